@@ -1,0 +1,24 @@
+#pragma once
+
+#include "json_value.h"
+
+#include <string>
+#include <string_view>
+
+namespace bordereau {
+
+/// The line break of text files on this platform: CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view kNativeNewline = "\r\n";
+#else
+inline constexpr std::string_view kNativeNewline = "\n";
+#endif
+
+/// Appends `value` in the project file's style: two-blank indent, [] and {} when empty,
+/// non-ASCII as UTF-8, whole numbers as held, doubles as number text, NaN/Infinity.
+void append_json(std::string& out, const JsonValue& value,
+                 std::string_view newline = kNativeNewline);
+
+std::string to_json(const JsonValue& value, std::string_view newline = kNativeNewline);
+
+} // namespace bordereau

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "json_value.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace bordereau {
+
+inline constexpr std::string_view kDesignation = "designation";
+inline constexpr std::string_view kUnite = "unite";
+inline constexpr std::string_view kQuantite = "quantite";
+inline constexpr std::string_view kPrixUnit = "prix_unit";
+
+/// A fresh default row: "Nouvelle désignation", "U", 1.0, 0.0.
+JsonValue new_row();
+
+/// A four-member row as the edit dialog stores it.
+JsonValue make_row(std::string designation, std::string unite, double quantite, double prix_unit);
+
+/// A value as display text: a text unchanged, a whole number's digits, a double's
+/// number text, true/false, null as empty, an array or object as compact JSON.
+std::string value_text(const JsonValue& value);
+
+/// A member's text for the table and the workbook: empty when absent.
+std::string table_text(const JsonValue& row, std::string_view member);
+
+/// A member's initial text in the edit dialog, with its defaults for absent members:
+/// designation "", unite "U", quantite "1.0", prix_unit "0.0".
+std::string edit_text(const JsonValue& row, std::string_view member);
+
+/// Checks that the row at `index` (from 0) can be shown, totalled and exported: it is an
+/// object, its quantity and unit price read as numbers when present, and its designation
+/// and unit are texts, numbers, true/false or null. Throws ProjectError naming the row
+/// from 1 ("Ligne 3 : la quantité « abc » n'est pas un nombre.").
+void validate_row(const JsonValue& row, std::size_t index);
+
+} // namespace bordereau

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "json_value.h"
+
+#include <string_view>
+
+namespace bordereau {
+
+/// The row's quantity by number reading, 0 when absent. Throws NumberError.
+double row_quantity(const JsonValue& row);
+/// The row's unit price by number reading, 0 when absent. Throws NumberError.
+double row_unit_price(const JsonValue& row);
+/// Quantity × unit price. Throws NumberError.
+double row_amount(const JsonValue& row);
+
+/// The TVA text read as a number and divided by 100; 0 when it does not read.
+double tva_rate(std::string_view tva_text);
+
+struct Totals {
+    double ht = 0.0;
+    double tva = 0.0;
+    double ttc = 0.0;
+};
+
+/// Total HT (row amounts added in order from 0.0), TVA = HT × rate, TTC = HT + TVA.
+/// Throws NumberError at the first unreadable row.
+Totals compute_totals(const JsonArray& rows, double rate);
+
+} // namespace bordereau
