@@ -16,8 +16,12 @@ inline constexpr std::string_view kNativeNewline = "\n";
 
 /// Appends `value` in the project file's style: two-blank indent, [] and {} when empty,
 /// non-ASCII as UTF-8, whole numbers as held, doubles as number text, NaN/Infinity.
-void append_json(std::string& out, const JsonValue& value,
-                 std::string_view newline = kNativeNewline);
+/// `depth` is the nesting level of the line the value starts on. An empty `newline`
+/// writes everything on one line, with ", " and ": " between items.
+void append_json(std::string& out, const JsonValue& value, std::string_view newline, int depth);
+
+/// Appends `text` as a JSON string with the file's escapes (\u001f in lower case).
+void append_json_string(std::string& out, std::string_view text);
 
 std::string to_json(const JsonValue& value, std::string_view newline = kNativeNewline);
 

@@ -1,0 +1,73 @@
+#include "commands.h"
+
+#include "errors.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace bordereau::cli {
+
+namespace {
+
+constexpr const char* kVersion = "bordereau-cli 0.1.0";
+
+constexpr const char* kUsage =
+    "Usage :\n"
+    "  bordereau-cli verifier PROJET.json\n"
+    "      Lit et vérifie le projet, puis affiche ses totaux HT, TVA et TTC.\n"
+    "  bordereau-cli normaliser PROJET.json [-o SORTIE.json]\n"
+    "      Réécrit le projet tel que la fenêtre l'enregistre (sur la sortie standard,\n"
+    "      ou dans SORTIE.json).\n"
+    "  bordereau-cli --help | --version\n"
+    "\n"
+    "Codes de sortie : 0 succès, 1 fichier refusé ou écriture impossible, 2 usage incorrect.\n";
+
+struct Command {
+    std::string_view name;
+    int (*run)(Arguments);
+};
+
+constexpr Command kCommands[] = {
+    {"verifier", run_verifier},
+    {"normaliser", run_normaliser},
+};
+
+} // namespace
+
+int usage_error()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usage_error();
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        std::puts(kVersion);
+        return 0;
+    }
+    for (const Command& command : kCommands) {
+        if (args[0] != command.name)
+            continue;
+        try {
+            return command.run(Arguments(args).subspan(1));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+    }
+    return usage_error();
+}
+
+} // namespace bordereau::cli
+
+int main(int argc, char** argv) { return bordereau::cli::main(argc, argv); }

@@ -1,0 +1,120 @@
+#include "atomic_file.h"
+
+#include "errors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <system_error>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace bordereau {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& path) { return "« " + path.string() + " »"; }
+
+std::string random_suffix()
+{
+    static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device device;
+    std::uniform_int_distribution<int> pick(0, sizeof kChars - 2);
+    std::string suffix(8, '0');
+    for (char& c : suffix)
+        c = kChars[pick(device)];
+    return suffix;
+}
+
+} // namespace
+
+std::string french_reason(int error_number)
+{
+    switch (error_number) {
+    case ENOENT: return "dossier ou fichier introuvable";
+    case EACCES:
+    case EPERM: return "permission refusée";
+    case ENOSPC: return "plus de place sur le disque";
+    case EROFS: return "support en lecture seule";
+    case EISDIR: return "c'est un dossier";
+    case ENOTDIR: return "un élément du chemin n'est pas un dossier";
+    case ENAMETOOLONG: return "nom de fichier trop long";
+    case EBUSY:
+    case ETXTBSY: return "fichier occupé par un autre programme";
+    case EMFILE:
+    case ENFILE: return "trop de fichiers ouverts";
+    case EIO: return "erreur d'entrée-sortie";
+    default: return std::generic_category().message(error_number);
+    }
+}
+
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target))
+{
+    std::filesystem::path folder = target_.parent_path();
+    if (folder.empty())
+        folder = ".";
+    // Built piecewise: g++ 12 misreads `"." + string` here as an overlapping copy.
+    std::string stem(1, '.');
+    stem += target_.filename().string();
+    stem += ".tmp-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = folder / (stem + random_suffix());
+        // "x": create exclusively, never reuse an existing file.
+        if (std::FILE* f = std::fopen(temp_.c_str(), "wbx")) {
+            std::fclose(f);
+            return;
+        }
+        if (errno != EEXIST)
+            throw ProjectError("Impossible d'écrire le fichier " + quoted(target_) + " : " +
+                               french_reason(errno) + ".");
+    }
+    throw ProjectError("Impossible de créer un fichier temporaire pour " + quoted(target_) + ".");
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (!committed_) {
+        std::error_code ignored;
+        std::filesystem::remove(temp_, ignored);
+    }
+}
+
+void AtomicFile::commit()
+{
+    std::error_code ec;
+    // Keep the permissions of the file being replaced.
+    const auto old_status = std::filesystem::status(target_, ec);
+    if (!ec && std::filesystem::is_regular_file(old_status))
+        std::filesystem::permissions(temp_, old_status.permissions(), ec);
+
+    std::filesystem::rename(temp_, target_, ec);
+    if (ec)
+        throw ProjectError("Impossible de remplacer le fichier " + quoted(target_) + " : " +
+                           french_reason(ec.value()) + ".");
+    committed_ = true;
+}
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view content)
+{
+    AtomicFile file(path);
+    std::FILE* out = std::fopen(file.temp_path().c_str(), "wb");
+    if (!out)
+        throw ProjectError("Impossible d'écrire le fichier " + quoted(path) + " : " +
+                           french_reason(errno) + ".");
+    bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size() &&
+                   std::fflush(out) == 0;
+#ifndef _WIN32
+    written = written && ::fsync(fileno(out)) == 0;
+#endif
+    const int write_error = errno;
+    written = std::fclose(out) == 0 && written;
+    if (!written)
+        throw ProjectError("Impossible d'écrire le fichier " + quoted(path) + " : " +
+                           french_reason(write_error ? write_error : errno) + ".");
+    file.commit();
+}
+
+} // namespace bordereau

@@ -1,0 +1,26 @@
+#include "json_value.h"
+
+namespace bordereau {
+
+JsonValue::JsonValue(JsonArray a) : value_(std::move(a)) {}
+JsonValue::JsonValue(JsonObject o) : value_(std::move(o)) {}
+
+const JsonValue* JsonValue::find(std::string_view key) const
+{
+    const auto* object = std::get_if<JsonObject>(&value_);
+    if (!object)
+        return nullptr;
+    for (const JsonMember& member : *object)
+        if (member.key == key)
+            return &member.value;
+    return nullptr;
+}
+
+bool operator==(const JsonValue& a, const JsonValue& b) { return a.value_ == b.value_; }
+
+bool operator==(const JsonMember& a, const JsonMember& b)
+{
+    return a.key == b.key && a.value == b.value;
+}
+
+} // namespace bordereau

@@ -1,0 +1,118 @@
+#include "price_row.h"
+
+#include "errors.h"
+#include "json_writer.h"
+#include "number.h"
+
+namespace bordereau {
+
+namespace {
+
+constexpr std::size_t kValueShownMax = 60;
+
+JsonObject four_members(std::string designation, std::string unite, double quantite,
+                        double prix_unit)
+{
+    JsonObject members;
+    members.reserve(4);
+    members.push_back({std::string(kDesignation), JsonValue(std::move(designation))});
+    members.push_back({std::string(kUnite), JsonValue(std::move(unite))});
+    members.push_back({std::string(kQuantite), JsonValue(quantite)});
+    members.push_back({std::string(kPrixUnit), JsonValue(prix_unit)});
+    return members;
+}
+
+// A value as a message quotes it: texts bare, long ones cut.
+std::string shown(const JsonValue& value)
+{
+    std::string text = value.is_null() ? "null" : value_text(value);
+    if (text.size() > kValueShownMax) {
+        std::size_t cut = kValueShownMax;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+        text += "…";
+    }
+    return text;
+}
+
+[[noreturn]] void refuse(std::size_t index, const std::string& what)
+{
+    throw ProjectError("Ligne " + std::to_string(index + 1) + " : " + what + ".");
+}
+
+void check_number(const JsonValue& row, std::string_view member, const char* described,
+                  std::size_t index)
+{
+    const JsonValue* value = row.find(member);
+    if (!value)
+        return;
+    try {
+        read_number(*value);
+    } catch (const NumberError&) {
+        refuse(index, std::string(described) + " « " + shown(*value) + " » n'est pas un nombre");
+    }
+}
+
+void check_text(const JsonValue& row, std::string_view member, const char* described,
+                std::size_t index)
+{
+    const JsonValue* value = row.find(member);
+    if (value && (value->is_array() || value->is_object()))
+        refuse(index, std::string(described) + " « " + shown(*value) +
+                          " » n'est ni un texte ni un nombre");
+}
+
+} // namespace
+
+JsonValue new_row() { return JsonValue(four_members("Nouvelle désignation", "U", 1.0, 0.0)); }
+
+JsonValue make_row(std::string designation, std::string unite, double quantite, double prix_unit)
+{
+    return JsonValue(four_members(std::move(designation), std::move(unite), quantite, prix_unit));
+}
+
+std::string value_text(const JsonValue& value)
+{
+    switch (value.kind()) {
+    case JsonValue::Kind::Null: return {};
+    case JsonValue::Kind::Bool: return value.as_bool() ? "true" : "false";
+    case JsonValue::Kind::Whole: return value.as_whole().digits;
+    case JsonValue::Kind::Double: return number_text(value.as_double());
+    case JsonValue::Kind::Text: return value.as_text();
+    case JsonValue::Kind::Array:
+    case JsonValue::Kind::Object: return to_json(value, "");
+    }
+    return {};
+}
+
+std::string table_text(const JsonValue& row, std::string_view member)
+{
+    const JsonValue* value = row.find(member);
+    return value ? value_text(*value) : std::string();
+}
+
+std::string edit_text(const JsonValue& row, std::string_view member)
+{
+    if (const JsonValue* value = row.find(member))
+        return value_text(*value);
+    if (member == kUnite)
+        return "U";
+    if (member == kQuantite)
+        return "1.0";
+    if (member == kPrixUnit)
+        return "0.0";
+    return {};
+}
+
+void validate_row(const JsonValue& row, std::size_t index)
+{
+    if (!row.is_object())
+        refuse(index, "« " + shown(row) + " » n'est pas une ligne de prix (objet JSON attendu)");
+    check_text(row, kDesignation, "la désignation", index);
+    check_text(row, kUnite, "l'unité", index);
+    check_number(row, kQuantite, "la quantité", index);
+    check_number(row, kPrixUnit, "le prix unitaire", index);
+}
+
+} // namespace bordereau

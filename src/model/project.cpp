@@ -1,0 +1,14 @@
+#include "project.h"
+
+namespace bordereau {
+
+Project startup_project()
+{
+    Project project;
+    project.project_name = "Mon Projet";
+    project.client_name = "Client";
+    project.date = "01/05/2026";
+    return project;
+}
+
+} // namespace bordereau

@@ -1,0 +1,42 @@
+#include "totals.h"
+
+#include "errors.h"
+#include "number.h"
+#include "price_row.h"
+
+namespace bordereau {
+
+namespace {
+
+double member_number(const JsonValue& row, std::string_view member)
+{
+    const JsonValue* value = row.find(member);
+    return value ? read_number(*value) : 0.0;
+}
+
+} // namespace
+
+double row_quantity(const JsonValue& row) { return member_number(row, kQuantite); }
+double row_unit_price(const JsonValue& row) { return member_number(row, kPrixUnit); }
+double row_amount(const JsonValue& row) { return row_quantity(row) * row_unit_price(row); }
+
+double tva_rate(std::string_view tva_text)
+{
+    try {
+        return read_number(tva_text) / 100;
+    } catch (const NumberError&) {
+        return 0.0;
+    }
+}
+
+Totals compute_totals(const JsonArray& rows, double rate)
+{
+    Totals totals;
+    for (const JsonValue& row : rows)
+        totals.ht += row_amount(row);
+    totals.tva = totals.ht * rate;
+    totals.ttc = totals.ht + totals.tva;
+    return totals;
+}
+
+} // namespace bordereau

@@ -1,0 +1,86 @@
+#include "utf8.h"
+
+#include <cstring>
+
+namespace bordereau::detail {
+
+namespace {
+
+// Decodes the code point starting at `p`; returns its length, or 0 when invalid.
+std::size_t decode(std::string_view text, std::size_t p, char32_t& out)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(p);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+        out = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        out = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        out = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        out = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (p + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(p + i) & 0xC0) != 0x80)
+            return 0;
+        out = (out << 6) | (byte(p + i) & 0x3F);
+    }
+    return length;
+}
+
+} // namespace
+
+bool is_unicode_space(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_unicode_space(std::string_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        char32_t c = 0;
+        const std::size_t length = decode(text, begin, c);
+        if (length == 0 || !is_unicode_space(c))
+            break;
+        begin += length;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        char32_t c = 0;
+        const std::size_t length = decode(text, start, c);
+        if (length != end - start || !is_unicode_space(c))
+            break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+bool has_encoded_surrogate(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\xED', static_cast<std::size_t>(end - p))))) {
+        if (p + 1 < end && static_cast<unsigned char>(p[1]) >= 0xA0)
+            return true;
+        ++p;
+    }
+    return false;
+}
+
+} // namespace bordereau::detail

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+namespace bordereau::detail {
+
+/// True for the Unicode white space that number reading trims (the characters
+/// Python's str.isspace() accepts: ASCII blanks and controls 0x1C-0x1F, NEL, no-break
+/// space, the U+2000 block spaces, line and paragraph separators, ideographic space...).
+bool is_unicode_space(char32_t c);
+
+/// `text` without the Unicode white space at both ends (invalid UTF-8 is kept as is).
+std::string_view trim_unicode_space(std::string_view text);
+
+/// True when `text` holds a UTF-16 surrogate encoded as UTF-8 (ED A0..BF ..), which a
+/// \u escape of an unpaired surrogate produces and which is not valid UTF-8.
+bool has_encoded_surrogate(std::string_view text);
+
+} // namespace bordereau::detail
