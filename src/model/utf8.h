@@ -4,9 +4,9 @@
 
 namespace bordereau::detail {
 
-/// True for the Unicode white space that number reading trims (the characters
-/// Python's str.isspace() accepts: ASCII blanks and controls 0x1C-0x1F, NEL, no-break
-/// space, the U+2000 block spaces, line and paragraph separators, ideographic space...).
+/// True for the characters with Unicode's White_Space property, which number reading
+/// trims: tab to carriage return, blank, NEL, no-break spaces, the U+2000 block spaces,
+/// line and paragraph separators, ideographic space.
 bool is_unicode_space(char32_t c);
 
 /// `text` without the Unicode white space at both ends (invalid UTF-8 is kept as is).
