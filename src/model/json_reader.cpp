@@ -45,7 +45,8 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
 public:
     std::string failure;
 
-    /// Where the real text of each number comes from (see NumberLexingStream).
+    /// Where the real text of each number comes from when the text is read through a
+    /// NumberLexingStream; unset otherwise.
     std::function<bool(std::string&)> take_lexeme;
 
     JsonValue take_root() { return std::move(root_); }
@@ -55,7 +56,7 @@ public:
 
     bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
-        if (!take_lexeme(number_))
+        if (!take_lexeme || !take_lexeme(number_))
             number_.assign(text, length);
         const std::string_view lexeme(number_);
         if (lexeme == "NaN")
@@ -91,7 +92,12 @@ public:
         return true;
     }
 
-    bool StartObject() { return open(JsonValue(JsonObject{})); }
+    bool StartObject()
+    {
+        JsonObject members;
+        members.reserve(4); // a price row's size: saves regrowing for each row
+        return open(JsonValue(std::move(members)));
+    }
     bool StartArray() { return open(JsonValue(JsonArray{})); }
     bool EndObject(rapidjson::SizeType) { return close(); }
     bool EndArray(rapidjson::SizeType) { return close(); }
@@ -248,15 +254,31 @@ std::string syntax_message(const std::string& reason, const std::string& positio
 // The reader takes a NUL byte for the end of the text; anything after one is refused
 // here as text after the value.
 template <typename Stream>
-rapidjson::ParseResult parse_stream(Stream& base, Builder& builder, std::size_t size)
+rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t size)
 {
-    detail::NumberLexingStream<Stream> stream(base);
-    builder.take_lexeme = [&stream](std::string& out) { return stream.take_lexeme(out); };
     rapidjson::Reader reader;
     rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, builder);
     if (!result.IsError() && stream.Tell() < size)
         result.Set(rapidjson::kParseErrorDocumentRootNotSingular, stream.Tell());
     return result;
+}
+
+// The reader refuses numbers beyond the range of doubles, which are valid JSON. Such
+// files are rare, so they alone pay for a second pass that lexes numbers itself.
+template <typename Stream>
+rapidjson::ParseResult parse_stream(const std::function<Stream()>& open, Builder& builder,
+                                    std::size_t size)
+{
+    Stream plain = open();
+    rapidjson::ParseResult result = parse_with(plain, builder, size);
+    if (result.Code() != rapidjson::kParseErrorNumberTooBig)
+        return result;
+
+    builder = Builder();
+    Stream base = open();
+    detail::NumberLexingStream<Stream> lexing(base);
+    builder.take_lexeme = [&lexing](std::string& out) { return lexing.take_lexeme(out); };
+    return parse_with(lexing, builder, size);
 }
 
 std::string reason_of(const rapidjson::ParseResult& result, const Builder& builder)
@@ -287,8 +309,10 @@ JsonValue parse_json(std::string_view text)
     if (starts_with_bom(text))
         throw ProjectError(kBomMessage);
     Builder builder;
-    rapidjson::MemoryStream stream(text.data(), text.size());
-    const rapidjson::ParseResult result = parse_stream(stream, builder, text.size());
+    const std::function<rapidjson::MemoryStream()> open = [text] {
+        return rapidjson::MemoryStream(text.data(), text.size());
+    };
+    const rapidjson::ParseResult result = parse_stream(open, builder, text.size());
     if (result.IsError()) {
         Locator locator(result.Offset());
         locator.feed(text);
@@ -309,9 +333,12 @@ JsonValue read_json_file(const std::filesystem::path& path)
     std::rewind(file.get());
 
     Builder builder;
-    rapidjson::FileReadStream stream(file.get(), buffer.data(), buffer.size());
+    const std::function<rapidjson::FileReadStream()> open = [&] {
+        std::rewind(file.get());
+        return rapidjson::FileReadStream(file.get(), buffer.data(), buffer.size());
+    };
     const rapidjson::ParseResult result =
-        parse_stream(stream, builder, size < 0 ? 0 : static_cast<std::size_t>(size));
+        parse_stream(open, builder, size < 0 ? 0 : static_cast<std::size_t>(size));
     if (std::ferror(file.get()))
         throw ProjectError("Lecture du fichier « " + path.string() + " » interrompue : " +
                            french_reason(errno) + ".");
