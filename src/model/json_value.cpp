@@ -2,9 +2,6 @@
 
 namespace bordereau {
 
-JsonValue::JsonValue(JsonArray a) : value_(std::move(a)) {}
-JsonValue::JsonValue(JsonObject o) : value_(std::move(o)) {}
-
 const JsonValue* JsonValue::find(std::string_view key) const
 {
     const auto* object = std::get_if<JsonObject>(&value_);

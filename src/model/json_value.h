@@ -27,14 +27,15 @@ class JsonValue {
 public:
     enum class Kind { Null, Bool, Whole, Double, Text, Array, Object };
 
-    JsonValue() = default;
-    JsonValue(std::nullptr_t) {}
-    JsonValue(bool b) : value_(b) {}
-    JsonValue(double d) : value_(d) {}
-    JsonValue(WholeNumber w) : value_(std::move(w)) {}
-    JsonValue(std::string s) : value_(std::move(s)) {}
-    JsonValue(std::string_view s) : value_(std::string(s)) {}
-    JsonValue(const char* s) : value_(std::string(s)) {}
+    // Defined below JsonMember: the variant needs it complete.
+    JsonValue();
+    JsonValue(std::nullptr_t);
+    JsonValue(bool b);
+    JsonValue(double d);
+    JsonValue(WholeNumber w);
+    JsonValue(std::string s);
+    JsonValue(std::string_view s);
+    JsonValue(const char* s);
     JsonValue(JsonArray a);
     JsonValue(JsonObject o);
 
@@ -72,5 +73,16 @@ struct JsonMember {
 };
 
 bool operator==(const JsonMember& a, const JsonMember& b);
+
+inline JsonValue::JsonValue() = default;
+inline JsonValue::JsonValue(std::nullptr_t) {}
+inline JsonValue::JsonValue(bool b) : value_(b) {}
+inline JsonValue::JsonValue(double d) : value_(d) {}
+inline JsonValue::JsonValue(WholeNumber w) : value_(std::move(w)) {}
+inline JsonValue::JsonValue(std::string s) : value_(std::move(s)) {}
+inline JsonValue::JsonValue(std::string_view s) : value_(std::string(s)) {}
+inline JsonValue::JsonValue(const char* s) : value_(std::string(s)) {}
+inline JsonValue::JsonValue(JsonArray a) : value_(std::move(a)) {}
+inline JsonValue::JsonValue(JsonObject o) : value_(std::move(o)) {}
 
 } // namespace bordereau
