@@ -1,0 +1,114 @@
+#include "bordereau_data.h"
+
+#include "errors.h"
+#include "export_error.h"
+#include "lxw_check.h"
+#include "number.h"
+#include "price_row.h"
+#include "sheet_text.h"
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <string>
+
+namespace bordereau {
+
+namespace {
+
+// The footer goes on the sheet row 13 + N, which must exist.
+constexpr std::size_t kMaxPriceRows = LXW_ROW_MAX - 13;
+
+// libxlsxwriter keeps a number format in a fixed field and would cut a longer one,
+// leaving an unterminated quote.
+constexpr std::size_t kMaxFormatBytes = LXW_FORMAT_FIELD_LEN - 1;
+
+[[noreturn]] void refuse(std::string_view where, std::string_view reason) {
+    throw ExportError(std::string(where) + " : " + std::string(reason) +
+                      ", impossible de l'écrire dans le classeur.");
+}
+
+void require_finite(double value, std::string_view where, std::string_view what) {
+    if (!std::isfinite(value)) {
+        refuse(where, std::string(what) + " (" + number_text(value) + ")");
+    }
+}
+
+void check_header_text(std::string_view text, std::string_view field) {
+    if (auto fault = sheet_text_fault(text)) {
+        refuse(field, *fault);
+    }
+}
+
+void check_row_text(const JsonValue& row, std::string_view member, std::string_view name,
+                    std::size_t index) {
+    const JsonValue* value = row.find(member);
+    if (value != nullptr && value->is_text()) {
+        if (auto fault = sheet_text_fault(value->as_text())) {
+            refuse(row_place(index) + ", " + std::string(name), *fault);
+        }
+    }
+}
+
+NumFmt currency_format(std::string_view currency) {
+    check_header_text(currency, "Devise");
+    for (char c : currency) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A number format lives in an XML attribute, where control characters cannot go.
+        if (byte < 0x20 || byte == 0x7F) {
+            refuse("Devise", "le texte contient un caractère de contrôle");
+        }
+    }
+    NumFmt format = _num_fmt(currency);
+    if (format.code.size() > kMaxFormatBytes) {
+        refuse("Devise", "le texte est trop long pour le format des montants");
+    }
+    return format;
+}
+
+PricedRow price_row(const JsonValue& row, std::size_t index) {
+    validate_row(row, index);
+    check_row_text(row, kDesignation, "désignation", index);
+    check_row_text(row, kUnite, "unité", index);
+    const double quantity = row_quantity(row);
+    const double unit_price = row_unit_price(row);
+    const PricedRow priced{quantity, unit_price, quantity * unit_price};
+    const std::string where = row_place(index);
+    require_finite(priced.quantity, where, "quantité non finie");
+    require_finite(priced.unit_price, where, "prix unitaire non fini");
+    require_finite(priced.amount, where, "montant non fini");
+    return priced;
+}
+
+} // namespace
+
+BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
+                                std::string_view date, std::string_view currency, double tva_rate,
+                                const JsonArray& rows) {
+    check_header_text(project_name, "Nom du projet");
+    check_header_text(client_name, "Client");
+    check_header_text(date, "Date");
+    BordereauData data{{}, {}, currency_format(currency)};
+    if (rows.size() > kMaxPriceRows) {
+        refuse("Lignes", "une feuille de classeur tient au plus " + count_text(kMaxPriceRows) +
+                             " lignes de prix");
+    }
+    require_finite(tva_rate, "Taux de TVA", "taux non fini");
+    data.priced.reserve(rows.size());
+    try {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            data.priced.push_back(price_row(rows[i], i));
+        }
+        data.totals = compute_totals(rows, tva_rate);
+    } catch (const ProjectError& error) {
+        throw ExportError(error.what());
+    } catch (const NumberError& error) {
+        throw ExportError(error.what());
+    }
+    require_finite(data.totals.ht, "Total HT", "montant non fini");
+    require_finite(data.totals.tva, "TVA", "montant non fini");
+    require_finite(data.totals.ttc, "Total TTC", "montant non fini");
+    return data;
+}
+
+} // namespace bordereau

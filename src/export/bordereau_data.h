@@ -1,0 +1,32 @@
+#pragma once
+
+#include "json_value.h"
+#include "styles.h"
+#include "totals.h"
+
+#include <string_view>
+#include <vector>
+
+namespace bordereau {
+
+/// A price row's numbers as the workbook shows them.
+struct PricedRow {
+    double quantity;
+    double unit_price;
+    double amount;
+};
+
+/// Everything the workbook computes from the project, ready to be written.
+struct BordereauData {
+    std::vector<PricedRow> priced;
+    Totals totals;
+    NumFmt currency_format;
+};
+
+/// Checks every text and row and computes every number, so that nothing that cannot be
+/// written reaches a file. Throws ExportError naming the row or the header field.
+BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
+                                std::string_view date, std::string_view currency, double tva_rate,
+                                const JsonArray& rows);
+
+} // namespace bordereau

@@ -1,0 +1,268 @@
+#include "excel_generator.h"
+
+#include "atomic_file.h"
+#include "bordereau_data.h"
+#include "c_numeric_locale.h"
+#include "errors.h"
+#include "export_error.h"
+#include "lxw_check.h"
+#include "number.h"
+#include "price_row.h"
+#include "sheet_text.h"
+#include "styles.h"
+#include "xlsx_workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace bordereau {
+
+namespace {
+
+constexpr const char* kSheetName = "Bordereau des Prix";
+constexpr lxw_row_t kTitleRow = 0;
+constexpr lxw_row_t kFirstInformationRow = 1;
+constexpr lxw_row_t kHeadingRow = 5;
+constexpr lxw_row_t kFirstPriceRow = 6;
+constexpr lxw_col_t kLastColumn = 5;
+constexpr std::array<double, 6> kColumnWidths = {6, 45, 10, 14, 18, 20};
+constexpr std::array<const char*, 6> kHeadings = {"N\u00B0",  "Désignation",   "Unité",
+                                                  "Quantité", "Prix Unitaire", "Montant HT"};
+
+constexpr double kTitleHeight = 40;
+constexpr double kInformationHeight = 20;
+constexpr double kHeadingHeight = 24;
+constexpr double kPriceRowHeight = 20;
+constexpr double kTotalHeight = 22;
+constexpr double kFooterHeight = 16;
+
+// libxlsxwriter pads a width the way Excel's dialog does (45 is stored as 45.71);
+// this gives the width that makes it store exactly `chars`, for a 7-pixel digit.
+double unpadded_width(double chars) {
+    constexpr double kDigitPixels = 7;
+    constexpr double kPaddingPixels = 5;
+    return (chars * kDigitPixels - kPaddingPixels) / kDigitPixels;
+}
+
+// A text cell; a NUL would end libxlsxwriter's C string early, so it goes escaped.
+lxw_error write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::string& text,
+                     lxw_format* format) {
+    if (text.find('\0') == std::string::npos) {
+        return worksheet_write_string(sheet, row, col, text.c_str(), format);
+    }
+    return worksheet_write_string(sheet, row, col, sheet_text(text).c_str(), format);
+}
+
+// libxlsxwriter's merge styles every cell of the range; merging without a format and then
+// writing the first cell leaves the other cells without content or style.
+void merge(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t first, lxw_col_t last,
+           const std::string& text, lxw_format* format, std::string_view where) {
+    check_lxw(worksheet_merge_range(sheet, row, first, row, last, "", nullptr), where);
+    check_lxw(write_text(sheet, row, first, text, format), where);
+}
+
+// A number held as such, when it fits a finite double.
+std::optional<double> held_number(const JsonValue& value) {
+    if (value.kind() != JsonValue::Kind::Whole && value.kind() != JsonValue::Kind::Double) {
+        return std::nullopt;
+    }
+    try {
+        const double number = read_number(value);
+        return std::isfinite(number) ? std::optional(number) : std::nullopt;
+    } catch (const NumberError&) {
+        return std::nullopt;
+    }
+}
+
+// A designation or unit as held: a text as text; a number as a number, or as its digits when
+// no finite double holds it; absent or null as a styled empty cell; true and false as the
+// texts "true" and "false", as the window's table shows them.
+lxw_error write_held(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const JsonValue* value,
+                     lxw_format* format) {
+    if (value == nullptr || value->is_null()) {
+        return worksheet_write_blank(sheet, row, col, format);
+    }
+    if (value->is_text()) {
+        return write_text(sheet, row, col, value->as_text(), format);
+    }
+    if (auto number = held_number(*value)) {
+        return worksheet_write_number(sheet, row, col, *number, format);
+    }
+    return write_text(sheet, row, col, value_text(*value), format);
+}
+
+CellStyle plain_style(Font font, std::optional<Fill> fill, std::optional<Border> border,
+                      HAlign horizontal, std::optional<NumFmt> num_fmt = std::nullopt) {
+    return CellStyle{font, fill, border, _align(horizontal, VAlign::Center), std::move(num_fmt)};
+}
+
+void lay_out_sheet(lxw_worksheet* sheet, std::size_t price_rows) {
+    for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
+        check_lxw(
+            worksheet_set_column(sheet, col, col, unpadded_width(kColumnWidths[col]), nullptr),
+            "Largeur des colonnes");
+    }
+    check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
+    for (lxw_row_t row = kFirstInformationRow; row < kFirstInformationRow + 3; ++row) {
+        check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr), "En-tête");
+    }
+    check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr), "En-têtes");
+    const auto first_total = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
+    for (lxw_row_t row = first_total; row < first_total + 3; ++row) {
+        check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
+    }
+    check_lxw(worksheet_set_row(sheet, first_total + 5, kFooterHeight, nullptr), "Pied de page");
+
+    worksheet_freeze_panes(sheet, kFirstPriceRow, 0);
+    worksheet_set_landscape(sheet);
+    // Height 0 lets the pages grow downwards so that the heading rows repeat on each one.
+    worksheet_fit_to_pages(sheet, 1, 0);
+    check_lxw(worksheet_repeat_rows(sheet, kTitleRow, kHeadingRow), "Titres à imprimer");
+}
+
+void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view project_name,
+                  std::string_view client_name, std::string_view date) {
+    merge(sheet, kTitleRow, 0, kLastColumn, "BORDEREAU DES PRIX",
+          formats.get(plain_style(_font(true, 18, C_HEADER_FG), _fill(C_HEADER_BG), std::nullopt,
+                                  HAlign::Center)),
+          "Titre");
+
+    lxw_format* label = formats.get(
+        plain_style(_font(true, 10, C_SUBHDR_FG), _fill(C_SUBHDR_BG), std::nullopt, HAlign::Right));
+    lxw_format* value = formats.get(
+        plain_style(_font(false, 10, C_SUBHDR_FG), _fill(C_SUBHDR_BG), std::nullopt, HAlign::Left));
+    const std::array<std::pair<const char*, std::string_view>, 3> information = {
+        {{"Projet :", project_name}, {"Client :", client_name}, {"Date :", date}}};
+    lxw_row_t row = kFirstInformationRow;
+    for (const auto& [name, text] : information) {
+        merge(sheet, row, 0, 1, name, label, "En-tête");
+        merge(sheet, row, 2, kLastColumn, std::string(text), value, "En-tête");
+        ++row;
+    }
+
+    lxw_format* heading = formats.get(
+        plain_style(_font(true, 10, C_HEADER_FG), _fill(C_HEADER_BG), _border(), HAlign::Center));
+    for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
+        check_lxw(worksheet_write_string(sheet, kHeadingRow, col, kHeadings[col], heading),
+                  "En-têtes");
+    }
+}
+
+// The formats of one stripe of price rows, by column role.
+struct StripeFormats {
+    lxw_format* centered;
+    lxw_format* left;
+    lxw_format* quantity;
+    lxw_format* money;
+};
+
+StripeFormats stripe_formats(FormatCache& formats, Rgb color, const NumFmt& currency_format) {
+    const Font font = _font(false, 10);
+    return StripeFormats{
+        formats.get(plain_style(font, _fill(color), _border(), HAlign::Center)),
+        formats.get(plain_style(font, _fill(color), _border(), HAlign::Left)),
+        formats.get(plain_style(font, _fill(color), _border(), HAlign::Center,
+                                NumFmt{std::string(kPlainNumberFormat)})),
+        formats.get(plain_style(font, _fill(color), _border(), HAlign::Right, currency_format)),
+    };
+}
+
+void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const JsonArray& rows,
+                      const BordereauData& data) {
+    // The first price row takes the darker stripe.
+    const std::array<StripeFormats, 2> stripes = {
+        stripe_formats(formats, C_ROW_ODD, data.currency_format),
+        stripe_formats(formats, C_ROW_EVEN, data.currency_format)};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const StripeFormats& f = stripes[i % 2];
+        const JsonValue& row = rows[i];
+        const PricedRow& priced = data.priced[i];
+        const auto r = static_cast<lxw_row_t>(kFirstPriceRow + i);
+        check_lxw_row(worksheet_set_row(sheet, r, kPriceRowHeight, nullptr), i);
+        check_lxw_row(worksheet_write_number(sheet, r, 0, static_cast<double>(i + 1), f.centered),
+                      i);
+        check_lxw_row(write_held(sheet, r, 1, row.find(kDesignation), f.left), i);
+        check_lxw_row(write_held(sheet, r, 2, row.find(kUnite), f.centered), i);
+        check_lxw_row(worksheet_write_number(sheet, r, 3, priced.quantity, f.quantity), i);
+        check_lxw_row(worksheet_write_number(sheet, r, 4, priced.unit_price, f.money), i);
+        check_lxw_row(worksheet_write_number(sheet, r, 5, priced.amount, f.money), i);
+    }
+}
+
+void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
+                  double tva_rate, const BordereauData& data) {
+    struct Line {
+        std::string label;
+        double value;
+        Rgb background;
+        Rgb text;
+    };
+    const std::array<Line, 3> lines = {{
+        {"Total HT", data.totals.ht, C_TOTAL_BG, C_TOTAL_FG},
+        {tva_label(tva_rate), data.totals.tva, C_TVA_BG, C_TVA_FG},
+        {"Total TTC", data.totals.ttc, C_TTC_BG, C_TTC_FG},
+    }};
+    auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
+    for (const Line& line : lines) {
+        const Font font = _font(true, 11, line.text);
+        merge(sheet, row, 0, kLastColumn - 1, line.label,
+              formats.get(plain_style(font, _fill(line.background), std::nullopt, HAlign::Right)),
+              "Totaux");
+        check_lxw(
+            worksheet_write_number(sheet, row, kLastColumn, line.value,
+                                   formats.get(plain_style(font, _fill(line.background), _border(),
+                                                           HAlign::Right, data.currency_format))),
+            "Totaux");
+        ++row;
+    }
+}
+
+void write_footer(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
+                  std::string_view project_name, std::string_view date) {
+    const auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 6);
+    std::string text = "Document généré le ";
+    text += date;
+    text += "  \u2014  ";
+    text += project_name;
+    merge(sheet, row, 0, kLastColumn, text,
+          formats.get(plain_style(_font(false, 9, C_FOOTER_FG, true), std::nullopt, std::nullopt,
+                                  HAlign::Center)),
+          "Pied de page");
+}
+
+} // namespace
+
+std::string tva_label(double tva_rate) {
+    return "TVA (" + format_whole(tva_rate * 100) + "%)";
+}
+
+void generate_bordereau(const std::filesystem::path& path, std::string_view project_name,
+                        std::string_view client_name, std::string_view date,
+                        std::string_view currency, double tva_rate, const JsonArray& rows) {
+    const BordereauData data =
+        prepare_bordereau(project_name, client_name, date, currency, tva_rate, rows);
+    try {
+        AtomicFile file(path);
+        {
+            // libxlsxwriter prints numbers with snprintf, which follows LC_NUMERIC.
+            CNumericLocale c_numbers;
+            XlsxWorkbook workbook(file.temp_path());
+            lxw_worksheet* sheet = workbook.add_worksheet(kSheetName);
+            FormatCache formats(workbook.get());
+            lay_out_sheet(sheet, rows.size());
+            write_header(sheet, formats, project_name, client_name, date);
+            write_price_rows(sheet, formats, rows, data);
+            write_totals(sheet, formats, rows.size(), tva_rate, data);
+            write_footer(sheet, formats, rows.size(), project_name, date);
+            workbook.close(path);
+        }
+        file.commit();
+    } catch (const ProjectError& error) {
+        throw ExportError(error.what());
+    }
+}
+
+} // namespace bordereau

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <xlsxwriter.h>
+
+#include <string>
+#include <string_view>
+
+namespace bordereau {
+
+/// A French reason for a libxlsxwriter error code, with the library's own words.
+std::string lxw_reason(lxw_error error);
+
+/// Throws ExportError "<where> : <reason>, impossible de l'écrire dans le classeur."
+[[noreturn]] void throw_lxw(lxw_error error, std::string_view where);
+
+/// A count in digits: 1048563.
+std::string count_text(std::size_t count);
+
+/// The place of a price row in messages, counted from 1: "Ligne 4".
+std::string row_place(std::size_t index);
+
+/// Throws as throw_lxw unless `error` is LXW_NO_ERROR.
+inline void check_lxw(lxw_error error, std::string_view where) {
+    if (error != LXW_NO_ERROR) {
+        throw_lxw(error, where);
+    }
+}
+
+/// As check_lxw for a cell of the price row at `index`; the place is only spelled on failure.
+inline void check_lxw_row(lxw_error error, std::size_t index) {
+    if (error != LXW_NO_ERROR) {
+        throw_lxw(error, row_place(index));
+    }
+}
+
+} // namespace bordereau

@@ -1,0 +1,72 @@
+#include "sheet_text.h"
+
+#include <cstdint>
+
+namespace bordereau {
+
+namespace {
+
+// Length of the UTF-8 sequence starting at `text[i]` and its code point, or 0 when malformed.
+std::size_t decode(std::string_view text, std::size_t i, char32_t& code) {
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+    const std::uint8_t lead = byte(i);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, code = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    return code < minimum || code > 0x10FFFF ? 0 : length;
+}
+
+} // namespace
+
+std::optional<std::string> sheet_text_fault(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t code = 0;
+        const std::size_t length = decode(text, i, code);
+        if (length == 0) {
+            return "le texte n'est pas en UTF-8 valide";
+        }
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            return "le texte contient une moitié de caractère UTF-16 isolée";
+        }
+        if (code == 0xFFFE || code == 0xFFFF) {
+            return "le texte contient un non-caractère (U+FFFE ou U+FFFF)";
+        }
+        i += length;
+    }
+    return std::nullopt;
+}
+
+std::string sheet_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\0') {
+            out += "_x0000_";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace bordereau

@@ -1,0 +1,137 @@
+#include "excel_generator.h"
+#include "export_error.h"
+#include "json_reader.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace bordereau {
+namespace {
+
+constexpr const char* kOldContent = "ancien contenu";
+
+JsonArray rows_of(const char* json) {
+    return parse_json(json).as_array();
+}
+
+JsonArray one_row_with_designation(std::string designation) {
+    return JsonArray{
+        JsonObject{{"designation", std::move(designation)}, {"quantite", 1.0}, {"prix_unit", 1.0}}};
+}
+
+enum class Target { ExistingFile, MissingFolder, Folder };
+
+struct FailureCase {
+    std::string name;
+    JsonArray rows;
+    std::string message;
+    bool message_is_prefix = false;
+    std::string currency = "MAD";
+    double tva_rate = 0.2;
+    std::string project_name = "Mon Projet";
+    Target target = Target::ExistingFile;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string kEnd = ", impossible de l'écrire dans le classeur.";
+
+std::vector<FailureCase> failure_cases() {
+    return {
+        {"quantity_infinite", rows_of(R"([{"quantite": 1}, {"quantite": "inf", "prix_unit": 2}])"),
+         "Ligne 2 : quantité non finie (inf)" + kEnd},
+        {"unit_price_nan", rows_of(R"([{"quantite": 1, "prix_unit": "nan"}])"),
+         "Ligne 1 : prix unitaire non fini (nan)" + kEnd},
+        {"amount_overflow", rows_of(R"([{"quantite": 1}, {}, {"prix_unit": 3},
+                     {"quantite": 1e300, "prix_unit": 1e300}])"),
+         "Ligne 4 : montant non fini (inf)" + kEnd},
+        {"total_ht_overflow",
+         rows_of(
+             R"([{"quantite": 1, "prix_unit": 1.5e308}, {"quantite": 1, "prix_unit": 1.5e308}])"),
+         "Total HT : montant non fini (inf)" + kEnd},
+        {"tva_overflow", rows_of(R"([{"quantite": 1e10, "prix_unit": 1e10}])"),
+         "TVA : montant non fini (inf)" + kEnd, false, "MAD", 1e300},
+        {"rate_nan", rows_of("[]"), "Taux de TVA : taux non fini (nan)" + kEnd, false, "MAD",
+         std::numeric_limits<double>::quiet_NaN()},
+        {"row_not_object", rows_of(R"([{"quantite": 1}, 5])"), "Ligne 2 : ", true},
+        {"quantity_unreadable", rows_of(R"([{"quantite": "abc"}])"), "Ligne 1 : ", true},
+        {"currency_control_character", rows_of("[]"),
+         "Devise : le texte contient un caractère de contrôle" + kEnd, false, "M\tAD"},
+        {"currency_too_long", rows_of("[]"),
+         "Devise : le texte est trop long pour le format des montants" + kEnd, false,
+         std::string(120, 'D')},
+        {"designation_invalid_utf8", one_row_with_designation("b\xC3(ton"),
+         "Ligne 1, désignation : le texte n'est pas en UTF-8 valide" + kEnd},
+        {"project_name_lone_surrogate", rows_of("[]"),
+         "Nom du projet : le texte contient une moitié de caractère UTF-16 isolée" + kEnd, false,
+         "MAD", 0.2, "Projet \xED\xA0\x80"},
+        // Found only while the sheet is being built, after the temporary file exists.
+        {"text_too_long_for_a_cell", one_row_with_designation(std::string(32768, 'x')),
+         "Ligne 1 : texte de plus de 32 767 caractères, la limite d'une cellule" + kEnd},
+        {"missing_folder", rows_of("[]"), "Impossible d'écrire le fichier « ", true, "MAD", 0.2,
+         "Mon Projet", Target::MissingFolder},
+        {"target_is_a_folder", rows_of("[]"), "Impossible de remplacer le fichier « ", true, "MAD",
+         0.2, "Mon Projet", Target::Folder},
+    };
+}
+
+class GenerationFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(GenerationFailure, LeavesTheOldFileAndNoTemporary) {
+    const FailureCase& c = GetParam();
+    test::TempFolder folder;
+    std::filesystem::path target = folder / "bordereau.xlsx";
+    switch (c.target) {
+    case Target::ExistingFile:
+        test::write_file(target, kOldContent);
+        break;
+    case Target::MissingFolder:
+        target = folder / "absent" / "bordereau.xlsx";
+        break;
+    case Target::Folder:
+        std::filesystem::create_directory(target);
+        test::write_file(target / "dedans.txt", kOldContent);
+        break;
+    }
+
+    try {
+        generate_bordereau(target, c.project_name, "Client", "01/05/2026", c.currency, c.tva_rate,
+                           c.rows);
+        FAIL() << "the generation succeeded";
+    } catch (const ExportError& error) {
+        const std::string message = error.what();
+        if (c.message_is_prefix) {
+            EXPECT_EQ(message.substr(0, c.message.size()), c.message) << message;
+        } else {
+            EXPECT_EQ(message, c.message);
+        }
+    }
+
+    switch (c.target) {
+    case Target::ExistingFile:
+        EXPECT_EQ(test::read_file(target), kOldContent);
+        break;
+    case Target::MissingFolder:
+        break;
+    case Target::Folder:
+        EXPECT_EQ(test::folder_names(target), std::vector<std::string>{"dedans.txt"});
+        break;
+    }
+    const std::string left = c.target == Target::MissingFolder ? "" : "bordereau.xlsx";
+    EXPECT_EQ(test::folder_names(folder.path()),
+              left.empty() ? std::vector<std::string>{} : std::vector<std::string>{left});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenerationFailure, testing::ValuesIn(failure_cases()),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
+} // namespace bordereau

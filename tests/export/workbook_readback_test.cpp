@@ -1,0 +1,135 @@
+#include "excel_generator.h"
+#include "json_reader.h"
+#include "json_writer.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <optional>
+#include <string>
+
+namespace bordereau {
+namespace {
+
+// Rows of every kind a project file can hold: texts (one beginning with "=", one with
+// blanks, control characters, a NUL and an emoji), numbers as designation and unit,
+// quantities held as texts and as true, absent and null members, a member beyond the four.
+constexpr const char* kFixtureRows = R"json([
+  {"designation": "Terrassement général", "unite": "m3", "quantite": 120.5, "prix_unit": 85},
+  {"designation": "=SUM(A1:A2)", "unite": "m²", "quantite": " 3 ", "prix_unit": "1_000.25",
+   "note": "hors lot"},
+  {"designation": 42, "unite": 7.5, "quantite": true, "prix_unit": 0.1},
+  {"unite": null, "prix_unit": 12},
+  {"designation": "Tab\tet\nligne, contrôle \u0001\u001f, NUL \u0000 et 🧱", "unite": "",
+   "quantite": 1e-7, "prix_unit": -2469.75},
+  {"designation": false, "unite": "U", "quantite": 0.1, "prix_unit": 0.2},
+  {"designation": 123456789012345678901234567890, "unite": "ens", "quantite": 2,
+   "prix_unit": 1e15}
+])json";
+
+constexpr const char* kOneRow =
+    R"([{"designation": "Béton armé", "unite": "m3", "quantite": 2, "prix_unit": 1234.5}])";
+
+constexpr const char* kTwoRows = R"([
+  {"designation": "Enduit", "unite": "m2", "quantite": 10, "prix_unit": 0.1},
+  {"designation": "Peinture", "unite": "m2", "quantite": 0.2, "prix_unit": 3}
+])";
+
+// A designation that no double holds stays its digits; one that is not a number is its text.
+const std::string kUnusualNumbersRows = R"([{"designation": 1)" + std::string(400, '0') +
+                                        R"(, "unite": NaN, "quantite": 1, "prix_unit": 1},
+  {"designation": -Infinity, "unite": 3, "quantite": 1, "prix_unit": 2}])";
+
+struct ReadbackCase {
+    std::string name;
+    std::string project_name;
+    std::string client_name;
+    std::string date;
+    std::string currency;
+    double tva_rate;
+    std::string rows;
+    bool french_locale = false;
+};
+
+void PrintTo(const ReadbackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ReadbackCase kCases[] = {
+    {"fixture", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows},
+    {"no_rows_empty_texts", "", "", "", "", 0.0, "[]"},
+    {"one_row_quoted_currency", "Devis Villa R+1", "Client \"A\" & <B>", "31/12/2026",
+     "\"DH\" & <€>", 0.055, kOneRow},
+    {"rate_tie_to_even", "P", "C", "D", "EUR", 0.125, kTwoRows},
+    {"rate_above_half", "P", "C", "D", "EUR", 0.545, kTwoRows},
+    {"negative_rate", "P", "C", "D", "EUR", -0.2, kTwoRows},
+    {"tiny_negative_rate", "P", "C", "D", "EUR", -0.004, kTwoRows},
+    {"unusual_numbers", "P", "C", "D", "MAD", 0.2, kUnusualNumbersRows},
+    {"french_locale", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows, true},
+};
+
+std::string case_json(const ReadbackCase& c, const JsonValue& rows) {
+    return to_json(JsonObject{
+        {"project_name", c.project_name},
+        {"client_name", c.client_name},
+        {"date", c.date},
+        {"currency", c.currency},
+        {"tva_rate", c.tva_rate},
+        {"rows", rows},
+    });
+}
+
+// Switches the whole program to a French locale (decimal comma) for the test's duration.
+class FrenchLocale {
+public:
+    FrenchLocale() : ok_(std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr) {}
+    ~FrenchLocale() { std::setlocale(LC_ALL, "C"); }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+class WorkbookReadback : public testing::TestWithParam<ReadbackCase> {};
+
+TEST_P(WorkbookReadback, MatchesTheSheetPlan) {
+    const ReadbackCase& c = GetParam();
+    const JsonValue rows = parse_json(c.rows);
+    test::TempFolder folder;
+    test::TempFolder case_folder;
+    const auto book = folder / "bordereau.xlsx";
+    const auto case_file = case_folder / "case.json";
+    test::write_file(book, "ancien contenu");
+
+    {
+        std::optional<FrenchLocale> french;
+        if (c.french_locale) {
+            french.emplace();
+            if (!french->ok()) {
+                GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed (scripts/install-deps)";
+            }
+            ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+        }
+        generate_bordereau(book, c.project_name, c.client_name, c.date, c.currency, c.tva_rate,
+                           rows.as_array());
+        if (c.french_locale) {
+            EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the program's locale changed";
+        }
+    }
+    EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"bordereau.xlsx"});
+
+    test::write_file(case_file, case_json(c, rows));
+    const test::CommandResult check = test::run_command(
+        std::string(BORDEREAU_PYTHON) + " " + test::shell_quote(BORDEREAU_CHECKER) + " " +
+        test::shell_quote(case_file.string()) + " " + test::shell_quote(book.string()) + " 2>&1");
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkbookReadback, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ReadbackCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
+} // namespace bordereau
