@@ -1,0 +1,166 @@
+#include "errors.h"
+#include "json_value.h"
+#include "json_writer.h"
+#include "price_row.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace bordereau {
+namespace {
+
+using test::project_error_message;
+
+JsonValue row(JsonObject members) { return JsonValue(std::move(members)); }
+
+std::vector<std::string> keys(const JsonValue& value) {
+    std::vector<std::string> names;
+    for (const auto& member : value.as_object()) {
+        names.push_back(member.key);
+    }
+    return names;
+}
+
+TEST(PriceRow, NewRow) {
+    const JsonValue fresh = new_row();
+    ASSERT_TRUE(fresh.is_object());
+    EXPECT_EQ((std::vector<std::string>{"designation", "unite", "quantite", "prix_unit"}),
+              keys(fresh));
+    EXPECT_EQ("Nouvelle d\u00e9signation", fresh.find(kDesignation)->as_text());
+    EXPECT_EQ("U", fresh.find(kUnite)->as_text());
+    ASSERT_EQ(JsonValue::Kind::Double, fresh.find(kQuantite)->kind());
+    EXPECT_EQ(1.0, fresh.find(kQuantite)->as_double());
+    ASSERT_EQ(JsonValue::Kind::Double, fresh.find(kPrixUnit)->kind());
+    EXPECT_EQ(0.0, fresh.find(kPrixUnit)->as_double());
+    EXPECT_FALSE(std::signbit(fresh.find(kPrixUnit)->as_double()));
+}
+
+TEST(PriceRow, MakeRowKeepsTextsAsTypedAndNumbersAsDoubles) {
+    const JsonValue made = make_row(" B\u00e9ton ", "", 2.5, -0.0);
+    EXPECT_EQ(row({{"designation", " B\u00e9ton "},
+                   {"unite", ""},
+                   {"quantite", 2.5},
+                   {"prix_unit", -0.0}}),
+              made);
+    EXPECT_EQ((std::vector<std::string>{"designation", "unite", "quantite", "prix_unit"}),
+              keys(made));
+    EXPECT_EQ(JsonValue::Kind::Double, made.find(kQuantite)->kind());
+    EXPECT_TRUE(std::signbit(made.find(kPrixUnit)->as_double()));
+}
+
+TEST(PriceRow, ValueText) {
+    const struct {
+        std::string name;
+        JsonValue value;
+        std::string text;
+    } cases[] = {
+        {"text unchanged", " m\u00b2 ", " m\u00b2 "},
+        {"empty text", "", ""},
+        {"whole number digits", WholeNumber{"5"}, "5"},
+        {"long whole number", WholeNumber{"-123456789012345678901234567890"},
+         "-123456789012345678901234567890"},
+        {"double", 1.0, "1.0"},
+        {"double in exponent form", 1e-05, "1e-05"},
+        {"negative zero", -0.0, "-0.0"},
+        {"not-a-number", std::nan(""), "nan"},
+        {"infinity", std::numeric_limits<double>::infinity(), "inf"},
+        {"true", true, "true"},
+        {"false", false, "false"},
+        {"null", nullptr, ""},
+        {"empty array", JsonArray{}, "[]"},
+        {"empty object", JsonObject{}, "{}"},
+        {"array", JsonArray{WholeNumber{"1"}, "a"}, R"([1, "a"])"},
+        {"object", JsonObject{{"k", 2.5}}, R"({"k": 2.5})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text, value_text(c.value));
+    }
+}
+
+TEST(PriceRow, TableAndEditDefaults) {
+    const JsonValue empty = row({});
+    const JsonValue full = row({{"designation", "Enduit"},
+                                {"unite", ""},
+                                {"quantite", WholeNumber{"5"}},
+                                {"prix_unit", "12.50"}});
+    const struct {
+        std::string_view member;
+        std::string table_absent, edit_absent, present;
+    } cases[] = {
+        {kDesignation, "", "", "Enduit"},
+        {kUnite, "", "U", ""},
+        {kQuantite, "", "1.0", "5"},
+        {kPrixUnit, "", "0.0", "12.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member));
+        EXPECT_EQ(c.table_absent, table_text(empty, c.member));
+        EXPECT_EQ(c.edit_absent, edit_text(empty, c.member));
+        EXPECT_EQ(c.present, table_text(full, c.member));
+        EXPECT_EQ(c.present, edit_text(full, c.member));
+    }
+}
+
+TEST(PriceRow, ValidRowsPass) {
+    const JsonValue rows[] = {
+        row({}),
+        new_row(),
+        row({{"designation", WholeNumber{"12"}}, {"unite", nullptr}}),
+        row({{"designation", true}, {"unite", 2.5}}),
+        row({{"quantite", true}, {"prix_unit", false}}),
+        row({{"quantite", "1_000"}, {"prix_unit", " 3 "}}),
+        row({{"quantite", "nan"}, {"prix_unit", std::numeric_limits<double>::infinity()}}),
+        row({{"quantite", WholeNumber{"123456789012345678901234567890"}}}),
+        row({{"note", JsonObject{{"a", JsonArray{}}}}, {"extra", JsonArray{nullptr}}}),
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(to_json(rows[i], "\n"));
+        EXPECT_NO_THROW(validate_row(rows[i], i));
+    }
+}
+
+TEST(PriceRow, InvalidRowsNameTheirLineMemberAndValue) {
+    const struct {
+        std::string name;
+        JsonValue row;
+        std::size_t index;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"quantity text", row({{"quantite", "abc"}}), 2,
+         {"Ligne 3 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un nombre."}},
+        {"empty quantity", row({{"quantite", ""}}), 0, {"Ligne 1", "quantit\u00e9", "\u00ab  \u00bb"}},
+        {"comma quantity", row({{"designation", "x"}, {"quantite", "20,5"}}), 9,
+         {"Ligne 10", "quantit\u00e9", "20,5"}},
+        {"null quantity", row({{"quantite", nullptr}}), 0, {"Ligne 1", "quantit\u00e9"}},
+        {"array quantity", row({{"quantite", JsonArray{}}}), 0, {"Ligne 1", "quantit\u00e9", "[]"}},
+        {"overflowing whole quantity", row({{"quantite", WholeNumber{"1" + std::string(400, '0')}}}),
+         4, {"Ligne 5", "quantit\u00e9", "1000000000"}},
+        {"price text", row({{"quantite", 1.0}, {"prix_unit", "12 MAD"}}), 1,
+         {"Ligne 2", "prix", "12 MAD"}},
+        {"price object", row({{"prix_unit", JsonObject{}}}), 6, {"Ligne 7", "prix", "{}"}},
+        {"designation array", row({{"designation", JsonArray{"a"}}}), 0,
+         {"Ligne 1", "d\u00e9signation"}},
+        {"unit object", row({{"unite", JsonObject{}}}), 3, {"Ligne 4", "unit\u00e9"}},
+        {"not an object", JsonValue(JsonArray{}), 11, {"Ligne 12"}},
+        {"text row", JsonValue("ligne"), 0, {"Ligne 1"}},
+        {"null row", JsonValue(nullptr), 0, {"Ligne 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message =
+            project_error_message([&] { validate_row(c.row, c.index); });
+        for (const auto& part : c.parts) {
+            EXPECT_NE(std::string::npos, message.find(part))
+                << "\"" << part << "\" not in: " << message;
+        }
+    }
+}
+
+} // namespace
+} // namespace bordereau

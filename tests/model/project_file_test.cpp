@@ -1,0 +1,268 @@
+#include "errors.h"
+#include "json_reader.h"
+#include "json_writer.h"
+#include "price_row.h"
+#include "project.h"
+#include "project_file.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace bordereau {
+namespace {
+
+using test::project_error_message;
+
+const std::string kExample = "{\n"
+                             "  \"project_name\": \"Mon Projet\",\n"
+                             "  \"client_name\": \"Client\",\n"
+                             "  \"date\": \"01/05/2026\",\n"
+                             "  \"currency\": \"MAD\",\n"
+                             "  \"tva\": \"20\",\n"
+                             "  \"rows\": [\n"
+                             "    {\n"
+                             "      \"designation\": \"Nouvelle d\u00e9signation\",\n"
+                             "      \"unite\": \"U\",\n"
+                             "      \"quantite\": 1.0,\n"
+                             "      \"prix_unit\": 0.0\n"
+                             "    }\n"
+                             "  ]\n"
+                             "}";
+
+std::string with_crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+TEST(ProjectFile, StartupProject) {
+    const Project p = startup_project();
+    EXPECT_EQ("Mon Projet", p.project_name);
+    EXPECT_EQ("Client", p.client_name);
+    EXPECT_EQ("01/05/2026", p.date);
+    EXPECT_EQ("MAD", p.currency);
+    EXPECT_EQ("20", p.tva);
+    EXPECT_TRUE(p.rows.empty());
+}
+
+TEST(ProjectFile, ExampleIsWrittenByteForByte) {
+    Project p = startup_project();
+    p.rows.push_back(new_row());
+    EXPECT_EQ(kExample, project_json(p, "\n"));
+    EXPECT_EQ(with_crlf(kExample), project_json(p, "\r\n"));
+    EXPECT_EQ(kExample, project_json(p));
+}
+
+TEST(ProjectFile, ExampleReadsBack) {
+    for (const std::string& text : {kExample, with_crlf(kExample)}) {
+        const Project p = parse_project(text);
+        EXPECT_EQ("Mon Projet", p.project_name);
+        EXPECT_EQ("Client", p.client_name);
+        EXPECT_EQ("01/05/2026", p.date);
+        EXPECT_EQ("MAD", p.currency);
+        EXPECT_EQ("20", p.tva);
+        ASSERT_EQ(1u, p.rows.size());
+        EXPECT_EQ(new_row(), p.rows[0]);
+        EXPECT_EQ(kExample, project_json(p, "\n"));
+    }
+}
+
+TEST(ProjectFile, EmptyObjectGivesTheFileDefaults) {
+    const Project p = parse_project("{}");
+    EXPECT_EQ("", p.project_name);
+    EXPECT_EQ("", p.client_name);
+    EXPECT_EQ("", p.date);
+    EXPECT_EQ("MAD", p.currency);
+    EXPECT_EQ("20", p.tva);
+    EXPECT_TRUE(p.rows.empty());
+    EXPECT_EQ("{\n  \"project_name\": \"\",\n  \"client_name\": \"\",\n  \"date\": \"\",\n"
+              "  \"currency\": \"MAD\",\n  \"tva\": \"20\",\n  \"rows\": []\n}",
+              project_json(p, "\n"));
+}
+
+TEST(ProjectFile, HeaderMembersBecomeTexts) {
+    const struct {
+        std::string spelling;
+        std::string text;
+    } cases[] = {
+        {R"("")", ""},
+        {R"("5,5 %")", "5,5 %"},
+        {"20", "20"},
+        {"-0", "-0"},
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+        {"20.5", "20.5"},
+        {"20.0", "20.0"},
+        {"1E2", "100.0"},
+        {"1e-5", "1e-05"},
+        {"1e16", "1e+16"},
+        {"NaN", "nan"},
+        {"Infinity", "inf"},
+        {"-Infinity", "-inf"},
+        {"true", "true"},
+        {"false", "false"},
+        {"null", ""},
+    };
+    for (const char* key : {"project_name", "client_name", "date", "currency", "tva"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(key) + ": " + c.spelling);
+            const Project p =
+                parse_project(std::string("{\"") + key + "\": " + c.spelling + "}");
+            const std::string held = key == std::string("project_name")  ? p.project_name
+                                     : key == std::string("client_name") ? p.client_name
+                                     : key == std::string("date")        ? p.date
+                                     : key == std::string("currency")    ? p.currency
+                                                                         : p.tva;
+            EXPECT_EQ(c.text, held);
+        }
+    }
+    // Saved back as texts.
+    const Project p = parse_project(R"({"tva": 20, "currency": true, "date": null})");
+    EXPECT_NE(std::string::npos, project_json(p, "\n").find("\"tva\": \"20\",\n"));
+    EXPECT_NE(std::string::npos, project_json(p, "\n").find("\"currency\": \"true\",\n"));
+    EXPECT_NE(std::string::npos, project_json(p, "\n").find("\"date\": \"\",\n"));
+}
+
+TEST(ProjectFile, HeaderArraysAndObjectsAreRefused) {
+    for (const char* key : {"project_name", "client_name", "date", "currency", "tva"}) {
+        for (const char* value : {"[]", "[\"20\"]", "{}", "{\"a\": 1}"}) {
+            SCOPED_TRACE(std::string(key) + ": " + value);
+            const std::string message = project_error_message(
+                [&] { parse_project(std::string("{\"") + key + "\": " + value + "}"); });
+            EXPECT_NE(std::string::npos, message.find(key)) << message;
+        }
+    }
+}
+
+TEST(ProjectFile, OtherTopLevelMembersAreIgnoredAndNotWritten) {
+    const Project p = parse_project(
+        R"({"version": 3, "rows": [], "tva": "10", "totals": {"ht": 1}, "tva": "5.5"})");
+    EXPECT_EQ("5.5", p.tva);
+    EXPECT_EQ("{\n  \"project_name\": \"\",\n  \"client_name\": \"\",\n  \"date\": \"\",\n"
+              "  \"currency\": \"MAD\",\n  \"tva\": \"5.5\",\n  \"rows\": []\n}",
+              project_json(p, "\n"));
+}
+
+TEST(ProjectFile, RowsAreKeptAsRead) {
+    const std::string text = "{\n"
+                             "  \"project_name\": \"R\u00e9sidence \u00ab Les Oliviers \u00bb\",\n"
+                             "  \"client_name\": \"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale BTP\",\n"
+                             "  \"date\": \"12/03/2026\",\n"
+                             "  \"currency\": \"\u20ac\",\n"
+                             "  \"tva\": \"5.5\",\n"
+                             "  \"rows\": [\n"
+                             "    {\n"
+                             "      \"designation\": \"B\u00e9ton arm\u00e9 pour dalle\",\n"
+                             "      \"unite\": \"m\u00b3\",\n"
+                             "      \"quantite\": 12,\n"
+                             "      \"prix_unit\": 1250.5,\n"
+                             "      \"note\": {\n"
+                             "        \"source\": [\n"
+                             "          \"devis\",\n"
+                             "          123456789012345678901234567890,\n"
+                             "          null,\n"
+                             "          true\n"
+                             "        ],\n"
+                             "        \"vide\": {}\n"
+                             "      }\n"
+                             "    },\n"
+                             "    {\n"
+                             "      \"prix_unit\": \"12.50\",\n"
+                             "      \"quantite\": \" 3 \",\n"
+                             "      \"unite\": null,\n"
+                             "      \"designation\": 42\n"
+                             "    },\n"
+                             "    {},\n"
+                             "    {\n"
+                             "      \"quantite\": NaN,\n"
+                             "      \"prix_unit\": -Infinity\n"
+                             "    }\n"
+                             "  ]\n"
+                             "}";
+    const Project p = parse_project(text);
+    ASSERT_EQ(4u, p.rows.size());
+    EXPECT_EQ(JsonValue::Kind::Whole, p.rows[0].find("quantite")->kind());
+    EXPECT_EQ(JsonValue::Kind::Text, p.rows[1].find("quantite")->kind());
+    EXPECT_EQ(text, project_json(p, "\n"));
+    EXPECT_EQ(with_crlf(text), project_json(parse_project(with_crlf(text)), "\r\n"));
+    const Project again = parse_project(project_json(p, "\n"));
+    EXPECT_EQ(project_json(p, "\n"), project_json(again, "\n"));
+}
+
+TEST(ProjectFile, NumbersAreRewrittenInNumberText) {
+    const Project p = parse_project(R"({"rows": [{"quantite": 1.50, "prix_unit": 1E2,
+        "a": 0.000015, "b": 1e16, "c": 250, "d": -0.0, "e": 1e400}]})");
+    EXPECT_EQ("{\n  \"project_name\": \"\",\n  \"client_name\": \"\",\n  \"date\": \"\",\n"
+              "  \"currency\": \"MAD\",\n  \"tva\": \"20\",\n  \"rows\": [\n    {\n"
+              "      \"quantite\": 1.5,\n      \"prix_unit\": 100.0,\n      \"a\": 1.5e-05,\n"
+              "      \"b\": 1e+16,\n      \"c\": 250,\n      \"d\": -0.0,\n"
+              "      \"e\": Infinity\n    }\n  ]\n}",
+              project_json(p, "\n"));
+}
+
+TEST(ProjectFile, RowsMustBeAnArrayOfReadableRows) {
+    const struct {
+        std::string name;
+        std::string text;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"rows object", R"({"rows": {}})", {"rows"}},
+        {"rows text", R"({"rows": ""})", {"rows"}},
+        {"rows null", R"({"rows": null})", {"rows"}},
+        {"rows number", R"({"rows": 3})", {"rows"}},
+        {"row not an object", R"({"rows": [{}, 5]})", {"Ligne 2"}},
+        {"third quantity", R"({"rows": [{"quantite": 1}, {"quantite": "2"}, {"quantite": "abc"}]})",
+         {"Ligne 3 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un nombre."}},
+        {"first bad row is named", R"({"rows": [{}, {"prix_unit": "x"}, {"quantite": "y"}]})",
+         {"Ligne 2", "prix", "x"}},
+        {"null price", R"({"rows": [{"prix_unit": null}]})", {"Ligne 1", "prix"}},
+        {"array designation", R"({"rows": [{"designation": ["a"]}]})",
+         {"Ligne 1", "d\u00e9signation"}},
+        {"object unit", R"({"rows": [{"unite": {}}]})", {"Ligne 1", "unit\u00e9"}},
+        {"blank quantity", R"({"rows": [{"quantite": "  "}]})", {"Ligne 1", "quantit\u00e9"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = project_error_message([&] { parse_project(c.text); });
+        for (const auto& part : c.parts) {
+            EXPECT_NE(std::string::npos, message.find(part))
+                << "\"" << part << "\" not in: " << message;
+        }
+    }
+}
+
+TEST(ProjectFile, ProjectFromJsonRefusesWhatParseProjectRefuses) {
+    EXPECT_THROW(project_from_json(JsonValue(JsonArray{})), ProjectError);
+    EXPECT_THROW(project_from_json(JsonValue("x")), ProjectError);
+    EXPECT_THROW(project_from_json(parse_json(R"({"rows": [{"quantite": "abc"}]})")),
+                 ProjectError);
+    const Project p = project_from_json(parse_json(R"({"tva": 7, "rows": [{"quantite": "2"}]})"));
+    EXPECT_EQ("7", p.tva);
+    EXPECT_EQ(1u, p.rows.size());
+}
+
+TEST(ProjectFile, ReadProjectNamesTheFile) {
+    test::TempDir dir;
+    const auto path = dir / "chantier.json";
+    test::write_file(path, "{\n  \"rows\": [\n    {\"quantite\": \"abc\"}\n  ]\n}");
+    const std::string message = project_error_message([&] { read_project(path); });
+    EXPECT_NE(std::string::npos, message.find("chantier.json")) << message;
+    EXPECT_NE(std::string::npos, message.find("Ligne 1")) << message;
+    const auto missing = dir / "absent.json";
+    const std::string absent = project_error_message([&] { read_project(missing); });
+    EXPECT_NE(std::string::npos, absent.find(missing.string())) << absent;
+
+    test::write_file(path, kExample);
+    const Project p = read_project(path);
+    EXPECT_EQ(kExample, project_json(p, "\n"));
+}
+
+} // namespace
+} // namespace bordereau

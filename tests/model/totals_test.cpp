@@ -1,0 +1,136 @@
+#include "errors.h"
+#include "json_value.h"
+#include "number.h"
+#include "price_row.h"
+#include "totals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace bordereau {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+JsonValue row(JsonObject members) { return JsonValue(std::move(members)); }
+
+TEST(Totals, RowQuantityAndPrice) {
+    const struct {
+        std::string name;
+        JsonValue row;
+        double quantity;
+        double price;
+    } cases[] = {
+        {"absent members count as 0", row({}), 0.0, 0.0},
+        {"doubles", row({{"quantite", 2.0}, {"prix_unit", 1234.5}}), 2.0, 1234.5},
+        {"whole numbers", row({{"quantite", WholeNumber{"5"}}, {"prix_unit", WholeNumber{"-3"}}}),
+         5.0, -3.0},
+        {"texts", row({{"quantite", " 3 "}, {"prix_unit", "1_000"}}), 3.0, 1000.0},
+        {"infinity text", row({{"quantite", "infinity"}}), kInf, 0.0},
+        {"true and false", row({{"quantite", true}, {"prix_unit", false}}), 1.0, 0.0},
+        {"other members ignored", row({{"designation", "x"}, {"note", JsonArray{}}}), 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.quantity, row_quantity(c.row));
+        EXPECT_EQ(c.price, row_unit_price(c.row));
+    }
+}
+
+TEST(Totals, RowAmount) {
+    EXPECT_EQ(2469.0, row_amount(row({{"quantite", 2.0}, {"prix_unit", 1234.5}})));
+    EXPECT_EQ(0.0, row_amount(row({{"prix_unit", 1234.5}})));
+    EXPECT_EQ(0.1 * 3.0, row_amount(row({{"quantite", "0.1"}, {"prix_unit", WholeNumber{"3"}}})));
+    EXPECT_TRUE(std::isnan(row_amount(row({{"quantite", "inf"}, {"prix_unit", 0.0}}))));
+}
+
+TEST(Totals, UnreadableMembersThrowNumberError) {
+    const JsonValue rows[] = {
+        row({{"quantite", "abc"}}),
+        row({{"quantite", ""}}),
+        row({{"quantite", nullptr}}),
+        row({{"prix_unit", "20,5"}}),
+        row({{"prix_unit", JsonArray{}}}),
+        row({{"prix_unit", JsonObject{}}}),
+    };
+    for (const auto& r : rows) {
+        EXPECT_THROW(row_amount(r), NumberError);
+    }
+}
+
+TEST(Totals, TvaRate) {
+    const struct {
+        std::string text;
+        double rate;
+    } cases[] = {
+        {"20", 0.2},     {"5.5", 0.055}, {"12.5", 0.125}, {" 7 ", 0.07},  {"0", 0.0},
+        {"-10", -0.1},   {"150", 1.5},   {"1_00", 1.0},   {"", 0.0},      {"abc", 0.0},
+        {"20,5", 0.0},   {"20%", 0.0},   {"20 %", 0.0},   {"inf", kInf},  {"-inf", -kInf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.rate, tva_rate(c.text));
+    }
+    EXPECT_TRUE(std::isnan(tva_rate("nan")));
+}
+
+TEST(Totals, AddsRowAmountsInOrder) {
+    // 0.1 + 0.2 + 0.3 differs from 0.3 + 0.2 + 0.1 in binary: the order is observable.
+    const JsonArray rows = {
+        row({{"quantite", 1.0}, {"prix_unit", 0.1}}),
+        row({{"quantite", 1.0}, {"prix_unit", 0.2}}),
+        row({{"quantite", 1.0}, {"prix_unit", 0.3}}),
+    };
+    const Totals totals = compute_totals(rows, 0.2);
+    const double ht = ((0.0 + 0.1) + 0.2) + 0.3;
+    EXPECT_EQ(ht, totals.ht);
+    EXPECT_NE(((0.0 + 0.3) + 0.2) + 0.1, totals.ht);
+    EXPECT_EQ(ht * 0.2, totals.tva);
+    EXPECT_EQ(ht + ht * 0.2, totals.ttc);
+}
+
+TEST(Totals, KnownProjects) {
+    const struct {
+        std::string name;
+        JsonArray rows;
+        std::string tva;
+        std::string ht, tva_amount, ttc;
+    } cases[] = {
+        {"one row", {row({{"quantite", 2.0}, {"prix_unit", 1234.5}})}, "20",
+         "2,469.00", "493.80", "2,962.80"},
+        {"no rows", {}, "20", "0.00", "0.00", "0.00"},
+        {"no rows, negative rate", {}, "-5", "0.00", "-0.00", "0.00"},
+        {"no rows, infinite rate", {}, "inf", "0.00", "nan", "nan"},
+        {"no rows, rate nan", {}, "nan", "0.00", "nan", "nan"},
+        {"rate that does not read", {row({{"quantite", 1.0}, {"prix_unit", 100.0}})}, "abc",
+         "100.00", "0.00", "100.00"},
+        {"rate 12.5", {row({{"quantite", 1.0}, {"prix_unit", 100.0}})}, "12.5", "100.00",
+         "12.50", "112.50"},
+        {"tiny negative total", {row({{"quantite", 1.0}, {"prix_unit", -0.001}})}, "0", "-0.00",
+         "-0.00", "-0.00"},
+        {"row without quantity", {row({{"prix_unit", 50.0}}), row({{"quantite", "3"},
+                                                                    {"prix_unit", 10.0}})},
+         "20", "30.00", "6.00", "36.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Totals totals = compute_totals(c.rows, tva_rate(c.tva));
+        EXPECT_EQ(c.ht, format_amount(totals.ht));
+        EXPECT_EQ(c.tva_amount, format_amount(totals.tva));
+        EXPECT_EQ(c.ttc, format_amount(totals.ttc));
+    }
+}
+
+TEST(Totals, StopAtTheFirstUnreadableRow) {
+    const JsonArray rows = {
+        row({{"quantite", 1.0}, {"prix_unit", 1.0}}),
+        row({{"quantite", "abc"}}),
+    };
+    EXPECT_THROW(compute_totals(rows, 0.2), NumberError);
+}
+
+} // namespace
+} // namespace bordereau
