@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "exporter.h"
 
 #include "errors.h"
 
@@ -20,6 +21,8 @@ constexpr const char* kUsage =
     "  bordereau-cli normaliser PROJET.json [-o SORTIE.json]\n"
     "      Réécrit le projet tel que la fenêtre l'enregistre (sur la sortie standard,\n"
     "      ou dans SORTIE.json).\n"
+    "  bordereau-cli exporter PROJET.json [-o SORTIE.xlsx]\n"
+    "      Génère le bordereau Excel (par défaut bordereau_<nom du projet>.xlsx ici).\n"
     "  bordereau-cli --help | --version\n"
     "\n"
     "Codes de sortie : 0 succès, 1 fichier refusé ou écriture impossible, 2 usage incorrect.\n";
@@ -32,6 +35,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"verifier", run_verifier},
     {"normaliser", run_normaliser},
+    {"exporter", run_exporter},
 };
 
 } // namespace

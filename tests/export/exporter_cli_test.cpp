@@ -1,0 +1,124 @@
+#include "json_writer.h"
+#include "project_file.h"
+#include "test_support.h"
+#include "totals.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace bordereau {
+namespace {
+
+struct CliRun {
+    int exit_code;
+    std::string out;
+    std::string err;
+};
+
+// Runs `bordereau-cli exporter <args>` from the folder `cwd`.
+CliRun run_exporter(const std::filesystem::path& cwd, const std::string& args) {
+    test::TempFolder err_folder;
+    const auto err_file = err_folder / "err.txt";
+    const test::CommandResult result = test::run_command(
+        "cd " + test::shell_quote(cwd.string()) + " && " + test::shell_quote(BORDEREAU_CLI) +
+        " exporter " + args + " 2>" + test::shell_quote(err_file.string()));
+    return CliRun{result.exit_code, result.output, test::read_file(err_file)};
+}
+
+// Checks the workbook against the project it was made from, with the readback checker.
+void expect_workbook_of(const Project& project, const std::filesystem::path& book) {
+    test::TempFolder case_folder;
+    const auto case_file = case_folder / "case.json";
+    test::write_file(case_file, to_json(JsonObject{
+                                    {"project_name", project.project_name},
+                                    {"client_name", project.client_name},
+                                    {"date", project.date},
+                                    {"currency", project.currency},
+                                    {"tva_rate", tva_rate(project.tva)},
+                                    {"rows", project.rows},
+                                }));
+    const test::CommandResult check = test::run_command(
+        std::string(BORDEREAU_PYTHON) + " " + test::shell_quote(BORDEREAU_CHECKER) + " " +
+        test::shell_quote(case_file.string()) + " " + test::shell_quote(book.string()) + " 2>&1");
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+}
+
+TEST(ExporterCli, WritesEveryExampleProject) {
+    int examples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(BORDEREAU_EXAMPLES)) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        ++examples;
+        test::TempFolder folder;
+        const auto book = folder / "sortie.xlsx";
+        const CliRun run = run_exporter(folder.path(), test::shell_quote(entry.path().string()) +
+                                                           " -o sortie.xlsx");
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, "Fichier généré : sortie.xlsx\n");
+        EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"sortie.xlsx"});
+        expect_workbook_of(read_project(entry.path()), book);
+    }
+    EXPECT_GT(examples, 0);
+}
+
+TEST(ExporterCli, ProposesTheWindowNameInTheCurrentFolder) {
+    const struct {
+        std::string project_name;
+        std::string file_name;
+    } cases[] = {
+        {"Devis Villa R+1", "bordereau_Devis_Villa_R+1.xlsx"},
+        {"", "bordereau_.xlsx"},
+        {" deux  blancs ", "bordereau__deux__blancs_.xlsx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project_name);
+        test::TempFolder project_folder;
+        test::TempFolder folder;
+        Project project = startup_project();
+        project.project_name = c.project_name;
+        save_project(project_folder / "projet.json", project);
+
+        const CliRun run = run_exporter(
+            folder.path(), test::shell_quote((project_folder / "projet.json").string()));
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, "Fichier généré : " + c.file_name + "\n");
+        EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{c.file_name});
+    }
+}
+
+TEST(ExporterCli, FailsWithAFrenchMessageAndLeavesNoFile) {
+    const struct {
+        std::string name;
+        std::string project;
+        std::string args;
+        int exit_code;
+        std::string message_start;
+    } cases[] = {
+        {"non_finite_row",
+         R"({"project_name": "P", "rows": [{"quantite": "inf", "prix_unit": 1}]})",
+         "projet.json -o sortie.xlsx", 1,
+         "Ligne 1 : quantité non finie (inf), impossible de l'écrire dans le classeur.\n"},
+        {"unreadable_project", "{", "projet.json -o sortie.xlsx", 1,
+         "Le fichier « projet.json » est refusé."},
+        {"missing_project", "{}", "absent.json -o sortie.xlsx", 1, "Impossible d'ouvrir"},
+        {"missing_output_folder", "{}", "projet.json -o absent/sortie.xlsx", 1,
+         "Impossible d'écrire le fichier « absent/sortie.xlsx »"},
+        {"no_project_given", "{}", "-o sortie.xlsx", 2, "Usage :"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        test::write_file(folder / "projet.json", c.project);
+        const CliRun run = run_exporter(folder.path(), c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(0, c.message_start.size()), c.message_start) << run.err;
+        EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"projet.json"});
+    }
+}
+
+} // namespace
+} // namespace bordereau
