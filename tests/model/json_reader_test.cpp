@@ -167,6 +167,8 @@ TEST(JsonReader, MessagesGiveLineAndColumn) {
         {"after blank lines", "{\n\n\n\n     ]", 5, 6},
         {"trailing comma", "{\n  \"a\": 1,\n}", 3, 1},
         {"unterminated", "{\n  \"a\": 1", 2, 9},
+        // Columns count characters, not bytes.
+        {"after accented letters", "{\"\u00e9t\u00e9 \u20ac\U0001F600\": x}", 1, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -130,35 +130,41 @@ TEST(PriceRow, InvalidRowsNameTheirLineMemberAndValue) {
         std::string name;
         JsonValue row;
         std::size_t index;
-        std::vector<std::string> parts;
+        std::string message;
     } cases[] = {
         {"quantity text", row({{"quantite", "abc"}}), 2,
-         {"Ligne 3 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un nombre."}},
-        {"empty quantity", row({{"quantite", ""}}), 0, {"Ligne 1", "quantit\u00e9", "\u00ab  \u00bb"}},
+         "Ligne 3 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un nombre."},
+        {"empty quantity", row({{"quantite", ""}}), 0,
+         "Ligne 1 : la quantit\u00e9 \u00ab  \u00bb n'est pas un nombre."},
         {"comma quantity", row({{"designation", "x"}, {"quantite", "20,5"}}), 9,
-         {"Ligne 10", "quantit\u00e9", "20,5"}},
-        {"null quantity", row({{"quantite", nullptr}}), 0, {"Ligne 1", "quantit\u00e9"}},
-        {"array quantity", row({{"quantite", JsonArray{}}}), 0, {"Ligne 1", "quantit\u00e9", "[]"}},
+         "Ligne 10 : la quantit\u00e9 \u00ab 20,5 \u00bb n'est pas un nombre."},
+        {"null quantity", row({{"quantite", nullptr}}), 0,
+         "Ligne 1 : la quantit\u00e9 \u00ab null \u00bb n'est pas un nombre."},
+        {"array quantity", row({{"quantite", JsonArray{}}}), 0,
+         "Ligne 1 : la quantit\u00e9 \u00ab [] \u00bb n'est pas un nombre."},
         {"overflowing whole quantity", row({{"quantite", WholeNumber{"1" + std::string(400, '0')}}}),
-         4, {"Ligne 5", "quantit\u00e9", "1000000000"}},
+         4, "Ligne 5 : la quantit\u00e9 \u00ab 1" + std::string(59, '0') +
+                "\u2026 \u00bb n'est pas un nombre."},
         {"price text", row({{"quantite", 1.0}, {"prix_unit", "12 MAD"}}), 1,
-         {"Ligne 2", "prix", "12 MAD"}},
-        {"price object", row({{"prix_unit", JsonObject{}}}), 6, {"Ligne 7", "prix", "{}"}},
+         "Ligne 2 : le prix unitaire \u00ab 12 MAD \u00bb n'est pas un nombre."},
+        {"price object", row({{"prix_unit", JsonObject{}}}), 6,
+         "Ligne 7 : le prix unitaire \u00ab {} \u00bb n'est pas un nombre."},
+        {"quantity checked before price", row({{"prix_unit", "p"}, {"quantite", "q"}}), 0,
+         "Ligne 1 : la quantit\u00e9 \u00ab q \u00bb n'est pas un nombre."},
         {"designation array", row({{"designation", JsonArray{"a"}}}), 0,
-         {"Ligne 1", "d\u00e9signation"}},
-        {"unit object", row({{"unite", JsonObject{}}}), 3, {"Ligne 4", "unit\u00e9"}},
-        {"not an object", JsonValue(JsonArray{}), 11, {"Ligne 12"}},
-        {"text row", JsonValue("ligne"), 0, {"Ligne 1"}},
-        {"null row", JsonValue(nullptr), 0, {"Ligne 1"}},
+         "Ligne 1 : la d\u00e9signation \u00ab [\"a\"] \u00bb n'est ni un texte ni un nombre."},
+        {"unit object", row({{"unite", JsonObject{}}}), 3,
+         "Ligne 4 : l'unit\u00e9 \u00ab {} \u00bb n'est ni un texte ni un nombre."},
+        {"not an object", JsonValue(JsonArray{}), 11,
+         "Ligne 12 : \u00ab [] \u00bb n'est pas une ligne de prix (objet JSON attendu)."},
+        {"text row", JsonValue("ligne"), 0,
+         "Ligne 1 : \u00ab ligne \u00bb n'est pas une ligne de prix (objet JSON attendu)."},
+        {"null row", JsonValue(nullptr), 0,
+         "Ligne 1 : \u00ab null \u00bb n'est pas une ligne de prix (objet JSON attendu)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string message =
-            project_error_message([&] { validate_row(c.row, c.index); });
-        for (const auto& part : c.parts) {
-            EXPECT_NE(std::string::npos, message.find(part))
-                << "\"" << part << "\" not in: " << message;
-        }
+        EXPECT_EQ(c.message, project_error_message([&] { validate_row(c.row, c.index); }));
     }
 }
 

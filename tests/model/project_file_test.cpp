@@ -134,9 +134,11 @@ TEST(ProjectFile, HeaderArraysAndObjectsAreRefused) {
     for (const char* key : {"project_name", "client_name", "date", "currency", "tva"}) {
         for (const char* value : {"[]", "[\"20\"]", "{}", "{\"a\": 1}"}) {
             SCOPED_TRACE(std::string(key) + ": " + value);
-            const std::string message = project_error_message(
-                [&] { parse_project(std::string("{\"") + key + "\": " + value + "}"); });
-            EXPECT_NE(std::string::npos, message.find(key)) << message;
+            EXPECT_EQ("Le membre \u00ab " + std::string(key) +
+                          " \u00bb doit \u00eatre un texte, pas un tableau ni un objet.",
+                      project_error_message([&] {
+                          parse_project(std::string("{\"") + key + "\": " + value + "}");
+                      }));
         }
     }
 }
@@ -208,39 +210,44 @@ TEST(ProjectFile, NumbersAreRewrittenInNumberText) {
 }
 
 TEST(ProjectFile, RowsMustBeAnArrayOfReadableRows) {
+    const std::string not_a_list = "Le membre \u00ab rows \u00bb doit \u00eatre une liste de lignes.";
     const struct {
         std::string name;
         std::string text;
-        std::vector<std::string> parts;
+        std::string message;
     } cases[] = {
-        {"rows object", R"({"rows": {}})", {"rows"}},
-        {"rows text", R"({"rows": ""})", {"rows"}},
-        {"rows null", R"({"rows": null})", {"rows"}},
-        {"rows number", R"({"rows": 3})", {"rows"}},
-        {"row not an object", R"({"rows": [{}, 5]})", {"Ligne 2"}},
+        {"rows object", R"({"rows": {}})", not_a_list},
+        {"rows text", R"({"rows": ""})", not_a_list},
+        {"rows null", R"({"rows": null})", not_a_list},
+        {"rows number", R"({"rows": 3})", not_a_list},
+        {"row not an object", R"({"rows": [{}, 5]})",
+         "Ligne 2 : \u00ab 5 \u00bb n'est pas une ligne de prix (objet JSON attendu)."},
         {"third quantity", R"({"rows": [{"quantite": 1}, {"quantite": "2"}, {"quantite": "abc"}]})",
-         {"Ligne 3 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un nombre."}},
+         "Ligne 3 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un nombre."},
         {"first bad row is named", R"({"rows": [{}, {"prix_unit": "x"}, {"quantite": "y"}]})",
-         {"Ligne 2", "prix", "x"}},
-        {"null price", R"({"rows": [{"prix_unit": null}]})", {"Ligne 1", "prix"}},
+         "Ligne 2 : le prix unitaire \u00ab x \u00bb n'est pas un nombre."},
+        {"null price", R"({"rows": [{"prix_unit": null}]})",
+         "Ligne 1 : le prix unitaire \u00ab null \u00bb n'est pas un nombre."},
         {"array designation", R"({"rows": [{"designation": ["a"]}]})",
-         {"Ligne 1", "d\u00e9signation"}},
-        {"object unit", R"({"rows": [{"unite": {}}]})", {"Ligne 1", "unit\u00e9"}},
-        {"blank quantity", R"({"rows": [{"quantite": "  "}]})", {"Ligne 1", "quantit\u00e9"}},
+         "Ligne 1 : la d\u00e9signation \u00ab [\"a\"] \u00bb n'est ni un texte ni un nombre."},
+        {"object unit", R"({"rows": [{"unite": {}}]})",
+         "Ligne 1 : l'unit\u00e9 \u00ab {} \u00bb n'est ni un texte ni un nombre."},
+        {"blank quantity", R"({"rows": [{"quantite": "  "}]})",
+         "Ligne 1 : la quantit\u00e9 \u00ab    \u00bb n'est pas un nombre."},
+        {"header before rows", R"({"rows": [{"quantite": "abc"}], "tva": []})",
+         "Le membre \u00ab tva \u00bb doit \u00eatre un texte, pas un tableau ni un objet."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string message = project_error_message([&] { parse_project(c.text); });
-        for (const auto& part : c.parts) {
-            EXPECT_NE(std::string::npos, message.find(part))
-                << "\"" << part << "\" not in: " << message;
-        }
+        EXPECT_EQ(c.message, project_error_message([&] { parse_project(c.text); }));
     }
 }
 
 TEST(ProjectFile, ProjectFromJsonRefusesWhatParseProjectRefuses) {
-    EXPECT_THROW(project_from_json(JsonValue(JsonArray{})), ProjectError);
-    EXPECT_THROW(project_from_json(JsonValue("x")), ProjectError);
+    const std::string not_an_object =
+        "Le fichier ne contient pas un objet JSON \u00e0 son premier niveau.";
+    EXPECT_EQ(not_an_object, project_error_message([] { project_from_json(JsonValue(JsonArray{})); }));
+    EXPECT_EQ(not_an_object, project_error_message([] { project_from_json(JsonValue("x")); }));
     EXPECT_THROW(project_from_json(parse_json(R"({"rows": [{"quantite": "abc"}]})")),
                  ProjectError);
     const Project p = project_from_json(parse_json(R"({"tva": 7, "rows": [{"quantite": "2"}]})"));
@@ -252,9 +259,10 @@ TEST(ProjectFile, ReadProjectNamesTheFile) {
     test::TempDir dir;
     const auto path = dir / "chantier.json";
     test::write_file(path, "{\n  \"rows\": [\n    {\"quantite\": \"abc\"}\n  ]\n}");
-    const std::string message = project_error_message([&] { read_project(path); });
-    EXPECT_NE(std::string::npos, message.find("chantier.json")) << message;
-    EXPECT_NE(std::string::npos, message.find("Ligne 1")) << message;
+    EXPECT_EQ("Le fichier \u00ab " + path.string() +
+                  " \u00bb est refus\u00e9. Ligne 1 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un "
+                  "nombre.",
+              project_error_message([&] { read_project(path); }));
     const auto missing = dir / "absent.json";
     const std::string absent = project_error_message([&] { read_project(missing); });
     EXPECT_NE(std::string::npos, absent.find(missing.string())) << absent;
