@@ -1,0 +1,56 @@
+#include "action_guard.h"
+
+#include "dialogs.h"
+#include "errors.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace bordereau {
+
+namespace {
+
+// Our own errors carry a French sentence for the user; anything else is a fault of the
+// program, shown with what little it says.
+QString reason_of(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ProjectError& e) {
+        return QString::fromStdString(e.what());
+    } catch (const NumberError& e) {
+        return QString::fromStdString(e.what());
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("La mémoire disponible ne suffit pas.");
+    } catch (const std::exception& e) {
+        return QStringLiteral("Erreur interne du programme (%1).")
+            .arg(QString::fromStdString(e.what()));
+    } catch (...) {
+        return QStringLiteral("Erreur interne du programme.");
+    }
+}
+
+} // namespace
+
+bool ActionGuard::run(QWidget* parent, const QString& failure,
+                      const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (...) {
+        const QString reason = reason_of(std::current_exception());
+        const std::string report =
+            "bordereau: " + failure.toStdString() + " " + reason.toStdString() + "\n";
+        std::fputs(report.c_str(), stderr);
+        std::fflush(stderr);
+        try {
+            dialogs_.error(parent, QStringLiteral("Erreur"), failure + QLatin1Char('\n') + reason);
+        } catch (...) {
+            // Nothing more can be shown; the report above stays.
+        }
+        return false;
+    }
+}
+
+} // namespace bordereau

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace bordereau {
+
+/// One entry of a file dialog's type list, such as {"JSON", "*.json"}.
+struct FileFilter {
+    QString name;
+    QString pattern;
+};
+
+/// Everything modal that the desktop provides. The window only talks to the desktop
+/// through this, so tests can answer in place of a person.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void inform(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warn(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    /// True when the user answers yes.
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    /// The file chosen to open, or nothing when the user cancels.
+    virtual std::optional<QString> open_file_name(QWidget* parent, const QString& title,
+                                                  const QList<FileFilter>& filters) = 0;
+    /// The file chosen to write, with `default_suffix` (no dot) added when the typed name
+    /// has no extension, or nothing when the user cancels.
+    virtual std::optional<QString> save_file_name(QWidget* parent, const QString& title,
+                                                  const QList<FileFilter>& filters,
+                                                  const QString& default_suffix,
+                                                  const QString& initial_name) = 0;
+
+    /// Hands the file to the application the desktop associates with it, without waiting.
+    /// False when the desktop could not.
+    virtual bool open_with_desktop(const QString& path) = 0;
+};
+
+} // namespace bordereau

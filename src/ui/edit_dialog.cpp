@@ -1,0 +1,128 @@
+#include "edit_dialog.h"
+
+#include "action_guard.h"
+#include "dialogs.h"
+#include "errors.h"
+#include "number.h"
+#include "padding.h"
+#include "price_row.h"
+#include "theme.h"
+
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+#include <utility>
+
+namespace bordereau {
+
+namespace {
+
+struct FieldInfo {
+    const char* label; // UTF-8
+    std::string_view member;
+};
+
+constexpr std::array<FieldInfo, 4> kFields{{
+    {"Désignation", kDesignation},
+    {"Unité", kUnite},
+    {"Quantité", kQuantite},
+    {"Prix Unitaire", kPrixUnit},
+}};
+
+constexpr int kEntryChars = 30;
+constexpr int kEntryBorder = 4;
+
+} // namespace
+
+EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, ActionGuard& guard,
+                       Commit commit, QWidget* parent)
+    : QDialog(parent), idx_(idx), dialogs_(dialogs), commit_(std::move(commit)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QStringLiteral("Modifier la ligne"));
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, SURFACE);
+    palette.setColor(QPalette::WindowText, TEXT);
+    palette.setColor(QPalette::Button, GREEN);
+    palette.setColor(QPalette::ButtonText, GREEN_TEXT);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    const QFont body = theme_font(FONT_BODY);
+    const QString entry_style =
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: %3px solid %1; "
+                       "padding: 5px 0px; }")
+            .arg(css(ENTRY_BG), css(TEXT))
+            .arg(kEntryBorder);
+    const int entry_width =
+        QFontMetrics(body).horizontalAdvance(QLatin1Char('0')) * kEntryChars + 2 * kEntryBorder;
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const int line = static_cast<int>(i);
+        auto* label = new QLabel(QString::fromUtf8(kFields[i].label), this);
+        label->setFont(body);
+        grid->addLayout(padded(label, 16, 8, 16, 8), line, 0, Qt::AlignLeft);
+
+        auto* entry =
+            new QLineEdit(QString::fromStdString(edit_text(row, kFields[i].member)), this);
+        entry->setObjectName(QString::fromUtf8(kFields[i].member.data(),
+                                               static_cast<qsizetype>(kFields[i].member.size())));
+        entry->setFont(body);
+        entry->setStyleSheet(entry_style);
+        entry->setFixedWidth(entry_width);
+        grid->addLayout(padded(entry, 16, 8, 16, 8), line, 1);
+        fields_[i] = entry;
+    }
+
+    save_button_ = new QPushButton(QStringLiteral("✔  Enregistrer"), this);
+    save_button_->setFont(body);
+    save_button_->setCursor(Qt::PointingHandCursor);
+    save_button_->setAutoDefault(false);
+    grid->addLayout(padded(save_button_, 16, 12, 16, 12), static_cast<int>(kFields.size()), 0, 1,
+                    2);
+
+    connect(save_button_, &QPushButton::clicked, this, [this, &guard] {
+        guard.run(this, QStringLiteral("La ligne n'a pas pu être enregistrée."),
+                  [this] { save(); });
+    });
+}
+
+QLineEdit* EditDialog::field(std::string_view member) const {
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (kFields[i].member == member) {
+            return fields_[i];
+        }
+    }
+    return nullptr;
+}
+
+void EditDialog::save() {
+    const std::string quantite_text = field(kQuantite)->text().toStdString();
+    const std::string prix_unit_text = field(kPrixUnit)->text().toStdString();
+    double quantite = 0.0;
+    double prix_unit = 0.0;
+    try {
+        quantite = read_number(std::string_view(quantite_text));
+        prix_unit = read_number(std::string_view(prix_unit_text));
+    } catch (const NumberError&) {
+        dialogs_.error(this, QStringLiteral("Erreur"),
+                       QStringLiteral("Quantité et Prix doivent être des nombres."));
+        return;
+    }
+    commit_(idx_, make_row(field(kDesignation)->text().toStdString(),
+                           field(kUnite)->text().toStdString(), quantite, prix_unit));
+    close();
+}
+
+} // namespace bordereau

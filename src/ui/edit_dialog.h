@@ -1,0 +1,49 @@
+#pragma once
+
+#include "json_value.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+class QLineEdit;
+class QPushButton;
+
+namespace bordereau {
+
+class ActionGuard;
+class Dialogs;
+
+/// The "Modifier la ligne" dialog: four fields for one row, confirmed by `save`.
+/// Application-modal without blocking its opener; it deletes itself when closed.
+class EditDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    /// Replaces the row at the index with the confirmed one and redraws.
+    using Commit = std::function<void(std::size_t idx, JsonValue row)>;
+
+    EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, ActionGuard& guard,
+               Commit commit, QWidget* parent);
+
+    std::size_t idx() const { return idx_; }
+    /// The entry of `member` (designation, unite, quantite or prix_unit).
+    QLineEdit* field(std::string_view member) const;
+    QPushButton* save_button() const { return save_button_; }
+
+    /// Reads both numbers; refuses with the "Erreur" message when one fails, otherwise
+    /// commits a fresh four-member row and closes.
+    void save();
+
+private:
+    std::size_t idx_;
+    Dialogs& dialogs_;
+    Commit commit_;
+    std::array<QLineEdit*, 4> fields_{};
+    QPushButton* save_button_ = nullptr;
+};
+
+} // namespace bordereau

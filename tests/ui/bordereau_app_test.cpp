@@ -1,0 +1,445 @@
+#include "bordereau_app.h"
+#include "edit_dialog.h"
+#include "fake_dialogs.h"
+#include "json_reader.h"
+#include "price_row.h"
+#include "test_support.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using bordereau::BordereauApp;
+using bordereau::EditDialog;
+using bordereau::JsonArray;
+using bordereau::JsonValue;
+using bordereau::make_row;
+using bordereau::parse_json;
+using bordereau::test::FakeDialogs;
+
+namespace {
+
+QStringList row_cells(const BordereauApp& app, int row) {
+    const QAbstractItemModel* model = app.tree->model();
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        cells << model->index(row, column).data().toString();
+    }
+    return cells;
+}
+
+QStringList labels(const BordereauApp& app) {
+    return {app.lbl_ht->text(), app.lbl_tva->text(), app.lbl_ttc->text()};
+}
+
+QStringList designations(const BordereauApp& app) {
+    const QAbstractItemModel* model = app.tree->model();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        shown << model->index(row, 1).data().toString();
+    }
+    return shown;
+}
+
+void select_rows(BordereauApp& app, const QList<int>& rows) {
+    for (int row : rows) {
+        app.tree->selectionModel()->select(app.tree->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// Runs the posted deletions of closed dialogs, so that none lingers into the next check.
+void flush_deletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+const QStringList kInitialLabels{"Total HT :  0.00", "TVA       :  0.00", "Total TTC :  0.00"};
+
+} // namespace
+
+class BordereauAppTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startup_state();
+    void minimum_size_fits_the_screen_data();
+    void minimum_size_fits_the_screen();
+    void add_on_an_empty_project();
+    void add_gives_each_row_its_own_record();
+    void delete_with_nothing_selected();
+    void delete_rows_one_and_three_of_five();
+    void edit_dialog_initial_texts_data();
+    void edit_dialog_initial_texts();
+    void edit_confirm_data();
+    void edit_confirm();
+    void edit_drops_extra_members();
+    void closing_the_dialog_discards_the_typing();
+    void double_click_opens_the_row_under_the_pointer();
+    void labels_after_redraw_data();
+    void labels_after_redraw();
+    void header_changes_wait_for_the_next_redraw();
+
+private:
+    std::unique_ptr<FakeDialogs> dialogs_;
+    std::unique_ptr<BordereauApp> app_;
+};
+
+void BordereauAppTest::init() {
+    dialogs_ = std::make_unique<FakeDialogs>();
+    app_ = std::make_unique<BordereauApp>(*dialogs_);
+}
+
+void BordereauAppTest::cleanup() {
+    app_.reset();
+    flush_deletions();
+    dialogs_.reset();
+}
+
+void BordereauAppTest::startup_state() {
+    BordereauApp& app = *app_;
+    QCOMPARE(app.windowTitle(), QStringLiteral("Bordereau des Prix"));
+    QCOMPARE(app.project_name->text(), QStringLiteral("Mon Projet"));
+    QCOMPARE(app.client_name->text(), QStringLiteral("Client"));
+    QCOMPARE(app.date_var->text(), QStringLiteral("01/05/2026"));
+    QCOMPARE(app.currency_var->text(), QStringLiteral("MAD"));
+    QCOMPARE(app.tva_var->text(), QStringLiteral("20"));
+    QVERIFY(app.rows.empty());
+    QCOMPARE(app.tree->model()->rowCount(), 0);
+    QCOMPARE(labels(app), kInitialLabels);
+    QVERIFY(dialogs_->messages.isEmpty());
+}
+
+void BordereauAppTest::minimum_size_fits_the_screen_data() {
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("minimum");
+    QTest::newRow("large screen") << QSize(1920, 1040) << QSize(900, 900);
+    QTest::newRow("laptop") << QSize(1366, 728) << QSize(900, 728);
+    QTest::newRow("small") << QSize(800, 560) << QSize(800, 560);
+    QTest::newRow("tall and narrow") << QSize(768, 1300) << QSize(768, 900);
+}
+
+void BordereauAppTest::minimum_size_fits_the_screen() {
+    QFETCH(QSize, available);
+    QFETCH(QSize, minimum);
+    QCOMPARE(BordereauApp::minimum_size_within(available), minimum);
+
+    const QSize screen = app_->screen()->availableGeometry().size();
+    QCOMPARE(app_->minimumSize(), BordereauApp::minimum_size_within(screen));
+    QVERIFY(app_->width() <= screen.width() && app_->height() <= screen.height());
+}
+
+void BordereauAppTest::add_on_an_empty_project() {
+    BordereauApp& app = *app_;
+    app.findChild<QPushButton*>(QStringLiteral("add_button"))->click();
+
+    QCOMPARE(app.rows.size(), std::size_t{1});
+    QCOMPARE(app.rows[0], bordereau::new_row());
+    QCOMPARE(app.tree->model()->rowCount(), 1);
+    QCOMPARE(row_cells(app, 0),
+             (QStringList{"1", "Nouvelle désignation", "U", "1.00", "0.00", "0.00"}));
+    QCOMPARE(labels(app), (QStringList{"Total HT :  0.00 MAD", "TVA       :  0.00 MAD",
+                                       "Total TTC :  0.00 MAD"}));
+}
+
+void BordereauAppTest::add_gives_each_row_its_own_record() {
+    BordereauApp& app = *app_;
+    app._add_row();
+    app._add_row();
+    EditDialog* dialog = app._open_edit_dialog(0);
+    dialog->field(bordereau::kDesignation)->setText(QStringLiteral("Changée"));
+    dialog->save_button()->click();
+    QCOMPARE(designations(app), (QStringList{"Changée", "Nouvelle désignation"}));
+}
+
+void BordereauAppTest::delete_with_nothing_selected() {
+    BordereauApp& app = *app_;
+    app._add_row();
+    app._add_row();
+    const JsonArray before = app.rows;
+    app.findChild<QPushButton*>(QStringLiteral("delete_button"))->click();
+
+    QCOMPARE(dialogs_->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs_->messages.constFirst();
+    QCOMPARE(message.kind, FakeDialogs::Kind::Info);
+    QCOMPARE(message.title, QStringLiteral("Info"));
+    QCOMPARE(message.text, QStringLiteral("Sélectionnez au moins une ligne."));
+    QVERIFY(app.rows == before);
+    QCOMPARE(app.tree->model()->rowCount(), 2);
+}
+
+void BordereauAppTest::delete_rows_one_and_three_of_five() {
+    BordereauApp& app = *app_;
+    for (int i = 1; i <= 5; ++i) {
+        app._add_row(make_row(QStringLiteral("L%1").arg(i).toStdString(), "U", i, 10.0));
+    }
+    select_rows(app, {2, 0});
+    app.findChild<QPushButton*>(QStringLiteral("delete_button"))->click();
+
+    QVERIFY(dialogs_->messages.isEmpty());
+    QCOMPARE(designations(app), (QStringList{"L2", "L4", "L5"}));
+    QCOMPARE(app.rows.size(), std::size_t{3});
+    QCOMPARE(app.rows[1], make_row("L4", "U", 4, 10.0));
+    QCOMPARE(row_cells(app, 2).constFirst(), QStringLiteral("3"));
+    QVERIFY(!app.tree->selectionModel()->hasSelection());
+    // (2 + 4 + 5) × 10 = 110, and 20 % of it.
+    QCOMPARE(labels(app), (QStringList{"Total HT :  110.00 MAD", "TVA       :  22.00 MAD",
+                                       "Total TTC :  132.00 MAD"}));
+}
+
+void BordereauAppTest::edit_dialog_initial_texts_data() {
+    QTest::addColumn<QString>("row_json");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("doubles") << R"({"designation": "Dalle", "unite": "m²", "quantite": 2.5,
+                                   "prix_unit": 1234.0})"
+                             << QStringList{"Dalle", "m²", "2.5", "1234.0"};
+    QTest::newRow("absent members") << "{}" << QStringList{"", "U", "1.0", "0.0"};
+    QTest::newRow("whole number and text")
+        << R"({"designation": "x", "unite": "", "quantite": 5, "prix_unit": " 7.50 "})"
+        << QStringList{"x", "", "5", " 7.50 "};
+    QTest::newRow("tiny and huge")
+        << R"({"quantite": 0.00001, "prix_unit": 1e16})" << QStringList{"", "U", "1e-05", "1e+16"};
+}
+
+void BordereauAppTest::edit_dialog_initial_texts() {
+    QFETCH(QString, row_json);
+    QFETCH(QStringList, texts);
+
+    BordereauApp& app = *app_;
+    app.rows.push_back(parse_json(row_json.toStdString()));
+    app._refresh_tree();
+    EditDialog* dialog = app._open_edit_dialog(0);
+
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Modifier la ligne"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(dialog->save_button()->text(), QStringLiteral("✔  Enregistrer"));
+    const QStringList shown{
+        dialog->field(bordereau::kDesignation)->text(), dialog->field(bordereau::kUnite)->text(),
+        dialog->field(bordereau::kQuantite)->text(), dialog->field(bordereau::kPrixUnit)->text()};
+    QCOMPARE(shown, texts);
+    dialog->close();
+}
+
+void BordereauAppTest::edit_confirm_data() {
+    QTest::addColumn<QString>("quantite");
+    QTest::addColumn<QString>("prix_unit");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<double>("price");
+
+    QTest::newRow("point") << "2.5"
+                           << "100" << true << 2.5 << 100.0;
+    QTest::newRow("blanks around") << " 2.5 "
+                                   << "\t100\u00a0" << true << 2.5 << 100.0;
+    QTest::newRow("exponent") << "1e3"
+                              << "0.5" << true << 1000.0 << 0.5;
+    QTest::newRow("comma refused") << "2,5"
+                                   << "100" << false << 0.0 << 0.0;
+    QTest::newRow("price refused") << "2"
+                                   << "12 €" << false << 0.0 << 0.0;
+    QTest::newRow("empty refused") << ""
+                                   << "1" << false << 0.0 << 0.0;
+}
+
+void BordereauAppTest::edit_confirm() {
+    QFETCH(QString, quantite);
+    QFETCH(QString, prix_unit);
+    QFETCH(bool, accepted);
+    QFETCH(double, quantity);
+    QFETCH(double, price);
+
+    BordereauApp& app = *app_;
+    app._add_row();
+    app._add_row(make_row("Autre", "m", 1.0, 1.0));
+    const JsonArray before = app.rows;
+    EditDialog* dialog = app._open_edit_dialog(0);
+    QPointer<EditDialog> watch(dialog);
+    dialog->field(bordereau::kDesignation)->setText(QStringLiteral(" Mur en agglos "));
+    dialog->field(bordereau::kUnite)->setText(QString());
+    dialog->field(bordereau::kQuantite)->setText(quantite);
+    dialog->field(bordereau::kPrixUnit)->setText(prix_unit);
+    dialog->save_button()->click();
+    flush_deletions();
+
+    if (accepted) {
+        QVERIFY(dialogs_->messages.isEmpty());
+        QVERIFY(watch.isNull());
+        QCOMPARE(app.rows[0], make_row(" Mur en agglos ", "", quantity, price));
+        QCOMPARE(app.rows[1], before[1]);
+        QCOMPARE(row_cells(app, 0).at(1), QStringLiteral(" Mur en agglos "));
+    } else {
+        QCOMPARE(dialogs_->messages.size(), 1);
+        const FakeDialogs::Message& message = dialogs_->messages.constFirst();
+        QCOMPARE(message.kind, FakeDialogs::Kind::Error);
+        QCOMPARE(message.title, QStringLiteral("Erreur"));
+        QCOMPARE(message.text, QStringLiteral("Quantité et Prix doivent être des nombres."));
+        QCOMPARE(message.parent.data(), static_cast<QWidget*>(dialog));
+        QVERIFY(!watch.isNull() && dialog->isVisible());
+        QCOMPARE(dialog->field(bordereau::kQuantite)->text(), quantite);
+        QVERIFY(app.rows == before);
+        QCOMPARE(labels(app).constFirst(), QStringLiteral("Total HT :  1.00 MAD"));
+        dialog->close();
+    }
+}
+
+void BordereauAppTest::edit_drops_extra_members() {
+    BordereauApp& app = *app_;
+    app.rows.push_back(parse_json(R"({"ref": "A-12", "designation": "Enduit",
+                                      "quantite": "5", "prix_unit": 3, "note": [1]})"));
+    app._refresh_tree();
+    EditDialog* dialog = app._open_edit_dialog(0);
+    QCOMPARE(dialog->field(bordereau::kUnite)->text(), QStringLiteral("U"));
+    dialog->save_button()->click();
+
+    QVERIFY(dialogs_->messages.isEmpty());
+    QCOMPARE(app.rows[0], make_row("Enduit", "U", 5.0, 3.0));
+    QCOMPARE(app.rows[0].as_object().size(), std::size_t{4});
+    QCOMPARE(labels(app).constFirst(), QStringLiteral("Total HT :  15.00 MAD"));
+}
+
+void BordereauAppTest::closing_the_dialog_discards_the_typing() {
+    BordereauApp& app = *app_;
+    app._add_row();
+    EditDialog* dialog = app._open_edit_dialog(0);
+    dialog->field(bordereau::kQuantite)->setText(QStringLiteral("42"));
+    dialog->close();
+    flush_deletions();
+
+    QVERIFY(app.findChildren<EditDialog*>().isEmpty());
+    QCOMPARE(app.rows[0], bordereau::new_row());
+    QVERIFY(dialogs_->messages.isEmpty());
+}
+
+void BordereauAppTest::double_click_opens_the_row_under_the_pointer() {
+    BordereauApp& app = *app_;
+    for (int i = 1; i <= 3; ++i) {
+        app._add_row(make_row(QStringLiteral("L%1").arg(i).toStdString(), "U", 1.0, 1.0));
+    }
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+
+    const QRect second = app.tree->visualRect(app.tree->model()->index(1, 4));
+    QTest::mouseDClick(app.tree->viewport(), Qt::LeftButton, {}, second.center());
+    QList<EditDialog*> open = app.findChildren<EditDialog*>();
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.constFirst()->idx(), std::size_t{1});
+    QCOMPARE(open.constFirst()->field(bordereau::kDesignation)->text(), QStringLiteral("L2"));
+    open.constFirst()->close();
+    flush_deletions();
+
+    const QRect last = app.tree->visualRect(app.tree->model()->index(2, 1));
+    const QPoint below(last.center().x(), last.bottom() + 20);
+    QVERIFY(below.y() < app.tree->viewport()->height());
+    QTest::mouseDClick(app.tree->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(app.findChildren<EditDialog*>().isEmpty());
+    QVERIFY(dialogs_->messages.isEmpty());
+}
+
+void BordereauAppTest::labels_after_redraw_data() {
+    QTest::addColumn<QString>("rows_json");
+    QTest::addColumn<QString>("tva");
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("no rows") << "[]"
+                             << "20"
+                             << "MAD"
+                             << QStringList{"Total HT :  0.00 MAD", "TVA       :  0.00 MAD",
+                                            "Total TTC :  0.00 MAD"};
+    QTest::newRow("one row, other currency")
+        << R"([{"quantite": 2, "prix_unit": 1234.5}])"
+        << "20"
+        << "€"
+        << QStringList{"Total HT :  2,469.00 €", "TVA       :  493.80 €",
+                       "Total TTC :  2,962.80 €"};
+    QTest::newRow("rate 5.5") << R"([{"quantite": 1, "prix_unit": 1000}])"
+                              << " 5.5 "
+                              << "DH"
+                              << QStringList{"Total HT :  1,000.00 DH", "TVA       :  55.00 DH",
+                                             "Total TTC :  1,055.00 DH"};
+    QTest::newRow("tva that fails to read")
+        << R"([{"quantite": 3, "prix_unit": 10}])"
+        << "20%"
+        << "MAD"
+        << QStringList{"Total HT :  30.00 MAD", "TVA       :  0.00 MAD", "Total TTC :  30.00 MAD"};
+    QTest::newRow("tva with comma, negative total")
+        << R"([{"quantite": 1, "prix_unit": -50}])"
+        << "20,5"
+        << "MAD"
+        << QStringList{"Total HT :  -50.00 MAD", "TVA       :  -0.00 MAD",
+                       "Total TTC :  -50.00 MAD"};
+    QTest::newRow("tiny negative total")
+        << R"([{"quantite": 1, "prix_unit": -0.001}])"
+        << "20"
+        << "MAD"
+        << QStringList{"Total HT :  -0.00 MAD", "TVA       :  -0.00 MAD", "Total TTC :  -0.00 MAD"};
+    QTest::newRow("negative rate, no rows")
+        << "[]"
+        << "-5"
+        << "MAD"
+        << QStringList{"Total HT :  0.00 MAD", "TVA       :  -0.00 MAD", "Total TTC :  0.00 MAD"};
+    QTest::newRow("infinite quantity")
+        << R"([{"quantite": "inf", "prix_unit": 0}])"
+        << "20"
+        << "MAD"
+        << QStringList{"Total HT :  nan MAD", "TVA       :  nan MAD", "Total TTC :  nan MAD"};
+    QTest::newRow("infinite rate")
+        << R"([{"quantite": 1, "prix_unit": 1}])"
+        << "inf"
+        << "MAD"
+        << QStringList{"Total HT :  1.00 MAD", "TVA       :  inf MAD", "Total TTC :  inf MAD"};
+    QTest::newRow("empty currency")
+        << R"([{"quantite": 1, "prix_unit": 1234567.891}])"
+        << "0"
+        << ""
+        << QStringList{"Total HT :  1,234,567.89 ", "TVA       :  0.00 ",
+                       "Total TTC :  1,234,567.89 "};
+}
+
+void BordereauAppTest::labels_after_redraw() {
+    QFETCH(QString, rows_json);
+    QFETCH(QString, tva);
+    QFETCH(QString, currency);
+    QFETCH(QStringList, expected);
+
+    BordereauApp& app = *app_;
+    app.rows = parse_json(rows_json.toStdString()).as_array();
+    app.tva_var->setText(tva);
+    app.currency_var->setText(currency);
+    QCOMPARE(labels(app), kInitialLabels);
+    app._refresh_tree();
+    QCOMPARE(labels(app), expected);
+}
+
+void BordereauAppTest::header_changes_wait_for_the_next_redraw() {
+    BordereauApp& app = *app_;
+    app._add_row(make_row("Carrelage", "m²", 1.0, 100.0));
+    const QStringList at_20{"Total HT :  100.00 MAD", "TVA       :  20.00 MAD",
+                            "Total TTC :  120.00 MAD"};
+    QCOMPARE(labels(app), at_20);
+
+    app.tva_var->selectAll();
+    QTest::keyClicks(app.tva_var, QStringLiteral("10"));
+    app.currency_var->selectAll();
+    QTest::keyClicks(app.currency_var, QStringLiteral("EUR"));
+    QCOMPARE(app.tva_var->text(), QStringLiteral("10"));
+    QCOMPARE(labels(app), at_20);
+
+    app._add_row(make_row("Plinthes", "ml", 0.0, 5.0));
+    QCOMPARE(labels(app), (QStringList{"Total HT :  100.00 EUR", "TVA       :  10.00 EUR",
+                                       "Total TTC :  110.00 EUR"}));
+}
+
+QTEST_MAIN(BordereauAppTest)
+#include "bordereau_app_test.moc"
