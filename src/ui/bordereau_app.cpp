@@ -119,8 +119,9 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
+    // A missing or unreadable file gives an icon without images; start without one then.
     const QIcon icon(QStringLiteral("icon.ico"));
-    if (!icon.isNull()) {
+    if (!icon.availableSizes().isEmpty()) {
         setWindowIcon(icon);
     }
 

@@ -6,12 +6,15 @@
 #include "test_support.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -72,6 +75,8 @@ private slots:
     void cleanup();
 
     void startup_state();
+    void window_icon_data();
+    void window_icon();
     void minimum_size_fits_the_screen_data();
     void minimum_size_fits_the_screen();
     void add_on_an_empty_project();
@@ -117,6 +122,34 @@ void BordereauAppTest::startup_state() {
     QCOMPARE(app.tree->model()->rowCount(), 0);
     QCOMPARE(labels(app), kInitialLabels);
     QVERIFY(dialogs_->messages.isEmpty());
+}
+
+void BordereauAppTest::window_icon_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the project's icon") << QStringLiteral(BORDEREAU_SOURCE_DIR "/icon.ico") << true;
+    QTest::newRow("missing") << QString() << false;
+    QTest::newRow("not an icon") << QStringLiteral(BORDEREAU_SOURCE_DIR "/CMakeLists.txt") << false;
+}
+
+void BordereauAppTest::window_icon() {
+    QFETCH(QString, source);
+    QFETCH(bool, shown);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (!source.isEmpty()) {
+        QVERIFY(QFile::copy(source, folder.filePath(QStringLiteral("icon.ico"))));
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const BordereauApp app(*dialogs_);
+    QVERIFY(QDir::setCurrent(before));
+
+    QCOMPARE(!app.windowIcon().availableSizes().isEmpty(), shown);
+    if (shown) {
+        QVERIFY(app.windowIcon().availableSizes().contains(QSize(32, 32)));
+    }
 }
 
 void BordereauAppTest::minimum_size_fits_the_screen_data() {
