@@ -47,10 +47,9 @@ double unpadded_width(double chars) {
     return (chars * kDigitPixels - kPaddingPixels) / kDigitPixels;
 }
 
-// A text cell; a NUL would end libxlsxwriter's C string early, so it goes escaped.
 lxw_error write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::string& text,
                      lxw_format* format) {
-    if (text.find('\0') == std::string::npos) {
+    if (!needs_sheet_escape(text)) {
         return worksheet_write_string(sheet, row, col, text.c_str(), format);
     }
     return worksheet_write_string(sheet, row, col, sheet_text(text).c_str(), format);

@@ -1,5 +1,6 @@
 #include "sheet_text.h"
 
+#include <cctype>
 #include <cstdint>
 
 namespace bordereau {
@@ -36,6 +37,19 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& code) {
     return code < minimum || code > 0x10FFFF ? 0 : length;
 }
 
+// True when an _xHHHH_ escape starts at `text[i]`.
+bool is_escape_at(std::string_view text, std::size_t i) {
+    if (text.size() - i < 7 || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') {
+        return false;
+    }
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[k]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> sheet_text_fault(std::string_view text) {
@@ -56,14 +70,28 @@ std::optional<std::string> sheet_text_fault(std::string_view text) {
     return std::nullopt;
 }
 
+bool needs_sheet_escape(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        return true;
+    }
+    for (auto i = text.find("_x"); i != std::string_view::npos; i = text.find("_x", i + 1)) {
+        if (is_escape_at(text, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string sheet_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\0') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') {
             out += "_x0000_";
+        } else if (is_escape_at(text, i)) {
+            out += "_x005F_";
         } else {
-            out += c;
+            out += text[i];
         }
     }
     return out;

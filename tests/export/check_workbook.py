@@ -165,7 +165,9 @@ def actual_style(cell):
     }
 
 
-def sheet_xml(path):
+def read_xml(path):
+    """The workbook part, the sheet's cells (reference -> (type, raw value)) and the shared
+    strings, read from the file itself: openpyxl decodes _xHHHH_ escapes only in part."""
     with zipfile.ZipFile(path) as archive:
         workbook = ET.fromstring(archive.read("xl/workbook.xml"))
         rels = ET.fromstring(archive.read("xl/_rels/workbook.xml.rels"))
@@ -174,7 +176,13 @@ def sheet_xml(path):
                            "relationships}id")
         target = next(r.get("Target") for r in rels if r.get("Id") == rel_id)
         member = target[1:] if target.startswith("/") else "xl/" + target
-        return workbook, ET.fromstring(archive.read(member))
+        worksheet = ET.fromstring(archive.read(member))
+        strings = [] if "xl/sharedStrings.xml" not in archive.namelist() else [
+            "".join(t.text or "" for t in si.iter(f"{{{NS['m']}}}t"))
+            for si in ET.fromstring(archive.read("xl/sharedStrings.xml"))]
+    cells = {c.get("r"): (c.get("t"), c.findtext("m:v", None, NS))
+             for c in worksheet.iter(f"{{{NS['m']}}}c")}
+    return workbook, worksheet, cells, strings
 
 
 def check(case, path):
@@ -189,10 +197,9 @@ def check(case, path):
     expect("sheets", [SHEET], wb.sheetnames)
     ws = wb[SHEET]
 
-    workbook_xml, worksheet_xml = sheet_xml(path)
-    present = {c.get("r"): c.get("t") for c in worksheet_xml.iter(f"{{{NS['m']}}}c")}
+    workbook_xml, worksheet_xml, present, strings = read_xml(path)
     expect("cells present in the file", sorted(cells), sorted(present))
-    for ref, kind in present.items():
+    for ref, (kind, _) in present.items():
         if kind not in (None, "n", "s"):
             faults.append(f"{ref}: cell type {kind!r}; texts must be shared strings")
     if worksheet_xml.find(".//m:f", NS) is not None:
@@ -205,10 +212,11 @@ def check(case, path):
             if not same_number(value, actual):
                 faults.append(f"{ref}: expected number {value!r}, got {actual!r}")
         elif kind == "s":
-            if cell.data_type != "s" or not isinstance(actual, str):
+            kind_in_file, index = present.get(ref, (None, None))
+            if cell.data_type != "s" or kind_in_file != "s":
                 faults.append(f"{ref}: expected text {value!r}, got {actual!r}")
             else:
-                expect(f"{ref} text", value, unescape(actual))
+                expect(f"{ref} text", value, unescape(strings[int(index)]))
         else:
             expect(f"{ref} value", None, actual)
         expect(f"{ref} style", st, actual_style(cell))

@@ -13,7 +13,8 @@ namespace bordereau {
 namespace {
 
 // Rows of every kind a project file can hold: texts (one beginning with "=", one with
-// blanks, control characters, a NUL and an emoji), numbers as designation and unit,
+// blanks, control characters, a NUL and an emoji, one spelling the file's own _xHHHH_
+// escapes), numbers as designation and unit,
 // quantities held as texts and as true, absent and null members, a member beyond the four.
 constexpr const char* kFixtureRows = R"json([
   {"designation": "Terrassement général", "unite": "m3", "quantite": 120.5, "prix_unit": 85},
@@ -24,6 +25,7 @@ constexpr const char* kFixtureRows = R"json([
   {"designation": "Tab\tet\nligne, contrôle \u0001\u001f, NUL \u0000 et 🧱", "unite": "",
    "quantite": 1e-7, "prix_unit": -2469.75},
   {"designation": false, "unite": "U", "quantite": 0.1, "prix_unit": 0.2},
+  {"designation": "Code _x0041_ et _x00e9_ écrits tels quels", "unite": "_x0020_"},
   {"designation": 123456789012345678901234567890, "unite": "ens", "quantite": 2,
    "prix_unit": 1e15}
 ])json";
