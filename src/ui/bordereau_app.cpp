@@ -99,10 +99,12 @@ QString amount_text(double value) {
 BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), guard_(dialogs) {
     setWindowTitle(QStringLiteral("Bordereau des Prix"));
-    const QSize available = screen()->availableGeometry().size();
+    const QScreen* desktop = screen();
+    const QSize available = desktop != nullptr ? desktop->availableGeometry().size() : QSize();
     const QSize minimum = minimum_size_within(available);
     setMinimumSize(minimum);
-    resize(kRequestedSize.expandedTo(minimum).boundedTo(available));
+    const QSize start_size = kRequestedSize.expandedTo(minimum);
+    resize(available.isEmpty() ? start_size : start_size.boundedTo(available));
 
     // A dark palette under the style sheets, so that what Fusion draws itself
     // (scrollbars, focus frames) matches the theme.
@@ -142,7 +144,7 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
 BordereauApp::~BordereauApp() = default;
 
 QSize BordereauApp::minimum_size_within(const QSize& available) {
-    if (!available.isValid() || available.isEmpty()) {
+    if (available.isEmpty()) {
         return kMinimumSize;
     }
     return kMinimumSize.boundedTo(available);

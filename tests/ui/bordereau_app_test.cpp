@@ -156,6 +156,7 @@ void BordereauAppTest::minimum_size_fits_the_screen_data() {
     QTest::addColumn<QSize>("available");
     QTest::addColumn<QSize>("minimum");
     QTest::newRow("large screen") << QSize(1920, 1040) << QSize(900, 900);
+    QTest::newRow("unknown screen") << QSize() << QSize(900, 900);
     QTest::newRow("laptop") << QSize(1366, 728) << QSize(900, 728);
     QTest::newRow("small") << QSize(800, 560) << QSize(800, 560);
     QTest::newRow("tall and narrow") << QSize(768, 1300) << QSize(768, 900);
