@@ -1,4 +1,5 @@
 #include "bordereau_app.h"
+#include "edit_dialog.h"
 #include "fake_dialogs.h"
 #include "price_row.h"
 #include "theme.h"
@@ -79,6 +80,7 @@ private slots:
     void emoji_are_drawn_in_colour_data();
     void emoji_are_drawn_in_colour();
     void table_geometry();
+    void edit_dialog_colours();
     void fixed_parts_keep_their_size_when_the_window_grows();
 
 private:
@@ -262,6 +264,22 @@ void LookTest::table_geometry() {
     QCOMPARE(tree->selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(tree->verticalScrollBar()->isVisible());
     QVERIFY(tree->horizontalScrollBar()->isVisible());
+}
+
+void LookTest::edit_dialog_colours() {
+    bordereau::EditDialog* dialog = app_->_open_edit_dialog(0);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QImage image = dialog->grab().toImage();
+    QCOMPARE(image.pixelColor(2, 2).name(), QStringLiteral("#2a2a3e"));
+    QLineEdit* entry = dialog->field(bordereau::kUnite);
+    const QPoint inside = entry->mapTo(dialog, QPoint(entry->width() - 5, 3));
+    QCOMPARE(image.pixelColor(inside).name(), QStringLiteral("#12121e"));
+    QVERIFY(area_holds(image, QRect(entry->mapTo(dialog, QPoint(0, 0)), entry->size()),
+                       QColor(0xe0, 0xe0, 0xf0)));
+    QPushButton* save = dialog->save_button();
+    QCOMPARE(save->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    dialog->close();
 }
 
 void LookTest::fixed_parts_keep_their_size_when_the_window_grows() {
