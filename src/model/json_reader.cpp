@@ -39,11 +39,36 @@ struct Frame {
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> key_index;
 };
 
+std::string describe(rapidjson::ParseErrorCode code)
+{
+    using namespace rapidjson;
+    switch (code) {
+    case kParseErrorDocumentEmpty: return "le texte est vide";
+    case kParseErrorDocumentRootNotSingular: return "du texte suit la valeur JSON";
+    case kParseErrorValueInvalid: return "valeur invalide";
+    case kParseErrorObjectMissName: return "nom de membre attendu";
+    case kParseErrorObjectMissColon: return "« : » attendu";
+    case kParseErrorObjectMissCommaOrCurlyBracket: return "« , » ou « } » attendu";
+    case kParseErrorArrayMissCommaOrSquareBracket: return "« , » ou « ] » attendu";
+    case kParseErrorStringUnicodeEscapeInvalidHex: return "échappement \\u invalide";
+    case kParseErrorStringUnicodeSurrogateInvalid:
+        return "demi-caractère UTF-16 (surrogate) isolé dans un échappement \\u";
+    case kParseErrorStringEscapeInvalid: return "échappement invalide";
+    case kParseErrorStringMissQuotationMark: return "guillemet fermant manquant";
+    case kParseErrorStringInvalidEncoding: return "texte qui n'est pas de l'UTF-8 valide";
+    case kParseErrorNumberTooBig:
+    case kParseErrorNumberMissFraction:
+    case kParseErrorNumberMissExponent: return "nombre mal écrit";
+    default: return "erreur de syntaxe";
+    }
+}
+
 // Builds a JsonValue from the reader's events. Returning false stops the parse; the
 // reason is then in `failure`.
 class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
     std::string failure;
+    bool lone_surrogate = false;
 
     /// Where the real text of each number comes from when the text is read through a
     /// NumberLexingStream; unset otherwise.
@@ -107,7 +132,8 @@ private:
     {
         if (!detail::has_encoded_surrogate(s))
             return true;
-        failure = "demi-caractère UTF-16 (surrogate) isolé dans un échappement \\u";
+        lone_surrogate = true;
+        failure = describe(rapidjson::kParseErrorStringUnicodeSurrogateInvalid);
         return false;
     }
 
@@ -175,43 +201,13 @@ private:
     std::string number_;
 };
 
-std::string describe(rapidjson::ParseErrorCode code)
-{
-    using namespace rapidjson;
-    switch (code) {
-    case kParseErrorDocumentEmpty: return "le texte est vide";
-    case kParseErrorDocumentRootNotSingular: return "du texte suit la valeur JSON";
-    case kParseErrorValueInvalid: return "valeur invalide";
-    case kParseErrorObjectMissName: return "nom de membre attendu";
-    case kParseErrorObjectMissColon: return "« : » attendu";
-    case kParseErrorObjectMissCommaOrCurlyBracket: return "« , » ou « } » attendu";
-    case kParseErrorArrayMissCommaOrSquareBracket: return "« , » ou « ] » attendu";
-    case kParseErrorStringUnicodeEscapeInvalidHex: return "échappement \\u invalide";
-    case kParseErrorStringUnicodeSurrogateInvalid:
-        return "demi-caractère UTF-16 (surrogate) isolé dans un échappement \\u";
-    case kParseErrorStringEscapeInvalid: return "échappement invalide";
-    case kParseErrorStringMissQuotationMark: return "guillemet fermant manquant";
-    case kParseErrorStringInvalidEncoding: return "texte qui n'est pas de l'UTF-8 valide";
-    case kParseErrorNumberTooBig:
-    case kParseErrorNumberMissFraction:
-    case kParseErrorNumberMissExponent: return "nombre mal écrit";
-    default: return "erreur de syntaxe";
-    }
-}
-
-// Line and column (both from 1, the column in characters) of a byte offset, fed the text
-// in pieces. Lines end in LF, CR LF or CR.
+// Line and column (both from 1, the column in characters) of the end of `text`.
+// Lines end in LF, CR LF or CR.
 class Locator {
 public:
-    explicit Locator(std::size_t offset) : remaining_(offset) {}
-
-    /// Consumes up to the offset; returns false once it is reached.
-    bool feed(std::string_view piece)
+    explicit Locator(std::string_view text)
     {
-        for (char ch : piece) {
-            if (remaining_ == 0)
-                return false;
-            --remaining_;
+        for (char ch : text) {
             const auto c = static_cast<unsigned char>(ch);
             if (c == '\n' && after_cr_) {
                 after_cr_ = false;
@@ -225,7 +221,6 @@ public:
                 ++column_;
             }
         }
-        return remaining_ > 0;
     }
 
     std::string position() const
@@ -234,7 +229,6 @@ public:
     }
 
 private:
-    std::size_t remaining_;
     std::size_t line_ = 1;
     std::size_t column_ = 1;
     bool after_cr_ = false;
@@ -246,9 +240,67 @@ const char* const kBomMessage =
     "Le texte commence par une marque d'ordre des octets (BOM) : enregistrez-le en UTF-8 "
     "sans BOM.";
 
-std::string syntax_message(const std::string& reason, const std::string& position)
+unsigned hex4(std::string_view text, std::size_t at)
 {
-    return "Ce n'est pas du JSON valide : " + reason + " (" + position + ").";
+    unsigned value = 0;
+    for (std::size_t i = at; i < at + 4 && i < text.size(); ++i) {
+        const char c = text[i];
+        const unsigned digit = c <= '9' ? unsigned(c - '0') : unsigned((c | 0x20) - 'a' + 10);
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// The offset of the first unpaired \u surrogate escape of the string that `text` ends in
+// (or, when `closed`, ends with), or text.size() when there is none before the end. The
+// reader notices some only once the string is read, others at a later escape.
+std::size_t surrogate_escape_offset(std::string_view text, bool closed)
+{
+    std::size_t open = text.size() - (closed ? 1 : 0);
+    while (open > 0) {
+        --open;
+        if (text[open] != '"')
+            continue;
+        std::size_t backslashes = 0;
+        while (backslashes < open && text[open - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            break;
+    }
+    for (std::size_t i = open + 1; i + 5 < text.size(); ++i) {
+        if (text[i] != '\\')
+            continue;
+        if (text[i + 1] != 'u') {
+            ++i;
+            continue;
+        }
+        const unsigned unit = hex4(text, i + 2);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool paired = high && i + 11 < text.size() && text[i + 6] == '\\' &&
+                            text[i + 7] == 'u' && hex4(text, i + 8) >= 0xDC00 &&
+                            hex4(text, i + 8) <= 0xDFFF;
+        if (unit >= 0xD800 && unit <= 0xDFFF && !paired)
+            return i;
+        i += paired ? 11 : 5;
+    }
+    return text.size();
+}
+
+// `read` is the text up to the fault at least.
+[[noreturn]] void throw_syntax_error(const rapidjson::ParseResult& result, const Builder& builder,
+                                     std::string_view read)
+{
+    std::string_view before = read.substr(0, result.Offset());
+    std::string reason;
+    if (result.Code() == rapidjson::kParseErrorTermination && !builder.failure.empty())
+        reason = builder.failure;
+    else
+        reason = describe(result.Code());
+    if (builder.lone_surrogate ||
+        result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid)
+        before = before.substr(0, surrogate_escape_offset(before, builder.lone_surrogate));
+    throw ProjectError("Ce n'est pas du JSON valide : " + reason + " (" +
+                       Locator(before).position() + ").");
 }
 
 // The reader takes a NUL byte for the end of the text; anything after one is refused
@@ -281,13 +333,6 @@ rapidjson::ParseResult parse_stream(const std::function<Stream()>& open, Builder
     return parse_with(lexing, builder, size);
 }
 
-std::string reason_of(const rapidjson::ParseResult& result, const Builder& builder)
-{
-    if (result.Code() == rapidjson::kParseErrorTermination && !builder.failure.empty())
-        return builder.failure;
-    return describe(result.Code());
-}
-
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -313,11 +358,8 @@ JsonValue parse_json(std::string_view text)
         return rapidjson::MemoryStream(text.data(), text.size());
     };
     const rapidjson::ParseResult result = parse_stream(open, builder, text.size());
-    if (result.IsError()) {
-        Locator locator(result.Offset());
-        locator.feed(text);
-        throw ProjectError(syntax_message(reason_of(result, builder), locator.position()));
-    }
+    if (result.IsError())
+        throw_syntax_error(result, builder, text);
     return builder.take_root();
 }
 
@@ -345,12 +387,9 @@ JsonValue read_json_file(const std::filesystem::path& path)
     if (result.IsError()) {
         // Only a failed read pays for locating the fault: read again up to it.
         std::rewind(file.get());
-        Locator locator(result.Offset());
-        std::size_t got = 0;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
-            if (!locator.feed(std::string_view(buffer.data(), got)))
-                break;
-        throw ProjectError(syntax_message(reason_of(result, builder), locator.position()));
+        std::string read(result.Offset(), '\0');
+        read.resize(std::fread(read.data(), 1, read.size(), file.get()));
+        throw_syntax_error(result, builder, read);
     }
     return builder.take_root();
 }

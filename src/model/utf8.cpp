@@ -35,6 +35,10 @@ std::size_t decode(std::string_view text, std::size_t p, char32_t& out)
             return 0;
         out = (out << 6) | (byte(p + i) & 0x3F);
     }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (out < kSmallest[length] || (out >= 0xD800 && out <= 0xDFFF) || out > 0x10FFFF)
+        return 0;
     return length;
 }
 
