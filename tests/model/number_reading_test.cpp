@@ -192,6 +192,16 @@ TEST(NumberReading, RefusedSpellings) {
         "5\ufeff",      // nor is a byte-order mark
         "\xc2" "5",     // a stray lead byte
         "5\xa0",        // a no-break space's trail byte alone
+        "\u0663",       // decimal digits of other scripts: Arabic-Indic three,
+        "1\u0660",
+        "\uff13",       // full-width three
+        "\x1c" "5",     // information separators are not White_Space
+        "5\x1f",
+        // Overlong forms of white space are not white space but invalid UTF-8.
+        "\xc0\xa0" "5",
+        "5\xc0\xa0",
+        "\xe0\x80\x8d" "5",
+        "\xf0\x80\x80\xa0" "5",
     };
     for (const auto& text : refused) {
         SCOPED_TRACE("text: " + printable(text));

@@ -1,0 +1,153 @@
+// The project file reader on arbitrary bytes: it either refuses them with a ProjectError
+// or gives a value that writes, reads back and writes again to the same text.
+
+#include "errors.h"
+#include "json_reader.h"
+#include "json_value.h"
+#include "json_writer.h"
+#include "project_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace bordereau;
+
+[[noreturn]] void fault(const char* what, std::string_view detail = {}) {
+    std::fprintf(stderr, "%s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+// Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        for (std::size_t k = 1; k <= n; ++k) {
+            if (i + k >= s.size()) {
+                return false;
+            }
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+// Every text and key the reader gives is valid UTF-8, whole numbers are digits, and
+// nesting stays within the limit.
+void check_value(const JsonValue& value, int depth) {
+    if (depth > kMaxJsonDepth) {
+        fault("nesting beyond the limit was accepted");
+    }
+    switch (value.kind()) {
+    case JsonValue::Kind::Text:
+        if (!valid_utf8(value.as_text())) {
+            fault("a text is not valid UTF-8", value.as_text());
+        }
+        break;
+    case JsonValue::Kind::Whole: {
+        std::string_view d = value.as_whole().digits;
+        if (!d.empty() && d[0] == '-') {
+            d.remove_prefix(1);
+        }
+        if (d.empty() || d.find_first_not_of("0123456789") != std::string_view::npos ||
+            (d.size() > 1 && d[0] == '0')) {
+            fault("a whole number is not digits", value.as_whole().digits);
+        }
+        break;
+    }
+    case JsonValue::Kind::Array:
+        for (const auto& element : value.as_array()) {
+            check_value(element, depth + 1);
+        }
+        break;
+    case JsonValue::Kind::Object:
+        for (const auto& member : value.as_object()) {
+            if (!valid_utf8(member.key)) {
+                fault("a key is not valid UTF-8", member.key);
+            }
+            check_value(member.value, depth + 1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    JsonValue document;
+    try {
+        document = parse_json(text);
+    } catch (const ProjectError& error) {
+        if (*error.what() == '\0') {
+            fault("a refusal without a message");
+        }
+        return 0;
+    }
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        fault("a byte-order mark was accepted");
+    }
+    check_value(document, 1);
+
+    const std::string once = to_json(document, "\n");
+    JsonValue again;
+    try {
+        again = parse_json(once);
+    } catch (const ProjectError& error) {
+        fault("written text does not read back", error.what());
+    }
+    if (to_json(again, "\n") != once) {
+        fault("write, read, write is not stable", once);
+    }
+
+    Project project;
+    try {
+        project = project_from_json(std::move(document));
+    } catch (const ProjectError&) {
+        return 0;
+    }
+    for (const std::string_view newline : {std::string_view("\n"), std::string_view("\r\n")}) {
+        const std::string saved = project_json(project, newline);
+        try {
+            if (project_json(parse_project(saved), newline) != saved) {
+                fault("project save, load, save is not stable", saved);
+            }
+        } catch (const ProjectError& error) {
+            fault("a saved project does not load", error.what());
+        }
+    }
+    return 0;
+}
