@@ -106,9 +106,11 @@ void lay_out_sheet(lxw_worksheet* sheet, std::size_t price_rows) {
     }
     check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
     for (lxw_row_t row = kFirstInformationRow; row < kFirstInformationRow + 3; ++row) {
-        check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr), "En-tête");
+        check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr),
+                  "Informations du projet");
     }
-    check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr), "En-têtes");
+    check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr),
+              "En-têtes de colonnes");
     const auto first_total = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
     for (lxw_row_t row = first_total; row < first_total + 3; ++row) {
         check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
@@ -137,8 +139,8 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
         {{"Projet :", project_name}, {"Client :", client_name}, {"Date :", date}}};
     lxw_row_t row = kFirstInformationRow;
     for (const auto& [name, text] : information) {
-        merge(sheet, row, 0, 1, name, label, "En-tête");
-        merge(sheet, row, 2, kLastColumn, std::string(text), value, "En-tête");
+        merge(sheet, row, 0, 1, name, label, "Informations du projet");
+        merge(sheet, row, 2, kLastColumn, std::string(text), value, "Informations du projet");
         ++row;
     }
 
@@ -146,7 +148,7 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
         plain_style(_font(true, 10, C_HEADER_FG), _fill(C_HEADER_BG), _border(), HAlign::Center));
     for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
         check_lxw(worksheet_write_string(sheet, kHeadingRow, col, kHeadings[col], heading),
-                  "En-têtes");
+                  "En-têtes de colonnes");
     }
 }
 
