@@ -32,6 +32,16 @@ std::vector<std::string> keys(const JsonValue& value) {
     return names;
 }
 
+// The line and column a reader message gives, or {0, 0} when it gives none.
+std::pair<int, int> position(const std::string& message) {
+    static const std::regex pattern(R"([Ll]igne\s+(\d+)\D*?[Cc]olonne\s+(\d+))");
+    std::smatch match;
+    if (!std::regex_search(message, match, pattern)) {
+        return {0, 0};
+    }
+    return {std::stoi(match[1]), std::stoi(match[2])};
+}
+
 TEST(JsonReader, KindsAndValues) {
     const JsonValue doc = parse_json(R"({"n": null, "t": true, "f": false, "w": 5, "neg": -12,
         "big": 123456789012345678901234567890, "negzero": -0, "d": 1.50, "e": 1E2,
@@ -80,6 +90,28 @@ TEST(JsonReader, DoublesAreCorrectlyRounded) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(c.value),
                   std::bit_cast<std::uint64_t>(doc.find("x")->as_double()));
     }
+}
+
+TEST(JsonReader, NumbersBeyondDoublesFromTextAndFile) {
+    const std::string many = "1" + std::string(400, '0');
+    const std::string text = "{\n  \"a\": 1e400,\n  \"b\": -" + many + ",\n  \"c\": [1e-400, 123, " +
+                             many + ".5],\n  \"d\": \"\\u00e9\"\n}";
+    const JsonValue doc = parse_json(text);
+    EXPECT_EQ(std::numeric_limits<double>::infinity(), doc.find("a")->as_double());
+    EXPECT_EQ(WholeNumber{"-" + many}, doc.find("b")->as_whole());
+    EXPECT_EQ(JsonValue(JsonArray{0.0, WholeNumber{"123"}, std::numeric_limits<double>::infinity()}),
+              *doc.find("c"));
+    EXPECT_EQ("\u00e9", doc.find("d")->as_text());
+    test::TempDir dir;
+    test::write_file(dir / "grands.json", text);
+    EXPECT_EQ(doc, read_json_file(dir / "grands.json"));
+    // A fault after such a number is still placed exactly.
+    const std::string broken = "{\n  \"a\": 1e400,\n  \"b\": " + many + ",\n  \"c\": x\n}";
+    EXPECT_EQ(std::make_pair(4, 8),
+              position(project_error_message([&] { parse_json(broken); })));
+    test::write_file(dir / "casse.json", broken);
+    EXPECT_EQ(std::make_pair(4, 8),
+              position(project_error_message([&] { read_json_file(dir / "casse.json"); })));
 }
 
 TEST(JsonReader, NanAndInfinityWords) {
@@ -142,16 +174,6 @@ TEST(JsonReader, LineEnds) {
         EXPECT_EQ("5.5", project.tva);
         EXPECT_EQ(1u, project.rows.size());
     }
-}
-
-// The line and column a reader message gives, or {0, 0} when it gives none.
-std::pair<int, int> position(const std::string& message) {
-    static const std::regex pattern(R"([Ll]igne\s+(\d+)\D*?[Cc]olonne\s+(\d+))");
-    std::smatch match;
-    if (!std::regex_search(message, match, pattern)) {
-        return {0, 0};
-    }
-    return {std::stoi(match[1]), std::stoi(match[2])};
 }
 
 TEST(JsonReader, MessagesGiveLineAndColumn) {
