@@ -24,8 +24,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
-$PYTHON bench/export/make_project.py 10000 "$work/p10k.json"
-$PYTHON bench/export/make_project.py 100000 "$work/p100k.json" "$work/p100k.tsv"
+scripts/make-sample 10000 "$work/p10k.json"
+scripts/make-sample 100000 "$work/p100k.json"
+$PYTHON bench/export/project_to_tsv.py "$work/p100k.json" "$work/p100k.tsv"
 
 # run NAME COMMAND...: appends "wall cpu peak_kB" of one run to NAME.
 run() {

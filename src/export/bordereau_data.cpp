@@ -73,10 +73,12 @@ PricedRow price_row(const JsonValue& row, std::size_t index) {
     const double quantity = row_quantity(row);
     const double unit_price = row_unit_price(row);
     const PricedRow priced{quantity, unit_price, quantity * unit_price};
-    const std::string where = row_place(index);
-    require_finite(priced.quantity, where, "quantité non finie");
-    require_finite(priced.unit_price, where, "prix unitaire non fini");
-    require_finite(priced.amount, where, "montant non fini");
+    if (!std::isfinite(priced.amount)) {
+        const std::string where = row_place(index);
+        require_finite(priced.quantity, where, "quantité non finie");
+        require_finite(priced.unit_price, where, "prix unitaire non fini");
+        require_finite(priced.amount, where, "montant non fini");
+    }
     return priced;
 }
 
