@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "errors.h"
+#include "export_error.h"
 
 #include <cstdio>
 #include <exception>
@@ -20,6 +21,10 @@ QString reason_of(std::exception_ptr failure) {
     } catch (const ProjectError& e) {
         return QString::fromStdString(e.what());
     } catch (const NumberError& e) {
+        return QString::fromStdString(e.what());
+    } catch (const ExportError& e) {
+        return QString::fromStdString(e.what());
+    } catch (const DesktopError& e) {
         return QString::fromStdString(e.what());
     } catch (const std::bad_alloc&) {
         return QStringLiteral("La mémoire disponible ne suffit pas.");

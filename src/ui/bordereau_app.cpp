@@ -2,16 +2,19 @@
 
 #include "dialogs.h"
 #include "edit_dialog.h"
+#include "excel_generator.h"
 #include "number.h"
 #include "padding.h"
 #include "price_row.h"
 #include "price_table_model.h"
 #include "project.h"
+#include "project_file.h"
 #include "theme.h"
 #include "totals.h"
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QIcon>
@@ -24,6 +27,7 @@
 #include <QTableView>
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -38,6 +42,9 @@ constexpr int kHeaderHeight = 60;
 constexpr int kPanelWidth = 260;
 constexpr int kRowHeight = 28;
 constexpr int kMinimumColumnWidth = 40;
+
+const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
+                                        {QStringLiteral("Tous"), QStringLiteral("*.*")}};
 
 struct ButtonLook {
     QColor background;
@@ -92,6 +99,19 @@ QPushButton* make_button(const QString& text, const QString& name, const ButtonL
 
 QString amount_text(double value) {
     return QString::fromStdString(format_amount(value));
+}
+
+// A file name as the dialogs give it, in the form the file system takes.
+std::filesystem::path file_path(const QString& name) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(name.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+std::string text_of(const QLineEdit* field) {
+    return field->text().toStdString();
 }
 
 } // namespace
@@ -395,10 +415,85 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
     return dialog;
 }
 
-void BordereauApp::_save_json() {}
+void BordereauApp::_save_json() {
+    const std::optional<QString> path =
+        dialogs_.save_file_name(this, QStringLiteral("Sauvegarder le projet"), kProjectFilters,
+                                QStringLiteral("json"), QString());
+    if (!path) {
+        return;
+    }
+    Project project;
+    project.project_name = text_of(project_name);
+    project.client_name = text_of(client_name);
+    project.date = text_of(date_var);
+    project.currency = text_of(currency_var);
+    project.tva = text_of(tva_var);
+    project.rows = rows;
+    save_project(file_path(*path), project);
+    dialogs_.inform(this, QStringLiteral("Succès"),
+                    QStringLiteral("Projet sauvegardé :\n") + *path);
+}
 
-void BordereauApp::_load_json() {}
+void BordereauApp::_load_json() {
+    const std::optional<QString> path =
+        dialogs_.open_file_name(this, QStringLiteral("Charger un projet"), kProjectFilters);
+    if (!path) {
+        return;
+    }
+    // The whole file is read and checked before the window takes any of it.
+    Project project = read_project(file_path(*path));
+    project_name->setText(QString::fromStdString(project.project_name));
+    client_name->setText(QString::fromStdString(project.client_name));
+    date_var->setText(QString::fromStdString(project.date));
+    currency_var->setText(QString::fromStdString(project.currency));
+    tva_var->setText(QString::fromStdString(project.tva));
+    rows = std::move(project.rows);
+    _refresh_tree();
+    dialogs_.inform(this, QStringLiteral("Succès"), QStringLiteral("Projet chargé avec succès."));
+}
 
-void BordereauApp::_generate_excel() {}
+void BordereauApp::_generate_excel() {
+    if (rows.empty()) {
+        dialogs_.warn(this, QStringLiteral("Attention"),
+                      QStringLiteral("Ajoutez au moins une ligne avant de générer."));
+        return;
+    }
+    const QString initial_name = QStringLiteral("bordereau_") +
+                                 project_name->text().replace(QLatin1Char(' '), QLatin1Char('_')) +
+                                 QStringLiteral(".xlsx");
+    const std::optional<QString> path =
+        dialogs_.save_file_name(this, QStringLiteral("Enregistrer le fichier Excel"),
+                                {{QStringLiteral("Excel"), QStringLiteral("*.xlsx")},
+                                 {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+                                QStringLiteral("xlsx"), initial_name);
+    if (!path) {
+        return;
+    }
+    // The fields as they stand now, even where the totals labels still show older figures.
+    // The workbook's own messages name the row at fault but not always the file.
+    const bool written = guard_.run(
+        this, QStringLiteral("Le classeur « %1 » n'a pas pu être généré.").arg(*path), [&] {
+            generate_bordereau(file_path(*path), text_of(project_name), text_of(client_name),
+                               text_of(date_var), text_of(currency_var), tva_rate(text_of(tva_var)),
+                               rows);
+        });
+    if (!written) {
+        return;
+    }
+
+    const QString question =
+        QStringLiteral("Fichier généré :\n") + *path + QStringLiteral("\n\nOuvrir maintenant ?");
+    if (!dialogs_.ask_yes_no(this, QStringLiteral("Succès"), question)) {
+        return;
+    }
+    // The workbook is written whatever happens here, so this failure has its own sentence.
+    guard_.run(this, QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert."),
+               [this, &path] {
+                   if (!dialogs_.open_with_desktop(*path)) {
+                       throw DesktopError("Aucune application n'a pu ouvrir le fichier « " +
+                                          path->toStdString() + " ».");
+                   }
+               });
+}
 
 } // namespace bordereau

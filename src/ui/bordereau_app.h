@@ -58,8 +58,15 @@ public:
     void _delete_selected();
     /// Opens the edit dialog for rows[idx] and returns at once.
     EditDialog* _open_edit_dialog(std::size_t idx);
+    /// Asks where to save and writes the project file there atomically. Throws ProjectError
+    /// when it cannot, leaving the old file as it was.
     void _save_json();
+    /// Asks for a project file and, only when all of it is accepted, replaces the header
+    /// fields and rows with it and redraws. Throws ProjectError, the window unchanged, when not.
     void _load_json();
+    /// Asks where to write the workbook, writes it from the fields as they stand now and
+    /// offers to open it; warns instead when there is no row. Shows its own failures, naming
+    /// the workbook.
     void _generate_excel();
 
 protected:

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 class QWidget;
 
@@ -40,6 +41,13 @@ public:
     /// Hands the file to the application the desktop associates with it, without waiting.
     /// False when the desktop could not.
     virtual bool open_with_desktop(const QString& path) = 0;
+};
+
+/// The desktop could not do what was asked of it. The message is a French sentence for the
+/// user naming the file.
+class DesktopError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 } // namespace bordereau

@@ -1,58 +1,19 @@
 #include "action_guard.h"
+#include "dialogs.h"
 #include "errors.h"
+#include "export_error.h"
 #include "fake_dialogs.h"
+#include "test_support.h"
 
-#include <QFile>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QWidget>
 
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 
-#include <unistd.h>
-
 using bordereau::ActionGuard;
 using bordereau::test::FakeDialogs;
-
-namespace {
-
-// Sends the process's standard error to a temporary file until finish().
-class StderrCapture {
-public:
-    StderrCapture() {
-        QVERIFY(file_.open());
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        ::dup2(file_.handle(), STDERR_FILENO);
-    }
-    ~StderrCapture() { restore(); }
-
-    QString finish() {
-        restore();
-        QFile written(file_.fileName());
-        if (!written.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return QString::fromUtf8(written.readAll());
-    }
-
-private:
-    void restore() {
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-            saved_ = -1;
-        }
-    }
-
-    QTemporaryFile file_;
-    int saved_ = -1;
-};
-
-} // namespace
+using bordereau::test::StderrCapture;
 
 class ActionGuardTest : public QObject {
     Q_OBJECT
@@ -79,9 +40,13 @@ void ActionGuardTest::a_failure_is_shown_and_reported_data() {
     QTest::newRow("project error")
         << 0 << "Le fichier « /tmp/a b.json » n'est pas du JSON valide (ligne 2, colonne 5).";
     QTest::newRow("number error") << 1 << "« 2,5 » n'est pas un nombre.";
-    QTest::newRow("out of memory") << 2 << "La mémoire disponible ne suffit pas.";
-    QTest::newRow("other exception") << 3 << "Erreur interne du programme (vector::at).";
-    QTest::newRow("not an exception") << 4 << "Erreur interne du programme.";
+    QTest::newRow("export error")
+        << 2 << "Impossible d'écrire le classeur « /tmp/b.xlsx » : permission refusée.";
+    QTest::newRow("desktop error")
+        << 3 << "Aucune application n'a pu ouvrir le fichier « /tmp/b.xlsx ».";
+    QTest::newRow("out of memory") << 4 << "La mémoire disponible ne suffit pas.";
+    QTest::newRow("other exception") << 5 << "Erreur interne du programme (vector::at).";
+    QTest::newRow("not an exception") << 6 << "Erreur interne du programme.";
 }
 
 void ActionGuardTest::a_failure_is_shown_and_reported() {
@@ -100,8 +65,12 @@ void ActionGuardTest::a_failure_is_shown_and_reported() {
         case 1:
             throw bordereau::NumberError(reason.toStdString());
         case 2:
-            throw std::bad_alloc();
+            throw bordereau::ExportError(reason.toStdString());
         case 3:
+            throw bordereau::DesktopError(reason.toStdString());
+        case 4:
+            throw std::bad_alloc();
+        case 5:
             throw std::out_of_range("vector::at");
         default:
             throw 42;

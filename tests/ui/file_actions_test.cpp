@@ -1,0 +1,732 @@
+#include "bordereau_app.h"
+#include "fake_dialogs.h"
+#include "json_reader.h"
+#include "json_writer.h"
+#include "price_row.h"
+#include "test_support.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using bordereau::BordereauApp;
+using bordereau::FileFilter;
+using bordereau::JsonArray;
+using bordereau::make_row;
+using bordereau::parse_json;
+using bordereau::test::FakeDialogs;
+using bordereau::test::StderrCapture;
+
+namespace {
+
+// What the user sees of the project and what the window holds of it.
+struct WindowState {
+    QStringList fields;
+    JsonArray rows;
+    QList<QStringList> table;
+    QStringList labels;
+};
+
+WindowState state_of(const BordereauApp& app) {
+    WindowState state;
+    state.fields = {app.project_name->text(), app.client_name->text(), app.date_var->text(),
+                    app.currency_var->text(), app.tva_var->text()};
+    state.rows = app.rows;
+    const QAbstractItemModel* model = app.tree->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            cells << model->index(row, column).data().toString();
+        }
+        state.table << cells;
+    }
+    state.labels = {app.lbl_ht->text(), app.lbl_tva->text(), app.lbl_ttc->text()};
+    return state;
+}
+
+void compare_states(const WindowState& actual, const WindowState& expected) {
+    QCOMPARE(actual.fields, expected.fields);
+    QVERIFY(actual.rows == expected.rows);
+    QCOMPARE(actual.table, expected.table);
+    QCOMPARE(actual.labels, expected.labels);
+}
+
+void set_fields(BordereauApp& app, const QStringList& texts) {
+    QLineEdit* const fields[] = {app.project_name, app.client_name, app.date_var, app.currency_var,
+                                 app.tva_var};
+    for (int i = 0; i < 5; ++i) {
+        fields[i]->setText(texts.at(i));
+    }
+}
+
+void click(BordereauApp& app, const char* button) {
+    app.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Lines of a project file as this platform writes them, without a final line break.
+QByteArray file_text(const QStringList& lines) {
+    return lines
+        .join(QString::fromUtf8(bordereau::kNativeNewline.data(), bordereau::kNativeNewline.size()))
+        .toUtf8();
+}
+
+// A window that is not at its start-up state, so that a load visibly replaces all of it.
+void make_busy(BordereauApp& app) {
+    set_fields(app, {"Ancien", "Ancien client", "02/02/2025", "EUR", "10"});
+    app._add_row(make_row("Ancienne ligne", "m", 3.0, 7.0));
+}
+
+// The sheet's non-empty cells, read back by openpyxl.
+QJsonObject workbook_cells(const QString& workbook) {
+    QProcess reader;
+    reader.start(QStringLiteral(BORDEREAU_PYTHON),
+                 {QStringLiteral(BORDEREAU_TESTS_DIR "/workbook_cells.py"), workbook});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
+        qWarning("%s", reader.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+// `text` with the chosen file put in place of %1, where there is one.
+QString with_path(QString text, const QString& file) {
+    return text.replace(QStringLiteral("%1"), file);
+}
+
+const QList<FileFilter> kJsonFilters{{"JSON", "*.json"}, {"Tous", "*.*"}};
+const QList<FileFilter> kExcelFilters{{"Excel", "*.xlsx"}, {"Tous", "*.*"}};
+
+bool same_filters(const QList<FileFilter>& a, const QList<FileFilter>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].pattern != b[i].pattern) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const QStringList kStartupOneRow{
+    R"({)",
+    R"(  "project_name": "Mon Projet",)",
+    R"(  "client_name": "Client",)",
+    R"(  "date": "01/05/2026",)",
+    R"(  "currency": "MAD",)",
+    R"(  "tva": "20",)",
+    R"(  "rows": [)",
+    R"(    {)",
+    R"(      "designation": "Nouvelle désignation",)",
+    R"(      "unite": "U",)",
+    R"(      "quantite": 1.0,)",
+    R"(      "prix_unit": 0.0)",
+    R"(    })",
+    R"(  ])",
+    R"(})",
+};
+
+} // namespace
+
+class FileActionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void save_data();
+    void save();
+    void load_into_a_fresh_window();
+    void load_data();
+    void load();
+    void extra_members_survive_load_and_save();
+    void refused_file_changes_nothing_data();
+    void refused_file_changes_nothing();
+    void failed_save_data();
+    void failed_save();
+    void cancel_does_nothing_data();
+    void cancel_does_nothing();
+    void export_without_rows();
+    void export_initial_name_data();
+    void export_initial_name();
+    void export_reads_the_fields_as_they_stand_data();
+    void export_reads_the_fields_as_they_stand();
+    void answer_to_open_data();
+    void answer_to_open();
+    void failed_export_data();
+    void failed_export();
+
+private:
+    QString path(const QString& name) const { return folder_->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<FakeDialogs> dialogs_;
+    std::unique_ptr<BordereauApp> app_;
+};
+
+void FileActionsTest::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    dialogs_ = std::make_unique<FakeDialogs>();
+    app_ = std::make_unique<BordereauApp>(*dialogs_);
+}
+
+void FileActionsTest::cleanup() {
+    app_.reset();
+    dialogs_.reset();
+    folder_.reset();
+}
+
+void FileActionsTest::save_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<QString>("rows_json");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("start-up project, one new row")
+        << QStringList{"Mon Projet", "Client", "01/05/2026", "MAD", "20"} << 1 << "[]"
+        << kStartupOneRow;
+    QTest::newRow("accents, escapes, rows as held")
+        << QStringList{"Résidence « Les Orangers »", "Société d'Études \"SE\"", "1er mai", "€",
+                       "5,5"}
+        << 0
+        << R"([{"designation": "Béton\tC25", "unite": "m³", "quantite": "12", "prix_unit": 1100},
+              {"note": null, "quantite": 1.50}])"
+        << QStringList{
+               R"({)",
+               R"(  "project_name": "Résidence « Les Orangers »",)",
+               R"(  "client_name": "Société d'Études \"SE\"",)",
+               R"(  "date": "1er mai",)",
+               R"(  "currency": "€",)",
+               R"(  "tva": "5,5",)",
+               R"(  "rows": [)",
+               R"(    {)",
+               R"(      "designation": "Béton\tC25",)",
+               R"(      "unite": "m³",)",
+               R"(      "quantite": "12",)",
+               R"(      "prix_unit": 1100)",
+               R"(    },)",
+               R"(    {)",
+               R"(      "note": null,)",
+               R"(      "quantite": 1.5)",
+               R"(    })",
+               R"(  ])",
+               R"(})",
+           };
+    QTest::newRow("no rows") << QStringList{"", "", "", "", ""} << 0 << "[]"
+                             << QStringList{
+                                    R"({)",
+                                    R"(  "project_name": "",)",
+                                    R"(  "client_name": "",)",
+                                    R"(  "date": "",)",
+                                    R"(  "currency": "",)",
+                                    R"(  "tva": "",)",
+                                    R"(  "rows": [])",
+                                    R"(})",
+                                };
+}
+
+void FileActionsTest::save() {
+    QFETCH(QStringList, fields);
+    QFETCH(int, added);
+    QFETCH(QString, rows_json);
+    QFETCH(QStringList, expected);
+
+    BordereauApp& app = *app_;
+    set_fields(app, fields);
+    for (int i = 0; i < added; ++i) {
+        click(app, "add_button");
+    }
+    const bordereau::JsonValue more = parse_json(rows_json.toStdString());
+    for (const bordereau::JsonValue& row : more.as_array()) {
+        app._add_row(row);
+    }
+    const WindowState before = state_of(app);
+    const QString target = path(QStringLiteral("projet é.json"));
+    dialogs_->file_answers << target;
+    click(app, "save_button");
+
+    QCOMPARE(read_file(target), file_text(expected));
+    QCOMPARE(dialogs_->file_requests.size(), 1);
+    const FakeDialogs::FileRequest& request = dialogs_->file_requests.constFirst();
+    QCOMPARE(request.title, QStringLiteral("Sauvegarder le projet"));
+    QVERIFY(same_filters(request.filters, kJsonFilters));
+    QCOMPARE(request.default_suffix, QStringLiteral("json"));
+    QCOMPARE(request.initial_name, QString());
+    QCOMPARE(dialogs_->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs_->messages.constFirst();
+    QCOMPARE(message.kind, FakeDialogs::Kind::Info);
+    QCOMPARE(message.parent.data(), static_cast<QWidget*>(&app));
+    QCOMPARE(message.title, QStringLiteral("Succès"));
+    QCOMPARE(message.text, QStringLiteral("Projet sauvegardé :\n") + target);
+    compare_states(state_of(app), before);
+}
+
+void FileActionsTest::load_into_a_fresh_window() {
+    BordereauApp& first = *app_;
+    set_fields(first, {"Villa R+1", "M. Alami", "15/06/2026", "DH", "7"});
+    click(first, "add_button");
+    first._add_row(make_row("Maçonnerie en agglos de 20", "m²", 120.5, 95.0));
+    first._add_row(parse_json(R"({"ref": "L3", "designation": "Étanchéité", "quantite": " 4 ",
+                                  "prix_unit": 250, "unite": "m²"})"));
+    const std::string saved = path(QStringLiteral("villa.json")).toStdString();
+    dialogs_->file_answers << QString::fromStdString(saved);
+    click(first, "save_button");
+
+    FakeDialogs second_dialogs;
+    BordereauApp second(second_dialogs);
+    make_busy(second);
+    second_dialogs.file_answers << QString::fromStdString(saved);
+    click(second, "load_button");
+
+    const WindowState loaded = state_of(second);
+    compare_states(loaded, state_of(first));
+    QCOMPARE(loaded.labels.constFirst(), QStringLiteral("Total HT :  12,447.50 DH"));
+    QCOMPARE(second_dialogs.messages.size(), 1);
+    QCOMPARE(second_dialogs.messages.constFirst().title, QStringLiteral("Succès"));
+    QCOMPARE(second_dialogs.messages.constFirst().text,
+             QStringLiteral("Projet chargé avec succès."));
+}
+
+void FileActionsTest::load_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("rows_json");
+    QTest::addColumn<QStringList>("first_row");
+    QTest::addColumn<QStringList>("labels");
+
+    QTest::newRow("empty object") << QByteArray("{}") << QStringList{"", "", "", "MAD", "20"}
+                                  << "[]" << QStringList()
+                                  << QStringList{"Total HT :  0.00 MAD", "TVA       :  0.00 MAD",
+                                                 "Total TTC :  0.00 MAD"};
+    QTest::newRow("numbers in the header, text quantity, CR LF")
+        << QByteArray("{\r\n\"tva\": 20.5,\r\n\"project_name\": 12, \"date\": \"\",\r\n"
+                      "\"rows\": [{\"designation\": \"Enduit\", \"quantite\": \"5\","
+                      " \"prix_unit\": 2}], \"autre\": true}")
+        << QStringList{"12", "", "", "MAD", "20.5"}
+        << R"([{"designation": "Enduit", "quantite": "5", "prix_unit": 2}])"
+        << QStringList{"1", "Enduit", "", "5.00", "2.00", "10.00"}
+        << QStringList{"Total HT :  10.00 MAD", "TVA       :  2.05 MAD", "Total TTC :  12.05 MAD"};
+    QTest::newRow("empty currency, unreadable TVA")
+        << QByteArray(
+               R"({"currency": "", "tva": "20%", "rows": [{"quantite": 2, "prix_unit": 1234.5}]})")
+        << QStringList{"", "", "", "", "20%"} << R"([{"quantite": 2, "prix_unit": 1234.5}])"
+        << QStringList{"1", "", "", "2.00", "1,234.50", "2,469.00"}
+        << QStringList{"Total HT :  2,469.00 ", "TVA       :  0.00 ", "Total TTC :  2,469.00 "};
+}
+
+void FileActionsTest::load() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, rows_json);
+    QFETCH(QStringList, first_row);
+    QFETCH(QStringList, labels);
+
+    BordereauApp& app = *app_;
+    make_busy(app);
+    const QString source = path(QStringLiteral("chargé.json"));
+    QVERIFY(write_file(source, content));
+    dialogs_->file_answers << source;
+    click(app, "load_button");
+
+    const WindowState loaded = state_of(app);
+    QCOMPARE(loaded.fields, fields);
+    QVERIFY(loaded.rows == parse_json(rows_json.toStdString()).as_array());
+    QCOMPARE(loaded.table.size(), qsizetype(loaded.rows.size()));
+    QCOMPARE(loaded.table.value(0), first_row);
+    QCOMPARE(loaded.labels, labels);
+
+    QCOMPARE(dialogs_->file_requests.size(), 1);
+    const FakeDialogs::FileRequest& request = dialogs_->file_requests.constFirst();
+    QCOMPARE(request.title, QStringLiteral("Charger un projet"));
+    QVERIFY(same_filters(request.filters, kJsonFilters));
+    QCOMPARE(dialogs_->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs_->messages.constFirst();
+    QCOMPARE(message.kind, FakeDialogs::Kind::Info);
+    QCOMPARE(message.title, QStringLiteral("Succès"));
+    QCOMPARE(message.text, QStringLiteral("Projet chargé avec succès."));
+}
+
+void FileActionsTest::extra_members_survive_load_and_save() {
+    const QStringList lines{
+        R"({)",
+        R"(  "project_name": "Réfection route",)",
+        R"(  "client_name": "Commune",)",
+        R"(  "date": "03/03/2026",)",
+        R"(  "currency": "MAD",)",
+        R"(  "tva": "20",)",
+        R"(  "rows": [)",
+        R"(    {)",
+        R"(      "ref": "A-12",)",
+        R"(      "designation": "Enrobé",)",
+        R"(      "quantite": "5",)",
+        R"(      "note": {)",
+        R"(        "origine": "métré",)",
+        R"(        "pages": [)",
+        R"(          1,)",
+        R"(          2)",
+        R"(        ])",
+        R"(      },)",
+        R"(      "prix_unit": 1e2)",
+        R"(    })",
+        R"(  ])",
+        R"(})",
+    };
+    const QString source = path(QStringLiteral("route.json"));
+    const QString saved = path(QStringLiteral("route-copie.json"));
+    QVERIFY(write_file(source, file_text(lines)));
+    dialogs_->file_answers << source << saved;
+    click(*app_, "load_button");
+    click(*app_, "save_button");
+
+    QStringList expected = lines;
+    expected.replace(18, R"(      "prix_unit": 100.0)");
+    QCOMPARE(read_file(saved), file_text(expected));
+    QCOMPARE(dialogs_->messages.size(), 2);
+}
+
+void FileActionsTest::refused_file_changes_nothing_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("top-level array")
+        << QByteArray(R"([{"project_name": "x"}])")
+        << "Le fichier « %1 » est refusé. Le fichier ne contient pas un objet JSON à son premier "
+           "niveau.";
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xEF\xBB\xBF{}")
+        << "Le fichier « %1 » est refusé. Le texte commence par une marque d'ordre des octets "
+           "(BOM) : enregistrez-le en UTF-8 sans BOM.";
+    QTest::newRow("unreadable row")
+        << QByteArray(R"({"project_name": "Neuf", "rows": [{"quantite": 1}, {"quantite": "abc"}]})")
+        << "Le fichier « %1 » est refusé. Ligne 2 : la quantité « abc » n'est pas un nombre.";
+    QTest::newRow("rows not a list")
+        << QByteArray(R"({"project_name": "Neuf", "rows": {}})")
+        << "Le fichier « %1 » est refusé. Le membre « rows » doit être une liste de lignes.";
+    QTest::newRow("missing file")
+        << QByteArray()
+        << "Impossible d'ouvrir le fichier « %1 » : dossier ou fichier introuvable.";
+}
+
+void FileActionsTest::refused_file_changes_nothing() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+
+    BordereauApp& app = *app_;
+    make_busy(app);
+    const WindowState before = state_of(app);
+    const QString source = path(QStringLiteral("refusé.json"));
+    if (!content.isNull()) {
+        QVERIFY(write_file(source, content));
+    }
+    dialogs_->file_answers << source;
+    StderrCapture capture;
+    click(app, "load_button");
+    const QString report = capture.finish();
+
+    const QString failure = QStringLiteral("Le projet n'a pas pu être chargé.");
+    const QString expected_reason = with_path(reason, source);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs_->messages.constFirst();
+    QCOMPARE(message.kind, FakeDialogs::Kind::Error);
+    QCOMPARE(message.title, QStringLiteral("Erreur"));
+    QCOMPARE(message.text, failure + QLatin1Char('\n') + expected_reason);
+    QCOMPARE(report, QStringLiteral("bordereau: ") + failure + QLatin1Char(' ') + expected_reason +
+                         QLatin1Char('\n'));
+    compare_states(state_of(app), before);
+}
+
+void FileActionsTest::failed_save_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing folder")
+        << "absent/projet.json"
+        << "Impossible d'écrire le fichier « %1 » : dossier ou fichier introuvable.";
+    QTest::newRow("folder in the way")
+        << "dossier"
+        << "Impossible de remplacer le fichier « %1 » : c'est un dossier.";
+}
+
+void FileActionsTest::failed_save() {
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+
+    BordereauApp& app = *app_;
+    make_busy(app);
+    QVERIFY(QDir(folder_->path()).mkpath(QStringLiteral("dossier/contenu")));
+    const WindowState before = state_of(app);
+    const QString chosen = path(target);
+    dialogs_->file_answers << chosen;
+    StderrCapture capture;
+    click(app, "save_button");
+    const QString report = capture.finish();
+
+    const QString text =
+        QStringLiteral("Le projet n'a pas pu être sauvegardé.\n") + with_path(reason, chosen);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Error);
+    QCOMPARE(dialogs_->messages.constFirst().title, QStringLiteral("Erreur"));
+    QCOMPARE(dialogs_->messages.constFirst().text, text);
+    QCOMPARE(report, QStringLiteral("bordereau: ") + QString(text).replace('\n', ' ') + '\n');
+    QCOMPARE(
+        QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{"dossier"});
+    QCOMPARE(QDir(path("dossier")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"contenu"});
+    compare_states(state_of(app), before);
+}
+
+void FileActionsTest::cancel_does_nothing_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("save") << "save_button"
+                          << "Sauvegarder le projet";
+    QTest::newRow("load") << "load_button"
+                          << "Charger un projet";
+    QTest::newRow("export") << "excel_button"
+                            << "Enregistrer le fichier Excel";
+}
+
+void FileActionsTest::cancel_does_nothing() {
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+
+    BordereauApp& app = *app_;
+    make_busy(app);
+    const WindowState before = state_of(app);
+    dialogs_->file_answers << QString();
+    click(app, button.toLatin1().constData());
+
+    QCOMPARE(dialogs_->file_requests.size(), 1);
+    QCOMPARE(dialogs_->file_requests.constFirst().title, title);
+    QVERIFY(dialogs_->messages.isEmpty());
+    QVERIFY(dialogs_->opened_paths.isEmpty());
+    compare_states(state_of(app), before);
+}
+
+void FileActionsTest::export_without_rows() {
+    BordereauApp& app = *app_;
+    click(app, "excel_button");
+
+    QVERIFY(dialogs_->file_requests.isEmpty());
+    QCOMPARE(dialogs_->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs_->messages.constFirst();
+    QCOMPARE(message.kind, FakeDialogs::Kind::Warning);
+    QCOMPARE(message.parent.data(), static_cast<QWidget*>(&app));
+    QCOMPARE(message.title, QStringLiteral("Attention"));
+    QCOMPARE(message.text, QStringLiteral("Ajoutez au moins une ligne avant de générer."));
+}
+
+void FileActionsTest::export_initial_name_data() {
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("initial_name");
+
+    QTest::newRow("start-up") << "Mon Projet"
+                              << "bordereau_Mon_Projet.xlsx";
+    QTest::newRow("plus sign kept") << "Devis Villa R+1"
+                                    << "bordereau_Devis_Villa_R+1.xlsx";
+    QTest::newRow("empty") << ""
+                           << "bordereau_.xlsx";
+    QTest::newRow("only spaces replaced") << " Lot  2\tà/b "
+                                          << "bordereau__Lot__2\tà/b_.xlsx";
+}
+
+void FileActionsTest::export_initial_name() {
+    QFETCH(QString, project);
+    QFETCH(QString, initial_name);
+
+    BordereauApp& app = *app_;
+    app._add_row();
+    app.project_name->setText(project);
+    click(app, "excel_button");
+
+    QCOMPARE(dialogs_->file_requests.size(), 1);
+    const FakeDialogs::FileRequest& request = dialogs_->file_requests.constFirst();
+    QCOMPARE(request.title, QStringLiteral("Enregistrer le fichier Excel"));
+    QVERIFY(same_filters(request.filters, kExcelFilters));
+    QCOMPARE(request.default_suffix, QStringLiteral("xlsx"));
+    QCOMPARE(request.initial_name, initial_name);
+    QVERIFY(dialogs_->messages.isEmpty());
+}
+
+void FileActionsTest::export_reads_the_fields_as_they_stand_data() {
+    QTest::addColumn<QString>("tva");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("tva_amount");
+
+    QTest::newRow("20 changed to 10") << "10"
+                                      << "TVA (10%)" << 12.5;
+    QTest::newRow("comma does not read") << "20,5"
+                                         << "TVA (0%)" << 0.0;
+    QTest::newRow("5.5 with blanks") << " 5.5 "
+                                     << "TVA (6%)" << 6.875;
+}
+
+void FileActionsTest::export_reads_the_fields_as_they_stand() {
+    QFETCH(QString, tva);
+    QFETCH(QString, label);
+    QFETCH(double, tva_amount);
+
+    BordereauApp& app = *app_;
+    app._add_row(make_row("Carrelage grès cérame", "m²", 2.5, 50.0));
+    const QStringList labels_at_20{"Total HT :  125.00 MAD", "TVA       :  25.00 MAD",
+                                   "Total TTC :  150.00 MAD"};
+    QCOMPARE(state_of(app).labels, labels_at_20);
+    app.tva_var->selectAll();
+    QTest::keyClicks(app.tva_var, tva);
+    app.project_name->setText(QStringLiteral("Villa Anfa"));
+    const WindowState before = state_of(app);
+
+    const QString workbook = path(QStringLiteral("bordereau_Villa_Anfa.xlsx"));
+    dialogs_->file_answers << workbook;
+    dialogs_->yes_no_answers.push_back(false);
+    click(app, "excel_button");
+
+    QCOMPARE(dialogs_->messages.size(), 1);
+    const FakeDialogs::Message& question = dialogs_->messages.constFirst();
+    QCOMPARE(question.kind, FakeDialogs::Kind::Question);
+    QCOMPARE(question.parent.data(), static_cast<QWidget*>(&app));
+    QCOMPARE(question.title, QStringLiteral("Succès"));
+    QCOMPARE(question.text, QStringLiteral("Fichier généré :\n") + workbook +
+                                QStringLiteral("\n\nOuvrir maintenant ?"));
+    QCOMPARE(dialogs_->file_requests.constFirst().initial_name,
+             QStringLiteral("bordereau_Villa_Anfa.xlsx"));
+    compare_states(state_of(app), before);
+    QCOMPARE(before.labels, labels_at_20);
+
+    const QJsonObject read = workbook_cells(workbook);
+    QCOMPARE(read.value("sheets").toArray(), QJsonArray{"Bordereau des Prix"});
+    const QJsonObject cells = read.value("cells").toObject();
+    QCOMPARE(cells.value("C2").toString(), QStringLiteral("Villa Anfa"));
+    QCOMPARE(cells.value("B7").toString(), QStringLiteral("Carrelage grès cérame"));
+    QCOMPARE(cells.value("A9").toString(), QStringLiteral("Total HT"));
+    QCOMPARE(cells.value("F9").toDouble(), 125.0);
+    QCOMPARE(cells.value("A10").toString(), label);
+    QCOMPARE(cells.value("F10").toDouble(), tva_amount);
+    QCOMPARE(cells.value("F11").toDouble(), 125.0 + tva_amount);
+}
+
+void FileActionsTest::answer_to_open_data() {
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("desktop_opens");
+
+    QTest::newRow("no") << false << true;
+    QTest::newRow("yes") << true << true;
+    QTest::newRow("yes, the desktop cannot") << true << false;
+}
+
+void FileActionsTest::answer_to_open() {
+    QFETCH(bool, answer);
+    QFETCH(bool, desktop_opens);
+
+    BordereauApp& app = *app_;
+    app._add_row();
+    const QString workbook = path(QStringLiteral("b.xlsx"));
+    dialogs_->file_answers << workbook;
+    dialogs_->yes_no_answers.push_back(answer);
+    dialogs_->desktop_opens = desktop_opens;
+    StderrCapture capture;
+    click(app, "excel_button");
+    const QString report = capture.finish();
+
+    QVERIFY(QFile::exists(workbook));
+    QCOMPARE(dialogs_->opened_paths, answer ? QStringList{workbook} : QStringList());
+    QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Question);
+    if (desktop_opens) {
+        QCOMPARE(dialogs_->messages.size(), 1);
+        QVERIFY(report.isEmpty());
+        return;
+    }
+    const QString text =
+        QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.\n"
+                       "Aucune application n'a pu ouvrir le fichier « %1 ».")
+            .arg(workbook);
+    QCOMPARE(dialogs_->messages.size(), 2);
+    QCOMPARE(dialogs_->messages.at(1).kind, FakeDialogs::Kind::Error);
+    QCOMPARE(dialogs_->messages.at(1).title, QStringLiteral("Erreur"));
+    QCOMPARE(dialogs_->messages.at(1).text, text);
+    QCOMPARE(report, QStringLiteral("bordereau: ") + QString(text).replace('\n', ' ') + '\n');
+}
+
+void FileActionsTest::failed_export_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing folder")
+        << "absent/b.xlsx" << 1.0
+        << "Impossible d'écrire le fichier « %1 » : dossier ou fichier introuvable.";
+    QTest::newRow("folder in the way")
+        << "dossier" << 1.0 << "Impossible de remplacer le fichier « %1 » : c'est un dossier.";
+    QTest::newRow("infinite quantity, old workbook kept")
+        << "ancien.xlsx" << qInf()
+        << "Ligne 2 : quantité non finie (inf), impossible de l'écrire dans le classeur.";
+}
+
+void FileActionsTest::failed_export() {
+    QFETCH(QString, target);
+    QFETCH(double, quantity);
+    QFETCH(QString, reason);
+
+    BordereauApp& app = *app_;
+    app._add_row();
+    app._add_row(make_row("Ligne", "U", quantity, 2.0));
+    QVERIFY(QDir(folder_->path()).mkpath(QStringLiteral("dossier/contenu")));
+    const QByteArray old_workbook("ancien classeur");
+    QVERIFY(write_file(path(QStringLiteral("ancien.xlsx")), old_workbook));
+    const WindowState before = state_of(app);
+    const QString chosen = path(target);
+    dialogs_->file_answers << chosen;
+    dialogs_->yes_no_answers.push_back(true);
+    StderrCapture capture;
+    click(app, "excel_button");
+    const QString report = capture.finish();
+
+    const QString text =
+        QStringLiteral("Le classeur « %1 » n'a pas pu être généré.\n").arg(chosen) +
+        with_path(reason, chosen);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Error);
+    QCOMPARE(dialogs_->messages.constFirst().title, QStringLiteral("Erreur"));
+    QCOMPARE(dialogs_->messages.constFirst().text, text);
+    QCOMPARE(report, QStringLiteral("bordereau: ") + QString(text).replace('\n', ' ') + '\n');
+    QVERIFY(dialogs_->opened_paths.isEmpty());
+    QCOMPARE(read_file(path(QStringLiteral("ancien.xlsx"))), old_workbook);
+    QCOMPARE(
+        QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList{"ancien.xlsx", "dossier"}));
+    QCOMPARE(QDir(path("dossier")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"contenu"});
+    compare_states(state_of(app), before);
+}
+
+QTEST_MAIN(FileActionsTest)
+#include "file_actions_test.moc"

@@ -1,0 +1,176 @@
+#include "qt_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using bordereau::FileFilter;
+using bordereau::QtDialogs;
+
+namespace {
+
+// Runs `answer` on the modal dialog once it is up, from inside its own event loop.
+void when_modal(std::function<void(QWidget*)> answer) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(modal);
+        }
+    });
+    poll->start();
+}
+
+const QList<FileFilter> kJsonFilters{{"JSON", "*.json"}, {"Tous", "*.*"}};
+
+} // namespace
+
+class QtDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void save_dialog_adds_the_default_suffix_data();
+    void save_dialog_adds_the_default_suffix();
+    void open_dialog_gives_the_chosen_file();
+    void yes_no_question_data();
+    void yes_no_question();
+};
+
+void QtDialogsTest::save_dialog_adds_the_default_suffix_data() {
+    QTest::addColumn<QString>("initial_name");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("typed without extension") << ""
+                                             << "json"
+                                             << "devis"
+                                             << "devis.json";
+    QTest::newRow("typed with the extension") << ""
+                                              << "json"
+                                              << "devis.json"
+                                              << "devis.json";
+    QTest::newRow("another extension kept") << ""
+                                            << "json"
+                                            << "notes.txt"
+                                            << "notes.txt";
+    QTest::newRow("initial name accepted") << "bordereau_Mon_Projet.xlsx"
+                                           << "xlsx" << QString() << "bordereau_Mon_Projet.xlsx";
+    QTest::newRow("initial name replaced") << "bordereau_Mon_Projet.xlsx"
+                                           << "xlsx"
+                                           << "lot 2"
+                                           << "lot 2.xlsx";
+}
+
+void QtDialogsTest::save_dialog_adds_the_default_suffix() {
+    QFETCH(QString, initial_name);
+    QFETCH(QString, suffix);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString shown_name;
+    QStringList shown_filters;
+    QString shown_title;
+    when_modal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        shown_title = dialog->windowTitle();
+        shown_filters = dialog->nameFilters();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        shown_name = name->text();
+        dialog->setDirectory(folder.path());
+        name->setText(typed.isNull() ? initial_name : typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+
+    QtDialogs dialogs;
+    const std::optional<QString> answer = dialogs.save_file_name(
+        nullptr, QStringLiteral("Sauvegarder le projet"), kJsonFilters, suffix, initial_name);
+
+    QCOMPARE(shown_title, QStringLiteral("Sauvegarder le projet"));
+    QCOMPARE(shown_filters, (QStringList{"JSON (*.json)", "Tous (*.*)"}));
+    QCOMPARE(shown_name, initial_name);
+    QVERIFY(answer.has_value());
+    QCOMPARE(*answer, QDir(folder.path()).filePath(chosen));
+}
+
+void QtDialogsTest::open_dialog_gives_the_chosen_file() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString existing = QDir(folder.path()).filePath(QStringLiteral("villa.json"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QString shown_title;
+    when_modal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        shown_title = dialog->windowTitle();
+        dialog->setDirectory(folder.path());
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(QStringLiteral("villa.json"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+
+    QtDialogs dialogs;
+    const std::optional<QString> answer =
+        dialogs.open_file_name(nullptr, QStringLiteral("Charger un projet"), kJsonFilters);
+    QCOMPARE(shown_title, QStringLiteral("Charger un projet"));
+    QVERIFY(answer.has_value());
+    QCOMPARE(*answer, existing);
+}
+
+void QtDialogsTest::yes_no_question_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("yes");
+
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+}
+
+void QtDialogsTest::yes_no_question() {
+    QFETCH(int, button);
+    QFETCH(bool, yes);
+
+    const QString text = QStringLiteral("Fichier généré :\n/tmp/b.xlsx\n\nOuvrir maintenant ?");
+    QString shown_title;
+    QString shown_text;
+    when_modal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            modal->close();
+            return;
+        }
+        shown_title = box->windowTitle();
+        shown_text = box->text();
+        box->button(static_cast<QMessageBox::StandardButton>(button))->click();
+    });
+
+    QtDialogs dialogs;
+    QCOMPARE(dialogs.ask_yes_no(nullptr, QStringLiteral("Succès"), text), yes);
+    QCOMPARE(shown_title, QStringLiteral("Succès"));
+    QCOMPARE(shown_text, text);
+}
+
+QTEST_MAIN(QtDialogsTest)
+#include "qt_dialogs_test.moc"
