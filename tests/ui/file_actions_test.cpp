@@ -181,6 +181,8 @@ private slots:
     void answer_to_open();
     void failed_export_data();
     void failed_export();
+    void examples_load_and_export_data();
+    void examples_load_and_export();
 
 private:
     QString path(const QString& name) const { return folder_->filePath(name); }
@@ -726,6 +728,39 @@ void FileActionsTest::failed_export() {
     QCOMPARE(QDir(path("dossier")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"contenu"});
     compare_states(state_of(app), before);
+}
+
+void FileActionsTest::examples_load_and_export_data() {
+    QTest::addColumn<QString>("example");
+
+    const QDir examples(QStringLiteral(BORDEREAU_SOURCE_DIR "/examples"));
+    const QStringList names = examples.entryList({QStringLiteral("*.json")}, QDir::Files);
+    QVERIFY(names.size() >= 3);
+    for (const QString& name : names) {
+        QTest::newRow(name.toUtf8().constData()) << examples.filePath(name);
+    }
+}
+
+void FileActionsTest::examples_load_and_export() {
+    QFETCH(QString, example);
+
+    const QJsonObject project = QJsonDocument::fromJson(read_file(example)).object();
+    const qsizetype row_count = project.value("rows").toArray().size();
+    BordereauApp& app = *app_;
+    const QString workbook = path(QStringLiteral("exemple.xlsx"));
+    dialogs_->file_answers << example << workbook;
+    click(app, "load_button");
+    click(app, "excel_button");
+
+    QCOMPARE(app.project_name->text(), project.value("project_name").toString());
+    QCOMPARE(app.tree->model()->rowCount(), row_count);
+    QCOMPARE(dialogs_->messages.size(), 2);
+    QCOMPARE(dialogs_->messages.at(0).text, QStringLiteral("Projet chargé avec succès."));
+    QCOMPARE(dialogs_->messages.at(1).kind, FakeDialogs::Kind::Question);
+    const QJsonObject cells = workbook_cells(workbook).value("cells").toObject();
+    QCOMPARE(cells.value(QStringLiteral("A%1").arg(6 + row_count)).toInt(), int(row_count));
+    QCOMPARE(cells.value(QStringLiteral("A%1").arg(8 + row_count)).toString(),
+             QStringLiteral("Total HT"));
 }
 
 QTEST_MAIN(FileActionsTest)
