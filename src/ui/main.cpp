@@ -1,8 +1,10 @@
 #include "bordereau_app.h"
+#include "french_texts.h"
 #include "qt_dialogs.h"
 #include "theme.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <clocale>
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
     // numbers with snprintf and needs the point as decimal separator.
     std::setlocale(LC_NUMERIC, "C");
     bordereau::apply_theme(app);
+    QTranslator toolkit_texts;
+    bordereau::install_french_toolkit_texts(app, toolkit_texts);
 
     bordereau::QtDialogs dialogs;
     bordereau::BordereauApp window(dialogs);

@@ -1,3 +1,4 @@
+#include "french_texts.h"
 #include "qt_dialogs.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 
@@ -40,12 +42,20 @@ class QtDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void save_dialog_adds_the_default_suffix_data();
     void save_dialog_adds_the_default_suffix();
     void open_dialog_gives_the_chosen_file();
     void yes_no_question_data();
     void yes_no_question();
+
+private:
+    QTranslator toolkit_texts_;
 };
+
+void QtDialogsTest::initTestCase() {
+    QVERIFY(bordereau::install_french_toolkit_texts(*qApp, toolkit_texts_));
+}
 
 void QtDialogsTest::save_dialog_adds_the_default_suffix_data() {
     QTest::addColumn<QString>("initial_name");
@@ -155,6 +165,7 @@ void QtDialogsTest::yes_no_question() {
     const QString text = QStringLiteral("Fichier généré :\n/tmp/b.xlsx\n\nOuvrir maintenant ?");
     QString shown_title;
     QString shown_text;
+    QStringList shown_buttons;
     when_modal([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box == nullptr) {
@@ -163,6 +174,8 @@ void QtDialogsTest::yes_no_question() {
         }
         shown_title = box->windowTitle();
         shown_text = box->text();
+        shown_buttons = {box->button(QMessageBox::Yes)->text(),
+                         box->button(QMessageBox::No)->text()};
         box->button(static_cast<QMessageBox::StandardButton>(button))->click();
     });
 
@@ -170,6 +183,7 @@ void QtDialogsTest::yes_no_question() {
     QCOMPARE(dialogs.ask_yes_no(nullptr, QStringLiteral("Succès"), text), yes);
     QCOMPARE(shown_title, QStringLiteral("Succès"));
     QCOMPARE(shown_text, text);
+    QCOMPARE(shown_buttons, (QStringList{"&Oui", "&Non"}));
 }
 
 QTEST_MAIN(QtDialogsTest)
