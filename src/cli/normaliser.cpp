@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "json_writer.h"
 #include "project_file.h"
 
 #include <cstdio>
@@ -15,7 +16,7 @@ int run_normaliser(Arguments args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size() && !output)
             output = std::string(args[++i]);
-        else if (!input && args[i] != "-o")
+        else if (!input && !looks_like_option(args[i]))
             input = std::string(args[i]);
         else
             return usage_error();
@@ -28,9 +29,14 @@ int run_normaliser(Arguments args)
         save_project(*output, project);
         return 0;
     }
-    const std::string text = project_json(project);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    bool written = true;
+    write_project_json(project, kNativeNewline, [&written](std::string_view piece) {
+        written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    });
+    if (written && std::fflush(stdout) == 0)
+        return 0;
+    std::fputs("Impossible d'écrire le projet sur la sortie standard.\n", stderr);
+    return 1;
 }
 
 } // namespace bordereau::cli

@@ -11,11 +11,12 @@ namespace bordereau::cli {
 
 int run_verifier(Arguments args)
 {
-    if (args.size() != 1)
+    if (args.size() != 1 || looks_like_option(args[0]))
         return usage_error();
-    const Project project = read_project(std::string(args[0]));
-    const Totals totals = compute_totals(project.rows, tva_rate(project.tva));
-    const std::string& currency = project.currency;
+    // Checked as the window's load checks, but streaming: the rows are never all held.
+    const ProjectCheck check = check_project(std::string(args[0]));
+    const Totals totals = totals_from_ht(check.total_ht, tva_rate(check.header.tva));
+    const std::string& currency = check.header.currency;
     const std::string out = "Total HT :  " + format_amount(totals.ht) + " " + currency + "\n" +
                             "TVA       :  " + format_amount(totals.tva) + " " + currency + "\n" +
                             "Total TTC :  " + format_amount(totals.ttc) + " " + currency + "\n";

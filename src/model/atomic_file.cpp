@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
@@ -97,24 +98,38 @@ void AtomicFile::commit()
     committed_ = true;
 }
 
-void write_file_atomically(const std::filesystem::path& path, std::string_view content)
+void write_file_atomically(const std::filesystem::path& path,
+                           const std::function<void(const TextSink&)>& produce)
 {
     AtomicFile file(path);
-    std::FILE* out = std::fopen(file.temp_path().c_str(), "wb");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
+        std::fopen(file.temp_path().c_str(), "wb"), &std::fclose);
     if (!out)
         throw ProjectError("Impossible d'écrire le fichier " + quoted(path) + " : " +
                            french_reason(errno) + ".");
-    bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size() &&
-                   std::fflush(out) == 0;
+    int write_error = 0;
+    produce([&](std::string_view piece) {
+        if (write_error == 0 &&
+            std::fwrite(piece.data(), 1, piece.size(), out.get()) != piece.size())
+            write_error = errno ? errno : EIO;
+    });
+    if (write_error == 0 && std::fflush(out.get()) != 0)
+        write_error = errno;
 #ifndef _WIN32
-    written = written && ::fsync(fileno(out)) == 0;
+    if (write_error == 0 && ::fsync(fileno(out.get())) != 0)
+        write_error = errno;
 #endif
-    const int write_error = errno;
-    written = std::fclose(out) == 0 && written;
-    if (!written)
+    if (std::fclose(out.release()) != 0 && write_error == 0)
+        write_error = errno;
+    if (write_error != 0)
         throw ProjectError("Impossible d'écrire le fichier " + quoted(path) + " : " +
-                           french_reason(write_error ? write_error : errno) + ".");
+                           french_reason(write_error) + ".");
     file.commit();
+}
+
+void write_file_atomically(const std::filesystem::path& path, std::string_view content)
+{
+    write_file_atomically(path, [content](const TextSink& sink) { sink(content); });
 }
 
 } // namespace bordereau

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace bordereau {
@@ -27,8 +29,15 @@ private:
     bool committed_ = false;
 };
 
-/// Writes `content` to `path` through an AtomicFile, flushed to disk before the rename.
-/// Throws ProjectError naming the path and the reason; the old file is then untouched.
+/// Receives a text piece by piece.
+using TextSink = std::function<void(std::string_view)>;
+
+/// Writes what `produce` hands its sink to `path` through an AtomicFile, flushed to disk
+/// before the rename. Throws ProjectError naming the path and the reason (or lets an
+/// exception of `produce` through); the old file is then untouched.
+void write_file_atomically(const std::filesystem::path& path,
+                           const std::function<void(const TextSink&)>& produce);
+
 void write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 /// A French sentence for a system error number ("permission refusée", "disque plein").

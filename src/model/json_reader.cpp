@@ -6,12 +6,16 @@
 #include "number_lexing_stream.h"
 #include "utf8.h"
 
+// SSE2 is part of every x86-64 processor; the reader then skips blanks and copies plain
+// text 16 bytes at a time.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/error/error.h>
-#include <rapidjson/filereadstream.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -24,10 +28,15 @@ namespace bordereau {
 
 namespace {
 
+// UTF-8 is checked over the whole text beforehand (faster than the reader's own check,
+// which also turns off its 16-byte copying).
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseValidateEncodingFlag |
                                  rapidjson::kParseNanAndInfFlag |
                                  rapidjson::kParseNumbersAsStringsFlag;
+
+// Zero bytes after the text: the reader stops at the first, and its 16-byte loads may read
+// up to 15 bytes past it.
+constexpr std::size_t kPadding = 16;
 
 // Objects with more members than this get a key index, so that a file with a huge
 // object cannot make duplicate detection quadratic.
@@ -74,6 +83,15 @@ public:
     /// NumberLexingStream; unset otherwise.
     std::function<bool(std::string&)> take_lexeme;
 
+    /// When set, receives the elements of the top-level object's "rows" array instead of
+    /// the array keeping them.
+    const RowVisitor* visit_rows = nullptr;
+    /// How many top-level "rows" members were met.
+    std::size_t rows_members = 0;
+    /// Whether the text holds a \\u escape at all: the whole text being well-formed UTF-8,
+    /// only those can bring an unpaired surrogate into a string.
+    bool has_unicode_escapes = true;
+
     JsonValue take_root() { return std::move(root_); }
 
     bool Null() { return add(JsonValue()); }
@@ -114,6 +132,8 @@ public:
         if (!check_unicode(s))
             return false;
         stack_.back().pending_key.assign(s);
+        if (stack_.size() == 1 && s == "rows")
+            ++rows_members;
         return true;
     }
 
@@ -123,14 +143,20 @@ public:
         members.reserve(4); // a price row's size: saves regrowing for each row
         return open(JsonValue(std::move(members)));
     }
-    bool StartArray() { return open(JsonValue(JsonArray{})); }
+    bool StartArray()
+    {
+        if (visit_rows && stack_.size() == 1 && stack_[0].container.is_object() &&
+            stack_[0].pending_key == "rows")
+            in_visited_rows_ = true;
+        return open(JsonValue(JsonArray{}));
+    }
     bool EndObject(rapidjson::SizeType) { return close(); }
     bool EndArray(rapidjson::SizeType) { return close(); }
 
 private:
     bool check_unicode(std::string_view s)
     {
-        if (!detail::has_encoded_surrogate(s))
+        if (!has_unicode_escapes || !detail::has_encoded_surrogate(s))
             return true;
         lone_surrogate = true;
         failure = describe(rapidjson::kParseErrorStringUnicodeSurrogateInvalid);
@@ -150,6 +176,8 @@ private:
 
     bool close()
     {
+        if (stack_.size() == 2)
+            in_visited_rows_ = false;
         JsonValue done = std::move(stack_.back().container);
         stack_.pop_back();
         return add(std::move(done));
@@ -162,6 +190,10 @@ private:
             return true;
         }
         Frame& top = stack_.back();
+        if (in_visited_rows_ && stack_.size() == 2) {
+            (*visit_rows)(value, rows_members);
+            return true;
+        }
         if (top.container.is_array()) {
             top.container.as_array().push_back(std::move(value));
             return true;
@@ -199,6 +231,7 @@ private:
     std::vector<Frame> stack_;
     JsonValue root_;
     std::string number_;
+    bool in_visited_rows_ = false;
 };
 
 // Line and column (both from 1, the column in characters) of the end of `text`.
@@ -286,7 +319,6 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed)
     return text.size();
 }
 
-// `read` is the text up to the fault at least.
 [[noreturn]] void throw_syntax_error(const rapidjson::ParseResult& result, const Builder& builder,
                                      std::string_view read)
 {
@@ -294,6 +326,10 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed)
     std::string reason;
     if (result.Code() == rapidjson::kParseErrorTermination && !builder.failure.empty())
         reason = builder.failure;
+    else if (result.Code() == rapidjson::kParseErrorStringEscapeInvalid &&
+             result.Offset() < read.size() &&
+             static_cast<unsigned char>(read[result.Offset()]) < 0x20)
+        reason = "caractère de contrôle non échappé dans un texte";
     else
         reason = describe(result.Code());
     if (builder.lone_surrogate ||
@@ -303,7 +339,7 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed)
                        Locator(before).position() + ").");
 }
 
-// The reader takes a NUL byte for the end of the text; anything after one is refused
+// The reader takes a zero byte for the end of the text; anything after one is refused
 // here as text after the value.
 template <typename Stream>
 rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t size)
@@ -315,83 +351,97 @@ rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t 
     return result;
 }
 
-// The reader refuses numbers beyond the range of doubles, which are valid JSON. Such
-// files are rare, so they alone pay for a second pass that lexes numbers itself.
-template <typename Stream>
-rapidjson::ParseResult parse_stream(const std::function<Stream()>& open, Builder& builder,
-                                    std::size_t size)
+// `padded` holds the text followed by kPadding zero bytes.
+JsonValue parse_padded(const std::string& padded, const RowVisitor* visit_rows,
+                       std::size_t* rows_members = nullptr)
 {
-    Stream plain = open();
-    rapidjson::ParseResult result = parse_with(plain, builder, size);
-    if (result.Code() != rapidjson::kParseErrorNumberTooBig)
-        return result;
+    const std::string_view text(padded.data(), padded.size() - kPadding);
+    if (starts_with_bom(text))
+        throw ProjectError(kBomMessage);
+    const std::size_t bad_utf8 = detail::invalid_utf8_offset(text);
 
-    builder = Builder();
-    Stream base = open();
-    detail::NumberLexingStream<Stream> lexing(base);
-    builder.take_lexeme = [&lexing](std::string& out) { return lexing.take_lexeme(out); };
-    return parse_with(lexing, builder, size);
+    const bool has_unicode_escapes = text.find("\\u") != std::string_view::npos;
+    Builder builder;
+    builder.visit_rows = visit_rows;
+    builder.has_unicode_escapes = has_unicode_escapes;
+    rapidjson::StringStream plain(padded.data());
+    rapidjson::ParseResult result = parse_with(plain, builder, text.size());
+    if (result.Code() == rapidjson::kParseErrorNumberTooBig) {
+        // The reader refuses numbers beyond the range of doubles, which are valid JSON.
+        // Such files are rare, so they alone pay for a second pass that lexes numbers.
+        builder = Builder();
+        builder.visit_rows = visit_rows;
+        builder.has_unicode_escapes = has_unicode_escapes;
+        rapidjson::StringStream base(padded.data());
+        detail::NumberLexingStream<rapidjson::StringStream> lexing(base);
+        builder.take_lexeme = [&lexing](std::string& out) { return lexing.take_lexeme(out); };
+        result = parse_with(lexing, builder, text.size());
+    }
+    // The first fault in the text is the one reported.
+    if (bad_utf8 < text.size() && (!result.IsError() || result.Offset() >= bad_utf8))
+        throw ProjectError("Ce n'est pas du JSON valide : " +
+                           describe(rapidjson::kParseErrorStringInvalidEncoding) + " (" +
+                           Locator(text.substr(0, bad_utf8)).position() + ").");
+    if (result.IsError())
+        throw_syntax_error(result, builder, text);
+    if (rows_members)
+        *rows_members = builder.rows_members;
+    return builder.take_root();
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File open_for_reading(const std::filesystem::path& path)
+std::string read_padded(const std::filesystem::path& path)
 {
-    File file(std::fopen(path.c_str(), "rb"));
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         throw ProjectError("Impossible d'ouvrir le fichier « " + path.string() +
                            " » : " + french_reason(errno) + ".");
-    return file;
+    std::string padded;
+    std::array<char, 65536> chunk{};
+    std::error_code ignored;
+    const auto expected = std::filesystem::file_size(path, ignored);
+    if (expected != static_cast<std::uintmax_t>(-1))
+        padded.reserve(expected + kPadding);
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
+        padded.append(chunk.data(), got);
+    if (std::ferror(file.get()))
+        throw ProjectError("Lecture du fichier « " + path.string() + " » interrompue : " +
+                           french_reason(errno) + ".");
+    padded.append(kPadding, '\0');
+    return padded;
+}
+
+std::string padded_copy(std::string_view text)
+{
+    std::string padded;
+    padded.reserve(text.size() + kPadding);
+    padded.append(text);
+    padded.append(kPadding, '\0');
+    return padded;
 }
 
 } // namespace
 
-JsonValue parse_json(std::string_view text)
+JsonValue parse_json(std::string_view text) { return parse_padded(padded_copy(text), nullptr); }
+
+JsonValue parse_json(std::string_view text, const RowVisitor& visit_rows,
+                     std::size_t& rows_members)
 {
-    if (starts_with_bom(text))
-        throw ProjectError(kBomMessage);
-    Builder builder;
-    const std::function<rapidjson::MemoryStream()> open = [text] {
-        return rapidjson::MemoryStream(text.data(), text.size());
-    };
-    const rapidjson::ParseResult result = parse_stream(open, builder, text.size());
-    if (result.IsError())
-        throw_syntax_error(result, builder, text);
-    return builder.take_root();
+    return parse_padded(padded_copy(text), &visit_rows, &rows_members);
 }
 
 JsonValue read_json_file(const std::filesystem::path& path)
 {
-    File file = open_for_reading(path);
-    std::array<char, 65536> buffer{};
-    const std::size_t head = std::fread(buffer.data(), 1, 3, file.get());
-    if (starts_with_bom(std::string_view(buffer.data(), head)))
-        throw ProjectError(kBomMessage);
-    std::fseek(file.get(), 0, SEEK_END);
-    const long size = std::ftell(file.get());
-    std::rewind(file.get());
+    return parse_padded(read_padded(path), nullptr);
+}
 
-    Builder builder;
-    const std::function<rapidjson::FileReadStream()> open = [&] {
-        std::rewind(file.get());
-        return rapidjson::FileReadStream(file.get(), buffer.data(), buffer.size());
-    };
-    const rapidjson::ParseResult result =
-        parse_stream(open, builder, size < 0 ? 0 : static_cast<std::size_t>(size));
-    if (std::ferror(file.get()))
-        throw ProjectError("Lecture du fichier « " + path.string() + " » interrompue : " +
-                           french_reason(errno) + ".");
-    if (result.IsError()) {
-        // Only a failed read pays for locating the fault: read again up to it.
-        std::rewind(file.get());
-        std::string read(result.Offset(), '\0');
-        read.resize(std::fread(read.data(), 1, read.size(), file.get()));
-        throw_syntax_error(result, builder, read);
-    }
-    return builder.take_root();
+JsonValue read_json_file(const std::filesystem::path& path, const RowVisitor& visit_rows,
+                         std::size_t& rows_members)
+{
+    return parse_padded(read_padded(path), &visit_rows, &rows_members);
 }
 
 } // namespace bordereau

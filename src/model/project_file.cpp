@@ -5,6 +5,9 @@
 #include "json_reader.h"
 #include "json_writer.h"
 #include "price_row.h"
+#include "totals.h"
+
+#include <optional>
 
 namespace bordereau {
 
@@ -35,6 +38,67 @@ std::string header_text(std::string_view key, const JsonValue& value)
 }
 
 std::string quoted(const std::filesystem::path& path) { return "« " + path.string() + " »"; }
+
+// Runs `read`, giving its failures the file's name.
+template <typename Read>
+auto naming_file(const std::filesystem::path& path, Read read)
+{
+    try {
+        return read();
+    } catch (const ProjectError& error) {
+        const std::string message = error.what();
+        // Opening failures already name the file.
+        if (message.find(quoted(path)) != std::string::npos)
+            throw;
+        throw ProjectError("Le fichier " + quoted(path) + " est refusé. " + message);
+    }
+}
+
+// Checks and totals the rows of a file as they are read. Only the last "rows" member of
+// the file counts, as for a repeated key everywhere.
+class RowChecker {
+public:
+    RowVisitor visitor()
+    {
+        return [this](const JsonValue& row, std::size_t member) {
+            start(member);
+            const std::size_t index = rows_++;
+            if (error_)
+                return;
+            try {
+                validate_row(row, index);
+                total_ht_ += row_amount(row);
+            } catch (const ProjectError& error) {
+                error_ = error.what();
+            }
+        };
+    }
+
+    /// The check of a file whose parse is over, with `rows_members` "rows" members.
+    ProjectCheck finish(Project header, std::size_t rows_members)
+    {
+        start(rows_members); // the rows that count may have held no element
+        if (error_)
+            throw ProjectError(*error_);
+        return ProjectCheck{std::move(header), rows_, total_ht_};
+    }
+
+private:
+    void start(std::size_t member)
+    {
+        if (member == member_)
+            return;
+        member_ = member;
+        rows_ = 0;
+        total_ht_ = 0.0;
+        error_.reset();
+    }
+
+    std::size_t member_ = 0;
+    std::size_t rows_ = 0;
+    double total_ht_ = 0.0;
+    std::optional<std::string> error_;
+};
 
 } // namespace
 
@@ -69,22 +133,32 @@ Project parse_project(std::string_view text) { return project_from_json(parse_js
 
 Project read_project(const std::filesystem::path& path)
 {
-    JsonValue document;
-    try {
-        document = read_json_file(path);
-        return project_from_json(std::move(document));
-    } catch (const ProjectError& error) {
-        const std::string message = error.what();
-        // Opening failures already name the file.
-        if (message.find(quoted(path)) != std::string::npos)
-            throw;
-        throw ProjectError("Le fichier " + quoted(path) + " est refusé. " + message);
-    }
+    return naming_file(path, [&] { return project_from_json(read_json_file(path)); });
 }
 
-std::string project_json(const Project& project, std::string_view newline)
+ProjectCheck check_project_text(std::string_view text)
 {
+    RowChecker checker;
+    std::size_t rows_members = 0;
+    JsonValue document = parse_json(text, checker.visitor(), rows_members);
+    return checker.finish(project_from_json(std::move(document)), rows_members);
+}
+
+ProjectCheck check_project(const std::filesystem::path& path)
+{
+    return naming_file(path, [&] {
+        RowChecker checker;
+        std::size_t rows_members = 0;
+        JsonValue document = read_json_file(path, checker.visitor(), rows_members);
+        return checker.finish(project_from_json(std::move(document)), rows_members);
+    });
+}
+
+void write_project_json(const Project& project, std::string_view newline, const TextSink& sink)
+{
+    constexpr std::size_t kPiece = 64 * 1024;
     std::string out;
+    out.reserve(kPiece + 4096);
     out += '{';
     for (const HeaderField& field : kHeader) {
         out += newline;
@@ -106,20 +180,33 @@ std::string project_json(const Project& project, std::string_view newline)
             out += newline;
             out += "    ";
             append_json(out, project.rows[i], newline, 2);
+            if (out.size() >= kPiece) {
+                sink(out);
+                out.clear();
+            }
         }
         out += newline;
         out += "  ]";
     }
     out += newline;
     out += '}';
-    return out;
+    sink(out);
+}
+
+std::string project_json(const Project& project, std::string_view newline)
+{
+    std::string text;
+    write_project_json(project, newline, [&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 std::string project_json(const Project& project) { return project_json(project, kNativeNewline); }
 
 void save_project(const std::filesystem::path& path, const Project& project)
 {
-    write_file_atomically(path, project_json(project));
+    write_file_atomically(path, [&project](const TextSink& sink) {
+        write_project_json(project, kNativeNewline, sink);
+    });
 }
 
 } // namespace bordereau

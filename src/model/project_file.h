@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atomic_file.h"
 #include "project.h"
 
 #include <filesystem>
@@ -21,7 +22,23 @@ Project parse_project(std::string_view text);
 /// Throws ProjectError naming the file.
 Project read_project(const std::filesystem::path& path);
 
-/// The project file's text: the five header members as texts, then the rows as held.
+/// Hands `sink` the project file's text in pieces of about 64 KiB, so that a large project
+/// is never held twice: the five header members as texts, then the rows as held.
+void write_project_json(const Project& project, std::string_view newline, const TextSink& sink);
+
+/// A project file's header and the sum of its row amounts, from a file read and
+/// validated exactly as read_project does, without ever holding all the rows.
+struct ProjectCheck {
+    Project header; ///< rows left empty
+    std::size_t row_count = 0;
+    double total_ht = 0.0; ///< row amounts added in order from 0.0, as compute_totals does
+};
+
+/// Throws the ProjectError read_project would throw for the same file.
+ProjectCheck check_project(const std::filesystem::path& path);
+ProjectCheck check_project_text(std::string_view text);
+
+/// The project file's text, whole.
 std::string project_json(const Project& project, std::string_view newline);
 std::string project_json(const Project& project);
 

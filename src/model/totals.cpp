@@ -29,14 +29,21 @@ double tva_rate(std::string_view tva_text)
     }
 }
 
-Totals compute_totals(const JsonArray& rows, double rate)
+Totals totals_from_ht(double ht, double rate)
 {
     Totals totals;
-    for (const JsonValue& row : rows)
-        totals.ht += row_amount(row);
-    totals.tva = totals.ht * rate;
-    totals.ttc = totals.ht + totals.tva;
+    totals.ht = ht;
+    totals.tva = ht * rate;
+    totals.ttc = ht + totals.tva;
     return totals;
+}
+
+Totals compute_totals(const JsonArray& rows, double rate)
+{
+    double ht = 0.0;
+    for (const JsonValue& row : rows)
+        ht += row_amount(row);
+    return totals_from_ht(ht, rate);
 }
 
 } // namespace bordereau

@@ -22,6 +22,9 @@ struct Totals {
     double ttc = 0.0;
 };
 
+/// TVA = HT × rate, TTC = HT + TVA.
+Totals totals_from_ht(double ht, double rate);
+
 /// Total HT (row amounts added in order from 0.0), TVA = HT × rate, TTC = HT + TVA.
 /// Throws NumberError at the first unreadable row.
 Totals compute_totals(const JsonArray& rows, double rate);

@@ -1,5 +1,6 @@
 #include "utf8.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace bordereau::detail {
@@ -73,6 +74,29 @@ std::string_view trim_unicode_space(std::string_view text)
         end = start;
     }
     return text.substr(begin, end - begin);
+}
+
+std::size_t invalid_utf8_offset(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Most of a project file is ASCII: skip it eight bytes at a time.
+        while (i + 8 <= text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= text.size())
+            break;
+        char32_t c = 0;
+        const std::size_t length = decode(text, i, c);
+        if (length == 0)
+            return i;
+        i += length;
+    }
+    return text.size();
 }
 
 bool has_encoded_surrogate(std::string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace bordereau::detail {
@@ -11,6 +12,10 @@ bool is_unicode_space(char32_t c);
 
 /// `text` without the Unicode white space at both ends (invalid UTF-8 is kept as is).
 std::string_view trim_unicode_space(std::string_view text);
+
+/// The offset of the first byte of `text` that is not part of well-formed UTF-8 (overlong
+/// forms, surrogates and values past U+10FFFF are not), or text.size() when all is well.
+std::size_t invalid_utf8_offset(std::string_view text);
 
 /// True when `text` holds a UTF-16 surrogate encoded as UTF-8 (ED A0..BF ..), which a
 /// \u escape of an unpaired surrogate produces and which is not valid UTF-8.
