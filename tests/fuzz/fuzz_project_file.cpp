@@ -1,15 +1,19 @@
 // The project file reader on arbitrary bytes: it either refuses them with a ProjectError
-// or gives a value that writes, reads back and writes again to the same text.
+// or gives a value that writes, reads back and writes again to the same text; and the
+// verifier's streaming check agrees with it.
 
 #include "errors.h"
 #include "json_reader.h"
 #include "json_value.h"
 #include "json_writer.h"
 #include "project_file.h"
+#include "totals.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -104,10 +108,45 @@ void check_value(const JsonValue& value, int depth) {
     }
 }
 
+// The streaming check refuses exactly what a whole read refuses, with the same message,
+// and otherwise gives the same header, row count and total, bit for bit.
+void check_streaming_agrees(std::string_view text) {
+    std::optional<std::string> whole_error;
+    Project whole;
+    try {
+        whole = parse_project(text);
+    } catch (const ProjectError& error) {
+        whole_error = error.what();
+    }
+    std::optional<std::string> streamed_error;
+    ProjectCheck streamed;
+    try {
+        streamed = check_project_text(text);
+    } catch (const ProjectError& error) {
+        streamed_error = error.what();
+    }
+    if (whole_error != streamed_error) {
+        fault("the streaming check and the whole read disagree on refusing",
+              whole_error.value_or("(accepted)") + " / " + streamed_error.value_or("(accepted)"));
+    }
+    if (whole_error) {
+        return;
+    }
+    const double whole_ht = compute_totals(whole.rows, 0.0).ht;
+    if (streamed.row_count != whole.rows.size() ||
+        std::bit_cast<std::uint64_t>(streamed.total_ht) != std::bit_cast<std::uint64_t>(whole_ht) ||
+        streamed.header.project_name != whole.project_name ||
+        streamed.header.client_name != whole.client_name || streamed.header.date != whole.date ||
+        streamed.header.currency != whole.currency || streamed.header.tva != whole.tva) {
+        fault("the streaming check and the whole read disagree", text);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    check_streaming_agrees(text);
     JsonValue document;
     try {
         document = parse_json(text);
