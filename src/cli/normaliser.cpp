@@ -24,13 +24,17 @@ int run_normaliser(Arguments args)
     if (!input)
         return usage_error();
 
-    const Project project = read_project(*input);
+    // Checked as the window's load checks and written as its save writes, but streaming:
+    // each row is written out as it is read, and the rows are never all held as values.
+    const ProjectCheck project = check_project(*input, kNativeNewline);
     if (output) {
-        save_project(*output, project);
+        write_file_atomically(*output, [&project](const TextSink& sink) {
+            write_project_json(project, sink);
+        });
         return 0;
     }
     bool written = true;
-    write_project_json(project, kNativeNewline, [&written](std::string_view piece) {
+    write_project_json(project, [&written](std::string_view piece) {
         written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
     });
     if (written && std::fflush(stdout) == 0)

@@ -48,11 +48,73 @@ bool leading_exponent(std::string_view text, std::int64_t& exponent)
     return true;
 }
 
+// Exact powers of ten: every one up to 1e22 is a double.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Short decimals, the usual case, convert exactly by one multiplication or division of
+// two exact doubles, which IEEE arithmetic rounds correctly (Clinger's fast path).
+bool fast_path(std::string_view text, double& value)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool in_fraction = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            in_fraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        if (mantissa == 0 && c == '0') {
+            scale -= in_fraction ? 1 : 0;
+            continue;
+        }
+        if (++digits > 15)
+            return false;
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        scale -= in_fraction ? 1 : 0;
+    }
+    if (i < text.size()) { // an exponent
+        ++i;
+        bool exponent_negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            exponent_negative = text[i++] == '-';
+        int exponent = 0;
+        for (; i < text.size(); ++i) {
+            if (exponent > 1000)
+                return false;
+            exponent = exponent * 10 + (text[i] - '0');
+        }
+        scale += exponent_negative ? -exponent : exponent;
+    }
+    if (mantissa == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (scale < -22 || scale > 22)
+        return false;
+    const double m = static_cast<double>(mantissa);
+    value = scale < 0 ? m / kPowersOfTen[-scale] : m * kPowersOfTen[scale];
+    if (negative)
+        value = -value;
+    return true;
+}
+
 } // namespace
 
 double decimal_to_double(std::string_view text)
 {
     double value = 0.0;
+    if (fast_path(text, value))
+        return value;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     (void)end;
     if (ec != std::errc::result_out_of_range)

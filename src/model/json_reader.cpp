@@ -88,8 +88,8 @@ public:
     const RowVisitor* visit_rows = nullptr;
     /// How many top-level "rows" members were met.
     std::size_t rows_members = 0;
-    /// Whether the text holds a \\u escape at all: the whole text being well-formed UTF-8,
-    /// only those can bring an unpaired surrogate into a string.
+    /// Whether the text may hold a \\u escape of a surrogate: the whole text being
+    /// well-formed UTF-8, only those can bring an unpaired surrogate into a string.
     bool has_unicode_escapes = true;
 
     JsonValue take_root() { return std::move(root_); }
@@ -163,7 +163,7 @@ private:
         return false;
     }
 
-    bool open(JsonValue container)
+    bool open(JsonValue&& container)
     {
         if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
             failure = "imbrication trop profonde (plus de " + std::to_string(kMaxJsonDepth) +
@@ -183,7 +183,7 @@ private:
         return add(std::move(done));
     }
 
-    bool add(JsonValue value)
+    bool add(JsonValue&& value)
     {
         if (stack_.empty()) {
             root_ = std::move(value);
@@ -203,7 +203,7 @@ private:
     }
 
     // A repeated key keeps its first place and takes the last value.
-    static void insert_member(Frame& frame, JsonValue value)
+    static void insert_member(Frame& frame, JsonValue&& value)
     {
         JsonObject& members = frame.container.as_object();
         if (frame.key_index) {
@@ -360,7 +360,8 @@ JsonValue parse_padded(const std::string& padded, const RowVisitor* visit_rows,
         throw ProjectError(kBomMessage);
     const std::size_t bad_utf8 = detail::invalid_utf8_offset(text);
 
-    const bool has_unicode_escapes = text.find("\\u") != std::string_view::npos;
+    const bool has_unicode_escapes = text.find("\\ud") != std::string_view::npos ||
+                                     text.find("\\uD") != std::string_view::npos;
     Builder builder;
     builder.visit_rows = visit_rows;
     builder.has_unicode_escapes = has_unicode_escapes;
@@ -369,9 +370,13 @@ JsonValue parse_padded(const std::string& padded, const RowVisitor* visit_rows,
     if (result.Code() == rapidjson::kParseErrorNumberTooBig) {
         // The reader refuses numbers beyond the range of doubles, which are valid JSON.
         // Such files are rare, so they alone pay for a second pass that lexes numbers.
+        // Rows of the second pass count as new "rows" members, so that a visitor drops
+        // what it gathered from the first.
+        const std::size_t members_seen = builder.rows_members;
         builder = Builder();
         builder.visit_rows = visit_rows;
         builder.has_unicode_escapes = has_unicode_escapes;
+        builder.rows_members = members_seen;
         rapidjson::StringStream base(padded.data());
         detail::NumberLexingStream<rapidjson::StringStream> lexing(base);
         builder.take_lexeme = [&lexing](std::string& out) { return lexing.take_lexeme(out); };

@@ -7,6 +7,7 @@
 #include "price_row.h"
 #include "totals.h"
 
+#include <functional>
 #include <optional>
 
 namespace bordereau {
@@ -39,6 +40,18 @@ std::string header_text(std::string_view key, const JsonValue& value)
 
 std::string quoted(const std::filesystem::path& path) { return "« " + path.string() + " »"; }
 
+constexpr std::size_t kPiece = 64 * 1024;
+
+// A row as the file writes it inside "rows", with the separator before it.
+void append_row(std::string& out, const JsonValue& row, std::size_t index, std::string_view newline)
+{
+    if (index > 0)
+        out += ',';
+    out += newline;
+    out += "    ";
+    append_json(out, row, newline, 2);
+}
+
 // Runs `read`, giving its failures the file's name.
 template <typename Read>
 auto naming_file(const std::filesystem::path& path, Read read)
@@ -58,6 +71,8 @@ auto naming_file(const std::filesystem::path& path, Read read)
 // the file counts, as for a repeated key everywhere.
 class RowChecker {
 public:
+    explicit RowChecker(std::string_view rows_newline) : newline_(rows_newline) {}
+
     RowVisitor visitor()
     {
         return [this](const JsonValue& row, std::size_t member) {
@@ -68,6 +83,8 @@ public:
             try {
                 validate_row(row, index);
                 total_ht_ += row_amount(row);
+                if (!newline_.empty())
+                    append_row(text_, row, index, newline_);
             } catch (const ProjectError& error) {
                 error_ = error.what();
             }
@@ -80,7 +97,8 @@ public:
         start(rows_members); // the rows that count may have held no element
         if (error_)
             throw ProjectError(*error_);
-        return ProjectCheck{std::move(header), rows_, total_ht_};
+        return ProjectCheck{std::move(header), rows_, total_ht_, std::move(text_),
+                            std::string(newline_)};
     }
 
 private:
@@ -91,14 +109,48 @@ private:
         member_ = member;
         rows_ = 0;
         total_ht_ = 0.0;
+        text_.clear();
         error_.reset();
     }
 
+    std::string_view newline_;
+    std::string text_;
     std::size_t member_ = 0;
     std::size_t rows_ = 0;
     double total_ht_ = 0.0;
     std::optional<std::string> error_;
 };
+
+// Writes the file with the header's texts, handing `write_rows` the piece being built to
+// append the rows to (each preceded by its separator, see append_row).
+void write_framed(const Project& header, std::string_view newline, bool has_rows,
+                  const TextSink& sink, const std::function<void(std::string&)>& write_rows)
+{
+    std::string out;
+    out.reserve(kPiece + 4096);
+    out += '{';
+    for (const HeaderField& field : kHeader) {
+        out += newline;
+        out += "  ";
+        append_json_string(out, field.key);
+        out += ": ";
+        append_json_string(out, header.*field.text);
+        out += ',';
+    }
+    out += newline;
+    out += "  \"rows\": ";
+    if (!has_rows) {
+        out += "[]";
+    } else {
+        out += '[';
+        write_rows(out);
+        out += newline;
+        out += "  ]";
+    }
+    out += newline;
+    out += '}';
+    sink(out);
+}
 
 } // namespace
 
@@ -136,18 +188,18 @@ Project read_project(const std::filesystem::path& path)
     return naming_file(path, [&] { return project_from_json(read_json_file(path)); });
 }
 
-ProjectCheck check_project_text(std::string_view text)
+ProjectCheck check_project_text(std::string_view text, std::string_view rows_newline)
 {
-    RowChecker checker;
+    RowChecker checker(rows_newline);
     std::size_t rows_members = 0;
     JsonValue document = parse_json(text, checker.visitor(), rows_members);
     return checker.finish(project_from_json(std::move(document)), rows_members);
 }
 
-ProjectCheck check_project(const std::filesystem::path& path)
+ProjectCheck check_project(const std::filesystem::path& path, std::string_view rows_newline)
 {
     return naming_file(path, [&] {
-        RowChecker checker;
+        RowChecker checker(rows_newline);
         std::size_t rows_members = 0;
         JsonValue document = read_json_file(path, checker.visitor(), rows_members);
         return checker.finish(project_from_json(std::move(document)), rows_members);
@@ -156,41 +208,25 @@ ProjectCheck check_project(const std::filesystem::path& path)
 
 void write_project_json(const Project& project, std::string_view newline, const TextSink& sink)
 {
-    constexpr std::size_t kPiece = 64 * 1024;
-    std::string out;
-    out.reserve(kPiece + 4096);
-    out += '{';
-    for (const HeaderField& field : kHeader) {
-        out += newline;
-        out += "  ";
-        append_json_string(out, field.key);
-        out += ": ";
-        append_json_string(out, project.*field.text);
-        out += ',';
-    }
-    out += newline;
-    out += "  \"rows\": ";
-    if (project.rows.empty()) {
-        out += "[]";
-    } else {
-        out += '[';
+    write_framed(project, newline, !project.rows.empty(), sink, [&](std::string& out) {
         for (std::size_t i = 0; i < project.rows.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            out += newline;
-            out += "    ";
-            append_json(out, project.rows[i], newline, 2);
+            append_row(out, project.rows[i], i, newline);
             if (out.size() >= kPiece) {
                 sink(out);
                 out.clear();
             }
         }
-        out += newline;
-        out += "  ]";
-    }
-    out += newline;
-    out += '}';
-    sink(out);
+    });
+}
+
+void write_project_json(const ProjectCheck& check, const TextSink& sink)
+{
+    write_framed(check.header, check.rows_newline, check.row_count > 0, sink,
+                 [&](std::string& out) {
+                     sink(out);
+                     out.clear();
+                     sink(check.rows_text);
+                 });
 }
 
 std::string project_json(const Project& project, std::string_view newline)

@@ -27,16 +27,24 @@ Project read_project(const std::filesystem::path& path);
 void write_project_json(const Project& project, std::string_view newline, const TextSink& sink);
 
 /// A project file's header and the sum of its row amounts, from a file read and
-/// validated exactly as read_project does, without ever holding all the rows.
+/// validated exactly as read_project does, without ever holding all the rows as values.
 struct ProjectCheck {
     Project header; ///< rows left empty
     std::size_t row_count = 0;
     double total_ht = 0.0; ///< row amounts added in order from 0.0, as compute_totals does
+    /// When asked for: the rows as the project file writes them, for write_project_json.
+    std::string rows_text;
+    std::string rows_newline;
 };
 
-/// Throws the ProjectError read_project would throw for the same file.
-ProjectCheck check_project(const std::filesystem::path& path);
-ProjectCheck check_project_text(std::string_view text);
+/// Throws the ProjectError read_project would throw for the same file. With a
+/// `rows_newline`, also keeps the rows' text written with that line break.
+ProjectCheck check_project(const std::filesystem::path& path, std::string_view rows_newline = {});
+ProjectCheck check_project_text(std::string_view text, std::string_view rows_newline = {});
+
+/// The checked project's file text, as write_project_json writes the project it was read
+/// from; the check must have kept the rows' text with the same line break.
+void write_project_json(const ProjectCheck& check, const TextSink& sink);
 
 /// The project file's text, whole.
 std::string project_json(const Project& project, std::string_view newline);

@@ -90,6 +90,17 @@ std::size_t invalid_utf8_offset(std::string_view text)
         }
         if (i >= text.size())
             break;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two-byte letters (é, è, ²) are the common case.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < text.size() &&
+            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         char32_t c = 0;
         const std::size_t length = decode(text, i, c);
         if (length == 0)

@@ -10,6 +10,7 @@
 #include "totals.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -108,8 +109,16 @@ void check_value(const JsonValue& value, int depth) {
     }
 }
 
+// Bit for bit, except that any two NaNs match: the compiler may swap the operands of an
+// addition, which picks which NaN's sign and payload the sum carries.
+bool same_double(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) ||
+           std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 // The streaming check refuses exactly what a whole read refuses, with the same message,
-// and otherwise gives the same header, row count and total, bit for bit.
+// and otherwise gives the same header, row count and total, bit for bit, and writes the
+// same file text.
 void check_streaming_agrees(std::string_view text) {
     std::optional<std::string> whole_error;
     Project whole;
@@ -121,7 +130,7 @@ void check_streaming_agrees(std::string_view text) {
     std::optional<std::string> streamed_error;
     ProjectCheck streamed;
     try {
-        streamed = check_project_text(text);
+        streamed = check_project_text(text, "\n");
     } catch (const ProjectError& error) {
         streamed_error = error.what();
     }
@@ -134,11 +143,16 @@ void check_streaming_agrees(std::string_view text) {
     }
     const double whole_ht = compute_totals(whole.rows, 0.0).ht;
     if (streamed.row_count != whole.rows.size() ||
-        std::bit_cast<std::uint64_t>(streamed.total_ht) != std::bit_cast<std::uint64_t>(whole_ht) ||
+        !same_double(streamed.total_ht, whole_ht) ||
         streamed.header.project_name != whole.project_name ||
         streamed.header.client_name != whole.client_name || streamed.header.date != whole.date ||
         streamed.header.currency != whole.currency || streamed.header.tva != whole.tva) {
         fault("the streaming check and the whole read disagree", text);
+    }
+    std::string streamed_text;
+    write_project_json(streamed, [&](std::string_view piece) { streamed_text += piece; });
+    if (streamed_text != project_json(whole, "\n")) {
+        fault("the streamed rows do not write as the whole read saves", streamed_text);
     }
 }
 

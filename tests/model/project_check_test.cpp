@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,7 +23,15 @@ struct Outcome {
     std::string header;
     std::size_t rows = 0;
     std::uint64_t total_ht_bits = 0;
+    std::string saved; // the project file's text, with CR LF line breaks
 };
+
+// Bit for bit, except that every NaN is the same NaN: the compiler may swap the operands
+// of an addition, which picks which NaN's sign and payload the sum carries.
+std::uint64_t bits_of(double d)
+{
+    return std::isnan(d) ? 0x7FF8000000000000ULL : std::bit_cast<std::uint64_t>(d);
+}
 
 std::string header_of(const Project& p)
 {
@@ -36,7 +45,8 @@ Outcome by_whole_read(const std::string& text)
         const Project p = parse_project(text);
         out.header = header_of(p);
         out.rows = p.rows.size();
-        out.total_ht_bits = std::bit_cast<std::uint64_t>(compute_totals(p.rows, 0.0).ht);
+        out.total_ht_bits = bits_of(compute_totals(p.rows, 0.0).ht);
+        out.saved = project_json(p, "\r\n");
     } catch (const ProjectError& error) {
         out.error = error.what();
     }
@@ -47,10 +57,11 @@ Outcome by_streaming_check(const std::string& text)
 {
     Outcome out;
     try {
-        const ProjectCheck c = check_project_text(text);
+        const ProjectCheck c = check_project_text(text, "\r\n");
         out.header = header_of(c.header);
         out.rows = c.row_count;
-        out.total_ht_bits = std::bit_cast<std::uint64_t>(c.total_ht);
+        out.total_ht_bits = bits_of(c.total_ht);
+        write_project_json(c, [&out](std::string_view piece) { out.saved += piece; });
     } catch (const ProjectError& error) {
         out.error = error.what();
     }
@@ -66,10 +77,11 @@ void expect_same_outcome(const std::string& text)
     EXPECT_EQ(whole.header, streamed.header);
     EXPECT_EQ(whole.rows, streamed.rows);
     EXPECT_EQ(whole.total_ht_bits, streamed.total_ht_bits);
+    EXPECT_EQ(whole.saved, streamed.saved);
 }
 
-// The streaming check must refuse and total exactly what a whole read refuses and totals,
-// including where only the last of repeated "rows" members counts.
+// The streaming check must refuse, total and write exactly what a whole read refuses,
+// totals and saves, including where only the last of repeated "rows" members counts.
 TEST(ProjectCheck, AgreesWithAWholeReadOnTrickyFiles)
 {
     const std::vector<std::string> cases = {
@@ -87,6 +99,8 @@ TEST(ProjectCheck, AgreesWithAWholeReadOnTrickyFiles)
         R"({"x": {"rows": [5]}, "rows": []})",
         R"([{"rows": [1]}])",
         R"({"rows": [{"quantite": 1e400, "prix_unit": -1}, {"quantite": NaN}]})",
+        // A number beyond doubles after some rows: the file is read twice.
+        R"({"rows": [{"quantite": 2, "prix_unit": 3}, {"quantite": 1e400}], "tva": "5"})",
         R"({"rows": [{"quantite": 123456789012345678901234567890, "prix_unit": 1}]})",
         R"({"rows": [{"quantite": 1e999999999999999999999, "prix_unit": 1}]})",
         R"({"rows": [{"designation": [1]}]})",
