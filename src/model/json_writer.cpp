@@ -3,6 +3,8 @@
 #include "number.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace bordereau {
 
@@ -10,14 +12,37 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// Whether any of the eight bytes of `word` is a control character, a quote or a backslash
+// (bit tricks on the whole word; bytes from 0x80 up, UTF-8's, never match).
+bool needs_escape(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const std::uint64_t below_blank = (word - kOnes * 0x20) & ~word & kHighs;
+    return below_blank | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'));
+}
+
 void append_string(std::string& out, std::string_view text)
 {
     out += '"';
     std::size_t plain_start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Texts rarely need escapes: pass over them eight bytes at a time.
+        if (i + 8 <= text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            if (!needs_escape(word)) {
+                i += 8;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
             continue;
+        }
         out.append(text, plain_start, i - plain_start);
         plain_start = i + 1;
         switch (c) {
@@ -33,6 +58,7 @@ void append_string(std::string& out, std::string_view text)
             out += kHex[c >> 4];
             out += kHex[c & 0xF];
         }
+        ++i;
     }
     out.append(text, plain_start, text.size() - plain_start);
     out += '"';

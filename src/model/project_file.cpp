@@ -7,7 +7,9 @@
 #include "price_row.h"
 #include "totals.h"
 
+#include <cstdint>
 #include <functional>
+#include <system_error>
 #include <optional>
 
 namespace bordereau {
@@ -73,6 +75,13 @@ class RowChecker {
 public:
     explicit RowChecker(std::string_view rows_newline) : newline_(rows_newline) {}
 
+    /// Room for the rows' text of a file of `file_size` bytes, which it hardly exceeds.
+    void expect_file_size(std::uintmax_t file_size)
+    {
+        if (!newline_.empty())
+            text_.reserve(static_cast<std::size_t>(file_size) + file_size / 8);
+    }
+
     RowVisitor visitor()
     {
         return [this](const JsonValue& row, std::size_t member) {
@@ -109,7 +118,7 @@ private:
         member_ = member;
         rows_ = 0;
         total_ht_ = 0.0;
-        text_.clear();
+        text_.clear(); // keeps the room reserved
         error_.reset();
     }
 
@@ -200,6 +209,10 @@ ProjectCheck check_project(const std::filesystem::path& path, std::string_view r
 {
     return naming_file(path, [&] {
         RowChecker checker(rows_newline);
+        std::error_code unknown_size;
+        const std::uintmax_t size = std::filesystem::file_size(path, unknown_size);
+        if (!unknown_size)
+            checker.expect_file_size(size);
         std::size_t rows_members = 0;
         JsonValue document = read_json_file(path, checker.visitor(), rows_members);
         return checker.finish(project_from_json(std::move(document)), rows_members);
