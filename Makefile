@@ -37,7 +37,8 @@ fuzz-build: deps
 	cmake --build $(BUILD_FUZZ) -j$(JOBS)
 
 bench: build
-	bench/compare-json.sh
+	bench/compare-json.sh $(BUILD)/src/cli/bordereau-cli
+	BUILD=$(BUILD) bench/compare-export.sh
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
