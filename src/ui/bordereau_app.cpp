@@ -10,6 +10,7 @@
 #include "project.h"
 #include "project_file.h"
 #include "theme.h"
+#include "unlimited_entry.h"
 #include "totals.h"
 
 #include <QBoxLayout>
@@ -63,7 +64,9 @@ QLabel* make_label(const QString& text, FontSpec font, const QColor& color, QWid
 }
 
 QLineEdit* make_entry(const QString& text, const QString& name, QWidget* parent) {
-    auto* entry = new QLineEdit(text, parent);
+    auto* entry = new QLineEdit(parent);
+    unlimit_length(*entry);
+    entry->setText(text);
     entry->setObjectName(name);
     entry->setFont(theme_font(FONT_BODY));
     // The 4 px border is drawn in the field's own colour, as a flat border would be.

@@ -7,6 +7,7 @@
 #include "padding.h"
 #include "price_row.h"
 #include "theme.h"
+#include "unlimited_entry.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -74,8 +75,9 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
         label->setFont(body);
         grid->addLayout(padded(label, 16, 8, 16, 8), line, 0, Qt::AlignLeft);
 
-        auto* entry =
-            new QLineEdit(QString::fromStdString(edit_text(row, kFields[i].member)), this);
+        auto* entry = new QLineEdit(this);
+        unlimit_length(*entry);
+        entry->setText(QString::fromStdString(edit_text(row, kFields[i].member)));
         entry->setObjectName(QString::fromUtf8(kFields[i].member.data(),
                                                static_cast<qsizetype>(kFields[i].member.size())));
         entry->setFont(body);

@@ -1,4 +1,5 @@
 #include "bordereau_app.h"
+#include "edit_dialog.h"
 #include "fake_dialogs.h"
 #include "json_reader.h"
 #include "json_writer.h"
@@ -166,6 +167,7 @@ private slots:
     void load_data();
     void load();
     void extra_members_survive_load_and_save();
+    void long_texts_survive_load_edit_and_save();
     void refused_file_changes_nothing_data();
     void refused_file_changes_nothing();
     void failed_save_data();
@@ -411,6 +413,43 @@ void FileActionsTest::extra_members_survive_load_and_save() {
     expected.replace(18, R"(      "prix_unit": 100.0)");
     QCOMPARE(read_file(saved), file_text(expected));
     QCOMPARE(dialogs_->messages.size(), 2);
+}
+
+// Texts far beyond a line edit's default 32,767 characters come back whole, from the
+// header fields and from a row confirmed in the edit dialog.
+void FileActionsTest::long_texts_survive_load_edit_and_save() {
+    const QString name(40000, QChar(u'é'));
+    const QString designation = QString(50000, QChar(u'b')) + QStringLiteral("…fin");
+    const QStringList lines{
+        R"({)",
+        QStringLiteral(R"(  "project_name": "%1",)").arg(name),
+        R"(  "client_name": "Client",)",
+        R"(  "date": "01/05/2026",)",
+        R"(  "currency": "MAD",)",
+        R"(  "tva": "20",)",
+        R"(  "rows": [)",
+        R"(    {)",
+        QStringLiteral(R"(      "designation": "%1",)").arg(designation),
+        R"(      "unite": "m²",)",
+        R"(      "quantite": 2.0,)",
+        R"(      "prix_unit": 3.5)",
+        R"(    })",
+        R"(  ])",
+        R"(})",
+    };
+    const QString source = path(QStringLiteral("long.json"));
+    const QString saved = path(QStringLiteral("long-copie.json"));
+    QVERIFY(write_file(source, file_text(lines)));
+    dialogs_->file_answers << source << saved;
+    click(*app_, "load_button");
+    QCOMPARE(app_->project_name->text(), name);
+
+    bordereau::EditDialog* dialog = app_->_open_edit_dialog(0);
+    QCOMPARE(dialog->field(bordereau::kDesignation)->text(), designation);
+    dialog->save();
+
+    click(*app_, "save_button");
+    QCOMPARE(read_file(saved), file_text(lines));
 }
 
 void FileActionsTest::refused_file_changes_nothing_data() {

@@ -1,0 +1,11 @@
+#include "unlimited_entry.h"
+
+#include <QLineEdit>
+
+#include <limits>
+
+namespace bordereau {
+
+void unlimit_length(QLineEdit& entry) { entry.setMaxLength(std::numeric_limits<int>::max()); }
+
+} // namespace bordereau
