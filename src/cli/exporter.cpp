@@ -12,7 +12,9 @@ namespace bordereau::cli {
 std::string proposed_workbook_name(std::string_view project_name) {
     std::string name = "bordereau_";
     for (char c : project_name) {
-        name += c == ' ' ? '_' : c;
+        // The name comes from the file: a folder separator in it must not send the
+        // workbook out of the current folder.
+        name += (c == ' ' || c == '/' || c == '\\') ? '_' : c;
     }
     return name + ".xlsx";
 }
@@ -23,7 +25,7 @@ int run_exporter(Arguments args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size() && !output) {
             output = std::string(args[++i]);
-        } else if (!input && args[i] != "-o") {
+        } else if (!input && !looks_like_option(args[i])) {
             input = std::string(args[i]);
         } else {
             return usage_error();

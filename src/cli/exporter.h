@@ -11,7 +11,9 @@ namespace bordereau::cli {
 /// prints "Fichier généré : " and its path. Failures throw, leaving no file behind.
 int run_exporter(Arguments args);
 
-/// The file name the window proposes for a project: bordereau_<name, spaces as _>.xlsx.
+/// The file name the window proposes for a project, bordereau_<name, spaces as _>.xlsx,
+/// with folder separators also turned into _ so that it always names a file of the
+/// current folder.
 std::string proposed_workbook_name(std::string_view project_name);
 
 } // namespace bordereau::cli
