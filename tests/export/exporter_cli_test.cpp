@@ -1,5 +1,7 @@
 #include "json_writer.h"
 #include "project_file.h"
+#include "temp_dir.h"
+#include "test_files.h"
 #include "test_support.h"
 #include "totals.h"
 
@@ -18,7 +20,7 @@ struct CliRun {
 
 // Runs `bordereau-cli exporter <args>` from the folder `cwd`.
 CliRun run_exporter(const std::filesystem::path& cwd, const std::string& args) {
-    test::TempFolder err_folder;
+    test::TempDir err_folder;
     const auto err_file = err_folder / "err.txt";
     const test::CommandResult result = test::run_command(
         "cd " + test::shell_quote(cwd.string()) + " && " + test::shell_quote(BORDEREAU_CLI) +
@@ -28,7 +30,7 @@ CliRun run_exporter(const std::filesystem::path& cwd, const std::string& args) {
 
 // Checks the workbook against the project it was made from, with the readback checker.
 void expect_workbook_of(const Project& project, const std::filesystem::path& book) {
-    test::TempFolder case_folder;
+    test::TempDir case_folder;
     const auto case_file = case_folder / "case.json";
     test::write_file(case_file, to_json(JsonObject{
                                     {"project_name", project.project_name},
@@ -52,13 +54,13 @@ TEST(ExporterCli, WritesEveryExampleProject) {
         }
         SCOPED_TRACE(entry.path().string());
         ++examples;
-        test::TempFolder folder;
+        test::TempDir folder;
         const auto book = folder / "sortie.xlsx";
         const CliRun run = run_exporter(folder.path(), test::shell_quote(entry.path().string()) +
                                                            " -o sortie.xlsx");
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(run.out, "Fichier généré : sortie.xlsx\n");
-        EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"sortie.xlsx"});
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"sortie.xlsx"});
         expect_workbook_of(read_project(entry.path()), book);
     }
     EXPECT_GT(examples, 0);
@@ -75,8 +77,8 @@ TEST(ExporterCli, ProposesTheWindowNameInTheCurrentFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.project_name);
-        test::TempFolder project_folder;
-        test::TempFolder folder;
+        test::TempDir project_folder;
+        test::TempDir folder;
         Project project = startup_project();
         project.project_name = c.project_name;
         save_project(project_folder / "projet.json", project);
@@ -85,7 +87,7 @@ TEST(ExporterCli, ProposesTheWindowNameInTheCurrentFolder) {
             folder.path(), test::shell_quote((project_folder / "projet.json").string()));
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(run.out, "Fichier généré : " + c.file_name + "\n");
-        EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{c.file_name});
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{c.file_name});
     }
 }
 
@@ -110,13 +112,13 @@ TEST(ExporterCli, FailsWithAFrenchMessageAndLeavesNoFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        test::TempDir folder;
         test::write_file(folder / "projet.json", c.project);
         const CliRun run = run_exporter(folder.path(), c.args);
         EXPECT_EQ(run.exit_code, c.exit_code);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.substr(0, c.message_start.size()), c.message_start) << run.err;
-        EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"projet.json"});
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"projet.json"});
     }
 }
 

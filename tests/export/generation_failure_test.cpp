@@ -1,7 +1,8 @@
 #include "excel_generator.h"
 #include "export_error.h"
 #include "json_reader.h"
-#include "test_support.h"
+#include "temp_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ class GenerationFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(GenerationFailure, LeavesTheOldFileAndNoTemporary) {
     const FailureCase& c = GetParam();
-    test::TempFolder folder;
+    test::TempDir folder;
     std::filesystem::path target = folder / "bordereau.xlsx";
     switch (c.target) {
     case Target::ExistingFile:
@@ -124,7 +125,7 @@ TEST_P(GenerationFailure, LeavesTheOldFileAndNoTemporary) {
         break;
     }
     const std::string left = c.target == Target::MissingFolder ? "" : "bordereau.xlsx";
-    EXPECT_EQ(test::folder_names(folder.path()),
+    EXPECT_EQ(folder.entries(),
               left.empty() ? std::vector<std::string>{} : std::vector<std::string>{left});
 }
 

@@ -1,6 +1,8 @@
 #include "excel_generator.h"
 #include "json_reader.h"
 #include "json_writer.h"
+#include "temp_dir.h"
+#include "test_files.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +100,8 @@ class WorkbookReadback : public testing::TestWithParam<ReadbackCase> {};
 TEST_P(WorkbookReadback, MatchesTheSheetPlan) {
     const ReadbackCase& c = GetParam();
     const JsonValue rows = parse_json(c.rows);
-    test::TempFolder folder;
-    test::TempFolder case_folder;
+    test::TempDir folder;
+    test::TempDir case_folder;
     const auto book = folder / "bordereau.xlsx";
     const auto case_file = case_folder / "case.json";
     test::write_file(book, "ancien contenu");
@@ -119,7 +121,7 @@ TEST_P(WorkbookReadback, MatchesTheSheetPlan) {
             EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the program's locale changed";
         }
     }
-    EXPECT_EQ(test::folder_names(folder.path()), std::vector<std::string>{"bordereau.xlsx"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"bordereau.xlsx"});
 
     test::write_file(case_file, case_json(c, rows));
     const test::CommandResult check = test::run_command(

@@ -7,6 +7,7 @@
 #include "json_value.h"
 #include "json_writer.h"
 #include "project_file.h"
+#include "strict_utf8.h"
 #include "totals.h"
 
 #include <bit>
@@ -27,47 +28,6 @@ using namespace bordereau;
     std::abort();
 }
 
-// Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) {
-                return false;
-            }
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += n + 1;
-    }
-    return true;
-}
-
 // Every text and key the reader gives is valid UTF-8, whole numbers are digits, and
 // nesting stays within the limit.
 void check_value(const JsonValue& value, int depth) {
@@ -76,7 +36,7 @@ void check_value(const JsonValue& value, int depth) {
     }
     switch (value.kind()) {
     case JsonValue::Kind::Text:
-        if (!valid_utf8(value.as_text())) {
+        if (!fuzz::valid_strict_utf8(value.as_text())) {
             fault("a text is not valid UTF-8", value.as_text());
         }
         break;
@@ -98,7 +58,7 @@ void check_value(const JsonValue& value, int depth) {
         break;
     case JsonValue::Kind::Object:
         for (const auto& member : value.as_object()) {
-            if (!valid_utf8(member.key)) {
+            if (!fuzz::valid_strict_utf8(member.key)) {
                 fault("a key is not valid UTF-8", member.key);
             }
             check_value(member.value, depth + 1);

@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "json_value.h"
 #include "number.h"
+#include "strict_utf8.h"
 
 #include <bit>
 #include <cctype>
@@ -29,44 +30,6 @@ using namespace bordereau;
     }
     std::fprintf(stderr, "]\n");
     std::abort();
-}
-
-// Strict UTF-8 decoding; nullopt when the bytes are not valid UTF-8.
-std::optional<std::u32string> decode(std::string_view s) {
-    std::u32string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return std::nullopt;
-        }
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                return std::nullopt;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return std::nullopt;
-        }
-        out += cp;
-        i += n + 1;
-    }
-    return out;
 }
 
 // Unicode's White_Space property.
@@ -137,7 +100,7 @@ std::optional<std::string> plain_spelling(std::string_view s) {
 }
 
 std::optional<std::string> reference(std::string_view text) {
-    const auto code_points = decode(text);
+    const auto code_points = fuzz::strict_utf8_code_points(text);
     if (!code_points) {
         return std::nullopt;
     }

@@ -3,6 +3,8 @@
 #include "json_value.h"
 #include "json_writer.h"
 #include "project_file.h"
+#include "temp_dir.h"
+#include "test_files.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "errors.h"
 #include "project_file.h"
+#include "temp_dir.h"
+#include "test_files.h"
 #include "test_support.h"
 #include "totals.h"
 

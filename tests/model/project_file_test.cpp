@@ -4,6 +4,8 @@
 #include "price_row.h"
 #include "project.h"
 #include "project_file.h"
+#include "temp_dir.h"
+#include "test_files.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
