@@ -74,6 +74,8 @@ TEST(ExporterCli, ProposesTheWindowNameInTheCurrentFolder) {
         {"Devis Villa R+1", "bordereau_Devis_Villa_R+1.xlsx"},
         {"", "bordereau_.xlsx"},
         {" deux  blancs ", "bordereau__deux__blancs_.xlsx"},
+        // A name from the file never leads out of the current folder.
+        {"../Devis/R1\\x", "bordereau_.._Devis_R1_x.xlsx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.project_name);
