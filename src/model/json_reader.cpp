@@ -14,10 +14,12 @@
 #include <rapidjson/error/error.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -351,11 +353,40 @@ rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t 
     return result;
 }
 
-// `padded` holds the text followed by kPadding zero bytes.
-JsonValue parse_padded(const std::string& padded, const RowVisitor* visit_rows,
+// A text followed by kPadding zero bytes, in a buffer that is never zero-filled first.
+class PaddedText {
+public:
+    explicit PaddedText(std::size_t capacity) : data_(new char[capacity + kPadding]), capacity_(capacity) {}
+
+    std::string_view text() const { return {data_.get(), size_}; }
+    const char* data() const { return data_.get(); }
+    std::size_t spare() const { return capacity_ - size_; }
+
+    /// Room to append at least `wanted` bytes; returns where to write.
+    char* room(std::size_t wanted)
+    {
+        if (capacity_ - size_ < wanted) {
+            const std::size_t capacity = std::max(capacity_ * 2, size_ + wanted);
+            std::unique_ptr<char[]> grown(new char[capacity + kPadding]);
+            std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void grow(std::size_t added) { size_ += added; }
+    void finish() { std::memset(data_.get() + size_, 0, kPadding); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+JsonValue parse_padded(const PaddedText& padded, const RowVisitor* visit_rows,
                        std::size_t* rows_members = nullptr)
 {
-    const std::string_view text(padded.data(), padded.size() - kPadding);
+    const std::string_view text = padded.text();
     if (starts_with_bom(text))
         throw ProjectError(kBomMessage);
     const std::size_t bad_utf8 = detail::invalid_utf8_offset(text);
@@ -394,7 +425,7 @@ JsonValue parse_padded(const std::string& padded, const RowVisitor* visit_rows,
     return builder.take_root();
 }
 
-std::string read_padded(const std::filesystem::path& path)
+PaddedText read_padded(const std::filesystem::path& path)
 {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
@@ -403,28 +434,32 @@ std::string read_padded(const std::filesystem::path& path)
     if (!file)
         throw ProjectError("Impossible d'ouvrir le fichier « " + path.string() +
                            " » : " + french_reason(errno) + ".");
-    std::string padded;
-    std::array<char, 65536> chunk{};
-    std::error_code ignored;
-    const auto expected = std::filesystem::file_size(path, ignored);
-    if (expected != static_cast<std::uintmax_t>(-1))
-        padded.reserve(expected + kPadding);
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
-        padded.append(chunk.data(), got);
+    // Read straight into place; the size is only a hint (the file may change meanwhile).
+    std::error_code unknown_size;
+    const auto expected = std::filesystem::file_size(path, unknown_size);
+    // One byte more than the size, so that the end of the file is met without growing.
+    PaddedText padded(unknown_size ? 65536 : static_cast<std::size_t>(expected) + 1);
+    for (;;) {
+        const std::size_t wanted = std::max<std::size_t>(padded.spare(), 1);
+        const std::size_t got = std::fread(padded.room(wanted), 1, wanted, file.get());
+        if (got == 0)
+            break;
+        padded.grow(got);
+    }
     if (std::ferror(file.get()))
         throw ProjectError("Lecture du fichier « " + path.string() + " » interrompue : " +
                            french_reason(errno) + ".");
-    padded.append(kPadding, '\0');
+    padded.finish();
     return padded;
 }
 
-std::string padded_copy(std::string_view text)
+PaddedText padded_copy(std::string_view text)
 {
-    std::string padded;
-    padded.reserve(text.size() + kPadding);
-    padded.append(text);
-    padded.append(kPadding, '\0');
+    PaddedText padded(text.size());
+    if (!text.empty())
+        std::memcpy(padded.room(text.size()), text.data(), text.size());
+    padded.grow(text.size());
+    padded.finish();
     return padded;
 }
 
