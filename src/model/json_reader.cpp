@@ -4,6 +4,7 @@
 #include "decimal.h"
 #include "errors.h"
 #include "number_lexing_stream.h"
+#include "padded_text.h"
 #include "utf8.h"
 
 // SSE2 is part of every x86-64 processor; the reader then skips blanks and copies plain
@@ -36,9 +37,6 @@ constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag |
                                  rapidjson::kParseNanAndInfFlag |
                                  rapidjson::kParseNumbersAsStringsFlag;
 
-// Zero bytes after the text: the reader stops at the first, and its 16-byte loads may read
-// up to 15 bytes past it.
-constexpr std::size_t kPadding = 16;
 
 // Objects with more members than this get a key index, so that a file with a huge
 // object cannot make duplicate detection quadratic.
@@ -353,43 +351,13 @@ rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t 
     return result;
 }
 
-// A text followed by kPadding zero bytes, in a buffer that is never zero-filled first.
-class PaddedText {
-public:
-    explicit PaddedText(std::size_t capacity) : data_(new char[capacity + kPadding]), capacity_(capacity) {}
-
-    std::string_view text() const { return {data_.get(), size_}; }
-    const char* data() const { return data_.get(); }
-    std::size_t spare() const { return capacity_ - size_; }
-
-    /// Room to append at least `wanted` bytes; returns where to write.
-    char* room(std::size_t wanted)
-    {
-        if (capacity_ - size_ < wanted) {
-            const std::size_t capacity = std::max(capacity_ * 2, size_ + wanted);
-            std::unique_ptr<char[]> grown(new char[capacity + kPadding]);
-            std::memcpy(grown.get(), data_.get(), size_);
-            data_ = std::move(grown);
-            capacity_ = capacity;
-        }
-        return data_.get() + size_;
-    }
-    void grow(std::size_t added) { size_ += added; }
-    void finish() { std::memset(data_.get() + size_, 0, kPadding); }
-
-private:
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_;
-    std::size_t size_ = 0;
-};
-
-JsonValue parse_padded(const PaddedText& padded, const RowVisitor* visit_rows,
+JsonValue parse_padded(const detail::PaddedText& padded, const RowVisitor* visit_rows,
                        std::size_t* rows_members = nullptr)
 {
     const std::string_view text = padded.text();
     if (starts_with_bom(text))
         throw ProjectError(kBomMessage);
-    const std::size_t bad_utf8 = detail::invalid_utf8_offset(text);
+    const std::size_t bad_utf8 = padded.bad_utf8();
 
     const bool has_unicode_escapes = text.find("\\ud") != std::string_view::npos ||
                                      text.find("\\uD") != std::string_view::npos;
@@ -425,7 +393,7 @@ JsonValue parse_padded(const PaddedText& padded, const RowVisitor* visit_rows,
     return builder.take_root();
 }
 
-PaddedText read_padded(const std::filesystem::path& path)
+detail::PaddedText read_padded(const std::filesystem::path& path)
 {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
@@ -438,14 +406,17 @@ PaddedText read_padded(const std::filesystem::path& path)
     std::error_code unknown_size;
     const auto expected = std::filesystem::file_size(path, unknown_size);
     // One byte more than the size, so that the end of the file is met without growing.
-    PaddedText padded(unknown_size ? 65536 : static_cast<std::size_t>(expected) + 1);
+    detail::PaddedText padded(unknown_size ? 65536 : static_cast<std::size_t>(expected) + 1);
+    constexpr std::size_t kPiece = 256 * 1024;
     for (;;) {
-        const std::size_t wanted = std::max<std::size_t>(padded.spare(), 1);
+        const std::size_t wanted = std::clamp<std::size_t>(padded.spare(), 1, kPiece);
         const std::size_t got = std::fread(padded.room(wanted), 1, wanted, file.get());
         if (got == 0)
             break;
         padded.grow(got);
+        padded.check_utf8(false);
     }
+    padded.check_utf8(true);
     if (std::ferror(file.get()))
         throw ProjectError("Lecture du fichier « " + path.string() + " » interrompue : " +
                            french_reason(errno) + ".");
@@ -453,12 +424,13 @@ PaddedText read_padded(const std::filesystem::path& path)
     return padded;
 }
 
-PaddedText padded_copy(std::string_view text)
+detail::PaddedText padded_copy(std::string_view text)
 {
-    PaddedText padded(text.size());
+    detail::PaddedText padded(text.size());
     if (!text.empty())
         std::memcpy(padded.room(text.size()), text.data(), text.size());
     padded.grow(text.size());
+    padded.check_utf8(true);
     padded.finish();
     return padded;
 }
