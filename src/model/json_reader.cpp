@@ -108,12 +108,18 @@ public:
             return add(JsonValue(std::numeric_limits<double>::infinity()));
         if (lexeme == "-Infinity")
             return add(JsonValue(-std::numeric_limits<double>::infinity()));
-        if (lexeme.find_first_of("NI") != std::string_view::npos) {
+        bool word = false;     // the reader's other spellings: Inf, -Inf, -NaN
+        bool fraction = false; // a point or an exponent: not a whole number
+        for (const char c : lexeme) {
+            word = word || c == 'N' || c == 'I';
+            fraction = fraction || c == '.' || c == 'e' || c == 'E';
+        }
+        if (word) {
             failure = "« " + std::string(lexeme) +
                       " » n'est pas admis (seuls NaN, Infinity et -Infinity le sont)";
             return false;
         }
-        if (lexeme.find_first_of(".eE") == std::string_view::npos)
+        if (!fraction)
             return add(JsonValue(WholeNumber{std::string(lexeme)}));
         return add(JsonValue(detail::decimal_to_double(lexeme)));
     }

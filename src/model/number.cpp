@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace bordereau {
@@ -93,6 +94,46 @@ std::string fixed(double value, int decimals)
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::fixed, decimals);
     return std::string(buffer.data(), result.ptr);
+}
+
+// Exact powers of ten up to the fast path's most decimals.
+constexpr double kTens[] = {1.0, 10.0, 100.0, 1000.0};
+constexpr std::uint64_t kWholeTens[] = {1, 10, 100, 1000};
+
+// Prices and quantities mostly have at most three decimals. Below 2^42 a double's
+// spacing is under 0.001, so when some decimal with k <= 3 decimals reads back to `value`
+// it is the only one with that many: the fewest such k gives the shortest text, the same
+// as the general path would, without it.
+bool short_decimal_text(double value, std::string& out)
+{
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e-4 || magnitude >= 4398046511104.0) // 2^42
+        return false;
+    for (int k = 0; k <= 3; ++k) {
+        const double scaled = std::nearbyint(magnitude * kTens[k]);
+        if (scaled / kTens[k] != magnitude)
+            continue;
+        const auto m = static_cast<std::uint64_t>(scaled);
+        std::array<char, 32> buffer{};
+        char* p = buffer.data();
+        if (value < 0)
+            *p++ = '-';
+        p = std::to_chars(p, buffer.data() + buffer.size(), m / kWholeTens[k]).ptr;
+        *p++ = '.';
+        if (k == 0) {
+            *p++ = '0';
+        } else {
+            std::uint64_t fraction = m % kWholeTens[k];
+            for (int digit = k - 1; digit >= 0; --digit) {
+                p[digit] = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            p += k;
+        }
+        out.assign(buffer.data(), p);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -187,6 +228,8 @@ std::string number_text(double value)
         return non_finite_text(value);
     if (value == 0.0)
         return std::signbit(value) ? "-0.0" : "0.0";
+    if (std::string text; short_decimal_text(value, text))
+        return text;
 
     // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]xx.
     std::array<char, 32> buffer{};

@@ -95,10 +95,19 @@ std::size_t invalid_utf8_offset(std::string_view text)
             ++i;
             continue;
         }
-        // Two-byte letters (é, è, ²) are the common case.
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < text.size() &&
-            (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+        const auto next = [&](std::size_t k) {
+            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+        };
+        // Two-byte letters (é, è, ²) and three-byte signs (–, €, ’) are the common cases:
+        // checked here without decoding. E0 and ED leads, with their narrower second-byte
+        // ranges, go the general way.
+        if (lead >= 0xC2 && lead <= 0xDF && (next(1) & 0xC0) == 0x80) {
             i += 2;
+            continue;
+        }
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (next(1) & 0xC0) == 0x80 &&
+            (next(2) & 0xC0) == 0x80) {
+            i += 3;
             continue;
         }
         char32_t c = 0;
