@@ -12,9 +12,10 @@ namespace bordereau::cli {
 std::string proposed_workbook_name(std::string_view project_name) {
     std::string name = "bordereau_";
     for (char c : project_name) {
-        // The name comes from the file: a folder separator in it must not send the
-        // workbook out of the current folder.
-        name += (c == ' ' || c == '/' || c == '\\') ? '_' : c;
+        // The name comes from the file: a folder separator or a control character (a NUL
+        // would cut the name short) must not change which file is written.
+        const bool unsafe = c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+        name += (c == ' ' || unsafe) ? '_' : c;
     }
     return name + ".xlsx";
 }
@@ -39,8 +40,11 @@ int run_exporter(Arguments args) {
     const std::string path = output ? *output : proposed_workbook_name(project.project_name);
     generate_bordereau(path, project.project_name, project.client_name, project.date,
                        project.currency, tva_rate(project.tva), project.rows);
-    std::printf("Fichier généré : %s\n", path.c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    const std::string done = "Fichier généré : " + path + "\n";
+    if (std::fwrite(done.data(), 1, done.size(), stdout) == done.size() && std::fflush(stdout) == 0)
+        return 0;
+    std::fputs("Le classeur est écrit, mais la sortie standard n'a pas pu l'annoncer.\n", stderr);
+    return 1;
 }
 
 } // namespace bordereau::cli

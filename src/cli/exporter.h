@@ -12,8 +12,8 @@ namespace bordereau::cli {
 int run_exporter(Arguments args);
 
 /// The file name the window proposes for a project, bordereau_<name, spaces as _>.xlsx,
-/// with folder separators also turned into _ so that it always names a file of the
-/// current folder.
+/// with folder separators and control characters also turned into _ so that it always
+/// names that file of the current folder.
 std::string proposed_workbook_name(std::string_view project_name);
 
 } // namespace bordereau::cli

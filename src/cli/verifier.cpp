@@ -20,8 +20,10 @@ int run_verifier(Arguments args)
     const std::string out = "Total HT :  " + format_amount(totals.ht) + " " + currency + "\n" +
                             "TVA       :  " + format_amount(totals.tva) + " " + currency + "\n" +
                             "Total TTC :  " + format_amount(totals.ttc) + " " + currency + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return 0;
+    if (std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0)
+        return 0;
+    std::fputs("Impossible d'écrire les totaux sur la sortie standard.\n", stderr);
+    return 1;
 }
 
 } // namespace bordereau::cli

@@ -54,15 +54,26 @@ std::string french_reason(int error_number)
 
 AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target))
 {
+    if (target_.native().find('\0') != std::filesystem::path::string_type::npos)
+        // (The name itself cannot be shown: the message would end at the nul.)
+        throw ProjectError("Un nom de fichier ne peut pas contenir de caractère nul.");
+    // Through a symbolic link, the file it points to is the one replaced; the link stays.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target_, ec))
+        target_ = std::filesystem::weakly_canonical(target_, ec);
+#ifndef _WIN32
+    // Replacing by a rename must not reach files that an ordinary write could not.
+    if (std::filesystem::exists(target_, ec) && ::access(target_.c_str(), W_OK) != 0)
+        throw ProjectError("Impossible d'écrire le fichier " + quoted(target_) + " : " +
+                           french_reason(errno) + ".");
+#endif
+
     std::filesystem::path folder = target_.parent_path();
     if (folder.empty())
         folder = ".";
-    // Built piecewise: g++ 12 misreads `"." + string` here as an overlapping copy.
-    std::string stem(1, '.');
-    stem += target_.filename().string();
-    stem += ".tmp-";
+    // A short name of its own, so that the longest target names still leave room for it.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = folder / (stem + random_suffix());
+        temp_ = folder / (".bordereau-" + random_suffix() + ".tmp");
         // "x": create exclusively, never reuse an existing file.
         if (std::FILE* f = std::fopen(temp_.c_str(), "wbx")) {
             std::fclose(f);

@@ -332,6 +332,8 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed)
     std::string reason;
     if (result.Code() == rapidjson::kParseErrorTermination && !builder.failure.empty())
         reason = builder.failure;
+    else if (result.Offset() < read.size() && read[result.Offset()] == '\0')
+        reason = "caractère nul dans le texte";
     else if (result.Code() == rapidjson::kParseErrorStringEscapeInvalid &&
              result.Offset() < read.size() &&
              static_cast<unsigned char>(read[result.Offset()]) < 0x20)

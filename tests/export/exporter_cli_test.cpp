@@ -76,6 +76,7 @@ TEST(ExporterCli, ProposesTheWindowNameInTheCurrentFolder) {
         {" deux  blancs ", "bordereau__deux__blancs_.xlsx"},
         // A name from the file never leads out of the current folder.
         {"../Devis/R1\\x", "bordereau_.._Devis_R1_x.xlsx"},
+        {std::string("a\0b\tc", 5), "bordereau_a_b_c.xlsx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.project_name);

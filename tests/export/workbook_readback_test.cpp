@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -110,6 +111,10 @@ TEST_P(WorkbookReadback, MatchesTheSheetPlan) {
         std::optional<FrenchLocale> french;
         if (c.french_locale) {
             french.emplace();
+            // CI installs the locale (scripts/install-deps): there, its absence is a fault.
+            if (!french->ok() && std::getenv("CI") != nullptr) {
+                FAIL() << "the fr_FR.UTF-8 locale is missing although scripts/install-deps ran";
+            }
             if (!french->ok()) {
                 GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed (scripts/install-deps)";
             }

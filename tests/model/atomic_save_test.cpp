@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,21 +120,88 @@ TEST(AtomicSave, WriteFailingHalfWayKeepsTheOldFile) {
     EXPECT_EQ(std::vector<std::string>{"projet.json"}, dir.entries());
 }
 
-TEST(AtomicSave, ReadOnlyFolderKeepsTheOldFile) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
+// Saves `project` to `path` in a child process running as an ordinary user (the tests
+// may run as root, whom permissions do not bind). True when the save was refused with a
+// message naming the path.
+bool refused_to_ordinary_user(const std::filesystem::path& path, const Project& project) {
+    const pid_t child = fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(3);
+        }
+        try {
+            save_project(path, project);
+            _exit(1);
+        } catch (const ProjectError& error) {
+            _exit(std::string(error.what()).find(path.string()) != std::string::npos ? 0 : 2);
+        } catch (...) {
+            _exit(2);
+        }
     }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(AtomicSave, ReadOnlyFolderKeepsTheOldFile) {
     TempDir dir;
     const auto path = dir / "projet.json";
     save_project(path, sample_project(1));
     const std::string old_text = read_file(path);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-    const std::string message = project_error_message([&] { save_project(path, sample_project(3)); });
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    EXPECT_NE(std::string::npos, message.find(path.string())) << message;
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const bool refused = refused_to_ordinary_user(path, sample_project(3));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_TRUE(refused);
     EXPECT_EQ(old_text, read_file(path));
     EXPECT_EQ(std::vector<std::string>{"projet.json"}, dir.entries());
+}
+
+// A rename could replace a read-only file in a writable folder; a save must not.
+TEST(AtomicSave, ReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    const auto path = dir / "projet.json";
+    save_project(path, sample_project(1));
+    const std::string old_text = read_file(path);
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(refused_to_ordinary_user(path, sample_project(3)));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    EXPECT_EQ(old_text, read_file(path));
+    EXPECT_EQ(std::vector<std::string>{"projet.json"}, dir.entries());
+}
+
+TEST(AtomicSave, ThroughASymbolicLinkTheFileItPointsToIsReplaced) {
+    TempDir dir;
+    const auto real = dir / "projet.json";
+    const auto link = dir / "raccourci.json";
+    save_project(real, sample_project(1));
+    std::filesystem::create_symlink(real.filename(), link);
+    const Project p = sample_project(2);
+    save_project(link, p);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(project_json(p, "\n"), read_file(real));
+    EXPECT_EQ((std::vector<std::string>{"projet.json", "raccourci.json"}), dir.entries());
+}
+
+TEST(AtomicSave, LongestFileNamesSave) {
+    TempDir dir;
+    const auto path = dir / (std::string(250, 'a') + ".json"); // 255 bytes, the usual limit
+    const Project p = sample_project(1);
+    save_project(path, p);
+    EXPECT_EQ(project_json(p, "\n"), read_file(path));
+}
+
+TEST(AtomicSave, NameWithANulByteIsRefused) {
+    TempDir dir;
+    const std::string name = std::string("projet") + '\0' + "x.json";
+    const std::string message =
+        project_error_message([&] { save_project(dir / name, sample_project(1)); });
+    EXPECT_NE(std::string::npos, message.find("caractère nul")) << message;
+    EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(AtomicFile, TemporaryBesideTheTargetRemovedUnlessCommitted) {
