@@ -40,8 +40,8 @@ void XlsxWorkbook::close(const std::filesystem::path& shown_path) {
     // workbook_close frees the workbook whatever its result.
     const lxw_error error = workbook_close(workbook_.release());
     if (error != LXW_NO_ERROR) {
-        throw ExportError("Impossible d'écrire le classeur « " + shown_path.string() +
-                          " » : " + lxw_reason(error) + ".");
+        throw ExportError("Impossible d'écrire le classeur " + quoted_path(shown_path) + " : " +
+                          lxw_reason(error) + ".");
     }
     // On disk before the caller renames it over the old file, so a crash cannot leave
     // an empty workbook in its place.
@@ -52,8 +52,8 @@ void XlsxWorkbook::close(const std::filesystem::path& shown_path) {
         ::close(fd);
     }
     if (!synced) {
-        throw ExportError("Impossible d'écrire le classeur « " + shown_path.string() +
-                          " » : " + french_reason(sync_error) + ".");
+        throw ExportError("Impossible d'écrire le classeur " + quoted_path(shown_path) + " : " +
+                          french_reason(sync_error) + ".");
     }
 }
 

@@ -17,8 +17,6 @@ namespace bordereau {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return "« " + path.string() + " »"; }
-
 std::string random_suffix()
 {
     static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -31,6 +29,8 @@ std::string random_suffix()
 }
 
 } // namespace
+
+std::string quoted_path(const std::filesystem::path& path) { return "« " + path.string() + " »"; }
 
 std::string french_reason(int error_number)
 {
@@ -64,7 +64,7 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
 #ifndef _WIN32
     // Replacing by a rename must not reach files that an ordinary write could not.
     if (std::filesystem::exists(target_, ec) && ::access(target_.c_str(), W_OK) != 0)
-        throw ProjectError("Impossible d'écrire le fichier " + quoted(target_) + " : " +
+        throw ProjectError("Impossible d'écrire le fichier " + quoted_path(target_) + " : " +
                            french_reason(errno) + ".");
 #endif
 
@@ -80,10 +80,10 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
             return;
         }
         if (errno != EEXIST)
-            throw ProjectError("Impossible d'écrire le fichier " + quoted(target_) + " : " +
+            throw ProjectError("Impossible d'écrire le fichier " + quoted_path(target_) + " : " +
                                french_reason(errno) + ".");
     }
-    throw ProjectError("Impossible de créer un fichier temporaire pour " + quoted(target_) + ".");
+    throw ProjectError("Impossible de créer un fichier temporaire pour " + quoted_path(target_) + ".");
 }
 
 AtomicFile::~AtomicFile()
@@ -104,7 +104,7 @@ void AtomicFile::commit()
 
     std::filesystem::rename(temp_, target_, ec);
     if (ec)
-        throw ProjectError("Impossible de remplacer le fichier " + quoted(target_) + " : " +
+        throw ProjectError("Impossible de remplacer le fichier " + quoted_path(target_) + " : " +
                            french_reason(ec.value()) + ".");
     committed_ = true;
 }
@@ -116,7 +116,7 @@ void write_file_atomically(const std::filesystem::path& path,
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(
         std::fopen(file.temp_path().c_str(), "wb"), &std::fclose);
     if (!out)
-        throw ProjectError("Impossible d'écrire le fichier " + quoted(path) + " : " +
+        throw ProjectError("Impossible d'écrire le fichier " + quoted_path(path) + " : " +
                            french_reason(errno) + ".");
     int write_error = 0;
     produce([&](std::string_view piece) {
@@ -133,7 +133,7 @@ void write_file_atomically(const std::filesystem::path& path,
     if (std::fclose(out.release()) != 0 && write_error == 0)
         write_error = errno;
     if (write_error != 0)
-        throw ProjectError("Impossible d'écrire le fichier " + quoted(path) + " : " +
+        throw ProjectError("Impossible d'écrire le fichier " + quoted_path(path) + " : " +
                            french_reason(write_error) + ".");
     file.commit();
 }

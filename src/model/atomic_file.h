@@ -40,6 +40,9 @@ void write_file_atomically(const std::filesystem::path& path,
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
+/// A path as messages show it: « /chemin/du/fichier ».
+std::string quoted_path(const std::filesystem::path& path);
+
 /// A French sentence for a system error number ("permission refusée", "disque plein").
 std::string french_reason(int error_number);
 

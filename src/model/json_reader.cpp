@@ -408,8 +408,8 @@ detail::PaddedText read_padded(const std::filesystem::path& path)
     };
     std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
     if (!file)
-        throw ProjectError("Impossible d'ouvrir le fichier « " + path.string() +
-                           " » : " + french_reason(errno) + ".");
+        throw ProjectError("Impossible d'ouvrir le fichier " + quoted_path(path) + " : " +
+                           french_reason(errno) + ".");
     // Read straight into place; the size is only a hint (the file may change meanwhile).
     std::error_code unknown_size;
     const auto expected = std::filesystem::file_size(path, unknown_size);
@@ -426,7 +426,7 @@ detail::PaddedText read_padded(const std::filesystem::path& path)
     }
     padded.check_utf8(true);
     if (std::ferror(file.get()))
-        throw ProjectError("Lecture du fichier « " + path.string() + " » interrompue : " +
+        throw ProjectError("Lecture du fichier " + quoted_path(path) + " interrompue : " +
                            french_reason(errno) + ".");
     padded.finish();
     return padded;

@@ -40,8 +40,6 @@ std::string header_text(std::string_view key, const JsonValue& value)
     return value_text(value);
 }
 
-std::string quoted(const std::filesystem::path& path) { return "« " + path.string() + " »"; }
-
 constexpr std::size_t kPiece = 64 * 1024;
 
 // A row as the file writes it inside "rows", with the separator before it.
@@ -63,9 +61,9 @@ auto naming_file(const std::filesystem::path& path, Read read)
     } catch (const ProjectError& error) {
         const std::string message = error.what();
         // Opening failures already name the file.
-        if (message.find(quoted(path)) != std::string::npos)
+        if (message.find(quoted_path(path)) != std::string::npos)
             throw;
-        throw ProjectError("Le fichier " + quoted(path) + " est refusé. " + message);
+        throw ProjectError("Le fichier " + quoted_path(path) + " est refusé. " + message);
     }
 }
 

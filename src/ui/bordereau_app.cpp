@@ -51,11 +51,11 @@ struct ButtonLook {
     QColor background;
     QColor text;
     QColor active;
-    FontSpec font;
+    FontStyle font;
     int padding_y;
 };
 
-QLabel* make_label(const QString& text, FontSpec font, const QColor& color, QWidget* parent) {
+QLabel* make_label(const QString& text, FontStyle font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(theme_font(font));
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(css(color)));

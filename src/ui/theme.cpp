@@ -6,9 +6,9 @@
 
 namespace bordereau {
 
-QFont theme_font(FontSpec spec) {
-    QFont font(QString::fromLatin1(FONT_FAMILY), spec.point_size,
-               spec.bold ? QFont::Bold : QFont::Normal);
+QFont theme_font(FontStyle style) {
+    QFont font(QString::fromLatin1(FONT_FAMILY), style.point_size,
+               style.bold ? QFont::Bold : QFont::Normal);
     return font;
 }
 

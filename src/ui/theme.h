@@ -28,20 +28,20 @@ inline constexpr QColor GREEN_TEXT{0x0a, 0x20, 0x10};
 /// The window's one font family; fallbacks are registered by apply_theme().
 inline constexpr const char* FONT_FAMILY = "Segoe UI";
 
-struct FontSpec {
+struct FontStyle {
     int point_size;
     bool bold;
 };
 
-inline constexpr FontSpec FONT_TITLE{18, true};
-inline constexpr FontSpec FONT_HEADER{10, true};
-inline constexpr FontSpec FONT_BODY{10, false};
-inline constexpr FontSpec FONT_SMALL{9, false};
+inline constexpr FontStyle FONT_TITLE{18, true};
+inline constexpr FontStyle FONT_HEADER{10, true};
+inline constexpr FontStyle FONT_BODY{10, false};
+inline constexpr FontStyle FONT_SMALL{9, false};
 /// The generate button and the TTC total.
-inline constexpr FontSpec FONT_EMPHASIS{11, true};
+inline constexpr FontStyle FONT_EMPHASIS{11, true};
 
-/// The font of `spec` in the window's family.
-QFont theme_font(FontSpec spec);
+/// The font of `style` in the window's family.
+QFont theme_font(FontStyle style);
 
 /// "#rrggbb", for style sheets.
 QString css(const QColor& color);
