@@ -22,7 +22,7 @@ JsonArray sample_rows(std::size_t count) {
 
 // The generator alone, from rows in memory to the file on disk.
 void BM_GenerateBordereau(benchmark::State& state) {
-    const JsonArray rows = sample_rows(static_cast<std::size_t>(state.range(0)));
+    const RowList rows(sample_rows(static_cast<std::size_t>(state.range(0))));
     const auto path = std::filesystem::temp_directory_path() / "bordereau-export-bench.xlsx";
     for (auto _ : state) {
         generate_bordereau(path, "Projet de mesure", "Client", "01/05/2026", "MAD", 0.2, rows);

@@ -47,7 +47,7 @@ const Project& sample_project() {
                 row.push_back({"quantite", static_cast<double>(rng() % 1500000) / 1000.0});
             }
             row.push_back({"prix_unit", static_cast<double>(500 + rng() % 2500000) / 100.0});
-            p.rows.emplace_back(std::move(row));
+            p.rows.push_back(JsonValue(std::move(row)));
         }
         return p;
     }();
@@ -128,7 +128,7 @@ void BM_ParseProject100k(benchmark::State& state) {
     const std::string& text = sample_text();
     for (auto _ : state) {
         Project p = parse_project(text);
-        benchmark::DoNotOptimize(p.rows.data());
+        benchmark::DoNotOptimize(p.rows.size());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -144,7 +144,7 @@ void BM_ReadProjectFile100k(benchmark::State& state) {
     }
     for (auto _ : state) {
         Project p = read_project(path);
-        benchmark::DoNotOptimize(p.rows.data());
+        benchmark::DoNotOptimize(p.rows.size());
     }
     std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sample_text().size()));

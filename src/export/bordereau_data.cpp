@@ -86,7 +86,7 @@ PricedRow price_row(const JsonValue& row, std::size_t index) {
 
 BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
                                 std::string_view date, std::string_view currency, double tva_rate,
-                                const JsonArray& rows) {
+                                const RowList& rows) {
     check_header_text(project_name, "Nom du projet");
     check_header_text(client_name, "Client");
     check_header_text(date, "Date");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_value.h"
+#include "row_list.h"
 #include "styles.h"
 #include "totals.h"
 
@@ -27,6 +27,6 @@ struct BordereauData {
 /// written reaches a file. Throws ExportError naming the row or the header field.
 BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
                                 std::string_view date, std::string_view currency, double tva_rate,
-                                const JsonArray& rows);
+                                const RowList& rows);
 
 } // namespace bordereau

@@ -171,7 +171,7 @@ StripeFormats stripe_formats(FormatCache& formats, Rgb color, const NumFmt& curr
     };
 }
 
-void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const JsonArray& rows,
+void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& rows,
                       const BordereauData& data) {
     // The first price row takes the darker stripe.
     const std::array<StripeFormats, 2> stripes = {
@@ -179,7 +179,7 @@ void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const JsonArra
         stripe_formats(formats, C_ROW_EVEN, data.currency_format)};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const StripeFormats& f = stripes[i % 2];
-        const JsonValue& row = rows[i];
+        const JsonValue row = rows[i];
         const PricedRow& priced = data.priced[i];
         const auto r = static_cast<lxw_row_t>(kFirstPriceRow + i);
         check_lxw_row(worksheet_set_row(sheet, r, kPriceRowHeight, nullptr), i);
@@ -242,7 +242,7 @@ std::string tva_label(double tva_rate) {
 
 void generate_bordereau(const std::filesystem::path& path, std::string_view project_name,
                         std::string_view client_name, std::string_view date,
-                        std::string_view currency, double tva_rate, const JsonArray& rows) {
+                        std::string_view currency, double tva_rate, const RowList& rows) {
     const BordereauData data =
         prepare_bordereau(project_name, client_name, date, currency, tva_rate, rows);
     try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_value.h"
+#include "row_list.h"
 
 #include <filesystem>
 #include <string>
@@ -13,7 +13,7 @@ namespace bordereau {
 /// workbook. Throws ExportError naming the row or the file, leaving `path` as it was.
 void generate_bordereau(const std::filesystem::path& path, std::string_view project_name,
                         std::string_view client_name, std::string_view date,
-                        std::string_view currency, double tva_rate, const JsonArray& rows);
+                        std::string_view currency, double tva_rate, const RowList& rows);
 
 /// The TVA totals label: "TVA (20%)", the percentage rounded to a whole number with ties
 /// to even ("TVA (-0%)", "TVA (inf%)", "TVA (nan%)").

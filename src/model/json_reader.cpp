@@ -1,8 +1,10 @@
 #include "json_reader.h"
 
 #include "atomic_file.h"
+#include "compact_json.h"
 #include "decimal.h"
 #include "errors.h"
+#include "json_writer.h"
 #include "number_lexing_stream.h"
 #include "padded_text.h"
 #include "utf8.h"
@@ -83,8 +85,9 @@ public:
     /// NumberLexingStream; unset otherwise.
     std::function<bool(std::string&)> take_lexeme;
 
-    /// When set, receives the elements of the top-level object's "rows" array instead of
-    /// the array keeping them.
+    /// When set, receives the elements of the top-level object's "rows" array as compact
+    /// text instead of the array keeping them, and arrays and objects below the top level
+    /// are kept as compact text (RawJson).
     const RowVisitor* visit_rows = nullptr;
     /// How many top-level "rows" members were met.
     std::size_t rows_members = 0;
@@ -129,6 +132,10 @@ public:
         const std::string_view s(text, length);
         if (!check_unicode(s))
             return false;
+        if (compacting()) {
+            compact_.string(s);
+            return compact_done();
+        }
         return add(JsonValue(s));
     }
 
@@ -137,6 +144,10 @@ public:
         const std::string_view s(text, length);
         if (!check_unicode(s))
             return false;
+        if (compact_.depth() > 0) {
+            compact_.key(s);
+            return true;
+        }
         stack_.back().pending_key.assign(s);
         if (stack_.size() == 1 && s == "rows")
             ++rows_members;
@@ -145,21 +156,62 @@ public:
 
     bool StartObject()
     {
+        if (!room_to_open())
+            return false;
+        if (visit_rows && !stack_.empty()) {
+            compact_.start_object();
+            return true;
+        }
         JsonObject members;
         members.reserve(4); // a price row's size: saves regrowing for each row
         return open(JsonValue(std::move(members)));
     }
     bool StartArray()
     {
-        if (visit_rows && stack_.size() == 1 && stack_[0].container.is_object() &&
-            stack_[0].pending_key == "rows")
-            in_visited_rows_ = true;
+        if (!room_to_open())
+            return false;
+        if (visit_rows && !stack_.empty()) {
+            if (compact_.depth() == 0 && !in_visited_rows_ && stack_[0].container.is_object() &&
+                stack_[0].pending_key == "rows") {
+                in_visited_rows_ = true;
+                return true;
+            }
+            compact_.start_array();
+            return true;
+        }
         return open(JsonValue(JsonArray{}));
     }
     bool EndObject(rapidjson::SizeType) { return close(); }
     bool EndArray(rapidjson::SizeType) { return close(); }
 
 private:
+    // Below the top level of a file read for its rows, values are built as compact text.
+    bool compacting() const { return compact_.depth() > 0 || in_visited_rows_; }
+
+    // Hands on a value built as compact text once it is whole.
+    bool compact_done()
+    {
+        if (compact_.depth() > 0)
+            return true;
+        if (in_visited_rows_) {
+            (*visit_rows)(compact_.text(), rows_members);
+            compact_.clear();
+            return true;
+        }
+        JsonValue raw(RawJson{compact_.text()});
+        compact_.clear();
+        return add(std::move(raw));
+    }
+
+    bool room_to_open()
+    {
+        const std::size_t depth = stack_.size() + (in_visited_rows_ ? 1 : 0) + compact_.depth();
+        if (depth < static_cast<std::size_t>(kMaxJsonDepth))
+            return true;
+        failure = "imbrication trop profonde (plus de " + std::to_string(kMaxJsonDepth) + " niveaux)";
+        return false;
+    }
+
     bool check_unicode(std::string_view s)
     {
         if (!has_unicode_escapes || !detail::has_encoded_surrogate(s))
@@ -171,19 +223,20 @@ private:
 
     bool open(JsonValue&& container)
     {
-        if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
-            failure = "imbrication trop profonde (plus de " + std::to_string(kMaxJsonDepth) +
-                      " niveaux)";
-            return false;
-        }
         stack_.push_back(Frame{std::move(container), {}, nullptr});
         return true;
     }
 
     bool close()
     {
-        if (stack_.size() == 2)
+        if (compact_.depth() > 0) {
+            compact_.end_container();
+            return compact_done();
+        }
+        if (in_visited_rows_) {
             in_visited_rows_ = false;
+            return add(JsonValue(RawJson{"[]"}));
+        }
         JsonValue done = std::move(stack_.back().container);
         stack_.pop_back();
         return add(std::move(done));
@@ -191,15 +244,20 @@ private:
 
     bool add(JsonValue&& value)
     {
+        if (compacting()) {
+            if (value.is_null())
+                compact_.null();
+            else if (value.kind() == JsonValue::Kind::Bool)
+                compact_.boolean(value.as_bool());
+            else
+                compact_.number(to_json(value, ""));
+            return compact_done();
+        }
         if (stack_.empty()) {
             root_ = std::move(value);
             return true;
         }
         Frame& top = stack_.back();
-        if (in_visited_rows_ && stack_.size() == 2) {
-            (*visit_rows)(value, rows_members);
-            return true;
-        }
         if (top.container.is_array()) {
             top.container.as_array().push_back(std::move(value));
             return true;
@@ -235,6 +293,7 @@ private:
     }
 
     std::vector<Frame> stack_;
+    CompactJsonBuilder compact_;
     JsonValue root_;
     std::string number_;
     bool in_visited_rows_ = false;
@@ -401,6 +460,16 @@ JsonValue parse_padded(const detail::PaddedText& padded, const RowVisitor* visit
     return builder.take_root();
 }
 
+// Larger inputs are refused before they are read: no project comes near this size, and
+// the text and what is built from it must fit in memory.
+constexpr std::uintmax_t kInputMax = std::uintmax_t{2} << 30;
+
+[[noreturn]] void refuse_size(const std::filesystem::path& path)
+{
+    throw ProjectError("Le fichier " + quoted_path(path) +
+                       " dépasse 2 Gio : ce ne peut pas être un projet.");
+}
+
 detail::PaddedText read_padded(const std::filesystem::path& path)
 {
     struct Closer {
@@ -413,16 +482,25 @@ detail::PaddedText read_padded(const std::filesystem::path& path)
     // Read straight into place; the size is only a hint (the file may change meanwhile).
     std::error_code unknown_size;
     const auto expected = std::filesystem::file_size(path, unknown_size);
+    if (!unknown_size && expected > kInputMax)
+        refuse_size(path);
     // One byte more than the size, so that the end of the file is met without growing.
     detail::PaddedText padded(unknown_size ? 65536 : static_cast<std::size_t>(expected) + 1);
     constexpr std::size_t kPiece = 256 * 1024;
     for (;;) {
         const std::size_t wanted = std::clamp<std::size_t>(padded.spare(), 1, kPiece);
-        const std::size_t got = std::fread(padded.room(wanted), 1, wanted, file.get());
+        char* piece = padded.room(wanted);
+        const std::size_t got = std::fread(piece, 1, wanted, file.get());
         if (got == 0)
             break;
+        if (padded.text().size() + got > kInputMax)
+            refuse_size(path);
         padded.grow(got);
         padded.check_utf8(false);
+        // The text is refused at its first nul byte or stray byte at the latest, and what
+        // follows cannot change the message: an endless stream stops here.
+        if (std::memchr(piece, '\0', got) || padded.bad_utf8() < padded.text().size())
+            break;
     }
     padded.check_utf8(true);
     if (std::ferror(file.get()))

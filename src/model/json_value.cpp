@@ -1,5 +1,7 @@
 #include "json_value.h"
 
+#include "json_writer.h"
+
 namespace bordereau {
 
 const JsonValue* JsonValue::find(std::string_view key) const
@@ -13,7 +15,13 @@ const JsonValue* JsonValue::find(std::string_view key) const
     return nullptr;
 }
 
-bool operator==(const JsonValue& a, const JsonValue& b) { return a.value_ == b.value_; }
+bool operator==(const JsonValue& a, const JsonValue& b)
+{
+    // Compact text spells a value one way only, so a RawJson compares by its text.
+    if ((a.kind() == JsonValue::Kind::Raw) != (b.kind() == JsonValue::Kind::Raw))
+        return to_json(a, "") == to_json(b, "");
+    return a.value_ == b.value_;
+}
 
 bool operator==(const JsonMember& a, const JsonMember& b)
 {

@@ -21,11 +21,18 @@ struct WholeNumber {
     bool operator==(const WholeNumber&) const = default;
 };
 
+/// An array or object held as its compact JSON text (", " and ": " between items, as
+/// to_json writes without line breaks): rows and what they nest stay this small in memory.
+struct RawJson {
+    std::string text;
+    bool operator==(const RawJson&) const = default;
+};
+
 /// An ordered JSON value: null, true/false, a whole number kept digit for digit,
 /// a double, a text (UTF-8), an array or an object with its members in order.
 class JsonValue {
 public:
-    enum class Kind { Null, Bool, Whole, Double, Text, Array, Object };
+    enum class Kind { Null, Bool, Whole, Double, Text, Array, Object, Raw };
 
     // Defined below JsonMember: the variant needs it complete.
     JsonValue();
@@ -38,12 +45,14 @@ public:
     JsonValue(const char* s);
     JsonValue(JsonArray a);
     JsonValue(JsonObject o);
+    JsonValue(RawJson r);
 
     Kind kind() const { return static_cast<Kind>(value_.index()); }
     bool is_null() const { return kind() == Kind::Null; }
     bool is_text() const { return kind() == Kind::Text; }
-    bool is_array() const { return kind() == Kind::Array; }
-    bool is_object() const { return kind() == Kind::Object; }
+    /// True for an array or object held either way (as values or as RawJson).
+    bool is_array() const { return kind() == Kind::Array || raw_opens_with('['); }
+    bool is_object() const { return kind() == Kind::Object || raw_opens_with('{'); }
 
     /// Accessors for the held kind; calling the wrong one throws std::bad_variant_access.
     bool as_bool() const { return std::get<bool>(value_); }
@@ -54,16 +63,25 @@ public:
     JsonArray& as_array() { return std::get<JsonArray>(value_); }
     const JsonObject& as_object() const { return std::get<JsonObject>(value_); }
     JsonObject& as_object() { return std::get<JsonObject>(value_); }
+    const RawJson& as_raw() const { return std::get<RawJson>(value_); }
 
     /// The member named `key`, or nullptr when absent or when this is not an object.
     const JsonValue* find(std::string_view key) const;
 
-    /// Structural equality; doubles compare as doubles (so NaN never equals NaN).
+    /// Structural equality; doubles compare as doubles (so NaN never equals NaN). A RawJson
+    /// equals the values it spells.
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 
 private:
+    bool raw_opens_with(char bracket) const
+    {
+        const auto* raw = std::get_if<RawJson>(&value_);
+        return raw && !raw->text.empty() && raw->text.front() == bracket;
+    }
+
     // Alternative order matches Kind.
-    std::variant<std::monostate, bool, WholeNumber, double, std::string, JsonArray, JsonObject>
+    std::variant<std::monostate, bool, WholeNumber, double, std::string, JsonArray, JsonObject,
+                 RawJson>
         value_;
 };
 
@@ -84,5 +102,6 @@ inline JsonValue::JsonValue(std::string_view s) : value_(std::string(s)) {}
 inline JsonValue::JsonValue(const char* s) : value_(std::string(s)) {}
 inline JsonValue::JsonValue(JsonArray a) : value_(std::move(a)) {}
 inline JsonValue::JsonValue(JsonObject o) : value_(std::move(o)) {}
+inline JsonValue::JsonValue(RawJson r) : value_(std::move(r)) {}
 
 } // namespace bordereau

@@ -1,5 +1,6 @@
 #include "json_writer.h"
 
+#include "compact_json.h"
 #include "number.h"
 
 #include <cmath>
@@ -88,6 +89,7 @@ public:
         case JsonValue::Kind::Text: append_string(out_, v.as_text()); break;
         case JsonValue::Kind::Array: array(v.as_array(), depth); break;
         case JsonValue::Kind::Object: object(v.as_object(), depth); break;
+        case JsonValue::Kind::Raw: append_compact_json(out_, v.as_raw().text, newline_, depth); break;
         }
     }
 

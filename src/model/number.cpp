@@ -204,6 +204,8 @@ double read_number(const JsonValue& value)
         fail("[…]");
     case JsonValue::Kind::Object:
         fail("{…}");
+    case JsonValue::Kind::Raw:
+        fail(value.is_array() ? "[…]" : "{…}");
     }
     fail("");
 }

@@ -82,6 +82,7 @@ std::string value_text(const JsonValue& value)
     case JsonValue::Kind::Text: return value.as_text();
     case JsonValue::Kind::Array:
     case JsonValue::Kind::Object: return to_json(value, "");
+    case JsonValue::Kind::Raw: return value.as_raw().text;
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_value.h"
+#include "row_list.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ struct Project {
     std::string date;
     std::string currency = "MAD";
     std::string tva = "20";
-    JsonArray rows;
+    RowList rows;
 };
 
 /// The project a new window starts with: Mon Projet, Client, 01/05/2026, MAD, 20, no rows.

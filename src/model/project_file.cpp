@@ -4,9 +4,11 @@
 #include "errors.h"
 #include "json_reader.h"
 #include "json_writer.h"
+#include "compact_json.h"
 #include "price_row.h"
 #include "totals.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <system_error>
@@ -43,13 +45,14 @@ std::string header_text(std::string_view key, const JsonValue& value)
 constexpr std::size_t kPiece = 64 * 1024;
 
 // A row as the file writes it inside "rows", with the separator before it.
-void append_row(std::string& out, const JsonValue& row, std::size_t index, std::string_view newline)
+void append_row(std::string& out, std::string_view compact_row, std::size_t index,
+                std::string_view newline)
 {
     if (index > 0)
         out += ',';
     out += newline;
     out += "    ";
-    append_json(out, row, newline, 2);
+    append_compact_json(out, compact_row, newline, 2);
 }
 
 // Runs `read`, giving its failures the file's name.
@@ -67,29 +70,40 @@ auto naming_file(const std::filesystem::path& path, Read read)
     }
 }
 
-// Checks and totals the rows of a file as they are read. Only the last "rows" member of
-// the file counts, as for a repeated key everywhere.
+// Checks and totals the rows of a file as they are read, and keeps them when asked to.
+// Only the last "rows" member of the file counts, as for a repeated key everywhere.
 class RowChecker {
 public:
-    explicit RowChecker(std::string_view rows_newline) : newline_(rows_newline) {}
+    explicit RowChecker(std::string_view rows_newline, RowList* keep = nullptr)
+        : newline_(rows_newline), keep_(keep)
+    {
+    }
 
-    /// Room for the rows' text of a file of `file_size` bytes, which it hardly exceeds.
+    /// Room for the rows of a file of `file_size` bytes, which they hardly exceed.
     void expect_file_size(std::uintmax_t file_size)
     {
         if (!newline_.empty())
             text_.reserve(static_cast<std::size_t>(file_size) + file_size / 8);
+        // A row takes at least three bytes ("{},"); the room is only touched as rows come,
+        // so rows never pay for the list regrowing.
+        if (keep_)
+            keep_->reserve(std::min<std::uintmax_t>(file_size / 3 + 1, kRowsReservedMax));
     }
 
     RowVisitor visitor()
     {
-        return [this](const JsonValue& row, std::size_t member) {
+        return [this](std::string_view row, std::size_t member) {
             start(member);
             const std::size_t index = rows_++;
             if (error_)
                 return;
             try {
-                validate_row(row, index);
-                total_ht_ += row_amount(row);
+                const JsonValue fields = row_fields(row);
+                validate_row(fields, index);
+                const double amount = row_amount(fields);
+                total_ht_ += amount;
+                if (keep_)
+                    keep_->push_back_text(row, amount);
                 if (!newline_.empty())
                     append_row(text_, row, index, newline_);
             } catch (const ProjectError& error) {
@@ -117,10 +131,15 @@ private:
         rows_ = 0;
         total_ht_ = 0.0;
         text_.clear(); // keeps the room reserved
+        if (keep_)
+            keep_->clear();
         error_.reset();
     }
 
+    static constexpr std::uintmax_t kRowsReservedMax = std::uintmax_t{1} << 24;
+
     std::string_view newline_;
+    RowList* keep_;
     std::string text_;
     std::size_t member_ = 0;
     std::size_t rows_ = 0;
@@ -159,16 +178,16 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
     sink(out);
 }
 
-} // namespace
 
-Project project_from_json(JsonValue document)
+// The header of a parsed file, its rows having gone to a RowChecker.
+Project project_header(const JsonValue& document)
 {
     if (!document.is_object())
         throw ProjectError("Le fichier ne contient pas un objet JSON à son premier niveau.");
 
     Project project; // holds the file defaults
-    JsonValue* rows = nullptr;
-    for (JsonMember& member : document.as_object()) {
+    const JsonValue* rows = nullptr;
+    for (const JsonMember& member : document.as_object()) {
         if (member.key == kRows) {
             rows = &member.value;
             continue;
@@ -177,30 +196,56 @@ Project project_from_json(JsonValue document)
             if (member.key == field.key)
                 project.*field.text = header_text(field.key, member.value);
     }
-
-    if (rows) {
-        if (!rows->is_array())
-            throw ProjectError("Le membre « rows » doit être une liste de lignes.");
-        project.rows = std::move(rows->as_array());
-        for (std::size_t i = 0; i < project.rows.size(); ++i)
-            validate_row(project.rows[i], i);
-    }
+    if (rows && !rows->is_array())
+        throw ProjectError("Le membre « rows » doit être une liste de lignes.");
     return project;
 }
 
-Project parse_project(std::string_view text) { return project_from_json(parse_json(text)); }
+// A project from a parse that hands its rows to `visitor` (see parse_json).
+template <typename Parse>
+Project project_read_by(Parse parse, std::uintmax_t expected_size)
+{
+    RowList rows;
+    RowChecker checker({}, &rows);
+    checker.expect_file_size(expected_size);
+    std::size_t rows_members = 0;
+    const JsonValue document = parse(checker.visitor(), rows_members);
+    Project project = project_header(document);
+    checker.finish(Project{}, rows_members);
+    project.rows = std::move(rows);
+    return project;
+}
+
+} // namespace
+
+Project parse_project(std::string_view text)
+{
+    return project_read_by(
+        [&](const RowVisitor& visitor, std::size_t& members) {
+            return parse_json(text, visitor, members);
+        },
+        text.size());
+}
 
 Project read_project(const std::filesystem::path& path)
 {
-    return naming_file(path, [&] { return project_from_json(read_json_file(path)); });
+    return naming_file(path, [&] {
+        std::error_code unknown_size;
+        const std::uintmax_t size = std::filesystem::file_size(path, unknown_size);
+        return project_read_by(
+            [&](const RowVisitor& visitor, std::size_t& members) {
+                return read_json_file(path, visitor, members);
+            },
+            unknown_size ? 0 : size);
+    });
 }
 
 ProjectCheck check_project_text(std::string_view text, std::string_view rows_newline)
 {
     RowChecker checker(rows_newline);
     std::size_t rows_members = 0;
-    JsonValue document = parse_json(text, checker.visitor(), rows_members);
-    return checker.finish(project_from_json(std::move(document)), rows_members);
+    const JsonValue document = parse_json(text, checker.visitor(), rows_members);
+    return checker.finish(project_header(document), rows_members);
 }
 
 ProjectCheck check_project(const std::filesystem::path& path, std::string_view rows_newline)
@@ -212,8 +257,8 @@ ProjectCheck check_project(const std::filesystem::path& path, std::string_view r
         if (!unknown_size)
             checker.expect_file_size(size);
         std::size_t rows_members = 0;
-        JsonValue document = read_json_file(path, checker.visitor(), rows_members);
-        return checker.finish(project_from_json(std::move(document)), rows_members);
+        const JsonValue document = read_json_file(path, checker.visitor(), rows_members);
+        return checker.finish(project_header(document), rows_members);
     });
 }
 
@@ -221,7 +266,7 @@ void write_project_json(const Project& project, std::string_view newline, const 
 {
     write_framed(project, newline, !project.rows.empty(), sink, [&](std::string& out) {
         for (std::size_t i = 0; i < project.rows.size(); ++i) {
-            append_row(out, project.rows[i], i, newline);
+            append_row(out, project.rows.text(i), i, newline);
             if (out.size() >= kPiece) {
                 sink(out);
                 out.clear();

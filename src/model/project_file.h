@@ -9,13 +9,10 @@
 
 namespace bordereau {
 
-/// Builds a project from a parsed file: header members looked up by key with the file
-/// defaults (empty name, client and date; MAD; 20), numbers turned into their text,
+/// Parses and validates a project file's text: header members looked up by key with the
+/// file defaults (empty name, client and date; MAD; 20), numbers turned into their text,
 /// true/false into "true"/"false", null into an empty text; every row validated.
 /// Throws ProjectError.
-Project project_from_json(JsonValue document);
-
-/// Parses and validates a project file's text. Throws ProjectError.
 Project parse_project(std::string_view text);
 
 /// Reads and validates a project file; nothing is returned unless all of it is sound.

@@ -38,11 +38,11 @@ Totals totals_from_ht(double ht, double rate)
     return totals;
 }
 
-Totals compute_totals(const JsonArray& rows, double rate)
+Totals compute_totals(const RowList& rows, double rate)
 {
     double ht = 0.0;
-    for (const JsonValue& row : rows)
-        ht += row_amount(row);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ht += rows.amount(i);
     return totals_from_ht(ht, rate);
 }
 

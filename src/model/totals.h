@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json_value.h"
+#include "row_list.h"
 
 #include <string_view>
 
@@ -26,7 +27,6 @@ struct Totals {
 Totals totals_from_ht(double ht, double rate);
 
 /// Total HT (row amounts added in order from 0.0), TVA = HT × rate, TTC = HT + TVA.
-/// Throws NumberError at the first unreadable row.
-Totals compute_totals(const JsonArray& rows, double rate);
+Totals compute_totals(const RowList& rows, double rate);
 
 } // namespace bordereau

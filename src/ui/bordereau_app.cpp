@@ -389,31 +389,21 @@ void BordereauApp::_delete_selected() {
                         QStringLiteral("Sélectionnez au moins une ligne."));
         return;
     }
-    // One pass keeping the unselected rows in order: the same result as removing the
-    // selected ones from the highest index down, without moving the tail once per row.
-    std::vector<bool> doomed(rows.size(), false);
+    std::vector<std::size_t> doomed;
+    doomed.reserve(static_cast<std::size_t>(selected.size()));
     for (const QModelIndex& index : selected) {
-        doomed[static_cast<std::size_t>(index.row())] = true;
+        doomed.push_back(static_cast<std::size_t>(index.row()));
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!doomed[i]) {
-            if (kept != i) {
-                rows[kept] = std::move(rows[i]);
-            }
-            ++kept;
-        }
-    }
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
+    rows.erase(std::move(doomed));
     _refresh_tree();
 }
 
 EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
     auto commit = [this](std::size_t row_index, JsonValue row) {
-        rows.at(row_index) = std::move(row);
+        rows.replace(row_index, row);
         _refresh_tree();
     };
-    auto* dialog = new EditDialog(idx, rows.at(idx), dialogs_, guard_, std::move(commit), this);
+    auto* dialog = new EditDialog(idx, rows[idx], dialogs_, guard_, std::move(commit), this);
     dialog->show();
     return dialog;
 }

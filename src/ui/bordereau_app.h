@@ -1,7 +1,7 @@
 #pragma once
 
 #include "action_guard.h"
-#include "json_value.h"
+#include "row_list.h"
 
 #include <QWidget>
 
@@ -41,7 +41,7 @@ public:
     QLineEdit* tva_var = nullptr;
 
     /// The price rows, each a JSON object; a row's index is its identity.
-    JsonArray rows;
+    RowList rows;
 
     QTableView* tree = nullptr;
     QLabel* lbl_ht = nullptr;

@@ -50,7 +50,7 @@ QString cell_text(const JsonValue& row, int index, PriceTableModel::Column colum
 
 } // namespace
 
-PriceTableModel::PriceTableModel(const JsonArray& rows, QObject* parent)
+PriceTableModel::PriceTableModel(const RowList& rows, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows) {}
 
 void PriceTableModel::reset() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_value.h"
+#include "row_list.h"
 
 #include <QAbstractTableModel>
 
@@ -16,7 +16,7 @@ public:
     static constexpr int kColumnCount = 6;
 
     /// `rows` must outlive the model; call reset() after every change to it.
-    explicit PriceTableModel(const JsonArray& rows, QObject* parent = nullptr);
+    explicit PriceTableModel(const RowList& rows, QObject* parent = nullptr);
 
     /// Rebuilds the table from the rows as they are now.
     void reset();
@@ -31,7 +31,7 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    const JsonArray& rows_;
+    const RowList& rows_;
 };
 
 } // namespace bordereau

@@ -1,3 +1,4 @@
+#include "json_reader.h"
 #include "json_writer.h"
 #include "project_file.h"
 #include "temp_dir.h"
@@ -32,13 +33,17 @@ CliRun run_exporter(const std::filesystem::path& cwd, const std::string& args) {
 void expect_workbook_of(const Project& project, const std::filesystem::path& book) {
     test::TempDir case_folder;
     const auto case_file = case_folder / "case.json";
+    JsonArray rows;
+    for (std::size_t i = 0; i < project.rows.size(); ++i) {
+        rows.push_back(parse_json(project.rows.text(i)));
+    }
     test::write_file(case_file, to_json(JsonObject{
                                     {"project_name", project.project_name},
                                     {"client_name", project.client_name},
                                     {"date", project.date},
                                     {"currency", project.currency},
                                     {"tva_rate", tva_rate(project.tva)},
-                                    {"rows", project.rows},
+                                    {"rows", std::move(rows)},
                                 }));
     const test::CommandResult check = test::run_command(
         std::string(BORDEREAU_PYTHON) + " " + test::shell_quote(BORDEREAU_CHECKER) + " " +

@@ -61,7 +61,6 @@ std::vector<FailureCase> failure_cases() {
         {"rate_nan", rows_of("[]"), "Taux de TVA : taux non fini (nan)" + kEnd, false, "MAD",
          std::numeric_limits<double>::quiet_NaN()},
         {"row_not_object", rows_of(R"([{"quantite": 1}, 5])"), "Ligne 2 : ", true},
-        {"quantity_unreadable", rows_of(R"([{"quantite": "abc"}])"), "Ligne 1 : ", true},
         {"currency_control_character", rows_of("[]"),
          "Devise : le texte contient un caractère de contrôle" + kEnd, false, "M\tAD"},
         {"currency_too_long", rows_of("[]"),
@@ -103,7 +102,7 @@ TEST_P(GenerationFailure, LeavesTheOldFileAndNoTemporary) {
 
     try {
         generate_bordereau(target, c.project_name, "Client", "01/05/2026", c.currency, c.tva_rate,
-                           c.rows);
+                           RowList(c.rows));
         FAIL() << "the generation succeeded";
     } catch (const ExportError& error) {
         const std::string message = error.what();

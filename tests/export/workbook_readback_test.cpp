@@ -121,7 +121,7 @@ TEST_P(WorkbookReadback, MatchesTheSheetPlan) {
             ASSERT_STREQ(std::localeconv()->decimal_point, ",");
         }
         generate_bordereau(book, c.project_name, c.client_name, c.date, c.currency, c.tva_rate,
-                           rows.as_array());
+                           RowList(rows.as_array()));
         if (c.french_locale) {
             EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the program's locale changed";
         }

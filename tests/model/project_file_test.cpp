@@ -245,14 +245,13 @@ TEST(ProjectFile, RowsMustBeAnArrayOfReadableRows) {
     }
 }
 
-TEST(ProjectFile, ProjectFromJsonRefusesWhatParseProjectRefuses) {
+TEST(ProjectFile, TopLevelMustBeAnObjectAndRowsAreValidated) {
     const std::string not_an_object =
         "Le fichier ne contient pas un objet JSON \u00e0 son premier niveau.";
-    EXPECT_EQ(not_an_object, project_error_message([] { project_from_json(JsonValue(JsonArray{})); }));
-    EXPECT_EQ(not_an_object, project_error_message([] { project_from_json(JsonValue("x")); }));
-    EXPECT_THROW(project_from_json(parse_json(R"({"rows": [{"quantite": "abc"}]})")),
-                 ProjectError);
-    const Project p = project_from_json(parse_json(R"({"tva": 7, "rows": [{"quantite": "2"}]})"));
+    EXPECT_EQ(not_an_object, project_error_message([] { parse_project("[]"); }));
+    EXPECT_EQ(not_an_object, project_error_message([] { parse_project(R"("x")"); }));
+    EXPECT_THROW(parse_project(R"({"rows": [{"quantite": "abc"}]})"), ProjectError);
+    const Project p = parse_project(R"({"tva": 7, "rows": [{"quantite": "2"}]})");
     EXPECT_EQ("7", p.tva);
     EXPECT_EQ(1u, p.rows.size());
 }

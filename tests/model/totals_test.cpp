@@ -84,7 +84,7 @@ TEST(Totals, AddsRowAmountsInOrder) {
         row({{"quantite", 1.0}, {"prix_unit", 0.2}}),
         row({{"quantite", 1.0}, {"prix_unit", 0.3}}),
     };
-    const Totals totals = compute_totals(rows, 0.2);
+    const Totals totals = compute_totals(RowList(rows), 0.2);
     const double ht = ((0.0 + 0.1) + 0.2) + 0.3;
     EXPECT_EQ(ht, totals.ht);
     EXPECT_NE(((0.0 + 0.3) + 0.2) + 0.1, totals.ht);
@@ -117,19 +117,19 @@ TEST(Totals, KnownProjects) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Totals totals = compute_totals(c.rows, tva_rate(c.tva));
+        const Totals totals = compute_totals(RowList(c.rows), tva_rate(c.tva));
         EXPECT_EQ(c.ht, format_amount(totals.ht));
         EXPECT_EQ(c.tva_amount, format_amount(totals.tva));
         EXPECT_EQ(c.ttc, format_amount(totals.ttc));
     }
 }
 
-TEST(Totals, StopAtTheFirstUnreadableRow) {
+TEST(Totals, AnUnreadableRowNeverEntersTheList) {
     const JsonArray rows = {
         row({{"quantite", 1.0}, {"prix_unit", 1.0}}),
         row({{"quantite", "abc"}}),
     };
-    EXPECT_THROW(compute_totals(rows, 0.2), NumberError);
+    EXPECT_THROW(RowList{rows}, NumberError);
 }
 
 } // namespace

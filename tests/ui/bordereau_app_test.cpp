@@ -2,6 +2,7 @@
 #include "edit_dialog.h"
 #include "fake_dialogs.h"
 #include "json_reader.h"
+#include "json_writer.h"
 #include "price_row.h"
 #include "test_support.h"
 
@@ -22,9 +23,11 @@
 using bordereau::BordereauApp;
 using bordereau::EditDialog;
 using bordereau::JsonArray;
+using bordereau::RowList;
 using bordereau::JsonValue;
 using bordereau::make_row;
 using bordereau::parse_json;
+using bordereau::to_json;
 using bordereau::test::FakeDialogs;
 
 namespace {
@@ -199,7 +202,7 @@ void BordereauAppTest::delete_with_nothing_selected() {
     BordereauApp& app = *app_;
     app._add_row();
     app._add_row();
-    const JsonArray before = app.rows;
+    const RowList before = app.rows;
     app.findChild<QPushButton*>(QStringLiteral("delete_button"))->click();
 
     QCOMPARE(dialogs_->messages.size(), 1);
@@ -296,7 +299,7 @@ void BordereauAppTest::edit_confirm() {
     BordereauApp& app = *app_;
     app._add_row();
     app._add_row(make_row("Autre", "m", 1.0, 1.0));
-    const JsonArray before = app.rows;
+    const RowList before = app.rows;
     EditDialog* dialog = app._open_edit_dialog(0);
     QPointer<EditDialog> watch(dialog);
     dialog->field(bordereau::kDesignation)->setText(QStringLiteral(" Mur en agglos "));
@@ -338,7 +341,7 @@ void BordereauAppTest::edit_drops_extra_members() {
 
     QVERIFY(dialogs_->messages.isEmpty());
     QCOMPARE(app.rows[0], make_row("Enduit", "U", 5.0, 3.0));
-    QCOMPARE(app.rows[0].as_object().size(), std::size_t{4});
+    QCOMPARE(std::string(app.rows.text(0)), to_json(make_row("Enduit", "U", 5.0, 3.0), ""));
     QCOMPARE(labels(app).constFirst(), QStringLiteral("Total HT :  15.00 MAD"));
 }
 
@@ -448,7 +451,7 @@ void BordereauAppTest::labels_after_redraw() {
     QFETCH(QStringList, expected);
 
     BordereauApp& app = *app_;
-    app.rows = parse_json(rows_json.toStdString()).as_array();
+    app.rows = RowList(parse_json(rows_json.toStdString()).as_array());
     app.tva_var->setText(tva);
     app.currency_var->setText(currency);
     QCOMPARE(labels(app), kInitialLabels);

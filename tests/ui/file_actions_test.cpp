@@ -25,6 +25,7 @@
 using bordereau::BordereauApp;
 using bordereau::FileFilter;
 using bordereau::JsonArray;
+using bordereau::RowList;
 using bordereau::make_row;
 using bordereau::parse_json;
 using bordereau::test::FakeDialogs;
@@ -35,7 +36,7 @@ namespace {
 // What the user sees of the project and what the window holds of it.
 struct WindowState {
     QStringList fields;
-    JsonArray rows;
+    RowList rows;
     QList<QStringList> table;
     QStringList labels;
 };
@@ -361,7 +362,7 @@ void FileActionsTest::load() {
 
     const WindowState loaded = state_of(app);
     QCOMPARE(loaded.fields, fields);
-    QVERIFY(loaded.rows == parse_json(rows_json.toStdString()).as_array());
+    QVERIFY(loaded.rows == RowList(parse_json(rows_json.toStdString()).as_array()));
     QCOMPARE(loaded.table.size(), qsizetype(loaded.rows.size()));
     QCOMPARE(loaded.table.value(0), first_row);
     QCOMPARE(loaded.labels, labels);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using bordereau::JsonArray;
+using bordereau::RowList;
 using bordereau::parse_json;
 using bordereau::PriceTableModel;
 
@@ -19,7 +20,7 @@ private slots:
 };
 
 void PriceTableModelTest::passes_the_model_tester() {
-    JsonArray rows;
+    RowList rows;
     PriceTableModel model(rows);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (int i = 0; i < 3; ++i) {
@@ -27,7 +28,7 @@ void PriceTableModelTest::passes_the_model_tester() {
             parse_json(R"({"designation": "Fouilles", "quantite": 2, "prix_unit": 10.5})"));
         model.reset();
     }
-    rows.erase(rows.begin());
+    rows.erase({0});
     model.reset();
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.columnCount(), PriceTableModel::kColumnCount);
@@ -60,7 +61,7 @@ void PriceTableModelTest::cells() {
     QFETCH(int, row);
     QFETCH(QStringList, cells);
 
-    const JsonArray rows = parse_json(rows_json.toStdString()).as_array();
+    const RowList rows(parse_json(rows_json.toStdString()).as_array());
     PriceTableModel model(rows);
     QStringList shown;
     for (int column = 0; column < model.columnCount(); ++column) {
@@ -70,7 +71,7 @@ void PriceTableModelTest::cells() {
 }
 
 void PriceTableModelTest::headings_and_alignment() {
-    const JsonArray rows = parse_json("[{}]").as_array();
+    const RowList rows(parse_json("[{}]").as_array());
     PriceTableModel model(rows);
     const QStringList headings{"#",        "Désignation",   "Unité",
                                "Quantité", "Prix Unitaire", "Montant HT"};

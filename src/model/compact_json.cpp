@@ -1,0 +1,380 @@
+#include "compact_json.h"
+
+#include "decimal.h"
+#include "json_writer.h"
+
+#include <cstring>
+#include <limits>
+
+namespace bordereau {
+
+namespace {
+
+// Objects with more members than this get an index, so that a huge object cannot make
+// finding repeated keys quadratic.
+constexpr std::size_t kLinearKeySearchMax = 16;
+
+std::uint64_t hash_of(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ULL; // FNV-1a
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+// The end of the string that starts at `at` (its opening quote), past its closing quote.
+std::size_t string_end(std::string_view text, std::size_t at) {
+    std::size_t i = at + 1;
+    for (;;) {
+        const std::size_t stop = text.find_first_of("\"\\", i);
+        if (stop == std::string_view::npos)
+            return text.size();
+        if (text[stop] == '"')
+            return stop + 1;
+        i = stop + 2;
+    }
+}
+
+// The end of the value that starts at `at`.
+std::size_t value_end(std::string_view text, std::size_t at) {
+    if (at >= text.size())
+        return at;
+    if (text[at] == '"')
+        return string_end(text, at);
+    if (text[at] != '[' && text[at] != '{') {
+        std::size_t i = at;
+        while (i < text.size() && text[i] != ',' && text[i] != ']' && text[i] != '}')
+            ++i;
+        return i;
+    }
+    std::size_t depth = 0;
+    std::size_t i = at;
+    while (i < text.size()) {
+        const std::size_t stop = text.find_first_of("\"[]{}", i);
+        if (stop == std::string_view::npos)
+            return text.size();
+        const char c = text[stop];
+        if (c == '"') {
+            i = string_end(text, stop);
+            continue;
+        }
+        i = stop + 1;
+        if (c == '[' || c == '{') {
+            ++depth;
+        } else if (--depth == 0) {
+            return i;
+        }
+    }
+    return i;
+}
+
+std::string unescape(std::string_view quoted) {
+    std::string text;
+    text.reserve(quoted.size());
+    std::size_t i = 1;
+    const std::size_t end = quoted.size() - 1;
+    while (i < end) {
+        const std::size_t stop = quoted.find('\\', i);
+        if (stop == std::string_view::npos || stop >= end) {
+            text.append(quoted.substr(i, end - i));
+            break;
+        }
+        text.append(quoted.substr(i, stop - i));
+        const char c = quoted[stop + 1];
+        switch (c) {
+        case 'b':
+            text += '\b';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'f':
+            text += '\f';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 'u': {
+            // The writer escapes only control characters this way: \u00XX.
+            unsigned value = 0;
+            for (std::size_t k = stop + 2; k < stop + 6; ++k) {
+                const char h = quoted[k];
+                value =
+                    value * 16 + (h <= '9' ? unsigned(h - '0') : unsigned((h | 0x20) - 'a' + 10));
+            }
+            text += static_cast<char>(value);
+            i = stop + 6;
+            continue;
+        }
+        default:
+            text += c; // '"' and '\\'
+        }
+        i = stop + 2;
+    }
+    return text;
+}
+
+JsonValue scalar_value(std::string_view spelled) {
+    if (spelled == "null")
+        return JsonValue();
+    if (spelled == "true")
+        return JsonValue(true);
+    if (spelled == "false")
+        return JsonValue(false);
+    if (spelled == "NaN")
+        return JsonValue(std::numeric_limits<double>::quiet_NaN());
+    if (spelled == "Infinity")
+        return JsonValue(std::numeric_limits<double>::infinity());
+    if (spelled == "-Infinity")
+        return JsonValue(-std::numeric_limits<double>::infinity());
+    if (spelled.find_first_of(".eE") == std::string_view::npos)
+        return JsonValue(WholeNumber{std::string(spelled)});
+    return JsonValue(detail::decimal_to_double(spelled));
+}
+
+} // namespace
+
+void CompactJsonBuilder::clear() {
+    out_.clear();
+    open_.clear();
+}
+
+void CompactJsonBuilder::before_value() {
+    if (open_.empty())
+        return;
+    Open& top = open_.back();
+    if (top.object) {
+        if (top.replacing)
+            top.value_start = out_.size();
+        return;
+    }
+    if (top.count++ > 0)
+        out_ += ", ";
+}
+
+void CompactJsonBuilder::after_value() {
+    if (open_.empty())
+        return;
+    Open& top = open_.back();
+    if (top.object && top.replacing) {
+        top.later[top.replacing - 1] = out_.substr(top.value_start);
+        out_.resize(top.value_start);
+        top.replacing = 0;
+    }
+}
+
+void CompactJsonBuilder::null() {
+    before_value();
+    out_ += "null";
+    after_value();
+}
+
+void CompactJsonBuilder::boolean(bool b) {
+    before_value();
+    out_ += b ? "true" : "false";
+    after_value();
+}
+
+void CompactJsonBuilder::number(std::string_view spelled) {
+    before_value();
+    out_ += spelled;
+    after_value();
+}
+
+void CompactJsonBuilder::string(std::string_view text) {
+    before_value();
+    append_json_string(out_, text);
+    after_value();
+}
+
+void CompactJsonBuilder::key(std::string_view text) {
+    Open& top = open_.back();
+    scratch_.clear();
+    append_json_string(scratch_, text);
+    const std::size_t found = find_member(top, scratch_);
+    if (found < top.members.size()) {
+        top.replacing = found + 1;
+        return;
+    }
+    if (top.count++ > 0)
+        out_ += ", ";
+    top.members.push_back(out_.size());
+    out_ += scratch_;
+    out_ += ": ";
+    index_member(top, top.members.size() - 1);
+}
+
+void CompactJsonBuilder::start_object() {
+    before_value();
+    out_ += '{';
+    open_.emplace_back();
+    open_.back().object = true;
+}
+
+void CompactJsonBuilder::start_array() {
+    before_value();
+    out_ += '[';
+    open_.emplace_back();
+}
+
+void CompactJsonBuilder::end_container() {
+    Open& top = open_.back();
+    if (!top.later.empty())
+        rebuild(top);
+    out_ += top.object ? '}' : ']';
+    open_.pop_back();
+    after_value();
+}
+
+std::string_view CompactJsonBuilder::member_key(const Open& open, std::size_t member) const {
+    const std::size_t start = open.members[member];
+    return std::string_view(out_).substr(start, string_end(out_, start) - start);
+}
+
+std::size_t CompactJsonBuilder::find_member(const Open& open, std::string_view escaped_key) const {
+    if (open.index.empty()) {
+        for (std::size_t m = 0; m < open.members.size(); ++m)
+            if (member_key(open, m) == escaped_key)
+                return m;
+        return open.members.size();
+    }
+    const std::size_t mask = open.index.size() - 1;
+    for (std::size_t slot = hash_of(escaped_key) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = open.index[slot];
+        if (entry == 0)
+            return open.members.size();
+        if (member_key(open, entry - 1) == escaped_key)
+            return entry - 1;
+    }
+}
+
+void CompactJsonBuilder::index_member(Open& open, std::size_t member) {
+    if (open.members.size() <= kLinearKeySearchMax)
+        return;
+    const auto place = [this, &open](std::size_t m) {
+        const std::size_t mask = open.index.size() - 1;
+        std::size_t slot = hash_of(member_key(open, m)) & mask;
+        while (open.index[slot] != 0)
+            slot = (slot + 1) & mask;
+        open.index[slot] = static_cast<std::uint32_t>(m + 1);
+    };
+    if (open.index.size() < 2 * open.members.size()) {
+        std::size_t size = 64;
+        while (size < 4 * open.members.size())
+            size *= 2;
+        open.index.assign(size, 0);
+        for (std::size_t m = 0; m < open.members.size(); ++m)
+            place(m);
+        return;
+    }
+    place(member);
+}
+
+// Writes the object's members again with the last values of the repeated keys.
+void CompactJsonBuilder::rebuild(Open& open) {
+    const std::size_t first = open.members.front();
+    std::string members;
+    members.reserve(out_.size() - first);
+    for (std::size_t m = 0; m < open.members.size(); ++m) {
+        const std::size_t start = open.members[m];
+        const std::size_t value = string_end(out_, start) + 2;
+        const std::size_t end = value_end(out_, value);
+        if (m > 0)
+            members += ", ";
+        members.append(out_, start, value - start);
+        const auto later = open.later.find(m);
+        if (later != open.later.end())
+            members += later->second;
+        else
+            members.append(out_, value, end - value);
+    }
+    out_.resize(first);
+    out_ += members;
+    open.later.clear();
+}
+
+void append_compact_json(std::string& out, std::string_view compact, std::string_view newline,
+                         int depth) {
+    if (newline.empty()) {
+        out += compact;
+        return;
+    }
+    const auto line = [&](int level) {
+        out += newline;
+        out.append(static_cast<std::size_t>(level) * 2, ' ');
+    };
+    std::size_t i = 0;
+    while (i < compact.size()) {
+        const std::size_t stop = compact.find_first_of("\"[]{},", i);
+        if (stop == std::string_view::npos) {
+            out.append(compact.substr(i));
+            break;
+        }
+        out.append(compact.substr(i, stop - i));
+        const char c = compact[stop];
+        if (c == '"') {
+            const std::size_t end = string_end(compact, stop);
+            out.append(compact.substr(stop, end - stop));
+            i = end;
+        } else if (c == '[' || c == '{') {
+            out += c;
+            const char closing = c == '[' ? ']' : '}';
+            if (stop + 1 < compact.size() && compact[stop + 1] == closing) {
+                out += closing;
+                i = stop + 2;
+            } else {
+                line(++depth);
+                i = stop + 1;
+            }
+        } else if (c == ',') {
+            out += ',';
+            line(depth);
+            i = stop + 2; // past ", "
+        } else {
+            line(--depth);
+            out += c;
+            i = stop + 1;
+        }
+    }
+}
+
+JsonValue decode_compact_value(std::string_view compact) {
+    if (compact.empty())
+        return JsonValue();
+    if (compact.front() == '[' || compact.front() == '{')
+        return JsonValue(RawJson{std::string(compact)});
+    if (compact.front() == '"')
+        return JsonValue(unescape(compact));
+    return scalar_value(compact);
+}
+
+JsonValue decode_compact_members(std::string_view compact,
+                                 const std::vector<std::string_view>& keys) {
+    JsonObject members;
+    std::size_t i = 1; // past '{'
+    while (i < compact.size() && compact[i] != '}') {
+        const std::size_t key_end = string_end(compact, i);
+        const std::string_view quoted_key = compact.substr(i, key_end - i);
+        const std::size_t value = key_end + 2; // past ": "
+        const std::size_t end = value_end(compact, value);
+        for (const std::string_view wanted : keys) {
+            // Wanted keys need no escapes, so their quoted form is their text in quotes.
+            if (quoted_key.size() == wanted.size() + 2 &&
+                quoted_key.substr(1, wanted.size()) == wanted) {
+                members.push_back({std::string(wanted),
+                                   decode_compact_value(compact.substr(value, end - value))});
+                break;
+            }
+        }
+        i = end;
+        if (i < compact.size() && compact[i] == ',')
+            i += 2;
+    }
+    return JsonValue(std::move(members));
+}
+
+} // namespace bordereau

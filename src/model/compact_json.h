@@ -1,0 +1,72 @@
+#pragma once
+
+#include "json_value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bordereau {
+
+/// Builds one JSON value as compact text (", " and ": " between items, texts and numbers
+/// as the project file writes them) from a reader's events, so that what a row nests
+/// costs about its size in the file. A repeated key keeps its first place and takes the
+/// last value, as in a parsed object.
+class CompactJsonBuilder {
+public:
+    void null();
+    void boolean(bool b);
+    /// A scalar value already spelled as the file writes it (a number, NaN, Infinity).
+    void number(std::string_view spelled);
+    void string(std::string_view text);
+    void key(std::string_view text);
+    void start_object();
+    void start_array();
+    void end_container();
+
+    /// Open arrays and objects.
+    std::size_t depth() const { return open_.size(); }
+    /// The value, once its last container has closed (or its scalar was given).
+    const std::string& text() const { return out_; }
+    void clear();
+
+private:
+    struct Open {
+        bool object = false;
+        std::size_t count = 0;
+        std::vector<std::size_t> members;         // where each member's key starts
+        std::vector<std::uint32_t> index;         // open-addressed member numbers + 1
+        std::map<std::size_t, std::string> later; // member number → its last value
+        std::size_t replacing = 0;                // member number + 1 of a repeated key
+        std::size_t value_start = 0;
+    };
+
+    void before_value();
+    void after_value();
+    std::size_t find_member(const Open& open, std::string_view escaped_key) const;
+    void index_member(Open& open, std::size_t member);
+    void rebuild(Open& open);
+    std::string_view member_key(const Open& open, std::size_t member) const;
+
+    std::string out_;
+    std::vector<Open> open_;
+    std::string scratch_;
+};
+
+/// Appends compact text in the project file's indented style, as append_json would write
+/// the value it spells, `depth` being the nesting level of the line it starts on.
+void append_compact_json(std::string& out, std::string_view compact, std::string_view newline,
+                         int depth);
+
+/// The value a compact text spells: scalars as values, arrays and objects as RawJson.
+JsonValue decode_compact_value(std::string_view compact);
+
+/// The members named in `keys` of the object a compact text spells, in the object's order;
+/// other members are passed over. Their values decode as decode_compact_value does.
+JsonValue decode_compact_members(std::string_view compact,
+                                 const std::vector<std::string_view>& keys);
+
+} // namespace bordereau
