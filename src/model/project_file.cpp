@@ -1,18 +1,19 @@
 #include "project_file.h"
 
 #include "atomic_file.h"
+#include "compact_json.h"
 #include "errors.h"
 #include "json_reader.h"
 #include "json_writer.h"
-#include "compact_json.h"
 #include "price_row.h"
 #include "totals.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
-#include <system_error>
 #include <optional>
+#include <system_error>
 
 namespace bordereau {
 
@@ -34,8 +35,7 @@ constexpr HeaderField kHeader[] = {
 
 constexpr std::string_view kRows = "rows";
 
-std::string header_text(std::string_view key, const JsonValue& value)
-{
+std::string header_text(std::string_view key, const JsonValue& value) {
     if (value.is_array() || value.is_object())
         throw ProjectError("Le membre « " + std::string(key) +
                            " » doit être un texte, pas un tableau ni un objet.");
@@ -46,8 +46,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 // A row as the file writes it inside "rows", with the separator before it.
 void append_row(std::string& out, std::string_view compact_row, std::size_t index,
-                std::string_view newline)
-{
+                std::string_view newline) {
     if (index > 0)
         out += ',';
     out += newline;
@@ -56,9 +55,7 @@ void append_row(std::string& out, std::string_view compact_row, std::size_t inde
 }
 
 // Runs `read`, giving its failures the file's name.
-template <typename Read>
-auto naming_file(const std::filesystem::path& path, Read read)
-{
+template <typename Read> auto naming_file(const std::filesystem::path& path, Read read) {
     try {
         return read();
     } catch (const ProjectError& error) {
@@ -75,23 +72,22 @@ auto naming_file(const std::filesystem::path& path, Read read)
 class RowChecker {
 public:
     explicit RowChecker(std::string_view rows_newline, RowList* keep = nullptr)
-        : newline_(rows_newline), keep_(keep)
-    {
-    }
+        : newline_(rows_newline), keep_(keep) {}
 
     /// Room for the rows of a file of `file_size` bytes, which they hardly exceed.
-    void expect_file_size(std::uintmax_t file_size)
-    {
-        if (!newline_.empty())
-            text_.reserve(static_cast<std::size_t>(file_size) + file_size / 8);
+    void expect_file_size(std::uintmax_t file_size) {
+        if (!newline_.empty()) {
+            spill_from_ =
+                std::max<std::size_t>(2 * static_cast<std::size_t>(file_size), kSpillFromMin);
+            text_.reserve(spill_from_ + kPiece);
+        }
         // A row takes at least three bytes ("{},"); the room is only touched as rows come,
         // so rows never pay for the list regrowing.
         if (keep_)
             keep_->reserve(std::min<std::uintmax_t>(file_size / 3 + 1, kRowsReservedMax));
     }
 
-    RowVisitor visitor()
-    {
+    RowVisitor visitor() {
         return [this](std::string_view row, std::size_t member) {
             start(member);
             const std::size_t index = rows_++;
@@ -104,8 +100,11 @@ public:
                 total_ht_ += amount;
                 if (keep_)
                     keep_->push_back_text(row, amount);
-                if (!newline_.empty())
+                if (!newline_.empty()) {
                     append_row(text_, row, index, newline_);
+                    if (text_.size() >= spill_from_)
+                        spill();
+                }
             } catch (const ProjectError& error) {
                 error_ = error.what();
             }
@@ -113,34 +112,52 @@ public:
     }
 
     /// The check of a file whose parse is over, with `rows_members` "rows" members.
-    ProjectCheck finish(Project header, std::size_t rows_members)
-    {
+    ProjectCheck finish(Project header, std::size_t rows_members) {
         start(rows_members); // the rows that count may have held no element
         if (error_)
             throw ProjectError(*error_);
-        return ProjectCheck{std::move(header), rows_, total_ht_, std::move(text_),
-                            std::string(newline_)};
+        return ProjectCheck{std::move(header), rows_,
+                            total_ht_,         std::move(text_),
+                            std::move(spill_), std::string(newline_)};
     }
 
 private:
-    void start(std::size_t member)
-    {
+    void start(std::size_t member) {
         if (member == member_)
             return;
         member_ = member;
         rows_ = 0;
         total_ht_ = 0.0;
         text_.clear(); // keeps the room reserved
+        spill_.reset();
         if (keep_)
             keep_->clear();
         error_.reset();
     }
 
+    // Rows written with deep nesting can take far more room than the file (each level
+    // indents its lines further): past this share of memory their text goes to a file.
+    void spill() {
+        if (!spill_) {
+            spill_.reset(std::tmpfile(), std::fclose);
+            if (!spill_)
+                throw ProjectError("Impossible de créer un fichier temporaire pour les lignes : " +
+                                   french_reason(errno) + ".");
+        }
+        if (std::fwrite(text_.data(), 1, text_.size(), spill_.get()) != text_.size())
+            throw ProjectError("Impossible d'écrire le fichier temporaire des lignes : " +
+                               french_reason(errno) + ".");
+        text_.clear();
+    }
+
     static constexpr std::uintmax_t kRowsReservedMax = std::uintmax_t{1} << 24;
+    static constexpr std::size_t kSpillFromMin = std::size_t{16} << 20;
 
     std::string_view newline_;
     RowList* keep_;
     std::string text_;
+    std::size_t spill_from_ = static_cast<std::size_t>(-1);
+    std::shared_ptr<std::FILE> spill_;
     std::size_t member_ = 0;
     std::size_t rows_ = 0;
     double total_ht_ = 0.0;
@@ -150,8 +167,7 @@ private:
 // Writes the file with the header's texts, handing `write_rows` the piece being built to
 // append the rows to (each preceded by its separator, see append_row).
 void write_framed(const Project& header, std::string_view newline, bool has_rows,
-                  const TextSink& sink, const std::function<void(std::string&)>& write_rows)
-{
+                  const TextSink& sink, const std::function<void(std::string&)>& write_rows) {
     std::string out;
     out.reserve(kPiece + 4096);
     out += '{';
@@ -178,10 +194,8 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
     sink(out);
 }
 
-
 // The header of a parsed file, its rows having gone to a RowChecker.
-Project project_header(const JsonValue& document)
-{
+Project project_header(const JsonValue& document) {
     if (!document.is_object())
         throw ProjectError("Le fichier ne contient pas un objet JSON à son premier niveau.");
 
@@ -202,9 +216,7 @@ Project project_header(const JsonValue& document)
 }
 
 // A project from a parse that hands its rows to `visitor` (see parse_json).
-template <typename Parse>
-Project project_read_by(Parse parse, std::uintmax_t expected_size)
-{
+template <typename Parse> Project project_read_by(Parse parse, std::uintmax_t expected_size) {
     RowList rows;
     RowChecker checker({}, &rows);
     checker.expect_file_size(expected_size);
@@ -218,17 +230,13 @@ Project project_read_by(Parse parse, std::uintmax_t expected_size)
 
 } // namespace
 
-Project parse_project(std::string_view text)
-{
-    return project_read_by(
-        [&](const RowVisitor& visitor, std::size_t& members) {
-            return parse_json(text, visitor, members);
-        },
-        text.size());
+Project parse_project(std::string_view text) {
+    return project_read_by([&](const RowVisitor& visitor,
+                               std::size_t& members) { return parse_json(text, visitor, members); },
+                           text.size());
 }
 
-Project read_project(const std::filesystem::path& path)
-{
+Project read_project(const std::filesystem::path& path) {
     return naming_file(path, [&] {
         std::error_code unknown_size;
         const std::uintmax_t size = std::filesystem::file_size(path, unknown_size);
@@ -240,16 +248,14 @@ Project read_project(const std::filesystem::path& path)
     });
 }
 
-ProjectCheck check_project_text(std::string_view text, std::string_view rows_newline)
-{
+ProjectCheck check_project_text(std::string_view text, std::string_view rows_newline) {
     RowChecker checker(rows_newline);
     std::size_t rows_members = 0;
     const JsonValue document = parse_json(text, checker.visitor(), rows_members);
     return checker.finish(project_header(document), rows_members);
 }
 
-ProjectCheck check_project(const std::filesystem::path& path, std::string_view rows_newline)
-{
+ProjectCheck check_project(const std::filesystem::path& path, std::string_view rows_newline) {
     return naming_file(path, [&] {
         RowChecker checker(rows_newline);
         std::error_code unknown_size;
@@ -262,8 +268,7 @@ ProjectCheck check_project(const std::filesystem::path& path, std::string_view r
     });
 }
 
-void write_project_json(const Project& project, std::string_view newline, const TextSink& sink)
-{
+void write_project_json(const Project& project, std::string_view newline, const TextSink& sink) {
     write_framed(project, newline, !project.rows.empty(), sink, [&](std::string& out) {
         for (std::size_t i = 0; i < project.rows.size(); ++i) {
             append_row(out, project.rows.text(i), i, newline);
@@ -275,27 +280,39 @@ void write_project_json(const Project& project, std::string_view newline, const 
     });
 }
 
-void write_project_json(const ProjectCheck& check, const TextSink& sink)
-{
+void write_project_json(const ProjectCheck& check, const TextSink& sink) {
     write_framed(check.header, check.rows_newline, check.row_count > 0, sink,
                  [&](std::string& out) {
                      sink(out);
                      out.clear();
+                     if (check.rows_spill) {
+                         std::FILE* spill = check.rows_spill.get();
+                         std::rewind(spill);
+                         out.resize(kPiece);
+                         std::size_t got = 0;
+                         while ((got = std::fread(out.data(), 1, kPiece, spill)) > 0)
+                             sink(std::string_view(out).substr(0, got));
+                         if (std::ferror(spill))
+                             throw ProjectError("Relecture du fichier temporaire des lignes "
+                                                "impossible : " +
+                                                french_reason(errno) + ".");
+                         out.clear();
+                     }
                      sink(check.rows_text);
                  });
 }
 
-std::string project_json(const Project& project, std::string_view newline)
-{
+std::string project_json(const Project& project, std::string_view newline) {
     std::string text;
     write_project_json(project, newline, [&text](std::string_view piece) { text += piece; });
     return text;
 }
 
-std::string project_json(const Project& project) { return project_json(project, kNativeNewline); }
+std::string project_json(const Project& project) {
+    return project_json(project, kNativeNewline);
+}
 
-void save_project(const std::filesystem::path& path, const Project& project)
-{
+void save_project(const std::filesystem::path& path, const Project& project) {
     write_file_atomically(path, [&project](const TextSink& sink) {
         write_project_json(project, kNativeNewline, sink);
     });

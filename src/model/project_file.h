@@ -3,7 +3,9 @@
 #include "atomic_file.h"
 #include "project.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,10 @@ struct ProjectCheck {
     Project header; ///< rows left empty
     std::size_t row_count = 0;
     double total_ht = 0.0; ///< row amounts added in order from 0.0, as compute_totals does
-    /// When asked for: the rows as the project file writes them, for write_project_json.
+    /// When asked for: the rows as the project file writes them, for write_project_json;
+    /// the part beyond what memory holds is in `rows_spill`, before `rows_text`.
     std::string rows_text;
+    std::shared_ptr<std::FILE> rows_spill;
     std::string rows_newline;
 };
 
