@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bordereau {
+
+/// The figure format_amount shows, spelled in traditional French for an "arrêté à la somme
+/// de …" line: "un million deux cent trente-quatre mille cinq cent soixante-sept dirhams et
+/// quatre-vingt-neuf centimes". Throws NumberError for a non-finite amount or one that shows
+/// 1,000,000,000,000,000.00 or more in absolute value.
+///
+/// Spelling: "et" only in 21 to 71, hyphens only below one hundred, "vingt" and "cent" plural
+/// when multiplied and last or before millions/milliards, "mille" invariable and never "un
+/// mille". From 10^12 the count of milliards is itself spelled: "mille milliards", "deux cent
+/// mille milliards" (the word "billion" is not used: its meaning differs between countries).
+///
+/// Currency, compared without regard to case after trimming blanks: MAD, DH, DHS, dirham,
+/// dirhams give dirham(s); EUR, €, euro, euros give euro(s); singular below two. Any other
+/// text is written as typed (trimmed) after the number, nothing when blank. Cents follow as
+/// "et N centime(s)" for every currency and are left out when zero. A figure ending in
+/// million(s)/milliard(s) takes "de" before the currency, "d'" before a vowel ("un million
+/// d'euros"). A negative figure begins with "moins"; a figure that shows as -0.00 is "zéro".
+std::string amount_in_words(double amount, std::string_view currency);
+
+} // namespace bordereau
