@@ -4,7 +4,7 @@ BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
 JOBS        ?= 2
 
-.PHONY: all deps build run test test-main test-sanitize fuzz-build bench clean
+.PHONY: all deps build run test test-main test-sanitize fuzz-build bench package clean
 
 all: build
 
@@ -35,6 +35,10 @@ fuzz-build: deps
 	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBORDEREAU_FUZZ=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_FUZZ) -j$(JOBS)
+
+# The Debian package, build/bordereau_<version>_<arch>.deb: apt install ./build/bordereau_*.deb
+package: build
+	cd $(BUILD) && cpack
 
 bench: build
 	bench/compare-json.sh $(BUILD)/src/cli/bordereau-cli

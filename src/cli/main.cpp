@@ -12,7 +12,7 @@ namespace bordereau::cli {
 
 namespace {
 
-constexpr const char* kVersion = "bordereau-cli 0.1.0";
+constexpr const char* kVersion = "bordereau-cli " BORDEREAU_VERSION;
 
 constexpr const char* kUsage =
     "Usage :\n"

@@ -46,6 +46,7 @@ constexpr int kMinimumColumnWidth = 40;
 
 const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
                                         {QStringLiteral("Tous"), QStringLiteral("*.*")}};
+const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
 
 struct ButtonLook {
     QColor background;
@@ -256,8 +257,7 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
                QStringLiteral("Les lignes sélectionnées n'ont pas pu être supprimées."),
                [this] { _delete_selected(); });
     add_button(QStringLiteral("📂  Charger JSON"), QStringLiteral("load_button"),
-               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8},
-               QStringLiteral("Le projet n'a pas pu être chargé."), [this] { _load_json(); });
+               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, kLoadFailure, [this] { _load_json(); });
     add_button(QStringLiteral("💾  Sauvegarder JSON"), QStringLiteral("save_button"),
                {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8},
                QStringLiteral("Le projet n'a pas pu être sauvegardé."), [this] { _save_json(); });
@@ -433,8 +433,17 @@ void BordereauApp::_load_json() {
     if (!path) {
         return;
     }
+    _load_project(*path);
+    dialogs_.inform(this, QStringLiteral("Succès"), QStringLiteral("Projet chargé avec succès."));
+}
+
+void BordereauApp::open_project(const QString& path) {
+    guard_.run(this, kLoadFailure, [this, &path] { _load_project(path); });
+}
+
+void BordereauApp::_load_project(const QString& path) {
     // The whole file is read and checked before the window takes any of it.
-    Project project = read_project(file_path(*path));
+    Project project = read_project(file_path(path));
     project_name->setText(QString::fromStdString(project.project_name));
     client_name->setText(QString::fromStdString(project.client_name));
     date_var->setText(QString::fromStdString(project.date));
@@ -442,7 +451,6 @@ void BordereauApp::_load_json() {
     tva_var->setText(QString::fromStdString(project.tva));
     rows = std::move(project.rows);
     _refresh_tree();
-    dialogs_.inform(this, QStringLiteral("Succès"), QStringLiteral("Projet chargé avec succès."));
 }
 
 void BordereauApp::_generate_excel() {

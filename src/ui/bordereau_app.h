@@ -64,6 +64,9 @@ public:
     /// Asks for a project file and, only when all of it is accepted, replaces the header
     /// fields and rows with it and redraws. Throws ProjectError, the window unchanged, when not.
     void _load_json();
+    /// Loads the project file at `path` as `_load_json` does once a file is chosen, without
+    /// asking or confirming; a refused file is shown in an "Erreur" box, the window unchanged.
+    void open_project(const QString& path);
     /// Asks where to write the workbook, writes it from the fields as they stand now and
     /// offers to open it; warns instead when there is no row. Shows its own failures, naming
     /// the workbook.
@@ -76,6 +79,7 @@ private:
     void _build_ui();
     void _build_project_panel(QFrame* panel);
     void _build_table_panel(QFrame* area);
+    void _load_project(const QString& path);
 
     Dialogs& dialogs_;
     ActionGuard guard_;

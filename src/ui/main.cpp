@@ -4,6 +4,9 @@
 #include "theme.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QStringList>
+#include <QTimer>
 #include <QTranslator>
 
 #include <clocale>
@@ -16,9 +19,20 @@ int main(int argc, char** argv) {
     bordereau::apply_theme(app);
     QTranslator toolkit_texts;
     bordereau::install_french_toolkit_texts(app, toolkit_texts);
+    // Installed, the desktop knows the program by this id: its entry, and its icon in the theme
+    // (the window's own icon.ico, read from the working folder, is rarely there then).
+    QGuiApplication::setDesktopFileName(QStringLiteral(BORDEREAU_APP_ID));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral(BORDEREAU_APP_ID)));
 
     bordereau::QtDialogs dialogs;
     bordereau::BordereauApp window(dialogs);
     window.show();
+    // A project named on the command line ("Ouvrir avec" on the desktop) is loaded once the
+    // event loop runs, so that a refusal shows over the window and closing it ends the program.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        QTimer::singleShot(0, &window,
+                           [&window, path = arguments.at(1)] { window.open_project(path); });
+    }
     return app.exec();
 }
