@@ -22,7 +22,7 @@ namespace {
 // What the user sees of the project and what the window holds of it.
 struct WindowState {
     QStringList fields;
-    JsonArray rows;
+    bordereau::RowList rows;
     QList<QStringList> table;
     QStringList labels;
 };
