@@ -1,13 +1,18 @@
 #include "bordereau_app.h"
 #include "dialogs.h"
 #include "price_row.h"
+#include "project.h"
+#include "project_file.h"
 #include "theme.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <array>
 #include <cstdint>
@@ -15,16 +20,18 @@
 
 namespace {
 
-// Answers nothing: the benchmarks never open a dialog.
+// Answers nothing, except the file to load when one is given.
 class SilentDialogs : public bordereau::Dialogs {
 public:
+    std::optional<QString> file_to_open;
+
     void inform(QWidget*, const QString&, const QString&) override {}
     void warn(QWidget*, const QString&, const QString&) override {}
     void error(QWidget*, const QString&, const QString&) override {}
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
     std::optional<QString> open_file_name(QWidget*, const QString&,
                                           const QList<bordereau::FileFilter>&) override {
-        return std::nullopt;
+        return file_to_open;
     }
     std::optional<QString> save_file_name(QWidget*, const QString&,
                                           const QList<bordereau::FileFilter>&, const QString&,
@@ -96,6 +103,53 @@ void BM_ScrollTopToBottom(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (kFrames + 1));
 }
 BENCHMARK(BM_ScrollTopToBottom)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A project loaded from a file with a 10 MB designation and a 100 MB currency: selecting
+// a row and typing in a header field must cost what they cost with short texts.
+struct LongTextsWindow {
+    SilentDialogs dialogs;
+    bordereau::BordereauApp app{dialogs};
+
+    LongTextsWindow() {
+        QTemporaryDir folder;
+        bordereau::Project project = bordereau::startup_project();
+        project.currency.assign(100'000'000, 'E');
+        project.rows.push_back(bordereau::make_row(std::string(10'000'000, 'D'), "U", 1.0, 2.0));
+        project.rows.push_back(bordereau::make_row("Courte", "U", 1.0, 2.0));
+        const QString path = folder.filePath(QStringLiteral("long.json"));
+        bordereau::save_project(path.toStdString(), project);
+        dialogs.file_to_open = path;
+        app.show();
+        app._load_json();
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_LongTextsSelectRow(benchmark::State& state) {
+    LongTextsWindow window;
+    int row = 0;
+    for (auto _ : state) {
+        window.app.tree->selectionModel()->select(window.app.tree->model()->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+        window.app.repaint();
+        row = 1 - row;
+    }
+}
+BENCHMARK(BM_LongTextsSelectRow)->Unit(benchmark::kMillisecond);
+
+void BM_LongTextsTypeInCurrency(benchmark::State& state) {
+    LongTextsWindow window;
+    window.app.currency_var->setFocus();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(window.app.currency_var, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(window.app.currency_var, &release);
+        window.app.repaint();
+    }
+}
+BENCHMARK(BM_LongTextsTypeInCurrency)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

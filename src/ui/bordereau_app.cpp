@@ -9,9 +9,11 @@
 #include "price_table_model.h"
 #include "project.h"
 #include "project_file.h"
+#include "shown_text.h"
+#include "text_entry.h"
 #include "theme.h"
-#include "unlimited_entry.h"
 #include "totals.h"
+#include "workbook_name.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -57,17 +59,19 @@ struct ButtonLook {
 };
 
 QLabel* make_label(const QString& text, FontStyle font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    // Labels guess rich text from a '<'; the totals labels end with the currency from the file.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setFont(theme_font(font));
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(css(color)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 
-QLineEdit* make_entry(const QString& text, const QString& name, QWidget* parent) {
-    auto* entry = new QLineEdit(parent);
-    unlimit_length(*entry);
-    entry->setText(text);
+TextEntry* make_entry(const QString& text, const QString& name, QWidget* parent) {
+    auto* entry = new TextEntry(parent);
+    entry->set_whole_text(text);
     entry->setObjectName(name);
     entry->setFont(theme_font(FONT_BODY));
     // The 4 px border is drawn in the field's own colour, as a flat border would be.
@@ -114,8 +118,8 @@ std::filesystem::path file_path(const QString& name) {
 #endif
 }
 
-std::string text_of(const QLineEdit* field) {
-    return field->text().toStdString();
+std::string text_of(const TextEntry* field) {
+    return field->whole_text().toStdString();
 }
 
 } // namespace
@@ -224,7 +228,7 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
         padded(make_label(QStringLiteral("Informations du Projet"), FONT_HEADER, ACCENT, panel), 12,
                16, 12, 8));
 
-    const std::pair<QString, QLineEdit*> fields[] = {
+    const std::pair<QString, TextEntry*> fields[] = {
         {QStringLiteral("Nom du projet"), project_name},
         {QStringLiteral("Client"), client_name},
         {QStringLiteral("Date"), date_var},
@@ -346,9 +350,9 @@ void BordereauApp::_build_table_panel(QFrame* area) {
 }
 
 void BordereauApp::_refresh_tree() {
-    const Totals totals = compute_totals(rows, tva_rate(tva_var->text().toStdString()));
+    const Totals totals = compute_totals(rows, tva_rate(text_of(tva_var)));
     model_->reset();
-    const QString currency = currency_var->text();
+    const QString currency = shown_text(currency_var->whole_text());
     lbl_ht->setText(QStringLiteral("Total HT :  ") + amount_text(totals.ht) + QLatin1Char(' ') +
                     currency);
     lbl_tva->setText(QStringLiteral("TVA       :  ") + amount_text(totals.tva) + QLatin1Char(' ') +
@@ -444,11 +448,11 @@ void BordereauApp::open_project(const QString& path) {
 void BordereauApp::_load_project(const QString& path) {
     // The whole file is read and checked before the window takes any of it.
     Project project = read_project(file_path(path));
-    project_name->setText(QString::fromStdString(project.project_name));
-    client_name->setText(QString::fromStdString(project.client_name));
-    date_var->setText(QString::fromStdString(project.date));
-    currency_var->setText(QString::fromStdString(project.currency));
-    tva_var->setText(QString::fromStdString(project.tva));
+    project_name->set_whole_text(QString::fromStdString(project.project_name));
+    client_name->set_whole_text(QString::fromStdString(project.client_name));
+    date_var->set_whole_text(QString::fromStdString(project.date));
+    currency_var->set_whole_text(QString::fromStdString(project.currency));
+    tva_var->set_whole_text(QString::fromStdString(project.tva));
     rows = std::move(project.rows);
     _refresh_tree();
 }
@@ -459,9 +463,8 @@ void BordereauApp::_generate_excel() {
                       QStringLiteral("Ajoutez au moins une ligne avant de générer."));
         return;
     }
-    const QString initial_name = QStringLiteral("bordereau_") +
-                                 project_name->text().replace(QLatin1Char(' '), QLatin1Char('_')) +
-                                 QStringLiteral(".xlsx");
+    const QString initial_name =
+        QString::fromStdString(proposed_workbook_name(text_of(project_name)));
     const std::optional<QString> path =
         dialogs_.save_file_name(this, QStringLiteral("Enregistrer le fichier Excel"),
                                 {{QStringLiteral("Excel"), QStringLiteral("*.xlsx")},

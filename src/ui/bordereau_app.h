@@ -2,6 +2,7 @@
 
 #include "action_guard.h"
 #include "row_list.h"
+#include "text_entry.h"
 
 #include <QWidget>
 
@@ -10,7 +11,6 @@
 
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QMouseEvent;
 class QTableView;
 
@@ -33,12 +33,12 @@ public:
     /// The window's minimum size, 900 × 900, reduced to what `available` can show.
     static QSize minimum_size_within(const QSize& available);
 
-    /// The header fields; each field's text is the one copy of that header text.
-    QLineEdit* project_name = nullptr;
-    QLineEdit* client_name = nullptr;
-    QLineEdit* date_var = nullptr;
-    QLineEdit* currency_var = nullptr;
-    QLineEdit* tva_var = nullptr;
+    /// The header fields; each field's whole text is the one copy of that header text.
+    TextEntry* project_name = nullptr;
+    TextEntry* client_name = nullptr;
+    TextEntry* date_var = nullptr;
+    TextEntry* currency_var = nullptr;
+    TextEntry* tva_var = nullptr;
 
     /// The price rows, each a JSON object; a row's index is its identity.
     RowList rows;

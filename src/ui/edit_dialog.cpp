@@ -6,14 +6,13 @@
 #include "number.h"
 #include "padding.h"
 #include "price_row.h"
+#include "text_entry.h"
 #include "theme.h"
-#include "unlimited_entry.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <string>
@@ -71,13 +70,14 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
 
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const int line = static_cast<int>(i);
-        auto* label = new QLabel(QString::fromUtf8(kFields[i].label), this);
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString::fromUtf8(kFields[i].label));
         label->setFont(body);
         grid->addLayout(padded(label, 16, 8, 16, 8), line, 0, Qt::AlignLeft);
 
-        auto* entry = new QLineEdit(this);
-        unlimit_length(*entry);
-        entry->setText(QString::fromStdString(edit_text(row, kFields[i].member)));
+        auto* entry = new TextEntry(this);
+        entry->set_whole_text(QString::fromStdString(edit_text(row, kFields[i].member)));
         entry->setObjectName(QString::fromUtf8(kFields[i].member.data(),
                                                static_cast<qsizetype>(kFields[i].member.size())));
         entry->setFont(body);
@@ -100,7 +100,7 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
     });
 }
 
-QLineEdit* EditDialog::field(std::string_view member) const {
+TextEntry* EditDialog::field(std::string_view member) const {
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (kFields[i].member == member) {
             return fields_[i];
@@ -110,8 +110,8 @@ QLineEdit* EditDialog::field(std::string_view member) const {
 }
 
 void EditDialog::save() {
-    const std::string quantite_text = field(kQuantite)->text().toStdString();
-    const std::string prix_unit_text = field(kPrixUnit)->text().toStdString();
+    const std::string quantite_text = field(kQuantite)->whole_text().toStdString();
+    const std::string prix_unit_text = field(kPrixUnit)->whole_text().toStdString();
     double quantite = 0.0;
     double prix_unit = 0.0;
     try {
@@ -122,8 +122,8 @@ void EditDialog::save() {
                        QStringLiteral("Quantité et Prix doivent être des nombres."));
         return;
     }
-    commit_(idx_, make_row(field(kDesignation)->text().toStdString(),
-                           field(kUnite)->text().toStdString(), quantite, prix_unit));
+    commit_(idx_, make_row(field(kDesignation)->whole_text().toStdString(),
+                           field(kUnite)->whole_text().toStdString(), quantite, prix_unit));
     close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json_value.h"
+#include "text_entry.h"
 
 #include <QDialog>
 
@@ -9,7 +10,6 @@
 #include <functional>
 #include <string_view>
 
-class QLineEdit;
 class QPushButton;
 
 namespace bordereau {
@@ -31,7 +31,7 @@ public:
 
     std::size_t idx() const { return idx_; }
     /// The entry of `member` (designation, unite, quantite or prix_unit).
-    QLineEdit* field(std::string_view member) const;
+    TextEntry* field(std::string_view member) const;
     QPushButton* save_button() const { return save_button_; }
 
     /// Reads both numbers; refuses with the "Erreur" message when one fails, otherwise
@@ -42,7 +42,7 @@ private:
     std::size_t idx_;
     Dialogs& dialogs_;
     Commit commit_;
-    std::array<QLineEdit*, 4> fields_{};
+    std::array<TextEntry*, 4> fields_{};
     QPushButton* save_button_ = nullptr;
 };
 

@@ -2,9 +2,11 @@
 
 #include "number.h"
 #include "price_row.h"
+#include "shown_text.h"
 #include "totals.h"
 
 #include <array>
+#include <string_view>
 
 namespace bordereau {
 
@@ -29,15 +31,33 @@ const ColumnInfo& info(int column) {
     return kColumns.at(static_cast<std::size_t>(column));
 }
 
+// A designation or unit as its cell shows it. A text or a whole number's digits are cut before
+// they are decoded or copied, so that a long one costs no more than a short one each time the
+// view asks for it.
+QString shown_member(const JsonValue& row, std::string_view member) {
+    const JsonValue* value = row.find(member);
+    if (value == nullptr) {
+        return {};
+    }
+    switch (value->kind()) {
+    case JsonValue::Kind::Text:
+        return shown_utf8_text(value->as_text());
+    case JsonValue::Kind::Whole:
+        return shown_utf8_text(value->as_whole().digits);
+    default:
+        return shown_utf8_text(value_text(*value));
+    }
+}
+
 QString cell_text(const JsonValue& row, int index, PriceTableModel::Column column) {
     using Column = PriceTableModel::Column;
     switch (column) {
     case Column::Num:
         return QString::number(index + 1);
     case Column::Designation:
-        return QString::fromStdString(table_text(row, kDesignation));
+        return shown_member(row, kDesignation);
     case Column::Unite:
-        return QString::fromStdString(table_text(row, kUnite));
+        return shown_member(row, kUnite);
     case Column::Quantite:
         return QString::fromStdString(format_amount(row_quantity(row)));
     case Column::PrixUnit:

@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
 
@@ -27,21 +26,33 @@ std::optional<QString> run_file_dialog(QFileDialog& dialog) {
 
 } // namespace
 
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons) {
+    auto box = std::make_unique<QMessageBox>(icon, title, QString(), buttons, parent);
+    // Set before the text: a box guesses rich text from a '<', and a guessed table or image
+    // in a quoted file text would be laid out, or read from disk, as it is set.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    return box;
+}
+
 void QtDialogs::inform(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, text);
+    make_message_box(parent, QMessageBox::Information, title, text, QMessageBox::Ok)->exec();
 }
 
 void QtDialogs::warn(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::warning(parent, title, text);
+    make_message_box(parent, QMessageBox::Warning, title, text, QMessageBox::Ok)->exec();
 }
 
 void QtDialogs::error(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, text);
+    make_message_box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok)->exec();
 }
 
 bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return make_message_box(parent, QMessageBox::Question, title, text,
+                            QMessageBox::Yes | QMessageBox::No)
+               ->exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const QString& title,

@@ -2,7 +2,17 @@
 
 #include "dialogs.h"
 
+#include <QMessageBox>
+
+#include <memory>
+
 namespace bordereau {
+
+/// A message box over `parent` with `buttons`, showing `text` as plain text whatever it holds:
+/// messages quote texts from files and from the user.
+std::unique_ptr<QMessageBox> make_message_box(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons);
 
 /// The desktop's own message boxes and file dialogs, through Qt.
 class QtDialogs : public Dialogs {

@@ -168,6 +168,7 @@ private slots:
     void load_data();
     void load();
     void extra_members_survive_load_and_save();
+    void long_texts_survive_load_edit_and_save_data();
     void long_texts_survive_load_edit_and_save();
     void refused_file_changes_nothing_data();
     void refused_file_changes_nothing();
@@ -416,11 +417,24 @@ void FileActionsTest::extra_members_survive_load_and_save() {
     QCOMPARE(dialogs_->messages.size(), 2);
 }
 
-// Texts far beyond a line edit's default 32,767 characters come back whole, from the
-// header fields and from a row confirmed in the edit dialog.
+void FileActionsTest::long_texts_survive_load_edit_and_save_data() {
+    QTest::addColumn<int>("name_chars");
+    QTest::addColumn<int>("designation_chars");
+
+    QTest::newRow("beyond a line edit's default") << 40000 << 50000;
+    QTest::newRow("beyond what an entry holds")
+        << int(bordereau::kEntryCharsMax) + 1 << 3 * int(bordereau::kEntryCharsMax);
+}
+
+// Texts far beyond a line edit's default 32,767 characters, and beyond what an entry holds
+// as its own text, come back whole, from the header fields and from a row confirmed in the
+// edit dialog; the window shows their first 1,000 characters.
 void FileActionsTest::long_texts_survive_load_edit_and_save() {
-    const QString name(40000, QChar(u'é'));
-    const QString designation = QString(50000, QChar(u'b')) + QStringLiteral("…fin");
+    QFETCH(int, name_chars);
+    QFETCH(int, designation_chars);
+
+    const QString name(name_chars, QChar(u'é'));
+    const QString designation = QString(designation_chars, QChar(u'b')) + QStringLiteral("…fin");
     const QStringList lines{
         R"({)",
         QStringLiteral(R"(  "project_name": "%1",)").arg(name),
@@ -443,10 +457,13 @@ void FileActionsTest::long_texts_survive_load_edit_and_save() {
     QVERIFY(write_file(source, file_text(lines)));
     dialogs_->file_answers << source << saved;
     click(*app_, "load_button");
-    QCOMPARE(app_->project_name->text(), name);
+    QCOMPARE(app_->project_name->whole_text(), name);
+    QCOMPARE(app_->tree->model()->index(0, 1).data().toString(),
+             QString(1000, QChar(u'b')) + QStringLiteral("…"));
 
     bordereau::EditDialog* dialog = app_->_open_edit_dialog(0);
-    QCOMPARE(dialog->field(bordereau::kDesignation)->text(), designation);
+    QCOMPARE(dialog->field(bordereau::kDesignation)->whole_text(), designation);
+    dialog->field(bordereau::kQuantite)->setText(QStringLiteral("2"));
     dialog->save();
 
     click(*app_, "save_button");
@@ -597,8 +614,10 @@ void FileActionsTest::export_initial_name_data() {
                                     << "bordereau_Devis_Villa_R+1.xlsx";
     QTest::newRow("empty") << ""
                            << "bordereau_.xlsx";
-    QTest::newRow("only spaces replaced") << " Lot  2\tà/b "
-                                          << "bordereau__Lot__2\tà/b_.xlsx";
+    QTest::newRow("separators and controls replaced") << " Lot  2\tà/b\\c\x7f "
+                                                      << "bordereau__Lot__2_à_b_c__.xlsx";
+    QTest::newRow("no way out of the folder") << "x/../../../../tmp/pwn"
+                                              << "bordereau_x_.._.._.._.._tmp_pwn.xlsx";
 }
 
 void FileActionsTest::export_initial_name() {
