@@ -6,6 +6,7 @@ CASE.json holds project_name, client_name, date, currency, tva_rate and rows.
 Prints every difference and exits 1 when there is one.
 """
 
+import decimal
 import json
 import re
 import sys
@@ -44,6 +45,18 @@ def currency_format(currency):
         return '#,##0.00 "' + currency + '"'
     # Each character after a backslash shows as itself.
     return "#,##0.00 " + "".join("\\" + c for c in currency)
+
+
+def tva_label(rate):
+    """The percentage as the decimal its double stands for at 15 significant digits,
+    rounded half away from zero to two decimals, trailing zeros and -0's sign dropped."""
+    with decimal.localcontext() as context:
+        context.prec = 400
+        percent = decimal.Decimal("%.15g" % (rate * 100)).quantize(
+            decimal.Decimal("0.01"), rounding=decimal.ROUND_HALF_UP)
+        text = format(percent, "f")
+    text = text.rstrip("0").rstrip(".")
+    return "TVA (" + ("0" if text == "-0" else text) + "%)"
 
 
 def read_number(value):
@@ -111,7 +124,7 @@ def expected_sheet(case):
         cells[f"F{r}"] = (amount, "n", st("right", money))
 
     tva = total_ht * rate
-    lines = [("Total HT", total_ht, TOTAL), ("TVA (%.0f%%)" % (rate * 100), tva, TVA),
+    lines = [("Total HT", total_ht, TOTAL), (tva_label(rate), tva, TVA),
              ("Total TTC", total_ht + tva, TTC)]
     for r, (label, value, (bg, fg)) in enumerate(lines, start=8 + len(rows)):
         heights[r] = 22
