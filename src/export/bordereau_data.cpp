@@ -60,7 +60,7 @@ NumFmt currency_format(std::string_view currency) {
         }
     }
     NumFmt format = _num_fmt(currency);
-    if (format.code.size() > kMaxFormatBytes) {
+    if (stored_format_code(format).size() > kMaxFormatBytes) {
         refuse("Devise", "le texte est trop long pour le format des montants");
     }
     return format;

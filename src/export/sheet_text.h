@@ -14,9 +14,9 @@ std::optional<std::string> sheet_text_fault(std::string_view text);
 /// True when sheet_text() would change `text`.
 bool needs_sheet_escape(std::string_view text);
 
-/// `text` as libxlsxwriter can take it. The file escapes characters as _xHHHH_, which readers
-/// decode, so a literal "_x0041_" gets its underscore escaped (_x005F_x0041_) lest it show as
-/// "A"; a NUL, which would end the C string, becomes _x0000_.
+/// `text` (a cell's, or a number format code) as libxlsxwriter can take it. The file escapes
+/// characters as _xHHHH_, which readers decode, so a literal "_x0041_" gets its underscore escaped
+/// (_x005F_x0041_) lest it show as "A"; a NUL, which would end the C string, becomes _x0000_.
 std::string sheet_text(std::string_view text);
 
 } // namespace bordereau

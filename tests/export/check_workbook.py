@@ -174,7 +174,8 @@ def actual_style(cell):
         "fill": fill_color,
         "border": has_border,
         "align": (align.horizontal, align.vertical, bool(align.wrap_text)),
-        "num_fmt": cell.number_format,
+        # Readers decode a format code's _xHHHH_ escapes as a text's.
+        "num_fmt": unescape(cell.number_format),
     }
 
 

@@ -67,6 +67,16 @@ std::vector<FailureCase> failure_cases() {
         {"currency_too_long", rows_of("[]"),
          "Devise : le texte est trop long pour le format des montants" + kEnd, false,
          std::string(120, 'D')},
+        // 123 characters fit, but the file stores each _x0041_ as _x005F_x0041_.
+        {"currency_too_long_once_escaped", rows_of("[]"),
+         "Devise : le texte est trop long pour le format des montants" + kEnd, false,
+         [] {
+             std::string currency;
+             for (int i = 0; i < 16; ++i) {
+                 currency += "_x0041_";
+             }
+             return currency;
+         }()},
         {"designation_invalid_utf8", one_row_with_designation("b\xC3(ton"),
          "Ligne 1, désignation : le texte n'est pas en UTF-8 valide" + kEnd},
         {"project_name_lone_surrogate", rows_of("[]"),

@@ -66,6 +66,9 @@ const ReadbackCase kCases[] = {
     {"no_rows_empty_texts", "", "", "", "", 0.0, "[]"},
     {"one_row_quoted_currency", "Devis Villa R+1", "Client \"A\" & <B>", "31/12/2026",
      "\"DH\" & <€>", 0.055, kOneRow},
+    // The quoted currency, and one written a character at a time, holding the format's escapes.
+    {"currency_spelling_escapes", "P", "C", "D", "_x0022_ MAD _x0041_", 0.2, kOneRow},
+    {"quoted_currency_spelling_escapes", "P", "C", "D", "\"DH\"_x005F_", 0.2, kOneRow},
     {"rate_twelve_and_a_half", "P", "C", "D", "EUR", 0.125, kTwoRows},
     {"rate_above_half", "P", "C", "D", "EUR", 0.545, kTwoRows},
     {"negative_rate", "P", "C", "D", "EUR", -0.2, kTwoRows},
