@@ -54,7 +54,7 @@ lxw_error write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const s
     if (!needs_sheet_escape(text)) {
         return worksheet_write_string(sheet, row, col, text.c_str(), format);
     }
-    return worksheet_write_string(sheet, row, col, sheet_text(text).c_str(), format);
+    return write_stored_text(sheet, row, col, sheet_text(text), format);
 }
 
 // libxlsxwriter's merge styles every cell of the range; merging without a format and then
@@ -226,11 +226,7 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
 void write_footer(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
                   std::string_view project_name, std::string_view date) {
     const auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 6);
-    std::string text = "Document généré le ";
-    text += date;
-    text += "  \u2014  ";
-    text += project_name;
-    merge(sheet, row, 0, kLastColumn, text,
+    merge(sheet, row, 0, kLastColumn, footer_text(date, project_name),
           formats.get(plain_style(_font(false, 9, C_FOOTER_FG, true), std::nullopt, std::nullopt,
                                   HAlign::Center)),
           "Pied de page");

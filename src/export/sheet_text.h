@@ -1,13 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace bordereau {
 
+/// The most characters a cell can show, counted as the reader decodes them (the stored
+/// text's _xHHHH_ escapes count as one character each).
+inline constexpr std::size_t kMaxCellCharacters = 32767;
+
 /// Why `text` cannot go into a workbook cell as it is (invalid UTF-8, a UTF-16
-/// surrogate, U+FFFE or U+FFFF, which no XML file may hold), or nothing when it can.
+/// surrogate, U+FFFE or U+FFFF, which no XML file may hold, or more than
+/// kMaxCellCharacters characters), or nothing when it can.
 /// Other control characters are fine: libxlsxwriter escapes them as _xHHHH_.
 std::optional<std::string> sheet_text_fault(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "export_error.h"
 #include "lxw_check.h"
+#include "sheet_text.h"
 
 #include <xlsxwriter.h>
 
@@ -13,6 +14,31 @@
 #include <unistd.h>
 
 namespace bordereau {
+
+lxw_error write_stored_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
+                            const std::string& stored, lxw_format* format) {
+    // libxlsxwriter has the same limit, counted the same way.
+    if (lxw_utf8_strlen(stored.c_str()) <= kMaxCellCharacters) {
+        return worksheet_write_string(sheet, row, col, stored.c_str(), format);
+    }
+    // libxlsxwriter measures the stored text, escapes included, against the cell limit that
+    // readers apply to the decoded text, so it would refuse a literal "_x0041_" or a NUL near
+    // the limit. What worksheet_write_string does after its check is done here by hand: the
+    // text joins the shared strings and a styled cell refers to it.
+    if (const lxw_error error = worksheet_write_blank(sheet, row, col, format);
+        error != LXW_NO_ERROR) {
+        return error;
+    }
+    lxw_cell* cell = lxw_worksheet_find_cell_in_row(lxw_worksheet_find_row(sheet, row), col);
+    sst_element* shared = lxw_get_sst_index(sheet->sst, stored.c_str(), LXW_FALSE);
+    if (cell == nullptr || shared == nullptr) {
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    }
+    cell->type = STRING_CELL;
+    cell->u.string_id = static_cast<int32_t>(shared->index);
+    cell->sst_string = shared->string;
+    return LXW_NO_ERROR;
+}
 
 void XlsxWorkbook::Free::operator()(lxw_workbook* workbook) const {
     lxw_workbook_free(workbook);

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <xlsxwriter.h>
+
 #include <filesystem>
 #include <memory>
-
-struct lxw_workbook;
-struct lxw_worksheet;
+#include <string>
 
 namespace bordereau {
+
+/// Writes a text already in the file's escaped form (sheet_text) into a cell as a shared
+/// string, also when the escapes make it longer than the library's limit; the caller has
+/// checked that the text readers decode fits a cell. `format` must not be null.
+lxw_error write_stored_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
+                            const std::string& stored, lxw_format* format);
 
 /// Owns a libxlsxwriter workbook in standard (shared strings) mode. Nothing is written
 /// before close(); a workbook destroyed unclosed is freed without writing anything.

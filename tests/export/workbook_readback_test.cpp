@@ -46,6 +46,22 @@ const std::string kUnusualNumbersRows = R"([{"designation": 1)" + std::string(40
                                         R"(, "unite": NaN, "quantite": 1, "prix_unit": 1},
   {"designation": -Infinity, "unite": 3, "quantite": 1, "prix_unit": 2}])";
 
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Texts of the most characters a cell shows, longer in the file once escaped: spelled
+// escapes, NULs and control characters, and a footer made long by its date.
+const std::string kLongestRows = R"([{"designation": ")" + repeated("_x0041_", 4681) +
+                                 R"(", "unite": ")" + repeated("\\u0000", 32767) +
+                                 R"(", "quantite": 1, "prix_unit": 2}])";
+const std::string kLongestClient = repeated("_x00e9_\x01\u00e9", 3640) + "_x0041_";
+const std::string kLongDate = repeated("_x0041_", 4000);
+
 struct ReadbackCase {
     std::string name;
     std::string project_name;
@@ -78,6 +94,7 @@ const ReadbackCase kCases[] = {
     {"rate_binary_noise", "P", "C", "D", "EUR", 0.05555, kTwoRows},
     {"rate_rounding_to_zero", "P", "C", "D", "EUR", -0.00004, kTwoRows},
     {"rate_huge", "P", "C", "D", "EUR", 1e21, kTwoRows},
+    {"longest_texts", "P", kLongestClient, kLongDate, "MAD", 0.2, kLongestRows},
     {"unusual_numbers", "P", "C", "D", "MAD", 0.2, kUnusualNumbersRows},
     {"french_locale", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows, true},
 };
