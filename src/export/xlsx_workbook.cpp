@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include <fcntl.h>
@@ -40,6 +41,34 @@ lxw_error write_stored_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
     return LXW_NO_ERROR;
 }
 
+namespace {
+
+ssize_t drop(void*, const char*, std::size_t size) {
+    return static_cast<ssize_t>(size);
+}
+
+} // namespace
+
+// libxlsxwriter's messages are compiled into the shared library as fprintf(stderr, ...), so no
+// macro of ours can reach them, and it has no option to quiet them. glibc lets a program point
+// `stderr` at another stream; this touches only what is printed through that C stream, for the
+// span of one export on the one thread that runs it, and restoring it cannot fail, unlike
+// moving file descriptor 2 away and back, which would also swallow what anything else writes.
+SilencedStderr::SilencedStderr()
+    : saved_(stderr), sink_(fopencookie(nullptr, "w", {nullptr, drop, nullptr, nullptr})) {
+    if (sink_ != nullptr) {
+        std::setvbuf(sink_, nullptr, _IONBF, 0);
+        stderr = sink_;
+    }
+}
+
+SilencedStderr::~SilencedStderr() {
+    if (sink_ != nullptr) {
+        stderr = saved_;
+        std::fclose(sink_);
+    }
+}
+
 void XlsxWorkbook::Free::operator()(lxw_workbook* workbook) const {
     lxw_workbook_free(workbook);
 }
@@ -63,11 +92,14 @@ lxw_worksheet* XlsxWorkbook::add_worksheet(const char* name) {
 }
 
 void XlsxWorkbook::close(const std::filesystem::path& shown_path) {
-    // workbook_close frees the workbook whatever its result.
+    // workbook_close frees the workbook whatever its result. On a file error errno is the
+    // cause; it is cleared first so that an error that leaves none is not given a stale one.
+    errno = 0;
     const lxw_error error = workbook_close(workbook_.release());
+    const int close_errno = errno;
     if (error != LXW_NO_ERROR) {
         throw ExportError("Impossible d'écrire le classeur " + quoted_path(shown_path) + " : " +
-                          lxw_reason(error) + ".");
+                          lxw_reason(error, close_errno) + ".");
     }
     // On disk before the caller renames it over the old file, so a crash cannot leave
     // an empty workbook in its place.
@@ -79,7 +111,7 @@ void XlsxWorkbook::close(const std::filesystem::path& shown_path) {
     }
     if (!synced) {
         throw ExportError("Impossible d'écrire le classeur " + quoted_path(shown_path) + " : " +
-                          french_reason(sync_error) + ".");
+                          system_reason(sync_error) + ".");
     }
 }
 
