@@ -50,7 +50,13 @@ void check_number(const JsonValue& row, std::string_view member, const char* des
     try {
         read_number(*value);
     } catch (const NumberError&) {
-        refuse(index, std::string(described) + " « " + shown(*value) + " » n'est pas un nombre");
+        // A whole number fails only when it is beyond the range of doubles.
+        const char* problem = " n'est pas un nombre";
+        if (value->kind() == JsonValue::Kind::Whole)
+            problem = value->as_whole().digits.starts_with('-')
+                          ? " est un nombre trop grand en valeur absolue"
+                          : " est un nombre trop grand";
+        refuse(index, std::string(described) + " « " + shown(*value) + " »" + problem);
     }
 }
 
