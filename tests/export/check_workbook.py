@@ -2,7 +2,8 @@
 project described in CASE.json should give, rebuilt here from the layout rules.
 
 Usage: /usr/bin/python3 check_workbook.py CASE.json WORKBOOK.xlsx
-CASE.json holds project_name, client_name, date, currency, tva_rate and rows.
+CASE.json holds project_name, client_name, date, currency, tva_rate and rows, and may hold
+tva_label, the label the TVA line must show.
 Prints every difference and exits 1 when there is one.
 """
 
@@ -207,6 +208,8 @@ def check(case, path):
             faults.append(f"{what}: expected {expected!r}, got {actual!r}")
 
     cells, heights, merged, footer = expected_sheet(case)
+    if case.get("tva_label"):
+        expect("TVA label of the case table", case["tva_label"], tva_label(case["tva_rate"]))
     wb = openpyxl.load_workbook(path)
     expect("sheets", [SHEET], wb.sheetnames)
     ws = wb[SHEET]
