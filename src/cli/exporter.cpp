@@ -2,6 +2,7 @@
 
 #include "excel_generator.h"
 #include "project_file.h"
+#include "terminal_text.h"
 #include "totals.h"
 
 #include <cstdio>
@@ -40,8 +41,7 @@ int run_exporter(Arguments args) {
     const std::string path = output ? *output : proposed_workbook_name(project.project_name);
     generate_bordereau(path, project.project_name, project.client_name, project.date,
                        project.currency, tva_rate(project.tva), project.rows);
-    const std::string done = "Fichier généré : " + path + "\n";
-    if (std::fwrite(done.data(), 1, done.size(), stdout) == done.size() && std::fflush(stdout) == 0)
+    if (print_line(stdout, "Fichier généré : " + path) && std::fflush(stdout) == 0)
         return 0;
     std::fputs("Le classeur est écrit, mais la sortie standard n'a pas pu l'annoncer.\n", stderr);
     return 1;

@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "exporter.h"
+#include "terminal_text.h"
 
 #include "errors.h"
 
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
         try {
             return command.run(Arguments(args).subspan(1));
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s\n", error.what());
+            print_line(stderr, error.what());
             return 1;
         }
     }

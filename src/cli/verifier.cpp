@@ -2,6 +2,7 @@
 
 #include "number.h"
 #include "project_file.h"
+#include "terminal_text.h"
 #include "totals.h"
 
 #include <cstdio>
@@ -17,10 +18,15 @@ int run_verifier(Arguments args)
     const ProjectCheck check = check_project(std::string(args[0]));
     const Totals totals = totals_from_ht(check.total_ht, tva_rate(check.header.tva));
     const std::string& currency = check.header.currency;
-    const std::string out = "Total HT :  " + format_amount(totals.ht) + " " + currency + "\n" +
-                            "TVA       :  " + format_amount(totals.tva) + " " + currency + "\n" +
-                            "Total TTC :  " + format_amount(totals.ttc) + " " + currency + "\n";
-    if (std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0)
+    const std::string lines[] = {
+        "Total HT :  " + format_amount(totals.ht) + " " + currency,
+        "TVA       :  " + format_amount(totals.tva) + " " + currency,
+        "Total TTC :  " + format_amount(totals.ttc) + " " + currency,
+    };
+    bool written = true;
+    for (const std::string& line : lines)
+        written = written && print_line(stdout, line);
+    if (written && std::fflush(stdout) == 0)
         return 0;
     std::fputs("Impossible d'écrire les totaux sur la sortie standard.\n", stderr);
     return 1;

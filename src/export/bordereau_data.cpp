@@ -10,6 +10,7 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace bordereau {
@@ -43,10 +44,19 @@ void check_header_text(std::string_view text, std::string_view field) {
 void check_row_text(const JsonValue& row, std::string_view member, std::string_view name,
                     std::size_t index) {
     const JsonValue* value = row.find(member);
-    if (value != nullptr && value->is_text()) {
-        if (auto fault = sheet_text_fault(value->as_text())) {
-            refuse(row_place(index) + ", " + std::string(name), *fault);
-        }
+    if (value == nullptr) {
+        return;
+    }
+    std::optional<std::string> fault;
+    if (value->is_text()) {
+        fault = sheet_text_fault(value->as_text());
+    } else if (value->kind() == JsonValue::Kind::Whole &&
+               value->as_whole().digits.size() > kMaxCellCharacters) {
+        // No double holds so many digits: the cell would show them as a text.
+        fault = "le nombre a plus de 32 767 chiffres, la limite d'une cellule";
+    }
+    if (fault) {
+        refuse(row_place(index) + ", " + std::string(name), *fault);
     }
 }
 
@@ -60,7 +70,7 @@ NumFmt currency_format(std::string_view currency) {
         }
     }
     NumFmt format = _num_fmt(currency);
-    if (format.code.size() > kMaxFormatBytes) {
+    if (stored_format_code(format).size() > kMaxFormatBytes) {
         refuse("Devise", "le texte est trop long pour le format des montants");
     }
     return format;
@@ -84,12 +94,21 @@ PricedRow price_row(const JsonValue& row, std::size_t index) {
 
 } // namespace
 
+std::string footer_text(std::string_view date, std::string_view project_name) {
+    std::string text = "Document généré le ";
+    text += date;
+    text += "  \u2014  ";
+    text += project_name;
+    return text;
+}
+
 BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
                                 std::string_view date, std::string_view currency, double tva_rate,
                                 const RowList& rows) {
     check_header_text(project_name, "Nom du projet");
     check_header_text(client_name, "Client");
     check_header_text(date, "Date");
+    check_header_text(footer_text(date, project_name), "Pied de page (date et nom du projet)");
     BordereauData data{{}, {}, currency_format(currency)};
     if (rows.size() > kMaxPriceRows) {
         refuse("Lignes", "une feuille de classeur tient au plus " + count_text(kMaxPriceRows) +

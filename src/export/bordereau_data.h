@@ -4,6 +4,7 @@
 #include "styles.h"
 #include "totals.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct BordereauData {
     Totals totals;
     NumFmt currency_format;
 };
+
+/// The footer: "Document généré le " + date + "  —  " + project name.
+std::string footer_text(std::string_view date, std::string_view project_name);
 
 /// Checks every text and row and computes every number, so that nothing that cannot be
 /// written reaches a file. Throws ExportError naming the row or the header field.

@@ -15,8 +15,8 @@ void generate_bordereau(const std::filesystem::path& path, std::string_view proj
                         std::string_view client_name, std::string_view date,
                         std::string_view currency, double tva_rate, const RowList& rows);
 
-/// The TVA totals label: "TVA (20%)", the percentage rounded to a whole number with ties
-/// to even ("TVA (-0%)", "TVA (inf%)", "TVA (nan%)").
+/// The TVA totals label: the percentage with the decimals it needs, at most two, rounded half
+/// away from zero ("TVA (20%)", "TVA (5.5%)", "TVA (33.33%)", "TVA (0%)" for -0, "TVA (inf%)").
 std::string tva_label(double tva_rate);
 
 } // namespace bordereau

@@ -7,8 +7,13 @@
 
 namespace bordereau {
 
-/// A French reason for a libxlsxwriter error code, with the library's own words.
-std::string lxw_reason(lxw_error error);
+/// A French reason for a system error number, never the system's English words:
+/// "plus de place sur le disque", "fichier trop gros pour le système".
+std::string system_reason(int error_number);
+
+/// A French reason for a libxlsxwriter error code, never the library's English words;
+/// `error_number` is errno as the failing call left it, for the codes of file errors.
+std::string lxw_reason(lxw_error error, int error_number);
 
 /// Throws ExportError "<where> : <reason>, impossible de l'écrire dans le classeur."
 [[noreturn]] void throw_lxw(lxw_error error, std::string_view where);

@@ -53,7 +53,8 @@ bool is_escape_at(std::string_view text, std::size_t i) {
 } // namespace
 
 std::optional<std::string> sheet_text_fault(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
         char32_t code = 0;
         const std::size_t length = decode(text, i, code);
         if (length == 0) {
@@ -66,6 +67,9 @@ std::optional<std::string> sheet_text_fault(std::string_view text) {
             return "le texte contient un non-caractère (U+FFFE ou U+FFFF)";
         }
         i += length;
+    }
+    if (characters > kMaxCellCharacters) {
+        return "le texte a plus de 32 767 caractères, la limite d'une cellule";
     }
     return std::nullopt;
 }

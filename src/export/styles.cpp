@@ -1,6 +1,7 @@
 #include "styles.h"
 
 #include "export_error.h"
+#include "sheet_text.h"
 
 #include <xlsxwriter.h>
 
@@ -57,6 +58,12 @@ NumFmt _num_fmt(std::string_view currency) {
     return NumFmt{std::move(code)};
 }
 
+std::string stored_format_code(const NumFmt& num_fmt) {
+    // Readers decode _xHHHH_ in a format code as in a cell text: a currency spelling
+    // _x0022_ would otherwise become a quote that ends the quoted currency early.
+    return sheet_text(num_fmt.code);
+}
+
 lxw_format* FormatCache::get(const CellStyle& style) {
     auto found = formats_.find(style);
     if (found != formats_.end()) {
@@ -86,7 +93,7 @@ lxw_format* FormatCache::get(const CellStyle& style) {
     format_set_align(format, lxw_horizontal(style.align.horizontal));
     format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
     if (style.num_fmt) {
-        format_set_num_format(format, style.num_fmt->code.c_str());
+        format_set_num_format(format, stored_format_code(*style.num_fmt).c_str());
     }
     formats_.emplace(style, format);
     return format;

@@ -81,6 +81,9 @@ Align _align(HAlign horizontal, VAlign vertical);
 /// read right.
 NumFmt _num_fmt(std::string_view currency);
 
+/// The code as the file stores it, so that readers show `num_fmt.code` itself.
+std::string stored_format_code(const NumFmt& num_fmt);
+
 /// Everything a cell's format holds; absent parts stay at the workbook's defaults.
 struct CellStyle {
     Font font;

@@ -1,15 +1,38 @@
 #pragma once
 
+#include <xlsxwriter.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <memory>
-
-struct lxw_workbook;
-struct lxw_worksheet;
+#include <string>
 
 namespace bordereau {
 
-/// Owns a libxlsxwriter workbook in standard (shared strings) mode. Nothing is written
-/// before close(); a workbook destroyed unclosed is freed without writing anything.
+/// Writes a text already in the file's escaped form (sheet_text) into a cell as a shared
+/// string, also when the escapes make it longer than the library's limit; the caller has
+/// checked that the text readers decode fits a cell. `format` must not be null.
+lxw_error write_stored_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
+                            const std::string& stored, lxw_format* format);
+
+/// While it lives, whatever is printed on the C standard error stream is dropped: the
+/// library prints English diagnostics there ("[ERROR] workbook_close(): ...") besides
+/// returning the error codes that our French messages are made from.
+class SilencedStderr {
+public:
+    SilencedStderr();
+    ~SilencedStderr();
+    SilencedStderr(const SilencedStderr&) = delete;
+    SilencedStderr& operator=(const SilencedStderr&) = delete;
+
+private:
+    std::FILE* saved_;
+    std::FILE* sink_;
+};
+
+/// Owns a libxlsxwriter workbook in standard (shared strings) mode, with the standard error
+/// stream silenced for its lifetime. Nothing is written before close(); a workbook destroyed
+/// unclosed is freed without writing anything.
 class XlsxWorkbook {
 public:
     /// Throws ExportError.
@@ -28,6 +51,8 @@ private:
     struct Free {
         void operator()(lxw_workbook* workbook) const;
     };
+    // Declared first, so that it is restored only after the workbook is freed.
+    SilencedStderr silenced_;
     std::filesystem::path file_;
     std::unique_ptr<lxw_workbook, Free> workbook_;
 };

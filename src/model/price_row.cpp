@@ -22,7 +22,7 @@ JsonObject four_members(std::string designation, std::string unite, double quant
     return members;
 }
 
-// A value as a message quotes it: texts bare, long ones cut.
+// A value as a message quotes it: texts bare, long ones cut, a NUL as \x00.
 std::string shown(const JsonValue& value)
 {
     std::string text = value.is_null() ? "null" : value_text(value);
@@ -33,6 +33,9 @@ std::string shown(const JsonValue& value)
         text.resize(cut);
         text += "…";
     }
+    // A message travels as a C string (what()), which a NUL would end.
+    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
+        text.replace(at, 1, "\\x00");
     return text;
 }
 
@@ -50,7 +53,13 @@ void check_number(const JsonValue& row, std::string_view member, const char* des
     try {
         read_number(*value);
     } catch (const NumberError&) {
-        refuse(index, std::string(described) + " « " + shown(*value) + " » n'est pas un nombre");
+        // A whole number fails only when it is beyond the range of doubles.
+        const char* problem = " n'est pas un nombre";
+        if (value->kind() == JsonValue::Kind::Whole)
+            problem = value->as_whole().digits.starts_with('-')
+                          ? " est un nombre trop grand en valeur absolue"
+                          : " est un nombre trop grand";
+        refuse(index, std::string(described) + " « " + shown(*value) + " »" + problem);
     }
 }
 

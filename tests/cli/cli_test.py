@@ -5,7 +5,8 @@ Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
               writes the same data with the header members first, as texts;
   verifier    every fixture's three totals lines, computed here with Python floats;
   refused     every refused file answered with exit code 1 and a French message;
-  usage       exit codes and streams of wrong usage, --help and --version, -o.
+  usage       exit codes and streams of wrong usage, --help and --version, -o;
+  terminal    control characters from a file or a file name shown escaped on both streams.
 """
 
 import json
@@ -211,10 +212,93 @@ def check_usage(cli):
             fail("normaliser -o into a missing folder", f"left {os.listdir(folder)}")
 
 
+# A text put in a file or a file name, and how the program prints it: C0 controls, DEL and C1
+# controls escaped, everything else (a backslash, a no-break space, letters) unchanged.
+TERMINAL_CASES = [
+    ("MAD\r\x1b[2K", "MAD\\r\\x1b[2K"),
+    ("a\nb\tc", "a\\nb\\tc"),
+    ("\x00\x07\x1f\x7f", "\\x00\\x07\\x1f\\x7f"),
+    ("\u0080\u0085\u009b31m", "\\u0080\\u0085\\u009b31m"),
+    ("\u00a0é€😀\\x1b", "\u00a0é€😀\\x1b"),
+]
+
+
+def has_control(data):
+    """True when printed bytes hold a control character other than the line breaks."""
+    text = data.decode("utf-8")
+    return any(c != "\n" and (ord(c) < 0x20 or 0x7f <= ord(c) <= 0x9f) for c in text)
+
+
+def check_terminal(cli):
+    for text, shown in TERMINAL_CASES:
+        where = f"terminal {text!r}"
+        with tempfile.TemporaryDirectory() as folder:
+            project = os.path.join(folder, "projet.json")
+            with open(project, "w", encoding="utf-8") as f:
+                json.dump({"currency": text, "rows": [{"quantite": 2, "prix_unit": 3}]}, f)
+            result = run(cli, "verifier", project)
+            expected = (f"Total HT :  6.00 {shown}\nTVA       :  1.20 {shown}\n"
+                        f"Total TTC :  7.20 {shown}\n").encode("utf-8")
+            if result.returncode != 0 or result.stdout != expected or result.stderr:
+                fail(where, f"verifier: exit {result.returncode}, out {result.stdout!r}, "
+                            f"err {result.stderr!r}")
+
+            with open(project, "w", encoding="utf-8") as f:
+                json.dump({"rows": [{"quantite": text}]}, f)
+            result = run(cli, "verifier", project)
+            expected = (f"Le fichier « {project} » est refusé. Ligne 1 : la quantité « {shown} » "
+                        f"n'est pas un nombre.\n").encode("utf-8")
+            if result.returncode != 1 or result.stderr != expected:
+                fail(where, f"refused row: exit {result.returncode}, err {result.stderr!r}")
+
+            if "\x00" not in text:
+                # A file name: absent, then the workbook's name taken from the project name.
+                missing = os.path.join(folder, text + ".json")
+                result = run(cli, "verifier", missing)
+                expected = f"Impossible d'ouvrir le fichier « {folder}/{shown}.json » : ".encode()
+                if result.returncode != 1 or not result.stderr.startswith(expected) or \
+                        has_control(result.stderr):
+                    fail(where, f"missing file: exit {result.returncode}, err {result.stderr!r}")
+
+            with open(project, "w", encoding="utf-8") as f:
+                json.dump({"project_name": text, "rows": [{"quantite": 1}]}, f)
+            result = subprocess.run([os.path.abspath(cli), "exporter", project], cwd=folder,
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            # The name proposed for the workbook turns C0 controls, blanks and slashes into _.
+            name = "bordereau_" + "".join("_" if c in " /\\" or ord(c) < 0x20 else c
+                                          for c in text) + ".xlsx"
+            shown_name = "bordereau_" + "".join(
+                "_" if c in " /\\" or ord(c) < 0x20 else shown_char(c) for c in text) + ".xlsx"
+            if result.returncode != 0 or \
+                    result.stdout != f"Fichier généré : {shown_name}\n".encode("utf-8") or \
+                    not os.path.exists(os.path.join(folder, name)):
+                fail(where, f"exporter: exit {result.returncode}, out {result.stdout!r}, "
+                            f"err {result.stderr!r}, files {os.listdir(folder)!r}")
+
+    # A file name that is not UTF-8 shows its stray bytes.
+    with tempfile.TemporaryDirectory() as folder:
+        missing = os.path.join(folder.encode(), b"\x9b\xc2.json")
+        result = run(cli, "verifier", missing)
+        expected = f"Impossible d'ouvrir le fichier « {folder}/\\x9b\\xc2.json » : ".encode()
+        if result.returncode != 1 or not result.stderr.startswith(expected):
+            fail("terminal invalid UTF-8 name", f"err {result.stderr!r}")
+
+
+def shown_char(c):
+    """One character as the program prints it; the escapes of the cases' expectations."""
+    if c in "\n\r\t":
+        return {"\n": "\\n", "\r": "\\r", "\t": "\\t"}[c]
+    if ord(c) < 0x20 or ord(c) == 0x7f:
+        return "\\x%02x" % ord(c)
+    if 0x80 <= ord(c) <= 0x9f:
+        return "\\u%04x" % ord(c)
+    return c
+
+
 def main():
     cli, group = sys.argv[1], sys.argv[2]
     {"normaliser": check_normaliser, "verifier": check_verifier, "refused": check_refused,
-     "usage": check_usage}[group](cli)
+     "usage": check_usage, "terminal": check_terminal}[group](cli)
     for line in failures:
         print("FAIL", line)
     print(f"{group}: {len(failures)} failure(s)")

@@ -2,10 +2,12 @@
 project described in CASE.json should give, rebuilt here from the layout rules.
 
 Usage: /usr/bin/python3 check_workbook.py CASE.json WORKBOOK.xlsx
-CASE.json holds project_name, client_name, date, currency, tva_rate and rows.
+CASE.json holds project_name, client_name, date, currency, tva_rate and rows, and may hold
+tva_label, the label the TVA line must show.
 Prints every difference and exits 1 when there is one.
 """
 
+import decimal
 import json
 import re
 import sys
@@ -44,6 +46,18 @@ def currency_format(currency):
         return '#,##0.00 "' + currency + '"'
     # Each character after a backslash shows as itself.
     return "#,##0.00 " + "".join("\\" + c for c in currency)
+
+
+def tva_label(rate):
+    """The percentage as the decimal its double stands for at 15 significant digits,
+    rounded half away from zero to two decimals, trailing zeros and -0's sign dropped."""
+    with decimal.localcontext() as context:
+        context.prec = 400
+        percent = decimal.Decimal("%.15g" % (rate * 100)).quantize(
+            decimal.Decimal("0.01"), rounding=decimal.ROUND_HALF_UP)
+        text = format(percent, "f")
+    text = text.rstrip("0").rstrip(".")
+    return "TVA (" + ("0" if text == "-0" else text) + "%)"
 
 
 def read_number(value):
@@ -111,7 +125,7 @@ def expected_sheet(case):
         cells[f"F{r}"] = (amount, "n", st("right", money))
 
     tva = total_ht * rate
-    lines = [("Total HT", total_ht, TOTAL), ("TVA (%.0f%%)" % (rate * 100), tva, TVA),
+    lines = [("Total HT", total_ht, TOTAL), (tva_label(rate), tva, TVA),
              ("Total TTC", total_ht + tva, TTC)]
     for r, (label, value, (bg, fg)) in enumerate(lines, start=8 + len(rows)):
         heights[r] = 22
@@ -161,7 +175,8 @@ def actual_style(cell):
         "fill": fill_color,
         "border": has_border,
         "align": (align.horizontal, align.vertical, bool(align.wrap_text)),
-        "num_fmt": cell.number_format,
+        # Readers decode a format code's _xHHHH_ escapes as a text's.
+        "num_fmt": unescape(cell.number_format),
     }
 
 
@@ -193,6 +208,8 @@ def check(case, path):
             faults.append(f"{what}: expected {expected!r}, got {actual!r}")
 
     cells, heights, merged, footer = expected_sheet(case)
+    if case.get("tva_label"):
+        expect("TVA label of the case table", case["tva_label"], tva_label(case["tva_rate"]))
     wb = openpyxl.load_workbook(path)
     expect("sheets", [SHEET], wb.sheetnames)
     ws = wb[SHEET]

@@ -19,13 +19,17 @@ struct CliRun {
     std::string err;
 };
 
-// Runs `bordereau-cli exporter <args>` from the folder `cwd`.
-CliRun run_exporter(const std::filesystem::path& cwd, const std::string& args) {
+// Runs `bordereau-cli exporter <args>` from the folder `cwd`, after the shell commands `setup`.
+CliRun run_exporter(const std::filesystem::path& cwd, const std::string& args,
+                    const std::string& setup = "") {
     test::TempDir err_folder;
     const auto err_file = err_folder / "err.txt";
-    const test::CommandResult result = test::run_command(
-        "cd " + test::shell_quote(cwd.string()) + " && " + test::shell_quote(BORDEREAU_CLI) +
-        " exporter " + args + " 2>" + test::shell_quote(err_file.string()));
+    // The group keeps the shell's own handling of the redirection out of the limits that
+    // `setup` may set.
+    const test::CommandResult result =
+        test::run_command("cd " + test::shell_quote(cwd.string()) + " && { " + setup +
+                          test::shell_quote(BORDEREAU_CLI) + " exporter " + args + "; } 2>" +
+                          test::shell_quote(err_file.string()));
     return CliRun{result.exit_code, result.output, test::read_file(err_file)};
 }
 
@@ -127,6 +131,36 @@ TEST(ExporterCli, FailsWithAFrenchMessageAndLeavesNoFile) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.substr(0, c.message_start.size()), c.message_start) << run.err;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"projet.json"});
+    }
+}
+
+// The library fails inside its final write and prints English lines of its own on the
+// standard error stream; the user gets one French line naming the file instead.
+TEST(ExporterCli, WriteFailuresGiveOneFrenchLineNamingTheFile) {
+    const struct {
+        std::string name;
+        std::string setup;
+        std::string reason;
+    } cases[] = {
+        // Writes past the file size limit fail with EFBIG (the signal is ignored).
+        {"file_size_limit", "ulimit -f 1 && trap '' XFSZ && ", "fichier trop gros pour le système"},
+        // Standard streams and the workbook leave no descriptor for the library's temporaries.
+        {"no_descriptor_left", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n 4 && ",
+         "fichier temporaire impossible à créer (trop de fichiers ouverts)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        test::write_file(
+            folder / "projet.json",
+            test::read_file(std::filesystem::path(BORDEREAU_EXAMPLES) / "villa-r1.json"));
+        test::write_file(folder / "sortie.xlsx", "ancien contenu");
+        const CliRun run = run_exporter(folder.path(), "projet.json -o sortie.xlsx", c.setup);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Impossible d'écrire le classeur « sortie.xlsx » : " + c.reason + ".\n");
+        EXPECT_EQ(test::read_file(folder / "sortie.xlsx"), "ancien contenu");
+        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"projet.json", "sortie.xlsx"}));
     }
 }
 

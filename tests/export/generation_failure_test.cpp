@@ -24,6 +24,14 @@ JsonArray one_row_with_designation(std::string designation) {
         JsonObject{{"designation", std::move(designation)}, {"quantite", 1.0}, {"prix_unit", 1.0}}};
 }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
 enum class Target { ExistingFile, MissingFolder, Folder };
 
 struct FailureCase {
@@ -66,14 +74,31 @@ std::vector<FailureCase> failure_cases() {
         {"currency_too_long", rows_of("[]"),
          "Devise : le texte est trop long pour le format des montants" + kEnd, false,
          std::string(120, 'D')},
+        // 123 characters fit, but the file stores each _x0041_ as _x005F_x0041_.
+        {"currency_too_long_once_escaped", rows_of("[]"),
+         "Devise : le texte est trop long pour le format des montants" + kEnd, false,
+         repeated("_x0041_", 16)},
         {"designation_invalid_utf8", one_row_with_designation("b\xC3(ton"),
          "Ligne 1, désignation : le texte n'est pas en UTF-8 valide" + kEnd},
         {"project_name_lone_surrogate", rows_of("[]"),
          "Nom du projet : le texte contient une moitié de caractère UTF-16 isolée" + kEnd, false,
          "MAD", 0.2, "Projet \xED\xA0\x80"},
-        // Found only while the sheet is being built, after the temporary file exists.
         {"text_too_long_for_a_cell", one_row_with_designation(std::string(32768, 'x')),
-         "Ligne 1 : texte de plus de 32 767 caractères, la limite d'une cellule" + kEnd},
+         "Ligne 1, désignation : le texte a plus de 32 767 caractères, la limite d'une cellule" +
+             kEnd},
+        // The limit counts characters as shown, whatever their escapes in the file.
+        {"escaped_text_one_over", one_row_with_designation(repeated("_x0041_", 4681) + '\0'),
+         "Ligne 1, désignation : le texte a plus de 32 767 caractères, la limite d'une cellule" +
+             kEnd},
+        {"unit_number_with_too_many_digits",
+         rows_of(("[{\"unite\": 1" + std::string(32767, '0') + "}]").c_str()),
+         "Ligne 1, unité : le nombre a plus de 32 767 chiffres, la limite d'une cellule" + kEnd},
+        // The footer holds the date and the project name after 24 characters of its own.
+        {"footer_too_long", rows_of("[]"),
+         "Pied de page (date et nom du projet) : le texte a plus de 32 767 caractères, la limite "
+         "d'une cellule" +
+             kEnd,
+         false, "MAD", 0.2, std::string(32767 - 24 - 10 + 1, 'p')},
         {"missing_folder", rows_of("[]"), "Impossible d'écrire le fichier « ", true, "MAD", 0.2,
          "Mon Projet", Target::MissingFolder},
         {"target_is_a_folder", rows_of("[]"), "Impossible de remplacer le fichier « ", true, "MAD",

@@ -46,6 +46,22 @@ const std::string kUnusualNumbersRows = R"([{"designation": 1)" + std::string(40
                                         R"(, "unite": NaN, "quantite": 1, "prix_unit": 1},
   {"designation": -Infinity, "unite": 3, "quantite": 1, "prix_unit": 2}])";
 
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Texts of the most characters a cell shows, longer in the file once escaped: spelled
+// escapes, NULs and control characters, and a footer made long by its date.
+const std::string kLongestRows = R"([{"designation": ")" + repeated("_x0041_", 4681) +
+                                 R"(", "unite": ")" + repeated("\\u0000", 32767) +
+                                 R"(", "quantite": 1, "prix_unit": 2}])";
+const std::string kLongestClient = repeated("_x00e9_\x01\u00e9", 3640) + "_x0041_";
+const std::string kLongDate = repeated("_x0041_", 4000);
+
 struct ReadbackCase {
     std::string name;
     std::string project_name;
@@ -54,6 +70,9 @@ struct ReadbackCase {
     std::string currency;
     double tva_rate;
     std::string rows;
+    // The label the TVA line must show, when the case is about it; the checker's own
+    // rounding must agree with it.
+    std::string tva_label = {};
     bool french_locale = false;
 };
 
@@ -62,16 +81,26 @@ void PrintTo(const ReadbackCase& c, std::ostream* out) {
 }
 
 const ReadbackCase kCases[] = {
-    {"fixture", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows},
-    {"no_rows_empty_texts", "", "", "", "", 0.0, "[]"},
+    {"fixture", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows, "TVA (20%)"},
+    {"no_rows_empty_texts", "", "", "", "", 0.0, "[]", "TVA (0%)"},
     {"one_row_quoted_currency", "Devis Villa R+1", "Client \"A\" & <B>", "31/12/2026",
-     "\"DH\" & <€>", 0.055, kOneRow},
-    {"rate_tie_to_even", "P", "C", "D", "EUR", 0.125, kTwoRows},
-    {"rate_above_half", "P", "C", "D", "EUR", 0.545, kTwoRows},
-    {"negative_rate", "P", "C", "D", "EUR", -0.2, kTwoRows},
-    {"tiny_negative_rate", "P", "C", "D", "EUR", -0.004, kTwoRows},
+     "\"DH\" & <€>", 0.055, kOneRow, "TVA (5.5%)"},
+    // The quoted currency, and one written a character at a time, holding the format's escapes.
+    {"currency_spelling_escapes", "P", "C", "D", "_x0022_ MAD _x0041_", 0.2, kOneRow},
+    {"quoted_currency_spelling_escapes", "P", "C", "D", "\"DH\"_x005F_", 0.2, kOneRow},
+    {"rate_twelve_and_a_half", "P", "C", "D", "EUR", 0.125, kTwoRows, "TVA (12.5%)"},
+    {"rate_above_half", "P", "C", "D", "EUR", 0.545, kTwoRows, "TVA (54.5%)"},
+    {"negative_rate", "P", "C", "D", "EUR", -0.2, kTwoRows, "TVA (-20%)"},
+    {"tiny_negative_rate", "P", "C", "D", "EUR", -0.004, kTwoRows, "TVA (-0.4%)"},
+    {"rate_a_third", "P", "C", "D", "EUR", 1.0 / 3, kTwoRows, "TVA (33.33%)"},
+    {"rate_decimal_tie_away_from_zero", "P", "C", "D", "EUR", 0.05545, kTwoRows, "TVA (5.55%)"},
+    {"rate_binary_noise", "P", "C", "D", "EUR", 0.05555, kTwoRows, "TVA (5.56%)"},
+    {"rate_rounding_to_zero", "P", "C", "D", "EUR", -0.00004, kTwoRows, "TVA (0%)"},
+    {"rate_huge", "P", "C", "D", "EUR", 1e21, kTwoRows, "TVA (1" + std::string(23, '0') + "%)"},
+    {"longest_texts", "P", kLongestClient, kLongDate, "MAD", 0.2, kLongestRows},
     {"unusual_numbers", "P", "C", "D", "MAD", 0.2, kUnusualNumbersRows},
-    {"french_locale", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows, true},
+    {"french_locale", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows, "TVA (20%)",
+     true},
 };
 
 std::string case_json(const ReadbackCase& c, const JsonValue& rows) {
@@ -82,6 +111,7 @@ std::string case_json(const ReadbackCase& c, const JsonValue& rows) {
         {"currency", c.currency},
         {"tva_rate", c.tva_rate},
         {"rows", rows},
+        {"tva_label", c.tva_label},
     });
 }
 

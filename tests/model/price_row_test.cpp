@@ -142,9 +142,16 @@ TEST(PriceRow, InvalidRowsNameTheirLineMemberAndValue) {
          "Ligne 1 : la quantit\u00e9 \u00ab null \u00bb n'est pas un nombre."},
         {"array quantity", row({{"quantite", JsonArray{}}}), 0,
          "Ligne 1 : la quantit\u00e9 \u00ab [] \u00bb n'est pas un nombre."},
-        {"overflowing whole quantity", row({{"quantite", WholeNumber{"1" + std::string(400, '0')}}}),
-         4, "Ligne 5 : la quantit\u00e9 \u00ab 1" + std::string(59, '0') +
-                "\u2026 \u00bb n'est pas un nombre."},
+        {"overflowing whole quantity",
+         row({{"quantite", WholeNumber{"1" + std::string(400, '0')}}}), 4,
+         "Ligne 5 : la quantit\u00e9 \u00ab 1" + std::string(59, '0') +
+             "\u2026 \u00bb est un nombre trop grand."},
+        {"overflowing negative whole price",
+         row({{"prix_unit", WholeNumber{"-2" + std::string(400, '0')}}}), 0,
+         "Ligne 1 : le prix unitaire \u00ab -2" + std::string(58, '0') +
+             "\u2026 \u00bb est un nombre trop grand en valeur absolue."},
+        {"quantity with NULs", row({{"quantite", std::string("1\0\0", 3)}}), 0,
+         "Ligne 1 : la quantit\u00e9 \u00ab 1\\x00\\x00 \u00bb n'est pas un nombre."},
         {"price text", row({{"quantite", 1.0}, {"prix_unit", "12 MAD"}}), 1,
          "Ligne 2 : le prix unitaire \u00ab 12 MAD \u00bb n'est pas un nombre."},
         {"price object", row({{"prix_unit", JsonObject{}}}), 6,

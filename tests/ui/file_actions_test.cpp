@@ -648,7 +648,7 @@ void FileActionsTest::export_reads_the_fields_as_they_stand_data() {
     QTest::newRow("comma does not read") << "20,5"
                                          << "TVA (0%)" << 0.0;
     QTest::newRow("5.5 with blanks") << " 5.5 "
-                                     << "TVA (6%)" << 6.875;
+                                     << "TVA (5.5%)" << 6.875;
 }
 
 void FileActionsTest::export_reads_the_fields_as_they_stand() {
