@@ -2,6 +2,7 @@
 
 #include "excel_generator.h"
 #include "project_file.h"
+#include "workbook_name.h"
 #include "terminal_text.h"
 #include "totals.h"
 
@@ -9,17 +10,6 @@
 #include <optional>
 
 namespace bordereau::cli {
-
-std::string proposed_workbook_name(std::string_view project_name) {
-    std::string name = "bordereau_";
-    for (char c : project_name) {
-        // The name comes from the file: a folder separator or a control character (a NUL
-        // would cut the name short) must not change which file is written.
-        const bool unsafe = c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-        name += (c == ' ' || unsafe) ? '_' : c;
-    }
-    return name + ".xlsx";
-}
 
 int run_exporter(Arguments args) {
     std::optional<std::string> input;

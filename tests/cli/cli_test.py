@@ -264,11 +264,13 @@ def check_terminal(cli):
                 json.dump({"project_name": text, "rows": [{"quantite": 1}]}, f)
             result = subprocess.run([os.path.abspath(cli), "exporter", project], cwd=folder,
                                     stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-            # The name proposed for the workbook turns C0 controls, blanks and slashes into _.
-            name = "bordereau_" + "".join("_" if c in " /\\" or ord(c) < 0x20 else c
+            # The name proposed for the workbook turns C0 controls, DEL, blanks and slashes
+            # into _.
+            name = "bordereau_" + "".join("_" if c in " /\\\x7f" or ord(c) < 0x20 else c
                                           for c in text) + ".xlsx"
             shown_name = "bordereau_" + "".join(
-                "_" if c in " /\\" or ord(c) < 0x20 else shown_char(c) for c in text) + ".xlsx"
+                "_" if c in " /\\\x7f" or ord(c) < 0x20 else shown_char(c)
+                for c in text) + ".xlsx"
             if result.returncode != 0 or \
                     result.stdout != f"Fichier généré : {shown_name}\n".encode("utf-8") or \
                     not os.path.exists(os.path.join(folder, name)):
