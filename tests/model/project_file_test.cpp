@@ -275,3 +275,40 @@ TEST(ProjectFile, ReadProjectNamesTheFile) {
 
 } // namespace
 } // namespace bordereau
+
+namespace bordereau {
+namespace {
+
+// Rows keep what they nest as compact text; it must say exactly what the parsed values say,
+// repeated keys included, and be written out as the values would be.
+TEST(ProjectFile, NestedValuesKeptAsCompactTextMatchTheParsedValues) {
+    std::string many = "{";
+    for (int i = 0; i < 40; ++i) {
+        many += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    }
+    many += R"("k3": {"x": [1, {"k3": 2, "k3": [3]}]}, "k39": "fin", "k0": [])";
+    many += "}";
+    const std::string rows[] = {
+        R"({})",
+        R"({"a": {}, "b": [], "c": [[], {}], "d": "\u0001\"\\é", "e": 1.50, "f": -0})",
+        R"({"x": {"a": 1, "b": 2, "a": 3}, "quantite": 2, "x": [1, 2]})",
+        R"({"x": {"a": {"b": 1, "b": {"c": [1, 2], "c": null}}, "a": [true, false]}})",
+        R"({"quantite": 1, "quantite": 2, "prix_unit": 1e2, "quantite": "3"})",
+        R"({"x": [NaN, Infinity, -Infinity, 123456789012345678901234567890, 1e-7]})",
+        "{\"extra\": " + many + ", \"designation\": \"D\"}",
+        R"({"x": [1, {"a": 1, "a": 2}]})",
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        const JsonValue parsed = parse_json("[" + row + "]").as_array().at(0);
+        const Project p = parse_project(R"({"rows": [)" + row + "]}");
+        ASSERT_EQ(1u, p.rows.size());
+        EXPECT_EQ(to_json(parsed, ""), std::string(p.rows.text(0)));
+        Project values;
+        values.rows = RowList(JsonArray{parsed});
+        EXPECT_EQ(project_json(values, "\n"), project_json(p, "\n"));
+    }
+}
+
+} // namespace
+} // namespace bordereau
