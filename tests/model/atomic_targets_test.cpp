@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -421,6 +422,73 @@ INSTANTIATE_TEST_SUITE_P(AtomicFile, KilledWhileWriting,
                          ::testing::Values(std::make_tuple(SIGTERM, true),
                                            std::make_tuple(SIGINT, false),
                                            std::make_tuple(SIGHUP, true)));
+
+volatile std::sig_atomic_t g_terminated = 0;
+
+// The part of the test below that runs in a fresh process, where no AtomicFile has installed
+// its handlers yet: the program's own SIGTERM handler comes first and must stay in charge.
+[[noreturn]] void write_with_own_handler(const fs::path& target, int ready) {
+    struct sigaction own {};
+    own.sa_handler = [](int) { g_terminated = 1; };
+    sigemptyset(&own.sa_mask);
+    ::sigaction(SIGTERM, &own, nullptr);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigset_t unblocked;
+    ::sigprocmask(SIG_BLOCK, &term, &unblocked);
+    sigdelset(&unblocked, SIGTERM);
+    try {
+        write_file_atomically(
+            target,
+            [&](const TextSink& sink) {
+                sink(std::string(1 << 20, 'x'));
+                (void)!::write(ready, "!", 1);
+                while (!g_terminated) {
+                    ::sigsuspend(&unblocked);
+                }
+                throw std::runtime_error("arrêté");
+            },
+            Temporary::named);
+    } catch (const std::runtime_error&) {
+        _exit(7);
+    }
+    _exit(0);
+}
+
+TEST(AtomicFile, HandlerThatTheProgramSetIsKept) {
+    if (const char* target = std::getenv("BORDEREAU_TEST_OWN_HANDLER_TARGET")) {
+        write_with_own_handler(target, std::atoi(std::getenv("BORDEREAU_TEST_OWN_HANDLER_FD")));
+    }
+    TempDir dir;
+    const fs::path target = dir / "cible.json";
+    test::write_file(target, "ancien");
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::setenv("BORDEREAU_TEST_OWN_HANDLER_TARGET", target.c_str(), 1);
+        ::setenv("BORDEREAU_TEST_OWN_HANDLER_FD", std::to_string(ready[1]).c_str(), 1);
+        ::execl("/proc/self/exe", "model_tests",
+                "--gtest_filter=AtomicFile.HandlerThatTheProgramSetIsKept", nullptr);
+        _exit(3);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(1, ::read(ready[0], &byte, 1));
+    EXPECT_EQ(2u, dir.entries().size());
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ::close(ready[0]);
+    // Ended by its own handler's path, whose unwinding removed the temporary.
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(7, WEXITSTATUS(status));
+    EXPECT_EQ(std::vector<std::string>{"cible.json"}, dir.entries());
+    EXPECT_EQ("ancien", read_file(target));
+}
 
 TEST(AtomicFile, ReasonsAreFrenchForEveryErrorNumber) {
     // Those a write can meet, each with words of its own.
