@@ -54,7 +54,9 @@ def main():
                 [cli, "exporter", path, "-o", os.path.join(folder, "b.xlsx")],
             ]
             if window:
-                runs.append(["timeout", "-s", "TERM", "20", window, "--quit-after-load", path])
+                # The window has no way to quit by itself: it is stopped once it has had time
+                # to load and show the project.
+                runs.append(["timeout", "10", window, path])
             cells = []
             for command in runs:
                 status, kib = peak_kib(command)

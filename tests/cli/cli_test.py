@@ -7,14 +7,21 @@ Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
   refused     every refused file answered with exit code 1 and a French message;
   usage       exit codes and streams of wrong usage, --help and --version, -o;
   terminal    control characters from a file or a file name shown escaped on both streams.
+  cibles      normaliser -o and exporter -o into FIFOs, devices, sockets, links, folders and
+              files of other users: written as an ordinary write would, or refused.
 """
 
+import io
 import json
 import math
 import os
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
@@ -297,10 +304,209 @@ def shown_char(c):
     return c
 
 
+NOBODY = 65534
+
+
+def make_fifo(folder):
+    os.mkfifo(os.path.join(folder, "tube"))
+    return os.path.join(folder, "tube")
+
+
+def make_device(folder):
+    """The numbers of the null device, made here rather than touching the system's own."""
+    path = os.path.join(folder, "nul")
+    os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    return path
+
+
+def make_socket(folder):
+    path = os.path.join(folder, "prise")
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as sock:
+        sock.bind(path)
+    return path
+
+
+def make_dangling_link(folder):
+    os.symlink(os.path.join(folder, "cible"), os.path.join(folder, "lien"))
+    return os.path.join(folder, "lien")
+
+
+def make_relative_dangling_links(folder):
+    """Two relative links, each read from its own folder (the program runs elsewhere)."""
+    os.mkdir(os.path.join(folder, "sous"))
+    os.symlink("../relais", os.path.join(folder, "sous", "lien"))
+    os.symlink("cible", os.path.join(folder, "relais"))
+    return os.path.join(folder, "sous", "lien")
+
+
+def make_link_loop(folder):
+    os.symlink("b", os.path.join(folder, "a"))
+    os.symlink("a", os.path.join(folder, "b"))
+    return os.path.join(folder, "a")
+
+
+def make_folder(folder):
+    os.mkdir(os.path.join(folder, "dossier"))
+    return os.path.join(folder, "dossier")
+
+
+def make_file_of_nobody(folder):
+    path = os.path.join(folder, "cible")
+    with open(path, "wb") as f:
+        f.write(b"ancien")
+    os.chown(path, NOBODY, NOBODY)
+    os.chmod(path, 0o640)
+    return path
+
+
+def make_file_of_root(folder):
+    """Writable by anyone, but nobody, who writes it, cannot give a new file back to root."""
+    path = os.path.join(folder, "cible")
+    with open(path, "wb") as f:
+        f.write(b"ancien")
+    os.chmod(path, 0o666)
+    return path
+
+
+# name, make, where the bytes land (None: read from the FIFO; "": nowhere), exit status,
+# needs root, run as nobody, piece of the message.
+TARGETS = [
+    ("FIFO", make_fifo, None, 0, False, False, None),
+    ("périphérique", make_device, "", 0, True, False, None),
+    ("socket", make_socket, "", 1, False, False, "aucun périphérique ni programme"),
+    ("lien pendant", make_dangling_link, "cible", 0, False, False, None),
+    ("liens relatifs pendants", make_relative_dangling_links, "cible", 0, False, False, None),
+    ("boucle de liens", make_link_loop, "", 1, False, False, "boucle"),
+    ("dossier", make_folder, "", 1, False, False, "c'est un dossier"),
+    ("fichier de nobody", make_file_of_nobody, "cible", 0, True, False, None),
+    ("fichier de root écrit par nobody", make_file_of_root, "cible", 0, True, True, None),
+]
+
+
+def workbook_parts(data):
+    """The workbook's parts, less the one holding the time it was made."""
+    try:
+        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+            return {name: archive.read(name) for name in archive.namelist()
+                    if name != "docProps/core.xml"}
+    except zipfile.BadZipFile:
+        return None
+
+
+class FifoReader(threading.Thread):
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path = path
+        # The FIFO itself, even if something replaces its name.
+        self.fifo = os.open(path, os.O_PATH)
+        self.received = b""
+        self.start()
+
+    def run(self):
+        with open(self.path, "rb") as f:
+            self.received = f.read()
+
+    def finish(self):
+        """Releases a reader still waiting for a writer that never came."""
+        try:
+            os.close(os.open(f"/proc/self/fd/{self.fifo}", os.O_WRONLY | os.O_NONBLOCK))
+        except OSError:
+            pass
+        self.join()
+        os.close(self.fifo)
+        return self.received
+
+
+def check_target(cli, command, example, expected, row):
+    name, make, receiver_name, exit_status, needs_root, as_nobody, refusal = row
+    where = f"{command} -o {name}"
+    with tempfile.TemporaryDirectory() as folder:
+        os.chmod(folder, 0o777)
+        aside = os.path.join(folder, "à part")
+        os.mkdir(aside)
+        os.chmod(aside, 0o777)
+        path = make(folder)
+        before = os.lstat(path)
+        if stat.S_ISCHR(before.st_mode):
+            try:
+                os.close(os.open(path, os.O_WRONLY))
+            except OSError as error:
+                print(f"SKIP {where}: the temporary folder refuses device nodes ({error})")
+                return
+        receiver = os.path.join(folder, receiver_name or "")
+        receiver_before = os.stat(receiver) if os.path.exists(receiver) else None
+        entries = sorted(os.listdir(folder))
+        reader = FifoReader(path) if stat.S_ISFIFO(before.st_mode) else None
+        result = subprocess.run(
+            [cli, command, example, "-o", path], stdin=subprocess.DEVNULL, capture_output=True,
+            timeout=60, cwd=aside, env={**os.environ, "TMPDIR": aside},
+            user=NOBODY if as_nobody else None, group=NOBODY if as_nobody else None)
+        received = reader.finish() if reader else None
+        message = result.stderr.decode("utf-8", errors="replace")
+        after = os.lstat(path)
+        if result.returncode != exit_status:
+            fail(where, f"exit {result.returncode}, expected {exit_status}: {message}")
+        if stat.S_IFMT(after.st_mode) != stat.S_IFMT(before.st_mode) or \
+                after.st_rdev != before.st_rdev:
+            fail(where, f"the target became {stat.filemode(after.st_mode)}")
+        if os.listdir(aside):
+            fail(where, f"left {os.listdir(aside)} in the temporary folder")
+        if refusal:
+            if path not in message or refusal not in message or "Traceback" in message:
+                fail(where, f"message: {message!r}")
+            if sorted(os.listdir(folder)) != entries:
+                fail(where, f"folder changed: {sorted(os.listdir(folder))}")
+            return
+        if message:
+            fail(where, f"unexpected error output {message!r}")
+        if receiver_name is None or receiver_name:
+            if receiver_name:
+                try:
+                    with open(receiver, "rb") as f:
+                        received = f.read()
+                except OSError as error:
+                    fail(where, f"nothing written where the link points: {error}")
+                    return
+            same = (workbook_parts(received) == workbook_parts(expected) if command == "exporter"
+                    else received == expected)
+            if not same:
+                fail(where, f"wrote {len(received)} bytes that differ from a plain -o")
+        if receiver_before is None and receiver_name:
+            entries = sorted(entries + [receiver_name])
+        if sorted(os.listdir(folder)) != entries:
+            fail(where, f"left files behind: {sorted(os.listdir(folder))}")
+        if receiver_before is not None and stat.S_ISREG(receiver_before.st_mode):
+            now = os.stat(receiver)
+            kept = (now.st_uid, now.st_gid, now.st_mode)
+            if kept != (receiver_before.st_uid, receiver_before.st_gid, receiver_before.st_mode):
+                fail(where, f"owner, group and mode became {kept}")
+            if (now.st_ino == receiver_before.st_ino) != as_nobody:
+                fail(where, "replaced when it should be written into, or the other way round"
+                     if as_nobody else "written into instead of replaced")
+
+
+def check_targets(cli):
+    example = os.path.join(FIXTURES, "example.json")
+    with tempfile.TemporaryDirectory() as folder:
+        plain = os.path.join(folder, "classeur.xlsx")
+        if run(cli, "exporter", example, "-o", plain).returncode != 0:
+            fail("exporter -o", "a plain file could not be written")
+            return
+        with open(plain, "rb") as f:
+            workbook = f.read()
+    expected = {"normaliser": expected_normalised(example), "exporter": workbook}
+    for row in TARGETS:
+        if row[4] and os.geteuid() != 0:
+            print(f"SKIP {row[0]}: only root can make this target")
+            continue
+        for command in ("normaliser", "exporter"):
+            check_target(cli, command, example, expected[command], row)
+
+
 def main():
-    cli, group = sys.argv[1], sys.argv[2]
+    cli, group = os.path.abspath(sys.argv[1]), sys.argv[2]
     {"normaliser": check_normaliser, "verifier": check_verifier, "refused": check_refused,
-     "usage": check_usage, "terminal": check_terminal}[group](cli)
+     "usage": check_usage, "terminal": check_terminal, "cibles": check_targets}[group](cli)
     for line in failures:
         print("FAIL", line)
     print(f"{group}: {len(failures)} failure(s)")

@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Project project;
     try {
-        project = project_from_json(std::move(document));
+        project = parse_project(text);
     } catch (const ProjectError&) {
         return 0;
     }

@@ -210,7 +210,7 @@ TEST(AtomicFile, TemporaryBesideTheTargetRemovedUnlessCommitted) {
     test::write_file(target, "ancien");
     std::filesystem::path temp;
     {
-        AtomicFile file(target);
+        AtomicFile file(target, Temporary::named);
         temp = file.temp_path();
         EXPECT_EQ(target, file.target());
         EXPECT_EQ(dir.path(), temp.parent_path());
@@ -223,7 +223,7 @@ TEST(AtomicFile, TemporaryBesideTheTargetRemovedUnlessCommitted) {
     EXPECT_EQ("ancien", read_file(target));
     EXPECT_EQ(std::vector<std::string>{"cible.json"}, dir.entries());
     {
-        AtomicFile file(target);
+        AtomicFile file(target, Temporary::named);
         test::write_file(file.temp_path(), "nouveau");
         file.commit();
     }
