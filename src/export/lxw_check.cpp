@@ -6,27 +6,15 @@
 #include <cerrno>
 #include <charconv>
 #include <iterator>
-#include <system_error>
 
 namespace bordereau {
 
 std::string system_reason(int error_number) {
-    switch (error_number) {
-    case 0:
+    // The library reports some failures without the system giving a cause.
+    if (error_number == 0) {
         return "erreur d'entrée-sortie sans cause donnée par le système";
-    case EFBIG:
-        return "fichier trop gros pour le système";
-    case EDQUOT:
-        return "quota de disque dépassé";
-    default:
-        break;
     }
-    // french_reason falls back on the system's own words, which are English here.
-    std::string reason = french_reason(error_number);
-    if (reason == std::generic_category().message(error_number)) {
-        return "erreur système n° " + count_text(static_cast<std::size_t>(error_number));
-    }
-    return reason;
+    return french_reason(error_number);
 }
 
 std::string lxw_reason(lxw_error error, int error_number) {

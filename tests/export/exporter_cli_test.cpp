@@ -143,9 +143,10 @@ TEST(ExporterCli, WriteFailuresGiveOneFrenchLineNamingTheFile) {
         std::string reason;
     } cases[] = {
         // Writes past the file size limit fail with EFBIG (the signal is ignored).
-        {"file_size_limit", "ulimit -f 1 && trap '' XFSZ && ", "fichier trop gros pour le système"},
-        // Standard streams and the workbook leave no descriptor for the library's temporaries.
-        {"no_descriptor_left", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n 4 && ",
+        {"file_size_limit", "ulimit -f 1 && trap '' XFSZ && ", "fichier trop grand"},
+        // Standard streams, the workbook's unnamed file and the descriptors the write holds
+        // leave none for the library's temporaries.
+        {"no_descriptor_left", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n 6 && ",
          "fichier temporaire impossible à créer (trop de fichiers ouverts)"},
     };
     for (const auto& c : cases) {

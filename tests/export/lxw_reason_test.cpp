@@ -33,10 +33,11 @@ TEST(SystemReason, NeverTheSystemsEnglishWords) {
         std::string reason;
     } cases[] = {
         {ENOSPC, "plus de place sur le disque"},
-        {EFBIG, "fichier trop gros pour le système"},
+        {EFBIG, "fichier trop grand"},
         {EDQUOT, "quota de disque dépassé"},
         {0, "erreur d'entrée-sortie sans cause donnée par le système"},
-        {EINVAL, "erreur système n° " + std::to_string(EINVAL)},
+        {EINVAL, "opération impossible sur ce fichier"},
+        {9999, "erreur système n° 9999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::generic_category().message(c.error_number));
