@@ -152,6 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ProjectError&) {
         return 0;
     }
+    // Rows are kept as compact text built while reading; it must spell the parsed values.
+    if (const JsonValue* rows = document.find("rows")) {
+        for (std::size_t i = 0; i < project.rows.size(); ++i) {
+            if (to_json(rows->as_array().at(i), "") != project.rows.text(i)) {
+                fault("a row's compact text differs from its parsed value", project.rows.text(i));
+            }
+        }
+    }
     for (const std::string_view newline : {std::string_view("\n"), std::string_view("\r\n")}) {
         const std::string saved = project_json(project, newline);
         try {
