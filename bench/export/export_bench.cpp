@@ -1,5 +1,5 @@
-#include "excel_generator.h"
-#include "price_row.h"
+#include "export/excel_generator.h"
+#include "model/price_row.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
-#include "json_value.h"
-#include "number.h"
-#include "price_row.h"
-#include "project.h"
-#include "project_file.h"
-#include "totals.h"
+#include "json/json_value.h"
+#include "model/number.h"
+#include "model/price_row.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "model/totals.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
-#include "bordereau_app.h"
-#include "dialogs.h"
-#include "price_row.h"
-#include "project.h"
-#include "project_file.h"
-#include "theme.h"
+#include "ui/bordereau_app.h"
+#include "ui/dialogs.h"
+#include "model/price_row.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
 

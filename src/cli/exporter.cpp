@@ -1,10 +1,10 @@
-#include "exporter.h"
+#include "cli/exporter.h"
 
-#include "excel_generator.h"
-#include "project_file.h"
-#include "workbook_name.h"
-#include "terminal_text.h"
-#include "totals.h"
+#include "export/excel_generator.h"
+#include "model/project_file.h"
+#include "export/workbook_name.h"
+#include "cli/terminal_text.h"
+#include "model/totals.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "commands.h"
-#include "exporter.h"
-#include "terminal_text.h"
+#include "cli/commands.h"
+#include "cli/exporter.h"
+#include "cli/terminal_text.h"
 
-#include "errors.h"
+#include "json/errors.h"
 
 #include <cstdio>
 #include <exception>

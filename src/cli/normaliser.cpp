@@ -1,7 +1,7 @@
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "json_writer.h"
-#include "project_file.h"
+#include "json/json_writer.h"
+#include "model/project_file.h"
 
 #include <cstdio>
 #include <optional>

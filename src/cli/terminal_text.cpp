@@ -1,6 +1,6 @@
-#include "terminal_text.h"
+#include "cli/terminal_text.h"
 
-#include "utf8.h"
+#include "json/utf8.h"
 
 namespace bordereau::cli {
 

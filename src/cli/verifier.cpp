@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "number.h"
-#include "project_file.h"
-#include "terminal_text.h"
-#include "totals.h"
+#include "model/number.h"
+#include "model/project_file.h"
+#include "cli/terminal_text.h"
+#include "model/totals.h"
 
 #include <cstdio>
 #include <string>

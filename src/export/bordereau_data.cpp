@@ -1,11 +1,11 @@
-#include "bordereau_data.h"
+#include "export/bordereau_data.h"
 
-#include "errors.h"
-#include "export_error.h"
-#include "lxw_check.h"
-#include "number.h"
-#include "price_row.h"
-#include "sheet_text.h"
+#include "json/errors.h"
+#include "export/export_error.h"
+#include "export/lxw_check.h"
+#include "model/number.h"
+#include "model/price_row.h"
+#include "export/sheet_text.h"
 
 #include <xlsxwriter.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "row_list.h"
-#include "styles.h"
-#include "totals.h"
+#include "model/row_list.h"
+#include "export/styles.h"
+#include "model/totals.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "c_numeric_locale.h"
+#include "export/c_numeric_locale.h"
 
-#include "export_error.h"
+#include "export/export_error.h"
 
 namespace bordereau {
 

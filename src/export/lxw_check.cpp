@@ -1,7 +1,8 @@
-#include "lxw_check.h"
+#include "export/lxw_check.h"
+#include "json/system_text.h"
 
-#include "atomic_file.h"
-#include "export_error.h"
+#include "model/atomic_file.h"
+#include "export/export_error.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "sheet_text.h"
+#include "export/sheet_text.h"
 
 #include <cctype>
 #include <cstdint>

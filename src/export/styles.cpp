@@ -1,7 +1,7 @@
-#include "styles.h"
+#include "export/styles.h"
 
-#include "export_error.h"
-#include "sheet_text.h"
+#include "export/export_error.h"
+#include "export/sheet_text.h"
 
 #include <xlsxwriter.h>
 

@@ -1,4 +1,4 @@
-#include "workbook_name.h"
+#include "export/workbook_name.h"
 
 namespace bordereau {
 

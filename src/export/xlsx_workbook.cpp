@@ -1,9 +1,10 @@
-#include "xlsx_workbook.h"
+#include "export/xlsx_workbook.h"
+#include "json/system_text.h"
 
-#include "atomic_file.h"
-#include "export_error.h"
-#include "lxw_check.h"
-#include "sheet_text.h"
+#include "model/atomic_file.h"
+#include "export/export_error.h"
+#include "export/lxw_check.h"
+#include "export/sheet_text.h"
 
 #include <xlsxwriter.h>
 

@@ -1,7 +1,7 @@
-#include "amount_words.h"
+#include "model/amount_words.h"
 
-#include "errors.h"
-#include "number.h"
+#include "json/errors.h"
+#include "model/number.h"
 
 #include <array>
 #include <cmath>

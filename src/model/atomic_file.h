@@ -72,10 +72,4 @@ void write_file_atomically(const std::filesystem::path& path,
 void write_file_atomically(const std::filesystem::path& path, std::string_view content,
                            Temporary kind = Temporary::unnamed_where_supported);
 
-/// A path as messages show it: « /chemin/du/fichier ».
-std::string quoted_path(const std::filesystem::path& path);
-
-/// A French sentence for a system error number ("permission refusée", "disque plein").
-std::string french_reason(int error_number);
-
 } // namespace bordereau

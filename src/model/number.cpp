@@ -1,9 +1,10 @@
-#include "number.h"
+#include "model/number.h"
 
-#include "decimal.h"
-#include "errors.h"
-#include "json_value.h"
-#include "utf8.h"
+#include "json/decimal.h"
+#include "json/number_text.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "json/utf8.h"
 
 #include <array>
 #include <charconv>
@@ -78,13 +79,6 @@ std::string group_thousands(std::string_view fixed)
     return out;
 }
 
-std::string non_finite_text(double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    return value < 0 ? "-inf" : "inf";
-}
-
 // Fixed notation with `decimals` digits, correctly rounded (ties to even on the exact
 // binary value, as C's printf does in the default rounding mode).
 std::string fixed(double value, int decimals)
@@ -94,46 +88,6 @@ std::string fixed(double value, int decimals)
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::fixed, decimals);
     return std::string(buffer.data(), result.ptr);
-}
-
-// Exact powers of ten up to the fast path's most decimals.
-constexpr double kTens[] = {1.0, 10.0, 100.0, 1000.0};
-constexpr std::uint64_t kWholeTens[] = {1, 10, 100, 1000};
-
-// Prices and quantities mostly have at most three decimals. Below 2^42 a double's
-// spacing is under 0.001, so when some decimal with k <= 3 decimals reads back to `value`
-// it is the only one with that many: the fewest such k gives the shortest text, the same
-// as the general path would, without it.
-bool short_decimal_text(double value, std::string& out)
-{
-    const double magnitude = std::fabs(value);
-    if (magnitude < 1e-4 || magnitude >= 4398046511104.0) // 2^42
-        return false;
-    for (int k = 0; k <= 3; ++k) {
-        const double scaled = std::nearbyint(magnitude * kTens[k]);
-        if (scaled / kTens[k] != magnitude)
-            continue;
-        const auto m = static_cast<std::uint64_t>(scaled);
-        std::array<char, 32> buffer{};
-        char* p = buffer.data();
-        if (value < 0)
-            *p++ = '-';
-        p = std::to_chars(p, buffer.data() + buffer.size(), m / kWholeTens[k]).ptr;
-        *p++ = '.';
-        if (k == 0) {
-            *p++ = '0';
-        } else {
-            std::uint64_t fraction = m % kWholeTens[k];
-            for (int digit = k - 1; digit >= 0; --digit) {
-                p[digit] = static_cast<char>('0' + fraction % 10);
-                fraction /= 10;
-            }
-            p += k;
-        }
-        out.assign(buffer.data(), p);
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -222,68 +176,6 @@ std::string format_whole(double value)
     if (!std::isfinite(value))
         return non_finite_text(value);
     return fixed(value, 0);
-}
-
-std::string number_text(double value)
-{
-    if (!std::isfinite(value))
-        return non_finite_text(value);
-    if (value == 0.0)
-        return std::signbit(value) ? "-0.0" : "0.0";
-    if (std::string text; short_decimal_text(value, text))
-        return text;
-
-    // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]xx.
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::scientific);
-    const std::string_view sci(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-    const std::size_t e = sci.find('e');
-    const bool negative = sci[0] == '-';
-    std::string digits;
-    for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
-        if (c != '.')
-            digits += c;
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                    exponent);
-
-    std::string out = negative ? "-" : "";
-    if (exponent >= -4 && exponent < 16) {
-        if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
-        } else {
-            const auto whole = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= whole) {
-                out += digits;
-                out.append(whole - digits.size(), '0');
-                out += ".0";
-            } else {
-                out += digits.substr(0, whole);
-                out += '.';
-                out += digits.substr(whole);
-            }
-        }
-        return out;
-    }
-
-    out += digits[0];
-    if (digits.size() > 1) {
-        out += '.';
-        out += digits.substr(1);
-    }
-    out += 'e';
-    out += exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10)
-        out += '0';
-    std::array<char, 8> exponent_digits{};
-    const auto written = std::to_chars(exponent_digits.data(),
-                                       exponent_digits.data() + exponent_digits.size(), magnitude);
-    out.append(exponent_digits.data(), written.ptr);
-    return out;
 }
 
 } // namespace bordereau

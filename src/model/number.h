@@ -1,5 +1,7 @@
 #pragma once
 
+#include "json/number_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,10 +22,6 @@ double read_number(const JsonValue& value);
 /// Two decimals, ties to even on the exact binary value, comma-grouped thousands,
 /// never an exponent: 1,234.50, -0.00, nan, inf, -inf.
 std::string format_amount(double value);
-
-/// Shortest text that reads back to the same double: 1.0, 0.30000000000000004,
-/// 1e-05, 1e+16, -0.0, nan, inf, -inf. Positional from 1e-4 (inclusive) to 1e16.
-std::string number_text(double value);
 
 /// Rounded to a whole number, ties to even on the exact binary value: 20, -0, inf, nan.
 std::string format_whole(double value);

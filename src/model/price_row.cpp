@@ -1,8 +1,8 @@
-#include "price_row.h"
+#include "model/price_row.h"
 
-#include "errors.h"
-#include "json_writer.h"
-#include "number.h"
+#include "json/errors.h"
+#include "json/json_writer.h"
+#include "model/number.h"
 
 namespace bordereau {
 

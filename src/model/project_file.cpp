@@ -1,12 +1,13 @@
-#include "project_file.h"
+#include "model/project_file.h"
+#include "json/system_text.h"
 
-#include "atomic_file.h"
-#include "compact_json.h"
-#include "errors.h"
-#include "json_reader.h"
-#include "json_writer.h"
-#include "price_row.h"
-#include "totals.h"
+#include "model/atomic_file.h"
+#include "json/compact_json.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
+#include "model/price_row.h"
+#include "model/totals.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "atomic_file.h"
-#include "project.h"
+#include "model/atomic_file.h"
+#include "model/project.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "row_list.h"
+#include "model/row_list.h"
 
-#include "compact_json.h"
-#include "json_writer.h"
-#include "price_row.h"
-#include "totals.h"
+#include "json/compact_json.h"
+#include "json/json_writer.h"
+#include "model/price_row.h"
+#include "model/totals.h"
 
 #include <algorithm>
 #include <cstring>

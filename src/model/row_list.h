@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json_value.h"
+#include "json/json_value.h"
 
 #include <cstddef>
 #include <initializer_list>

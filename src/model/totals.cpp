@@ -1,8 +1,8 @@
-#include "totals.h"
+#include "model/totals.h"
 
-#include "errors.h"
-#include "number.h"
-#include "price_row.h"
+#include "json/errors.h"
+#include "model/number.h"
+#include "model/price_row.h"
 
 namespace bordereau {
 

@@ -1,8 +1,8 @@
-#include "action_guard.h"
+#include "ui/action_guard.h"
 
-#include "dialogs.h"
-#include "errors.h"
-#include "export_error.h"
+#include "ui/dialogs.h"
+#include "json/errors.h"
+#include "export/export_error.h"
 
 #include <cstdio>
 #include <exception>

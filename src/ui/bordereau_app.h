@@ -1,8 +1,8 @@
 #pragma once
 
-#include "action_guard.h"
-#include "row_list.h"
-#include "text_entry.h"
+#include "ui/action_guard.h"
+#include "model/row_list.h"
+#include "ui/text_entry.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
-#include "edit_dialog.h"
+#include "ui/edit_dialog.h"
 
-#include "action_guard.h"
-#include "dialogs.h"
-#include "errors.h"
-#include "number.h"
-#include "padding.h"
-#include "price_row.h"
-#include "text_entry.h"
-#include "theme.h"
+#include "ui/action_guard.h"
+#include "ui/dialogs.h"
+#include "json/errors.h"
+#include "model/number.h"
+#include "ui/padding.h"
+#include "model/price_row.h"
+#include "ui/text_entry.h"
+#include "ui/theme.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "french_texts.h"
+#include "ui/french_texts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

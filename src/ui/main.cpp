@@ -1,7 +1,7 @@
-#include "bordereau_app.h"
-#include "french_texts.h"
-#include "qt_dialogs.h"
-#include "theme.h"
+#include "ui/bordereau_app.h"
+#include "ui/french_texts.h"
+#include "ui/qt_dialogs.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "padding.h"
+#include "ui/padding.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
-#include "price_table_model.h"
+#include "ui/price_table_model.h"
 
-#include "number.h"
-#include "price_row.h"
-#include "shown_text.h"
-#include "totals.h"
+#include "model/number.h"
+#include "model/price_row.h"
+#include "ui/shown_text.h"
+#include "model/totals.h"
 
 #include <array>
 #include <string_view>

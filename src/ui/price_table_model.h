@@ -1,6 +1,6 @@
 #pragma once
 
-#include "row_list.h"
+#include "model/row_list.h"
 
 #include <QAbstractTableModel>
 

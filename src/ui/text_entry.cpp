@@ -1,7 +1,7 @@
-#include "text_entry.h"
+#include "ui/text_entry.h"
 
-#include "shown_text.h"
-#include "unlimited_entry.h"
+#include "ui/shown_text.h"
+#include "ui/unlimited_entry.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

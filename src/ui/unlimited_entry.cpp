@@ -1,4 +1,4 @@
-#include "unlimited_entry.h"
+#include "ui/unlimited_entry.h"
 
 #include <QLineEdit>
 

@@ -1,10 +1,10 @@
-#include "json_reader.h"
-#include "json_writer.h"
-#include "project_file.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
+#include "model/project_file.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "test_support.h"
-#include "totals.h"
+#include "shell_command.h"
+#include "model/totals.h"
 
 #include <gtest/gtest.h>
 

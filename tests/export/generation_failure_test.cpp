@@ -1,6 +1,6 @@
-#include "excel_generator.h"
-#include "export_error.h"
-#include "json_reader.h"
+#include "export/excel_generator.h"
+#include "export/export_error.h"
+#include "json/json_reader.h"
 #include "temp_dir.h"
 #include "test_files.h"
 

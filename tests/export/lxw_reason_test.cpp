@@ -1,4 +1,4 @@
-#include "lxw_check.h"
+#include "export/lxw_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "excel_generator.h"
+#include "export/excel_generator.h"
 
 #include <gtest/gtest.h>
 

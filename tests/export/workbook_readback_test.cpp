@@ -1,9 +1,9 @@
-#include "excel_generator.h"
-#include "json_reader.h"
-#include "json_writer.h"
+#include "export/excel_generator.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "test_support.h"
+#include "shell_command.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // or gives a value that writes, reads back and writes again to the same text; and the
 // verifier's streaming check agrees with it.
 
-#include "errors.h"
-#include "json_reader.h"
-#include "json_value.h"
-#include "json_writer.h"
-#include "project_file.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
+#include "model/project_file.h"
 #include "strict_utf8.h"
-#include "totals.h"
+#include "model/totals.h"
 
 #include <bit>
 #include <cmath>

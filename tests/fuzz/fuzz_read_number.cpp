@@ -3,9 +3,9 @@
 // signed decimal with single underscores between digits or one of inf, infinity, nan;
 // an accepted value equals the C library's correctly rounded strtod of it.
 
-#include "errors.h"
-#include "json_value.h"
-#include "number.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "model/number.h"
 #include "strict_utf8.h"
 
 #include <bit>

@@ -1,5 +1,5 @@
-#include "amount_words.h"
-#include "errors.h"
+#include "model/amount_words.h"
+#include "json/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "atomic_file.h"
-#include "errors.h"
-#include "price_row.h"
-#include "project.h"
-#include "project_file.h"
+#include "model/atomic_file.h"
+#include "json/system_text.h"
+#include "json/errors.h"
+#include "model/price_row.h"
+#include "model/project.h"
+#include "model/project_file.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "test_support.h"
+#include "project_errors.h"
 
 #include <gtest/gtest.h>
 

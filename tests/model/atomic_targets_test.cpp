@@ -1,8 +1,9 @@
-#include "atomic_file.h"
-#include "errors.h"
+#include "model/atomic_file.h"
+#include "json/system_text.h"
+#include "json/errors.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "test_support.h"
+#include "project_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "errors.h"
-#include "json_reader.h"
-#include "json_value.h"
-#include "json_writer.h"
-#include "project_file.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
+#include "model/project_file.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "test_support.h"
+#include "project_errors.h"
 
 #include <gtest/gtest.h>
 

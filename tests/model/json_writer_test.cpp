@@ -1,7 +1,7 @@
-#include "json_reader.h"
-#include "json_value.h"
-#include "json_writer.h"
-#include "test_support.h"
+#include "json/json_reader.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
+#include "project_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "errors.h"
-#include "json_value.h"
-#include "number.h"
-#include "test_support.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "model/number.h"
+#include "project_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "errors.h"
-#include "json_value.h"
-#include "json_writer.h"
-#include "price_row.h"
-#include "test_support.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "json/json_writer.h"
+#include "model/price_row.h"
+#include "project_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "errors.h"
-#include "project_file.h"
+#include "json/errors.h"
+#include "model/project_file.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "test_support.h"
-#include "totals.h"
+#include "project_errors.h"
+#include "model/totals.h"
 
 #include <gtest/gtest.h>
 

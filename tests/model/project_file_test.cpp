@@ -1,12 +1,12 @@
-#include "errors.h"
-#include "json_reader.h"
-#include "json_writer.h"
-#include "price_row.h"
-#include "project.h"
-#include "project_file.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
+#include "model/price_row.h"
+#include "model/project.h"
+#include "model/project_file.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "test_support.h"
+#include "project_errors.h"
 
 #include <gtest/gtest.h>
 

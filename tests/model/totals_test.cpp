@@ -1,8 +1,8 @@
-#include "errors.h"
-#include "json_value.h"
-#include "number.h"
-#include "price_row.h"
-#include "totals.h"
+#include "json/errors.h"
+#include "json/json_value.h"
+#include "model/number.h"
+#include "model/price_row.h"
+#include "model/totals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "action_guard.h"
-#include "dialogs.h"
-#include "errors.h"
-#include "export_error.h"
+#include "ui/action_guard.h"
+#include "ui/dialogs.h"
+#include "json/errors.h"
+#include "export/export_error.h"
 #include "fake_dialogs.h"
-#include "test_support.h"
+#include "stderr_capture.h"
 
 #include <QTest>
 #include <QWidget>

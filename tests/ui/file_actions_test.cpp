@@ -1,10 +1,10 @@
-#include "bordereau_app.h"
-#include "edit_dialog.h"
+#include "ui/bordereau_app.h"
+#include "ui/edit_dialog.h"
 #include "fake_dialogs.h"
-#include "json_reader.h"
-#include "json_writer.h"
-#include "price_row.h"
-#include "test_support.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
+#include "model/price_row.h"
+#include "stderr_capture.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

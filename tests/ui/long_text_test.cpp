@@ -1,5 +1,5 @@
-#include "shown_text.h"
-#include "text_entry.h"
+#include "ui/shown_text.h"
+#include "ui/text_entry.h"
 
 #include <QTest>
 

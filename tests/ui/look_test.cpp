@@ -1,8 +1,8 @@
-#include "bordereau_app.h"
-#include "edit_dialog.h"
+#include "ui/bordereau_app.h"
+#include "ui/edit_dialog.h"
 #include "fake_dialogs.h"
-#include "price_row.h"
-#include "theme.h"
+#include "model/price_row.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QFrame>

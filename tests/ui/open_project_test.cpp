@@ -1,6 +1,6 @@
-#include "bordereau_app.h"
+#include "ui/bordereau_app.h"
 #include "fake_dialogs.h"
-#include "test_support.h"
+#include "stderr_capture.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "bordereau_app.h"
-#include "edit_dialog.h"
+#include "ui/bordereau_app.h"
+#include "ui/edit_dialog.h"
 #include "fake_dialogs.h"
-#include "qt_dialogs.h"
+#include "ui/qt_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "json_reader.h"
-#include "price_table_model.h"
+#include "json/json_reader.h"
+#include "ui/price_table_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

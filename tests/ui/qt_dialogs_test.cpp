@@ -1,5 +1,5 @@
-#include "french_texts.h"
-#include "qt_dialogs.h"
+#include "ui/french_texts.h"
+#include "ui/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

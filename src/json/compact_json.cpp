@@ -1,7 +1,7 @@
-#include "compact_json.h"
+#include "json/compact_json.h"
 
-#include "decimal.h"
-#include "json_writer.h"
+#include "json/decimal.h"
+#include "json/json_writer.h"
 
 #include <cstring>
 #include <limits>

@@ -1,13 +1,13 @@
-#include "json_reader.h"
+#include "json/json_reader.h"
+#include "json/system_text.h"
 
-#include "atomic_file.h"
-#include "compact_json.h"
-#include "decimal.h"
-#include "errors.h"
-#include "json_writer.h"
-#include "number_lexing_stream.h"
-#include "padded_text.h"
-#include "utf8.h"
+#include "json/compact_json.h"
+#include "json/decimal.h"
+#include "json/errors.h"
+#include "json/json_writer.h"
+#include "json/number_lexing_stream.h"
+#include "json/padded_text.h"
+#include "json/utf8.h"
 
 // SSE2 is part of every x86-64 processor; the reader then skips blanks and copies plain
 // text 16 bytes at a time.

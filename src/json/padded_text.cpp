@@ -1,6 +1,6 @@
-#include "padded_text.h"
+#include "json/padded_text.h"
 
-#include "utf8.h"
+#include "json/utf8.h"
 
 #include <algorithm>
 #include <cstring>

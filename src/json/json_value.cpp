@@ -1,6 +1,6 @@
-#include "json_value.h"
+#include "json/json_value.h"
 
-#include "json_writer.h"
+#include "json/json_writer.h"
 
 namespace bordereau {
 

@@ -1,7 +1,7 @@
-#include "json_writer.h"
+#include "json/json_writer.h"
 
-#include "compact_json.h"
-#include "number.h"
+#include "json/compact_json.h"
+#include "json/number_text.h"
 
 #include <cmath>
 #include <cstdint>

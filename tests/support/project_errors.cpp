@@ -1,6 +1,6 @@
-#include "test_support.h"
+#include "project_errors.h"
 
-#include "errors.h"
+#include "json/errors.h"
 
 #include <gtest/gtest.h>
 

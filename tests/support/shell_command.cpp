@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "shell_command.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "test_support.h"
+#include "stderr_capture.h"
 
-#include "json_writer.h"
+#include "json/json_writer.h"
 
 #include <QByteArray>
 #include <QFile>
