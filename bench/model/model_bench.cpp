@@ -1,9 +1,9 @@
-#include "json/json_value.h"
 #include "model/number.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "model/project_file.h"
 #include "model/totals.h"
+#include "json/json_value.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,9 +27,9 @@ constexpr int kRows = 100000;
 const Project& sample_project() {
     static const Project project = [] {
         static const char* const works[] = {
-            "Béton armé pour semelles isolées", "Maçonnerie en agglos creux de 20",
-            "Enduit extérieur au mortier bâtard", "Carrelage en grès cérame 60×60",
-            "Étanchéité multicouche de toiture", "Peinture vinylique deux couches",
+            "Béton armé pour semelles isolées",       "Maçonnerie en agglos creux de 20",
+            "Enduit extérieur au mortier bâtard",     "Carrelage en grès cérame 60×60",
+            "Étanchéité multicouche de toiture",      "Peinture vinylique deux couches",
             "Canalisation PVC Ø 110 pour eaux usées", "Évacuation des gravats à la décharge"};
         static const char* const units[] = {"m³", "m²", "ml", "U", "kg", "forfait"};
         std::mt19937_64 rng(2026);
@@ -38,8 +38,8 @@ const Project& sample_project() {
         p.rows.reserve(kRows);
         for (int i = 0; i < kRows; ++i) {
             JsonObject row;
-            row.push_back({"designation", std::string(works[rng() % 8]) + " – lot " +
-                                              std::to_string(i % 40)});
+            row.push_back({"designation",
+                           std::string(works[rng() % 8]) + " – lot " + std::to_string(i % 40)});
             row.push_back({"unite", units[rng() % 6]});
             if (rng() % 3 == 0) {
                 row.push_back({"quantite", WholeNumber{std::to_string(1 + rng() % 250)}});
@@ -60,8 +60,9 @@ const std::string& sample_text() {
 }
 
 void BM_ReadNumber(benchmark::State& state) {
-    const std::string_view texts[] = {"12.5",  "1_000", " 3 ",  "1234.5678", "1e-5",
-                                      "inf",   "20",    "0.30000000000000004", "-987654.25"};
+    const std::string_view texts[] = {"12.5",      "1_000", " 3 ", "1234.5678",
+                                      "1e-5",      "inf",   "20",  "0.30000000000000004",
+                                      "-987654.25"};
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(read_number(texts[i]));
@@ -83,8 +84,8 @@ void BM_ReadNumberRowValue(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadNumberRowValue);
 
-const double kValues[] = {1234.5, 0.0, -1234567.891, 0.125, 2.675, 1e20, 0.1 + 0.2, 1e-05,
-                          22103.57, 859.067, 5e-324, 1.7976931348623157e308};
+const double kValues[] = {1234.5,    0.0,   -1234567.891, 0.125,   2.675,  1e20,
+                          0.1 + 0.2, 1e-05, 22103.57,     859.067, 5e-324, 1.7976931348623157e308};
 
 void BM_FormatAmount(benchmark::State& state) {
     std::size_t i = 0;

@@ -1,8 +1,8 @@
-#include "ui/bordereau_app.h"
-#include "ui/dialogs.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "ui/bordereau_app.h"
+#include "ui/dialogs.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>

@@ -17,6 +17,8 @@ int run_normaliser(Arguments args);
 int usage_error();
 
 /// An argument such as "--inconnu": a usage error rather than a file name ("-" alone is a name).
-inline bool looks_like_option(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
+inline bool looks_like_option(std::string_view arg) {
+    return arg.size() > 1 && arg[0] == '-';
+}
 
 } // namespace bordereau::cli

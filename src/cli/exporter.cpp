@@ -1,9 +1,9 @@
 #include "cli/exporter.h"
 
-#include "export/excel_generator.h"
-#include "model/project_file.h"
-#include "export/workbook_name.h"
 #include "cli/terminal_text.h"
+#include "export/excel_generator.h"
+#include "export/workbook_name.h"
+#include "model/project_file.h"
 #include "model/totals.h"
 
 #include <cstdio>

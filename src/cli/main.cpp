@@ -41,14 +41,12 @@ constexpr Command kCommands[] = {
 
 } // namespace
 
-int usage_error()
-{
+int usage_error() {
     std::fputs(kUsage, stderr);
     return 2;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty())
         return usage_error();
@@ -75,4 +73,6 @@ int main(int argc, char** argv)
 
 } // namespace bordereau::cli
 
-int main(int argc, char** argv) { return bordereau::cli::main(argc, argv); }
+int main(int argc, char** argv) {
+    return bordereau::cli::main(argc, argv);
+}

@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 
-#include "json/json_writer.h"
 #include "model/project_file.h"
+#include "json/json_writer.h"
 
 #include <cstdio>
 #include <optional>
@@ -9,8 +9,7 @@
 
 namespace bordereau::cli {
 
-int run_normaliser(Arguments args)
-{
+int run_normaliser(Arguments args) {
     std::optional<std::string> input;
     std::optional<std::string> output;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -28,9 +27,8 @@ int run_normaliser(Arguments args)
     // each row is written out as it is read, and the rows are never all held as values.
     const ProjectCheck project = check_project(*input, kNativeNewline);
     if (output) {
-        write_file_atomically(*output, [&project](const TextSink& sink) {
-            write_project_json(project, sink);
-        });
+        write_file_atomically(
+            *output, [&project](const TextSink& sink) { write_project_json(project, sink); });
         return 0;
     }
     bool written = true;

@@ -1,8 +1,8 @@
 #include "cli/commands.h"
 
+#include "cli/terminal_text.h"
 #include "model/number.h"
 #include "model/project_file.h"
-#include "cli/terminal_text.h"
 #include "model/totals.h"
 
 #include <cstdio>
@@ -10,8 +10,7 @@
 
 namespace bordereau::cli {
 
-int run_verifier(Arguments args)
-{
+int run_verifier(Arguments args) {
     if (args.size() != 1 || looks_like_option(args[0]))
         return usage_error();
     // Checked as the window's load checks, but streaming: the rows are never all held.

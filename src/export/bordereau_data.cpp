@@ -1,11 +1,11 @@
 #include "export/bordereau_data.h"
 
-#include "json/errors.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
+#include "export/sheet_text.h"
 #include "model/number.h"
 #include "model/price_row.h"
-#include "export/sheet_text.h"
+#include "json/errors.h"
 
 #include <xlsxwriter.h>
 

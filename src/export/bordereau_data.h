@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/row_list.h"
 #include "export/styles.h"
+#include "model/row_list.h"
 #include "model/totals.h"
 
 #include <string>

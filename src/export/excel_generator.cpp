@@ -1,16 +1,16 @@
 #include "export/excel_generator.h"
 
-#include "model/atomic_file.h"
 #include "export/bordereau_data.h"
 #include "export/c_numeric_locale.h"
-#include "json/errors.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
-#include "model/number.h"
-#include "model/price_row.h"
 #include "export/sheet_text.h"
 #include "export/styles.h"
 #include "export/xlsx_workbook.h"
+#include "model/atomic_file.h"
+#include "model/number.h"
+#include "model/price_row.h"
+#include "json/errors.h"
 
 #include <xlsxwriter.h>
 

@@ -1,8 +1,8 @@
 #include "export/lxw_check.h"
 #include "json/system_text.h"
 
-#include "model/atomic_file.h"
 #include "export/export_error.h"
+#include "model/atomic_file.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,10 +1,10 @@
 #include "export/xlsx_workbook.h"
 #include "json/system_text.h"
 
-#include "model/atomic_file.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
 #include "export/sheet_text.h"
+#include "model/atomic_file.h"
 
 #include <xlsxwriter.h>
 

@@ -10,8 +10,7 @@ namespace {
 
 // Decimal exponent of the first significant digit; false when every digit is zero.
 // The written exponent saturates so that absurd exponents cannot overflow.
-bool leading_exponent(std::string_view text, std::int64_t& exponent)
-{
+bool leading_exponent(std::string_view text, std::int64_t& exponent) {
     std::size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
     std::int64_t integer_digits = 0;
     std::int64_t first_significant = -1; // position among all mantissa digits
@@ -55,8 +54,7 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 
 // Short decimals, the usual case, convert exactly by one multiplication or division of
 // two exact doubles, which IEEE arithmetic rounds correctly (Clinger's fast path).
-bool fast_path(std::string_view text, double& value)
-{
+bool fast_path(std::string_view text, double& value) {
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (negative)
@@ -110,8 +108,7 @@ bool fast_path(std::string_view text, double& value)
 
 } // namespace
 
-double decimal_to_double(std::string_view text)
-{
+double decimal_to_double(std::string_view text) {
     double value = 0.0;
     if (fast_path(text, value))
         return value;

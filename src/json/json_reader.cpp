@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -35,10 +35,8 @@ namespace {
 
 // UTF-8 is checked over the whole text beforehand (faster than the reader's own check,
 // which also turns off its 16-byte copying).
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseNanAndInfFlag |
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag |
                                  rapidjson::kParseNumbersAsStringsFlag;
-
 
 // Objects with more members than this get a key index, so that a file with a huge
 // object cannot make duplicate detection quadratic.
@@ -50,27 +48,39 @@ struct Frame {
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> key_index;
 };
 
-std::string describe(rapidjson::ParseErrorCode code)
-{
+std::string describe(rapidjson::ParseErrorCode code) {
     using namespace rapidjson;
     switch (code) {
-    case kParseErrorDocumentEmpty: return "le texte est vide";
-    case kParseErrorDocumentRootNotSingular: return "du texte suit la valeur JSON";
-    case kParseErrorValueInvalid: return "valeur invalide";
-    case kParseErrorObjectMissName: return "nom de membre attendu";
-    case kParseErrorObjectMissColon: return "« : » attendu";
-    case kParseErrorObjectMissCommaOrCurlyBracket: return "« , » ou « } » attendu";
-    case kParseErrorArrayMissCommaOrSquareBracket: return "« , » ou « ] » attendu";
-    case kParseErrorStringUnicodeEscapeInvalidHex: return "échappement \\u invalide";
+    case kParseErrorDocumentEmpty:
+        return "le texte est vide";
+    case kParseErrorDocumentRootNotSingular:
+        return "du texte suit la valeur JSON";
+    case kParseErrorValueInvalid:
+        return "valeur invalide";
+    case kParseErrorObjectMissName:
+        return "nom de membre attendu";
+    case kParseErrorObjectMissColon:
+        return "« : » attendu";
+    case kParseErrorObjectMissCommaOrCurlyBracket:
+        return "« , » ou « } » attendu";
+    case kParseErrorArrayMissCommaOrSquareBracket:
+        return "« , » ou « ] » attendu";
+    case kParseErrorStringUnicodeEscapeInvalidHex:
+        return "échappement \\u invalide";
     case kParseErrorStringUnicodeSurrogateInvalid:
         return "demi-caractère UTF-16 (surrogate) isolé dans un échappement \\u";
-    case kParseErrorStringEscapeInvalid: return "échappement invalide";
-    case kParseErrorStringMissQuotationMark: return "guillemet fermant manquant";
-    case kParseErrorStringInvalidEncoding: return "texte qui n'est pas de l'UTF-8 valide";
+    case kParseErrorStringEscapeInvalid:
+        return "échappement invalide";
+    case kParseErrorStringMissQuotationMark:
+        return "guillemet fermant manquant";
+    case kParseErrorStringInvalidEncoding:
+        return "texte qui n'est pas de l'UTF-8 valide";
     case kParseErrorNumberTooBig:
     case kParseErrorNumberMissFraction:
-    case kParseErrorNumberMissExponent: return "nombre mal écrit";
-    default: return "erreur de syntaxe";
+    case kParseErrorNumberMissExponent:
+        return "nombre mal écrit";
+    default:
+        return "erreur de syntaxe";
     }
 }
 
@@ -100,8 +110,7 @@ public:
     bool Null() { return add(JsonValue()); }
     bool Bool(bool b) { return add(JsonValue(b)); }
 
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
-    {
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
         if (!take_lexeme || !take_lexeme(number_))
             number_.assign(text, length);
         const std::string_view lexeme(number_);
@@ -127,8 +136,7 @@ public:
         return add(JsonValue(detail::decimal_to_double(lexeme)));
     }
 
-    bool String(const char* text, rapidjson::SizeType length, bool)
-    {
+    bool String(const char* text, rapidjson::SizeType length, bool) {
         const std::string_view s(text, length);
         if (!check_unicode(s))
             return false;
@@ -139,8 +147,7 @@ public:
         return add(JsonValue(s));
     }
 
-    bool Key(const char* text, rapidjson::SizeType length, bool)
-    {
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
         const std::string_view s(text, length);
         if (!check_unicode(s))
             return false;
@@ -154,8 +161,7 @@ public:
         return true;
     }
 
-    bool StartObject()
-    {
+    bool StartObject() {
         if (!room_to_open())
             return false;
         if (visit_rows && !stack_.empty()) {
@@ -166,8 +172,7 @@ public:
         members.reserve(4); // a price row's size: saves regrowing for each row
         return open(JsonValue(std::move(members)));
     }
-    bool StartArray()
-    {
+    bool StartArray() {
         if (!room_to_open())
             return false;
         if (visit_rows && !stack_.empty()) {
@@ -189,8 +194,7 @@ private:
     bool compacting() const { return compact_.depth() > 0 || in_visited_rows_; }
 
     // Hands on a value built as compact text once it is whole.
-    bool compact_done()
-    {
+    bool compact_done() {
         if (compact_.depth() > 0)
             return true;
         if (in_visited_rows_) {
@@ -203,17 +207,16 @@ private:
         return add(std::move(raw));
     }
 
-    bool room_to_open()
-    {
+    bool room_to_open() {
         const std::size_t depth = stack_.size() + (in_visited_rows_ ? 1 : 0) + compact_.depth();
         if (depth < static_cast<std::size_t>(kMaxJsonDepth))
             return true;
-        failure = "imbrication trop profonde (plus de " + std::to_string(kMaxJsonDepth) + " niveaux)";
+        failure =
+            "imbrication trop profonde (plus de " + std::to_string(kMaxJsonDepth) + " niveaux)";
         return false;
     }
 
-    bool check_unicode(std::string_view s)
-    {
+    bool check_unicode(std::string_view s) {
         if (!has_unicode_escapes || !detail::has_encoded_surrogate(s))
             return true;
         lone_surrogate = true;
@@ -221,14 +224,12 @@ private:
         return false;
     }
 
-    bool open(JsonValue&& container)
-    {
+    bool open(JsonValue&& container) {
         stack_.push_back(Frame{std::move(container), {}, nullptr});
         return true;
     }
 
-    bool close()
-    {
+    bool close() {
         if (compact_.depth() > 0) {
             compact_.end_container();
             return compact_done();
@@ -242,8 +243,7 @@ private:
         return add(std::move(done));
     }
 
-    bool add(JsonValue&& value)
-    {
+    bool add(JsonValue&& value) {
         if (compacting()) {
             if (value.is_null())
                 compact_.null();
@@ -267,11 +267,11 @@ private:
     }
 
     // A repeated key keeps its first place and takes the last value.
-    static void insert_member(Frame& frame, JsonValue&& value)
-    {
+    static void insert_member(Frame& frame, JsonValue&& value) {
         JsonObject& members = frame.container.as_object();
         if (frame.key_index) {
-            const auto [it, inserted] = frame.key_index->try_emplace(frame.pending_key, members.size());
+            const auto [it, inserted] =
+                frame.key_index->try_emplace(frame.pending_key, members.size());
             if (!inserted) {
                 members[it->second].value = std::move(value);
                 return;
@@ -303,8 +303,7 @@ private:
 // Lines end in LF, CR LF or CR.
 class Locator {
 public:
-    explicit Locator(std::string_view text)
-    {
+    explicit Locator(std::string_view text) {
         for (char ch : text) {
             const auto c = static_cast<unsigned char>(ch);
             if (c == '\n' && after_cr_) {
@@ -321,8 +320,7 @@ public:
         }
     }
 
-    std::string position() const
-    {
+    std::string position() const {
         return "ligne " + std::to_string(line_) + ", colonne " + std::to_string(column_);
     }
 
@@ -332,14 +330,15 @@ private:
     bool after_cr_ = false;
 };
 
-bool starts_with_bom(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF"; }
+bool starts_with_bom(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF";
+}
 
 const char* const kBomMessage =
     "Le texte commence par une marque d'ordre des octets (BOM) : enregistrez-le en UTF-8 "
     "sans BOM.";
 
-unsigned hex4(std::string_view text, std::size_t at)
-{
+unsigned hex4(std::string_view text, std::size_t at) {
     unsigned value = 0;
     for (std::size_t i = at; i < at + 4 && i < text.size(); ++i) {
         const char c = text[i];
@@ -352,8 +351,7 @@ unsigned hex4(std::string_view text, std::size_t at)
 // The offset of the first unpaired \u surrogate escape of the string that `text` ends in
 // (or, when `closed`, ends with), or text.size() when there is none before the end. The
 // reader notices some only once the string is read, others at a later escape.
-std::size_t surrogate_escape_offset(std::string_view text, bool closed)
-{
+std::size_t surrogate_escape_offset(std::string_view text, bool closed) {
     std::size_t open = text.size() - (closed ? 1 : 0);
     while (open > 0) {
         --open;
@@ -385,8 +383,7 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed)
 }
 
 [[noreturn]] void throw_syntax_error(const rapidjson::ParseResult& result, const Builder& builder,
-                                     std::string_view read)
-{
+                                     std::string_view read) {
     std::string_view before = read.substr(0, result.Offset());
     std::string reason;
     if (result.Code() == rapidjson::kParseErrorTermination && !builder.failure.empty())
@@ -409,8 +406,7 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed)
 // The reader takes a zero byte for the end of the text; anything after one is refused
 // here as text after the value.
 template <typename Stream>
-rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t size)
-{
+rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t size) {
     rapidjson::Reader reader;
     rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, builder);
     if (!result.IsError() && stream.Tell() < size)
@@ -419,15 +415,14 @@ rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t 
 }
 
 JsonValue parse_padded(const detail::PaddedText& padded, const RowVisitor* visit_rows,
-                       std::size_t* rows_members = nullptr)
-{
+                       std::size_t* rows_members = nullptr) {
     const std::string_view text = padded.text();
     if (starts_with_bom(text))
         throw ProjectError(kBomMessage);
     const std::size_t bad_utf8 = padded.bad_utf8();
 
-    const bool has_unicode_escapes = text.find("\\ud") != std::string_view::npos ||
-                                     text.find("\\uD") != std::string_view::npos;
+    const bool has_unicode_escapes =
+        text.find("\\ud") != std::string_view::npos || text.find("\\uD") != std::string_view::npos;
     Builder builder;
     builder.visit_rows = visit_rows;
     builder.has_unicode_escapes = has_unicode_escapes;
@@ -464,14 +459,12 @@ JsonValue parse_padded(const detail::PaddedText& padded, const RowVisitor* visit
 // the text and what is built from it must fit in memory.
 constexpr std::uintmax_t kInputMax = std::uintmax_t{2} << 30;
 
-[[noreturn]] void refuse_size(const std::filesystem::path& path)
-{
+[[noreturn]] void refuse_size(const std::filesystem::path& path) {
     throw ProjectError("Le fichier " + quoted_path(path) +
                        " dépasse 2 Gio : ce ne peut pas être un projet.");
 }
 
-detail::PaddedText read_padded(const std::filesystem::path& path)
-{
+detail::PaddedText read_padded(const std::filesystem::path& path) {
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -504,14 +497,13 @@ detail::PaddedText read_padded(const std::filesystem::path& path)
     }
     padded.check_utf8(true);
     if (std::ferror(file.get()))
-        throw ProjectError("Lecture du fichier " + quoted_path(path) + " interrompue : " +
-                           french_reason(errno) + ".");
+        throw ProjectError("Lecture du fichier " + quoted_path(path) +
+                           " interrompue : " + french_reason(errno) + ".");
     padded.finish();
     return padded;
 }
 
-detail::PaddedText padded_copy(std::string_view text)
-{
+detail::PaddedText padded_copy(std::string_view text) {
     detail::PaddedText padded(text.size());
     if (!text.empty())
         std::memcpy(padded.room(text.size()), text.data(), text.size());
@@ -523,22 +515,21 @@ detail::PaddedText padded_copy(std::string_view text)
 
 } // namespace
 
-JsonValue parse_json(std::string_view text) { return parse_padded(padded_copy(text), nullptr); }
+JsonValue parse_json(std::string_view text) {
+    return parse_padded(padded_copy(text), nullptr);
+}
 
 JsonValue parse_json(std::string_view text, const RowVisitor& visit_rows,
-                     std::size_t& rows_members)
-{
+                     std::size_t& rows_members) {
     return parse_padded(padded_copy(text), &visit_rows, &rows_members);
 }
 
-JsonValue read_json_file(const std::filesystem::path& path)
-{
+JsonValue read_json_file(const std::filesystem::path& path) {
     return parse_padded(read_padded(path), nullptr);
 }
 
 JsonValue read_json_file(const std::filesystem::path& path, const RowVisitor& visit_rows,
-                         std::size_t& rows_members)
-{
+                         std::size_t& rows_members) {
     return parse_padded(read_padded(path), &visit_rows, &rows_members);
 }
 

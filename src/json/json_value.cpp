@@ -4,8 +4,7 @@
 
 namespace bordereau {
 
-const JsonValue* JsonValue::find(std::string_view key) const
-{
+const JsonValue* JsonValue::find(std::string_view key) const {
     const auto* object = std::get_if<JsonObject>(&value_);
     if (!object)
         return nullptr;
@@ -15,16 +14,14 @@ const JsonValue* JsonValue::find(std::string_view key) const
     return nullptr;
 }
 
-bool operator==(const JsonValue& a, const JsonValue& b)
-{
+bool operator==(const JsonValue& a, const JsonValue& b) {
     // Compact text spells a value one way only, so a RawJson compares by its text.
     if ((a.kind() == JsonValue::Kind::Raw) != (b.kind() == JsonValue::Kind::Raw))
         return to_json(a, "") == to_json(b, "");
     return a.value_ == b.value_;
 }
 
-bool operator==(const JsonMember& a, const JsonMember& b)
-{
+bool operator==(const JsonMember& a, const JsonMember& b) {
     return a.key == b.key && a.value == b.value;
 }
 

@@ -73,8 +73,7 @@ public:
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 
 private:
-    bool raw_opens_with(char bracket) const
-    {
+    bool raw_opens_with(char bracket) const {
         const auto* raw = std::get_if<RawJson>(&value_);
         return raw && !raw->text.empty() && raw->text.front() == bracket;
     }

@@ -15,8 +15,7 @@ constexpr char kHex[] = "0123456789abcdef";
 
 // Whether any of the eight bytes of `word` is a control character, a quote or a backslash
 // (bit tricks on the whole word; bytes from 0x80 up, UTF-8's, never match).
-bool needs_escape(std::uint64_t word)
-{
+bool needs_escape(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
     const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
@@ -24,8 +23,7 @@ bool needs_escape(std::uint64_t word)
     return below_blank | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'));
 }
 
-void append_string(std::string& out, std::string_view text)
-{
+void append_string(std::string& out, std::string_view text) {
     out += '"';
     std::size_t plain_start = 0;
     std::size_t i = 0;
@@ -47,13 +45,27 @@ void append_string(std::string& out, std::string_view text)
         out.append(text, plain_start, i - plain_start);
         plain_start = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             out += "\\u00";
             out += kHex[c >> 4];
@@ -65,8 +77,7 @@ void append_string(std::string& out, std::string_view text)
     out += '"';
 }
 
-void append_double(std::string& out, double value)
-{
+void append_double(std::string& out, double value) {
     if (std::isnan(value))
         out += "NaN";
     else if (std::isinf(value))
@@ -79,23 +90,37 @@ class Writer {
 public:
     Writer(std::string& out, std::string_view newline) : out_(out), newline_(newline) {}
 
-    void value(const JsonValue& v, int depth)
-    {
+    void value(const JsonValue& v, int depth) {
         switch (v.kind()) {
-        case JsonValue::Kind::Null: out_ += "null"; break;
-        case JsonValue::Kind::Bool: out_ += v.as_bool() ? "true" : "false"; break;
-        case JsonValue::Kind::Whole: out_ += v.as_whole().digits; break;
-        case JsonValue::Kind::Double: append_double(out_, v.as_double()); break;
-        case JsonValue::Kind::Text: append_string(out_, v.as_text()); break;
-        case JsonValue::Kind::Array: array(v.as_array(), depth); break;
-        case JsonValue::Kind::Object: object(v.as_object(), depth); break;
-        case JsonValue::Kind::Raw: append_compact_json(out_, v.as_raw().text, newline_, depth); break;
+        case JsonValue::Kind::Null:
+            out_ += "null";
+            break;
+        case JsonValue::Kind::Bool:
+            out_ += v.as_bool() ? "true" : "false";
+            break;
+        case JsonValue::Kind::Whole:
+            out_ += v.as_whole().digits;
+            break;
+        case JsonValue::Kind::Double:
+            append_double(out_, v.as_double());
+            break;
+        case JsonValue::Kind::Text:
+            append_string(out_, v.as_text());
+            break;
+        case JsonValue::Kind::Array:
+            array(v.as_array(), depth);
+            break;
+        case JsonValue::Kind::Object:
+            object(v.as_object(), depth);
+            break;
+        case JsonValue::Kind::Raw:
+            append_compact_json(out_, v.as_raw().text, newline_, depth);
+            break;
         }
     }
 
 private:
-    void array(const JsonArray& elements, int depth)
-    {
+    void array(const JsonArray& elements, int depth) {
         if (elements.empty()) {
             out_ += "[]";
             return;
@@ -108,8 +133,7 @@ private:
         close(depth, ']');
     }
 
-    void object(const JsonObject& members, int depth)
-    {
+    void object(const JsonObject& members, int depth) {
         if (members.empty()) {
             out_ += "{}";
             return;
@@ -125,23 +149,20 @@ private:
     }
 
     // Compact output (no line break given) separates with ", " as Python's json does.
-    void separate(std::size_t index, int depth)
-    {
+    void separate(std::size_t index, int depth) {
         if (index > 0)
             out_ += newline_.empty() ? ", " : ",";
         if (!newline_.empty())
             line(depth);
     }
 
-    void close(int depth, char bracket)
-    {
+    void close(int depth, char bracket) {
         if (!newline_.empty())
             line(depth);
         out_ += bracket;
     }
 
-    void line(int depth)
-    {
+    void line(int depth) {
         out_ += newline_;
         out_.append(static_cast<std::size_t>(depth) * 2, ' ');
     }
@@ -152,15 +173,15 @@ private:
 
 } // namespace
 
-void append_json(std::string& out, const JsonValue& value, std::string_view newline, int depth)
-{
+void append_json(std::string& out, const JsonValue& value, std::string_view newline, int depth) {
     Writer(out, newline).value(value, depth);
 }
 
-void append_json_string(std::string& out, std::string_view text) { append_string(out, text); }
+void append_json_string(std::string& out, std::string_view text) {
+    append_string(out, text);
+}
 
-std::string to_json(const JsonValue& value, std::string_view newline)
-{
+std::string to_json(const JsonValue& value, std::string_view newline) {
     std::string out;
     append_json(out, value, newline, 0);
     return out;

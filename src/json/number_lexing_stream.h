@@ -11,22 +11,19 @@ namespace bordereau::detail {
 /// and must load: the handler takes the real lexeme with take_lexeme().
 /// Text that is not a well-formed number (-Infinity, 1.) is replayed unchanged, so the
 /// reader sees exactly the original text there and reports faults as usual.
-template <typename Base>
-class NumberLexingStream {
+template <typename Base> class NumberLexingStream {
 public:
     using Ch = char;
 
     explicit NumberLexingStream(Base& base) : base_(base) {}
 
-    Ch Peek()
-    {
+    Ch Peek() {
         if (pending_ == pending_text_.size() && !in_string_ && starts_number(base_.Peek()))
             lex_number();
         return pending_ < pending_text_.size() ? pending_text_[pending_] : base_.Peek();
     }
 
-    Ch Take()
-    {
+    Ch Take() {
         Peek();
         if (pending_ < pending_text_.size())
             return pending_text_[pending_++];
@@ -38,8 +35,7 @@ public:
     std::size_t Tell() const { return base_.Tell() - (pending_text_.size() - pending_); }
 
     /// The number the reader just reported as "0"; false when it reported text as read.
-    bool take_lexeme(std::string& out)
-    {
+    bool take_lexeme(std::string& out) {
         if (!has_lexeme_)
             return false;
         out.swap(lexeme_);
@@ -57,8 +53,7 @@ private:
     static bool is_digit(Ch c) { return c >= '0' && c <= '9'; }
     static bool starts_number(Ch c) { return c == '-' || is_digit(c); }
 
-    void track_strings(Ch c)
-    {
+    void track_strings(Ch c) {
         if (!in_string_) {
             in_string_ = c == '"';
         } else if (escaped_) {
@@ -70,15 +65,13 @@ private:
         }
     }
 
-    void take_digits()
-    {
+    void take_digits() {
         while (is_digit(base_.Peek()))
             lexeme_ += base_.Take();
     }
 
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-    void lex_number()
-    {
+    void lex_number() {
         lexeme_.clear();
         pending_text_.clear();
         pending_ = 0;

@@ -17,8 +17,7 @@ constexpr std::uint64_t kWholeTens[] = {1, 10, 100, 1000};
 // spacing is under 0.001, so when some decimal with k <= 3 decimals reads back to `value`
 // it is the only one with that many: the fewest such k gives the shortest text, the same
 // as the general path would, without it.
-bool short_decimal_text(double value, std::string& out)
-{
+bool short_decimal_text(double value, std::string& out) {
     const double magnitude = std::fabs(value);
     if (magnitude < 1e-4 || magnitude >= 4398046511104.0) // 2^42
         return false;
@@ -51,15 +50,13 @@ bool short_decimal_text(double value, std::string& out)
 
 } // namespace
 
-std::string non_finite_text(double value)
-{
+std::string non_finite_text(double value) {
     if (std::isnan(value))
         return "nan";
     return value < 0 ? "-inf" : "inf";
 }
 
-std::string number_text(double value)
-{
+std::string number_text(double value) {
     if (!std::isfinite(value))
         return non_finite_text(value);
     if (value == 0.0)

@@ -18,12 +18,9 @@ constexpr std::size_t kMappedFrom = 1024 * 1024;
 } // namespace
 
 PaddedText::PaddedText(std::size_t capacity)
-    : data_(allocate(capacity + kPadding)), capacity_(capacity)
-{
-}
+    : data_(allocate(capacity + kPadding)), capacity_(capacity) {}
 
-char* PaddedText::room(std::size_t wanted)
-{
+char* PaddedText::room(std::size_t wanted) {
     if (capacity_ - size_ < wanted) {
         const std::size_t capacity = std::max(capacity_ * 2, size_ + wanted);
         Buffer grown = allocate(capacity + kPadding);
@@ -34,10 +31,11 @@ char* PaddedText::room(std::size_t wanted)
     return data_.get() + size_;
 }
 
-void PaddedText::finish() { std::memset(data_.get() + size_, 0, kPadding); }
+void PaddedText::finish() {
+    std::memset(data_.get() + size_, 0, kPadding);
+}
 
-void PaddedText::check_utf8(bool at_end)
-{
+void PaddedText::check_utf8(bool at_end) {
     if (bad_utf8_ != kUnknown)
         return;
     const std::string_view rest(data_.get() + checked_, size_ - checked_);
@@ -50,8 +48,7 @@ void PaddedText::check_utf8(bool at_end)
         checked_ += bad;
 }
 
-void PaddedText::Release::operator()(char* p) const
-{
+void PaddedText::Release::operator()(char* p) const {
 #ifdef __linux__
     if (mapped_size > 0) {
         ::munmap(p, mapped_size);
@@ -63,8 +60,7 @@ void PaddedText::Release::operator()(char* p) const
 
 // Large texts get mapped memory with all its pages present at once: one system call
 // instead of a page fault every 4 KiB, which is most of the cost of reading a big file.
-PaddedText::Buffer PaddedText::allocate(std::size_t size)
-{
+PaddedText::Buffer PaddedText::allocate(std::size_t size) {
 #ifdef __linux__
     if (size >= kMappedFrom) {
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,

@@ -8,8 +8,7 @@ namespace bordereau::detail {
 namespace {
 
 // Decodes the code point starting at `p`; returns its length, or 0 when invalid.
-std::size_t decode(std::string_view text, std::size_t p, char32_t& out)
-{
+std::size_t decode(std::string_view text, std::size_t p, char32_t& out) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(p);
     std::size_t length = 0;
@@ -45,15 +44,13 @@ std::size_t decode(std::string_view text, std::size_t p, char32_t& out)
 
 } // namespace
 
-bool is_unicode_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 ||
-           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
+bool is_unicode_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
-std::string_view trim_unicode_space(std::string_view text)
-{
+std::string_view trim_unicode_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         char32_t c = 0;
@@ -76,8 +73,7 @@ std::string_view trim_unicode_space(std::string_view text)
     return text.substr(begin, end - begin);
 }
 
-std::size_t invalid_utf8_offset(std::string_view text)
-{
+std::size_t invalid_utf8_offset(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         // Most of a project file is ASCII: skip it eight bytes at a time.
@@ -119,11 +115,11 @@ std::size_t invalid_utf8_offset(std::string_view text)
     return text.size();
 }
 
-bool has_encoded_surrogate(std::string_view text)
-{
+bool has_encoded_surrogate(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '\xED', static_cast<std::size_t>(end - p))))) {
+    while (
+        (p = static_cast<const char*>(std::memchr(p, '\xED', static_cast<std::size_t>(end - p))))) {
         if (p + 1 < end && static_cast<unsigned char>(p[1]) >= 0xA0)
             return true;
         ++p;

@@ -1,7 +1,7 @@
 #include "model/amount_words.h"
 
-#include "json/errors.h"
 #include "model/number.h"
+#include "json/errors.h"
 
 #include <array>
 #include <cmath>

@@ -198,8 +198,6 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 } // namespace
 
-
-
 AtomicFile::AtomicFile(std::filesystem::path target, Temporary kind) : given_(std::move(target)) {
     if (given_.native().find('\0') != std::filesystem::path::string_type::npos) {
         // (The name itself cannot be shown: the message would end at the nul.)

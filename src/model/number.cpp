@@ -1,9 +1,9 @@
 #include "model/number.h"
 
 #include "json/decimal.h"
-#include "json/number_text.h"
 #include "json/errors.h"
 #include "json/json_value.h"
+#include "json/number_text.h"
 #include "json/utf8.h"
 
 #include <array>
@@ -18,16 +18,14 @@ namespace {
 
 constexpr std::size_t kTextShownMax = 60;
 
-[[noreturn]] void fail(std::string_view text)
-{
+[[noreturn]] void fail(std::string_view text) {
     std::string shown(text.substr(0, kTextShownMax));
     if (text.size() > kTextShownMax)
         shown += "…";
     throw NumberError("« " + shown + " » n'est pas un nombre.");
 }
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word)
-{
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
     if (text.size() != lower_word.size())
         return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -40,12 +38,13 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower_word)
     return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Copies a run of digits, skipping single underscores between two digits, into `out`;
 // stops at anything else (a misplaced underscore is then left for the caller to refuse).
-void take_digits(std::string_view text, std::size_t& i, std::string& out, std::size_t& count)
-{
+void take_digits(std::string_view text, std::size_t& i, std::string& out, std::size_t& count) {
     count = 0;
     while (i < text.size()) {
         if (is_digit(text[i])) {
@@ -60,8 +59,7 @@ void take_digits(std::string_view text, std::size_t& i, std::string& out, std::s
 }
 
 // Inserts a comma between each group of three digits of the whole part of `fixed`.
-std::string group_thousands(std::string_view fixed)
-{
+std::string group_thousands(std::string_view fixed) {
     const std::size_t sign = (!fixed.empty() && fixed[0] == '-') ? 1 : 0;
     const std::size_t point = fixed.find('.');
     const std::size_t whole_end = point == std::string_view::npos ? fixed.size() : point;
@@ -81,8 +79,7 @@ std::string group_thousands(std::string_view fixed)
 
 // Fixed notation with `decimals` digits, correctly rounded (ties to even on the exact
 // binary value, as C's printf does in the default rounding mode).
-std::string fixed(double value, int decimals)
-{
+std::string fixed(double value, int decimals) {
     // The largest double has 309 whole digits.
     std::array<char, 400> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
@@ -92,8 +89,7 @@ std::string fixed(double value, int decimals)
 
 } // namespace
 
-double read_number(std::string_view text)
-{
+double read_number(std::string_view text) {
     const std::string_view s = detail::trim_unicode_space(text);
     std::size_t i = 0;
     bool negative = false;
@@ -136,8 +132,7 @@ double read_number(std::string_view text)
     return detail::decimal_to_double(clean);
 }
 
-double read_number(const JsonValue& value)
-{
+double read_number(const JsonValue& value) {
     switch (value.kind()) {
     case JsonValue::Kind::Bool:
         return value.as_bool() ? 1.0 : 0.0;
@@ -164,15 +159,13 @@ double read_number(const JsonValue& value)
     fail("");
 }
 
-std::string format_amount(double value)
-{
+std::string format_amount(double value) {
     if (!std::isfinite(value))
         return non_finite_text(value);
     return group_thousands(fixed(value, 2));
 }
 
-std::string format_whole(double value)
-{
+std::string format_whole(double value) {
     if (!std::isfinite(value))
         return non_finite_text(value);
     return fixed(value, 0);

@@ -1,8 +1,8 @@
 #include "model/price_row.h"
 
+#include "model/number.h"
 #include "json/errors.h"
 #include "json/json_writer.h"
-#include "model/number.h"
 
 namespace bordereau {
 
@@ -11,8 +11,7 @@ namespace {
 constexpr std::size_t kValueShownMax = 60;
 
 JsonObject four_members(std::string designation, std::string unite, double quantite,
-                        double prix_unit)
-{
+                        double prix_unit) {
     JsonObject members;
     members.reserve(4);
     members.push_back({std::string(kDesignation), JsonValue(std::move(designation))});
@@ -23,8 +22,7 @@ JsonObject four_members(std::string designation, std::string unite, double quant
 }
 
 // A value as a message quotes it: texts bare, long ones cut, a NUL as \x00.
-std::string shown(const JsonValue& value)
-{
+std::string shown(const JsonValue& value) {
     std::string text = value.is_null() ? "null" : value_text(value);
     if (text.size() > kValueShownMax) {
         std::size_t cut = kValueShownMax;
@@ -39,14 +37,12 @@ std::string shown(const JsonValue& value)
     return text;
 }
 
-[[noreturn]] void refuse(std::size_t index, const std::string& what)
-{
+[[noreturn]] void refuse(std::size_t index, const std::string& what) {
     throw ProjectError("Ligne " + std::to_string(index + 1) + " : " + what + ".");
 }
 
 void check_number(const JsonValue& row, std::string_view member, const char* described,
-                  std::size_t index)
-{
+                  std::size_t index) {
     const JsonValue* value = row.find(member);
     if (!value)
         return;
@@ -64,8 +60,7 @@ void check_number(const JsonValue& row, std::string_view member, const char* des
 }
 
 void check_text(const JsonValue& row, std::string_view member, const char* described,
-                std::size_t index)
-{
+                std::size_t index) {
     const JsonValue* value = row.find(member);
     if (value && (value->is_array() || value->is_object()))
         refuse(index, std::string(described) + " « " + shown(*value) +
@@ -74,36 +69,41 @@ void check_text(const JsonValue& row, std::string_view member, const char* descr
 
 } // namespace
 
-JsonValue new_row() { return JsonValue(four_members("Nouvelle désignation", "U", 1.0, 0.0)); }
+JsonValue new_row() {
+    return JsonValue(four_members("Nouvelle désignation", "U", 1.0, 0.0));
+}
 
-JsonValue make_row(std::string designation, std::string unite, double quantite, double prix_unit)
-{
+JsonValue make_row(std::string designation, std::string unite, double quantite, double prix_unit) {
     return JsonValue(four_members(std::move(designation), std::move(unite), quantite, prix_unit));
 }
 
-std::string value_text(const JsonValue& value)
-{
+std::string value_text(const JsonValue& value) {
     switch (value.kind()) {
-    case JsonValue::Kind::Null: return {};
-    case JsonValue::Kind::Bool: return value.as_bool() ? "true" : "false";
-    case JsonValue::Kind::Whole: return value.as_whole().digits;
-    case JsonValue::Kind::Double: return number_text(value.as_double());
-    case JsonValue::Kind::Text: return value.as_text();
+    case JsonValue::Kind::Null:
+        return {};
+    case JsonValue::Kind::Bool:
+        return value.as_bool() ? "true" : "false";
+    case JsonValue::Kind::Whole:
+        return value.as_whole().digits;
+    case JsonValue::Kind::Double:
+        return number_text(value.as_double());
+    case JsonValue::Kind::Text:
+        return value.as_text();
     case JsonValue::Kind::Array:
-    case JsonValue::Kind::Object: return to_json(value, "");
-    case JsonValue::Kind::Raw: return value.as_raw().text;
+    case JsonValue::Kind::Object:
+        return to_json(value, "");
+    case JsonValue::Kind::Raw:
+        return value.as_raw().text;
     }
     return {};
 }
 
-std::string table_text(const JsonValue& row, std::string_view member)
-{
+std::string table_text(const JsonValue& row, std::string_view member) {
     const JsonValue* value = row.find(member);
     return value ? value_text(*value) : std::string();
 }
 
-std::string edit_text(const JsonValue& row, std::string_view member)
-{
+std::string edit_text(const JsonValue& row, std::string_view member) {
     if (const JsonValue* value = row.find(member))
         return value_text(*value);
     if (member == kUnite)
@@ -115,8 +115,7 @@ std::string edit_text(const JsonValue& row, std::string_view member)
     return {};
 }
 
-void validate_row(const JsonValue& row, std::size_t index)
-{
+void validate_row(const JsonValue& row, std::size_t index) {
     if (!row.is_object())
         refuse(index, "« " + shown(row) + " » n'est pas une ligne de prix (objet JSON attendu)");
     check_text(row, kDesignation, "la désignation", index);

@@ -2,8 +2,7 @@
 
 namespace bordereau {
 
-Project startup_project()
-{
+Project startup_project() {
     Project project;
     project.project_name = "Mon Projet";
     project.client_name = "Client";

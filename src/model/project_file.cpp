@@ -2,12 +2,12 @@
 #include "json/system_text.h"
 
 #include "model/atomic_file.h"
+#include "model/price_row.h"
+#include "model/totals.h"
 #include "json/compact_json.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
-#include "model/price_row.h"
-#include "model/totals.h"
 
 #include <algorithm>
 #include <cerrno>

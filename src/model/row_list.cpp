@@ -1,9 +1,9 @@
 #include "model/row_list.h"
 
-#include "json/compact_json.h"
-#include "json/json_writer.h"
 #include "model/price_row.h"
 #include "model/totals.h"
+#include "json/compact_json.h"
+#include "json/json_writer.h"
 
 #include <algorithm>
 #include <cstring>

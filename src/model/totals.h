@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json_value.h"
 #include "model/row_list.h"
+#include "json/json_value.h"
 
 #include <string_view>
 

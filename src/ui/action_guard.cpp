@@ -1,8 +1,8 @@
 #include "ui/action_guard.h"
 
+#include "export/export_error.h"
 #include "ui/dialogs.h"
 #include "json/errors.h"
-#include "export/export_error.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,19 +1,19 @@
 #include "ui/bordereau_app.h"
 
-#include "ui/dialogs.h"
-#include "ui/edit_dialog.h"
 #include "export/excel_generator.h"
+#include "export/workbook_name.h"
 #include "model/number.h"
-#include "ui/padding.h"
 #include "model/price_row.h"
-#include "ui/price_table_model.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "model/totals.h"
+#include "ui/dialogs.h"
+#include "ui/edit_dialog.h"
+#include "ui/padding.h"
+#include "ui/price_table_model.h"
 #include "ui/shown_text.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
-#include "model/totals.h"
-#include "export/workbook_name.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/action_guard.h"
 #include "model/row_list.h"
+#include "ui/action_guard.h"
 #include "ui/text_entry.h"
 
 #include <QWidget>

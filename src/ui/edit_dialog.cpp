@@ -1,13 +1,13 @@
 #include "ui/edit_dialog.h"
 
+#include "model/number.h"
+#include "model/price_row.h"
 #include "ui/action_guard.h"
 #include "ui/dialogs.h"
-#include "json/errors.h"
-#include "model/number.h"
 #include "ui/padding.h"
-#include "model/price_row.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
+#include "json/errors.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json_value.h"
 #include "ui/text_entry.h"
+#include "json/json_value.h"
 
 #include <QDialog>
 

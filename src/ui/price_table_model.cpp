@@ -2,8 +2,8 @@
 
 #include "model/number.h"
 #include "model/price_row.h"
-#include "ui/shown_text.h"
 #include "model/totals.h"
+#include "ui/shown_text.h"
 
 #include <array>
 #include <string_view>

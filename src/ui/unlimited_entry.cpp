@@ -6,6 +6,8 @@
 
 namespace bordereau {
 
-void unlimit_length(QLineEdit& entry) { entry.setMaxLength(std::numeric_limits<int>::max()); }
+void unlimit_length(QLineEdit& entry) {
+    entry.setMaxLength(std::numeric_limits<int>::max());
+}
 
 } // namespace bordereau

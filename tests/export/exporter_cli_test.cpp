@@ -1,10 +1,10 @@
-#include "json/json_reader.h"
-#include "json/json_writer.h"
 #include "model/project_file.h"
+#include "model/totals.h"
+#include "shell_command.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "shell_command.h"
-#include "model/totals.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "export/excel_generator.h"
 #include "export/export_error.h"
-#include "json/json_reader.h"
 #include "temp_dir.h"
 #include "test_files.h"
+#include "json/json_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "export/excel_generator.h"
-#include "json/json_reader.h"
-#include "json/json_writer.h"
+#include "shell_command.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "shell_command.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // or gives a value that writes, reads back and writes again to the same text; and the
 // verifier's streaming check agrees with it.
 
+#include "model/project_file.h"
+#include "model/totals.h"
+#include "strict_utf8.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
-#include "model/project_file.h"
-#include "strict_utf8.h"
-#include "model/totals.h"
 
 #include <bit>
 #include <cmath>
@@ -102,8 +102,7 @@ void check_streaming_agrees(std::string_view text) {
         return;
     }
     const double whole_ht = compute_totals(whole.rows, 0.0).ht;
-    if (streamed.row_count != whole.rows.size() ||
-        !same_double(streamed.total_ht, whole_ht) ||
+    if (streamed.row_count != whole.rows.size() || !same_double(streamed.total_ht, whole_ht) ||
         streamed.header.project_name != whole.project_name ||
         streamed.header.client_name != whole.client_name || streamed.header.date != whole.date ||
         streamed.header.currency != whole.currency || streamed.header.tva != whole.tva) {

@@ -3,10 +3,10 @@
 // signed decimal with single underscores between digits or one of inf, infinity, nan;
 // an accepted value equals the C library's correctly rounded strtod of it.
 
-#include "json/errors.h"
-#include "json/json_value.h"
 #include "model/number.h"
 #include "strict_utf8.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 
 #include <bit>
 #include <cctype>
@@ -39,7 +39,9 @@ bool white(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Digits with single underscores between them, starting at `i`; the digits go to `out`.
 // Returns the count of digits read (0 when there are none).

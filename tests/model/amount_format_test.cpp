@@ -29,11 +29,11 @@ TEST(AmountFormat, Table) {
         {-0.001, "-0.00"},
         {-0.004999, "-0.00"},
         {-0.005000001, "-0.01"},
-        {0.125, "0.12"},   // exact ties go to the even digit
+        {0.125, "0.12"}, // exact ties go to the even digit
         {0.375, "0.38"},
         {-0.125, "-0.12"},
         {2.5e-3 * 2, "0.01"},
-        {2.675, "2.67"},   // the double lies below the half
+        {2.675, "2.67"}, // the double lies below the half
         {1.005, "1.00"},
         {0.5, "0.50"},
         {1.0, "1.00"},
@@ -45,7 +45,7 @@ TEST(AmountFormat, Table) {
         {1000.0, "1,000.00"},
         {12345.678, "12,345.68"},
         {123456.0, "123,456.00"},
-        {999999.995, "999,999.99"},   // the double lies below the half
+        {999999.995, "999,999.99"}, // the double lies below the half
         {999999.996, "1,000,000.00"},
         {1234567.0, "1,234,567.00"},
         {-100000.0, "-100,000.00"},
@@ -128,9 +128,9 @@ TEST(FormatWhole, Table) {
     } cases[] = {
         {20.0, "20"},
         {0.2 * 100, "20"},
-        {0.055 * 100, "6"},   // exactly 5.5: the tie goes to the even 6
-        {0.125 * 100, "12"},  // exactly 12.5: the tie goes to the even 12
-        {0.545 * 100, "55"},  // slightly above 54.5
+        {0.055 * 100, "6"},  // exactly 5.5: the tie goes to the even 6
+        {0.125 * 100, "12"}, // exactly 12.5: the tie goes to the even 12
+        {0.545 * 100, "55"}, // slightly above 54.5
         {-0.2 * 100, "-20"},
         {-0.004 * 100, "-0"},
         {0.0, "0"},

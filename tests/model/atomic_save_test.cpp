@@ -1,12 +1,12 @@
 #include "model/atomic_file.h"
-#include "json/system_text.h"
-#include "json/errors.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "project_errors.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "project_errors.h"
+#include "json/errors.h"
+#include "json/system_text.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ using test::TempDir;
 Project sample_project(int rows) {
     Project p = startup_project();
     for (int i = 0; i < rows; ++i) {
-        p.rows.push_back(make_row("Ma\u00e7onnerie " + std::to_string(i), "m\u00b2", 1.5 * i, 12.25));
+        p.rows.push_back(
+            make_row("Ma\u00e7onnerie " + std::to_string(i), "m\u00b2", 1.5 * i, 12.25));
     }
     return p;
 }
@@ -54,7 +55,8 @@ TEST(AtomicSave, WritesTheProjectFileAndLeavesNothingElse) {
 TEST(AtomicSave, MissingFolderFailsWithItsPath) {
     TempDir dir;
     const auto path = dir / "absent" / "projet.json";
-    const std::string message = project_error_message([&] { save_project(path, sample_project(1)); });
+    const std::string message =
+        project_error_message([&] { save_project(path, sample_project(1)); });
     EXPECT_NE(std::string::npos, message.find(path.string())) << message;
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -63,7 +65,8 @@ TEST(AtomicSave, PathUnderARegularFileFails) {
     TempDir dir;
     test::write_file(dir / "fichier", "ancien");
     const auto path = dir / "fichier" / "projet.json";
-    const std::string message = project_error_message([&] { save_project(path, sample_project(1)); });
+    const std::string message =
+        project_error_message([&] { save_project(path, sample_project(1)); });
     EXPECT_NE(std::string::npos, message.find(path.string())) << message;
     EXPECT_EQ("ancien", read_file(dir / "fichier"));
     EXPECT_EQ(std::vector<std::string>{"fichier"}, dir.entries());
@@ -245,8 +248,7 @@ TEST(AtomicFile, WriteFileAtomicallyWritesBytesAsGiven) {
 TEST(AtomicFile, FrenchReasons) {
     EXPECT_NE(std::string::npos, french_reason(EACCES).find("permission refus\u00e9e"))
         << french_reason(EACCES);
-    EXPECT_NE(std::string::npos, french_reason(ENOSPC).find("disque"))
-        << french_reason(ENOSPC);
+    EXPECT_NE(std::string::npos, french_reason(ENOSPC).find("disque")) << french_reason(ENOSPC);
     EXPECT_NE(french_reason(ENOENT), french_reason(EACCES));
     EXPECT_FALSE(french_reason(ENOENT).empty());
 }

@@ -1,9 +1,9 @@
 #include "model/atomic_file.h"
-#include "json/system_text.h"
-#include "json/errors.h"
+#include "project_errors.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "project_errors.h"
+#include "json/errors.h"
+#include "json/system_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
+#include "model/project_file.h"
+#include "project_errors.h"
+#include "temp_dir.h"
+#include "test_files.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
-#include "model/project_file.h"
-#include "temp_dir.h"
-#include "test_files.h"
-#include "project_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -96,21 +96,21 @@ TEST(JsonReader, DoublesAreCorrectlyRounded) {
 
 TEST(JsonReader, NumbersBeyondDoublesFromTextAndFile) {
     const std::string many = "1" + std::string(400, '0');
-    const std::string text = "{\n  \"a\": 1e400,\n  \"b\": -" + many + ",\n  \"c\": [1e-400, 123, " +
-                             many + ".5],\n  \"d\": \"\\u00e9\"\n}";
+    const std::string text = "{\n  \"a\": 1e400,\n  \"b\": -" + many +
+                             ",\n  \"c\": [1e-400, 123, " + many + ".5],\n  \"d\": \"\\u00e9\"\n}";
     const JsonValue doc = parse_json(text);
     EXPECT_EQ(std::numeric_limits<double>::infinity(), doc.find("a")->as_double());
     EXPECT_EQ(WholeNumber{"-" + many}, doc.find("b")->as_whole());
-    EXPECT_EQ(JsonValue(JsonArray{0.0, WholeNumber{"123"}, std::numeric_limits<double>::infinity()}),
-              *doc.find("c"));
+    EXPECT_EQ(
+        JsonValue(JsonArray{0.0, WholeNumber{"123"}, std::numeric_limits<double>::infinity()}),
+        *doc.find("c"));
     EXPECT_EQ("\u00e9", doc.find("d")->as_text());
     test::TempDir dir;
     test::write_file(dir / "grands.json", text);
     EXPECT_EQ(doc, read_json_file(dir / "grands.json"));
     // A fault after such a number is still placed exactly.
     const std::string broken = "{\n  \"a\": 1e400,\n  \"b\": " + many + ",\n  \"c\": x\n}";
-    EXPECT_EQ(std::make_pair(4, 8),
-              position(project_error_message([&] { parse_json(broken); })));
+    EXPECT_EQ(std::make_pair(4, 8), position(project_error_message([&] { parse_json(broken); })));
     test::write_file(dir / "casse.json", broken);
     EXPECT_EQ(std::make_pair(4, 8),
               position(project_error_message([&] { read_json_file(dir / "casse.json"); })));
@@ -134,8 +134,8 @@ TEST(JsonReader, RepeatedKeysKeepTheLastValueAtTheFirstPlace) {
               }),
               doc);
     const JsonValue nested = parse_json(R"({"r": [{"x": 1, "y": 2, "x": 3}]})");
-    EXPECT_EQ(JsonValue(JsonObject{{"r", JsonArray{JsonObject{{"x", WholeNumber{"3"}},
-                                                               {"y", WholeNumber{"2"}}}}}}),
+    EXPECT_EQ(JsonValue(JsonObject{
+                  {"r", JsonArray{JsonObject{{"x", WholeNumber{"3"}}, {"y", WholeNumber{"2"}}}}}}),
               nested);
 }
 
@@ -157,7 +157,8 @@ TEST(JsonReader, EscapesDecodeToUtf8) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.escaped);
-        const JsonValue doc = parse_json("{\"k\": \"" + c.escaped + "\", \"" + c.escaped + "\": 0}");
+        const JsonValue doc =
+            parse_json("{\"k\": \"" + c.escaped + "\", \"" + c.escaped + "\": 0}");
         EXPECT_EQ(c.text, doc.find("k")->as_text());
         ASSERT_EQ(2u, doc.as_object().size());
         EXPECT_EQ(c.text, doc.as_object()[1].key);

@@ -1,7 +1,7 @@
+#include "project_errors.h"
 #include "json/json_reader.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
-#include "project_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ TEST(JsonWriter, Scalars) {
         {"negative zero whole", WholeNumber{"-0"}, "-0"},
         {"30-digit whole", WholeNumber{"123456789012345678901234567890"},
          "123456789012345678901234567890"},
-        {"whole beyond doubles",
-         WholeNumber{"-1" + std::string(400, '0')}, "-1" + std::string(400, '0')},
+        {"whole beyond doubles", WholeNumber{"-1" + std::string(400, '0')},
+         "-1" + std::string(400, '0')},
         {"double one", 1.0, "1.0"},
         {"double zero", 0.0, "0.0"},
         {"double negative zero", -0.0, "-0.0"},
@@ -113,8 +113,9 @@ TEST(JsonWriter, Layout) {
         crlf += ch;
     }
     EXPECT_EQ(crlf, to_json(value, "\r\n"));
-    EXPECT_EQ(expected, to_json(value));  // LF is the line break here
-    EXPECT_EQ("[\n  [\n    []\n  ]\n]", to_json(JsonValue(JsonArray{JsonArray{JsonArray{}}}), "\n"));
+    EXPECT_EQ(expected, to_json(value)); // LF is the line break here
+    EXPECT_EQ("[\n  [\n    []\n  ]\n]",
+              to_json(JsonValue(JsonArray{JsonArray{JsonArray{}}}), "\n"));
 }
 
 TEST(JsonWriter, AppendKeepsWhatIsThereAndIndentsFromTheGivenDepth) {

@@ -1,7 +1,7 @@
-#include "json/errors.h"
-#include "json/json_value.h"
 #include "model/number.h"
 #include "project_errors.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,9 @@ struct Spelling {
     double value;
 };
 
-std::string repeated(char c, std::size_t count) { return std::string(count, c); }
+std::string repeated(char c, std::size_t count) {
+    return std::string(count, c);
+}
 
 const std::vector<Spelling> kAccepted = {
     {"5", 5.0},
@@ -106,15 +108,15 @@ const std::vector<Spelling> kAccepted = {
     {" 3 ", 3.0},
     {"\t3\n", 3.0},
     {"\r\n\v\f3\r\n\v\f", 3.0},
-    {"\u00a03\u00a0", 3.0},             // no-break space
-    {"\u20023\u2003", 3.0},             // en and em space
-    {"\u20003\u200a", 3.0},             // en quad, hair space
-    {"\u202f3\u205f", 3.0},             // narrow no-break, medium mathematical space
-    {"\u30003\u3000", 3.0},             // ideographic space
-    {"\u16803\u2028\u2029", 3.0},       // ogham space mark, line and paragraph separators
-    {"\u0085-2.5\u0085", -2.5},         // next line
+    {"\u00a03\u00a0", 3.0},       // no-break space
+    {"\u20023\u2003", 3.0},       // en and em space
+    {"\u20003\u200a", 3.0},       // en quad, hair space
+    {"\u202f3\u205f", 3.0},       // narrow no-break, medium mathematical space
+    {"\u30003\u3000", 3.0},       // ideographic space
+    {"\u16803\u2028\u2029", 3.0}, // ogham space mark, line and paragraph separators
+    {"\u0085-2.5\u0085", -2.5},   // next line
     {" \u00a0\t inf \u3000", kInf},
-    {"\u2009-1_000\u2009", -1000.0},    // thin space
+    {"\u2009-1_000\u2009", -1000.0}, // thin space
 };
 
 TEST(NumberReading, AcceptedSpellings) {
@@ -187,21 +189,28 @@ TEST(NumberReading, RefusedSpellings) {
         "five",
         "abc",
         std::string("1\0", 2),
-        std::string("\0" "1", 2),
-        "\u200b5",      // a zero-width space is not white space
-        "5\ufeff",      // nor is a byte-order mark
-        "\xc2" "5",     // a stray lead byte
-        "5\xa0",        // a no-break space's trail byte alone
-        "\u0663",       // decimal digits of other scripts: Arabic-Indic three,
+        std::string("\0"
+                    "1",
+                    2),
+        "\u200b5", // a zero-width space is not white space
+        "5\ufeff", // nor is a byte-order mark
+        "\xc2"
+        "5",      // a stray lead byte
+        "5\xa0",  // a no-break space's trail byte alone
+        "\u0663", // decimal digits of other scripts: Arabic-Indic three,
         "1\u0660",
-        "\uff13",       // full-width three
-        "\x1c" "5",     // information separators are not White_Space
+        "\uff13", // full-width three
+        "\x1c"
+        "5", // information separators are not White_Space
         "5\x1f",
         // Overlong forms of white space are not white space but invalid UTF-8.
-        "\xc0\xa0" "5",
+        "\xc0\xa0"
+        "5",
         "5\xc0\xa0",
-        "\xe0\x80\x8d" "5",
-        "\xf0\x80\x80\xa0" "5",
+        "\xe0\x80\x8d"
+        "5",
+        "\xf0\x80\x80\xa0"
+        "5",
     };
     for (const auto& text : refused) {
         SCOPED_TRACE("text: " + printable(text));
@@ -233,15 +242,20 @@ RandomSpelling random_spelling(std::mt19937_64& rng) {
             add(std::string(1, d), std::string(1, d));
         }
     };
-    static const std::vector<std::string> blanks = {" ", "\t", "\n", "\u00a0", "\u2003",
-                                                    "\u3000", "\u202f"};
+    static const std::vector<std::string> blanks = {" ",      "\t",     "\n",    "\u00a0",
+                                                    "\u2003", "\u3000", "\u202f"};
     for (int i = pick(3); i > 0; --i) {
         s.text += blanks[static_cast<std::size_t>(pick(static_cast<int>(blanks.size())))];
     }
     switch (pick(3)) {
-    case 0: add("-", "-"); break;
-    case 1: add("+", "+"); break;
-    default: break;
+    case 0:
+        add("-", "-");
+        break;
+    case 1:
+        add("+", "+");
+        break;
+    default:
+        break;
     }
     const int whole = pick(4) == 0 ? 0 : 1 + pick(pick(5) == 0 ? 40 : 18);
     const int frac = whole == 0 ? 1 + pick(20) : pick(20);
@@ -253,9 +267,14 @@ RandomSpelling random_spelling(std::mt19937_64& rng) {
     if (pick(2) == 0) {
         add(pick(2) ? "e" : "E", "e");
         switch (pick(3)) {
-        case 0: add("-", "-"); break;
-        case 1: add("+", "+"); break;
-        default: break;
+        case 0:
+            add("-", "-");
+            break;
+        case 1:
+            add("+", "+");
+            break;
+        default:
+            break;
         }
         digits(1 + pick(3));
     }

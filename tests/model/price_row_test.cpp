@@ -1,8 +1,8 @@
+#include "model/price_row.h"
+#include "project_errors.h"
 #include "json/errors.h"
 #include "json/json_value.h"
 #include "json/json_writer.h"
-#include "model/price_row.h"
-#include "project_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@ namespace {
 
 using test::project_error_message;
 
-JsonValue row(JsonObject members) { return JsonValue(std::move(members)); }
+JsonValue row(JsonObject members) {
+    return JsonValue(std::move(members));
+}
 
 std::vector<std::string> keys(const JsonValue& value) {
     std::vector<std::string> names;

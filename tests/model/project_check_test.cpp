@@ -1,9 +1,9 @@
-#include "json/errors.h"
 #include "model/project_file.h"
+#include "model/totals.h"
+#include "project_errors.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "project_errors.h"
-#include "model/totals.h"
+#include "json/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +30,15 @@ struct Outcome {
 
 // Bit for bit, except that every NaN is the same NaN: the compiler may swap the operands
 // of an addition, which picks which NaN's sign and payload the sum carries.
-std::uint64_t bits_of(double d)
-{
+std::uint64_t bits_of(double d) {
     return std::isnan(d) ? 0x7FF8000000000000ULL : std::bit_cast<std::uint64_t>(d);
 }
 
-std::string header_of(const Project& p)
-{
+std::string header_of(const Project& p) {
     return p.project_name + "|" + p.client_name + "|" + p.date + "|" + p.currency + "|" + p.tva;
 }
 
-Outcome by_whole_read(const std::string& text)
-{
+Outcome by_whole_read(const std::string& text) {
     Outcome out;
     try {
         const Project p = parse_project(text);
@@ -55,8 +52,7 @@ Outcome by_whole_read(const std::string& text)
     return out;
 }
 
-Outcome by_streaming_check(const std::string& text)
-{
+Outcome by_streaming_check(const std::string& text) {
     Outcome out;
     try {
         const ProjectCheck c = check_project_text(text, "\r\n");
@@ -70,8 +66,7 @@ Outcome by_streaming_check(const std::string& text)
     return out;
 }
 
-void expect_same_outcome(const std::string& text)
-{
+void expect_same_outcome(const std::string& text) {
     SCOPED_TRACE(test::printable(text.substr(0, 200)));
     const Outcome whole = by_whole_read(text);
     const Outcome streamed = by_streaming_check(text);
@@ -84,8 +79,7 @@ void expect_same_outcome(const std::string& text)
 
 // The streaming check must refuse, total and write exactly what a whole read refuses,
 // totals and saves, including where only the last of repeated "rows" members counts.
-TEST(ProjectCheck, AgreesWithAWholeReadOnTrickyFiles)
-{
+TEST(ProjectCheck, AgreesWithAWholeReadOnTrickyFiles) {
     const std::vector<std::string> cases = {
         R"({"rows": [{"quantite": 2, "prix_unit": 1234.5}, {"quantite": "3", "prix_unit": 0.1}]})",
         R"({"rows": [{"quantite": "x"}], "rows": []})",
@@ -113,11 +107,10 @@ TEST(ProjectCheck, AgreesWithAWholeReadOnTrickyFiles)
         expect_same_outcome(text);
 }
 
-TEST(ProjectCheck, AgreesWithAWholeReadOnEveryFixture)
-{
+TEST(ProjectCheck, AgreesWithAWholeReadOnEveryFixture) {
     std::size_t walked = 0;
-    for (const char* folder : {"tests/model/data/broken", "tests/cli/fixtures", "tests/cli/refused",
-                               "examples"}) {
+    for (const char* folder :
+         {"tests/model/data/broken", "tests/cli/fixtures", "tests/cli/refused", "examples"}) {
         for (const auto& entry : std::filesystem::directory_iterator(kSourceRoot / folder)) {
             if (entry.path().extension() != ".json")
                 continue;
@@ -129,8 +122,7 @@ TEST(ProjectCheck, AgreesWithAWholeReadOnEveryFixture)
     EXPECT_GE(walked, 100u);
 }
 
-TEST(ProjectCheck, NamesTheFileAsReadProjectDoes)
-{
+TEST(ProjectCheck, NamesTheFileAsReadProjectDoes) {
     test::TempDir dir;
     const auto path = dir / "p.json";
     test::write_file(path, R"({"rows": [{"quantite": 1}, {"prix_unit": "abc"}]})");

@@ -1,12 +1,12 @@
-#include "json/errors.h"
-#include "json/json_reader.h"
-#include "json/json_writer.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "model/project_file.h"
+#include "project_errors.h"
 #include "temp_dir.h"
 #include "test_files.h"
-#include "project_errors.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +115,7 @@ TEST(ProjectFile, HeaderMembersBecomeTexts) {
     for (const char* key : {"project_name", "client_name", "date", "currency", "tva"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(key) + ": " + c.spelling);
-            const Project p =
-                parse_project(std::string("{\"") + key + "\": " + c.spelling + "}");
+            const Project p = parse_project(std::string("{\"") + key + "\": " + c.spelling + "}");
             const std::string held = key == std::string("project_name")  ? p.project_name
                                      : key == std::string("client_name") ? p.client_name
                                      : key == std::string("date")        ? p.date
@@ -138,9 +137,8 @@ TEST(ProjectFile, HeaderArraysAndObjectsAreRefused) {
             SCOPED_TRACE(std::string(key) + ": " + value);
             EXPECT_EQ("Le membre \u00ab " + std::string(key) +
                           " \u00bb doit \u00eatre un texte, pas un tableau ni un objet.",
-                      project_error_message([&] {
-                          parse_project(std::string("{\"") + key + "\": " + value + "}");
-                      }));
+                      project_error_message(
+                          [&] { parse_project(std::string("{\"") + key + "\": " + value + "}"); }));
         }
     }
 }
@@ -212,7 +210,8 @@ TEST(ProjectFile, NumbersAreRewrittenInNumberText) {
 }
 
 TEST(ProjectFile, RowsMustBeAnArrayOfReadableRows) {
-    const std::string not_a_list = "Le membre \u00ab rows \u00bb doit \u00eatre une liste de lignes.";
+    const std::string not_a_list =
+        "Le membre \u00ab rows \u00bb doit \u00eatre une liste de lignes.";
     const struct {
         std::string name;
         std::string text;
@@ -260,10 +259,11 @@ TEST(ProjectFile, ReadProjectNamesTheFile) {
     test::TempDir dir;
     const auto path = dir / "chantier.json";
     test::write_file(path, "{\n  \"rows\": [\n    {\"quantite\": \"abc\"}\n  ]\n}");
-    EXPECT_EQ("Le fichier \u00ab " + path.string() +
-                  " \u00bb est refus\u00e9. Ligne 1 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un "
-                  "nombre.",
-              project_error_message([&] { read_project(path); }));
+    EXPECT_EQ(
+        "Le fichier \u00ab " + path.string() +
+            " \u00bb est refus\u00e9. Ligne 1 : la quantit\u00e9 \u00ab abc \u00bb n'est pas un "
+            "nombre.",
+        project_error_message([&] { read_project(path); }));
     const auto missing = dir / "absent.json";
     const std::string absent = project_error_message([&] { read_project(missing); });
     EXPECT_NE(std::string::npos, absent.find(missing.string())) << absent;

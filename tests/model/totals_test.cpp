@@ -1,8 +1,8 @@
-#include "json/errors.h"
-#include "json/json_value.h"
 #include "model/number.h"
 #include "model/price_row.h"
 #include "model/totals.h"
+#include "json/errors.h"
+#include "json/json_value.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-JsonValue row(JsonObject members) { return JsonValue(std::move(members)); }
+JsonValue row(JsonObject members) {
+    return JsonValue(std::move(members));
+}
 
 TEST(Totals, RowQuantityAndPrice) {
     const struct {
@@ -49,12 +51,9 @@ TEST(Totals, RowAmount) {
 
 TEST(Totals, UnreadableMembersThrowNumberError) {
     const JsonValue rows[] = {
-        row({{"quantite", "abc"}}),
-        row({{"quantite", ""}}),
-        row({{"quantite", nullptr}}),
-        row({{"prix_unit", "20,5"}}),
-        row({{"prix_unit", JsonArray{}}}),
-        row({{"prix_unit", JsonObject{}}}),
+        row({{"quantite", "abc"}}),        row({{"quantite", ""}}),
+        row({{"quantite", nullptr}}),      row({{"prix_unit", "20,5"}}),
+        row({{"prix_unit", JsonArray{}}}), row({{"prix_unit", JsonObject{}}}),
     };
     for (const auto& r : rows) {
         EXPECT_THROW(row_amount(r), NumberError);
@@ -66,9 +65,9 @@ TEST(Totals, TvaRate) {
         std::string text;
         double rate;
     } cases[] = {
-        {"20", 0.2},     {"5.5", 0.055}, {"12.5", 0.125}, {" 7 ", 0.07},  {"0", 0.0},
-        {"-10", -0.1},   {"150", 1.5},   {"1_00", 1.0},   {"", 0.0},      {"abc", 0.0},
-        {"20,5", 0.0},   {"20%", 0.0},   {"20 %", 0.0},   {"inf", kInf},  {"-inf", -kInf},
+        {"20", 0.2},   {"5.5", 0.055}, {"12.5", 0.125}, {" 7 ", 0.07}, {"0", 0.0},
+        {"-10", -0.1}, {"150", 1.5},   {"1_00", 1.0},   {"", 0.0},     {"abc", 0.0},
+        {"20,5", 0.0}, {"20%", 0.0},   {"20 %", 0.0},   {"inf", kInf}, {"-inf", -kInf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -99,21 +98,40 @@ TEST(Totals, KnownProjects) {
         std::string tva;
         std::string ht, tva_amount, ttc;
     } cases[] = {
-        {"one row", {row({{"quantite", 2.0}, {"prix_unit", 1234.5}})}, "20",
-         "2,469.00", "493.80", "2,962.80"},
+        {"one row",
+         {row({{"quantite", 2.0}, {"prix_unit", 1234.5}})},
+         "20",
+         "2,469.00",
+         "493.80",
+         "2,962.80"},
         {"no rows", {}, "20", "0.00", "0.00", "0.00"},
         {"no rows, negative rate", {}, "-5", "0.00", "-0.00", "0.00"},
         {"no rows, infinite rate", {}, "inf", "0.00", "nan", "nan"},
         {"no rows, rate nan", {}, "nan", "0.00", "nan", "nan"},
-        {"rate that does not read", {row({{"quantite", 1.0}, {"prix_unit", 100.0}})}, "abc",
-         "100.00", "0.00", "100.00"},
-        {"rate 12.5", {row({{"quantite", 1.0}, {"prix_unit", 100.0}})}, "12.5", "100.00",
-         "12.50", "112.50"},
-        {"tiny negative total", {row({{"quantite", 1.0}, {"prix_unit", -0.001}})}, "0", "-0.00",
-         "-0.00", "-0.00"},
-        {"row without quantity", {row({{"prix_unit", 50.0}}), row({{"quantite", "3"},
-                                                                    {"prix_unit", 10.0}})},
-         "20", "30.00", "6.00", "36.00"},
+        {"rate that does not read",
+         {row({{"quantite", 1.0}, {"prix_unit", 100.0}})},
+         "abc",
+         "100.00",
+         "0.00",
+         "100.00"},
+        {"rate 12.5",
+         {row({{"quantite", 1.0}, {"prix_unit", 100.0}})},
+         "12.5",
+         "100.00",
+         "12.50",
+         "112.50"},
+        {"tiny negative total",
+         {row({{"quantite", 1.0}, {"prix_unit", -0.001}})},
+         "0",
+         "-0.00",
+         "-0.00",
+         "-0.00"},
+        {"row without quantity",
+         {row({{"prix_unit", 50.0}}), row({{"quantite", "3"}, {"prix_unit", 10.0}})},
+         "20",
+         "30.00",
+         "6.00",
+         "36.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

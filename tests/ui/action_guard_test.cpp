@@ -1,9 +1,9 @@
-#include "ui/action_guard.h"
-#include "ui/dialogs.h"
-#include "json/errors.h"
 #include "export/export_error.h"
 #include "fake_dialogs.h"
 #include "stderr_capture.h"
+#include "ui/action_guard.h"
+#include "ui/dialogs.h"
+#include "json/errors.h"
 
 #include <QTest>
 #include <QWidget>

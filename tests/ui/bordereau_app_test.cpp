@@ -1,10 +1,10 @@
-#include "ui/bordereau_app.h"
-#include "ui/edit_dialog.h"
 #include "fake_dialogs.h"
-#include "json/json_reader.h"
-#include "json/json_writer.h"
 #include "model/price_row.h"
 #include "stderr_capture.h"
+#include "ui/bordereau_app.h"
+#include "ui/edit_dialog.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -23,10 +23,10 @@
 using bordereau::BordereauApp;
 using bordereau::EditDialog;
 using bordereau::JsonArray;
-using bordereau::RowList;
 using bordereau::JsonValue;
 using bordereau::make_row;
 using bordereau::parse_json;
+using bordereau::RowList;
 using bordereau::to_json;
 using bordereau::test::FakeDialogs;
 

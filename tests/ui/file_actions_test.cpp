@@ -1,10 +1,10 @@
-#include "ui/bordereau_app.h"
-#include "ui/edit_dialog.h"
 #include "fake_dialogs.h"
-#include "json/json_reader.h"
-#include "json/json_writer.h"
 #include "model/price_row.h"
 #include "stderr_capture.h"
+#include "ui/bordereau_app.h"
+#include "ui/edit_dialog.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -25,9 +25,9 @@
 using bordereau::BordereauApp;
 using bordereau::FileFilter;
 using bordereau::JsonArray;
-using bordereau::RowList;
 using bordereau::make_row;
 using bordereau::parse_json;
+using bordereau::RowList;
 using bordereau::test::FakeDialogs;
 using bordereau::test::StderrCapture;
 

@@ -1,7 +1,7 @@
-#include "ui/bordereau_app.h"
-#include "ui/edit_dialog.h"
 #include "fake_dialogs.h"
 #include "model/price_row.h"
+#include "ui/bordereau_app.h"
+#include "ui/edit_dialog.h"
 #include "ui/theme.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "ui/bordereau_app.h"
 #include "fake_dialogs.h"
 #include "stderr_capture.h"
+#include "ui/bordereau_app.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

@@ -1,6 +1,6 @@
+#include "fake_dialogs.h"
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
-#include "fake_dialogs.h"
 #include "ui/qt_dialogs.h"
 
 #include <QApplication>

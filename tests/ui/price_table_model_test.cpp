@@ -1,13 +1,13 @@
-#include "json/json_reader.h"
 #include "ui/price_table_model.h"
+#include "json/json_reader.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
 
 using bordereau::JsonArray;
-using bordereau::RowList;
 using bordereau::parse_json;
 using bordereau::PriceTableModel;
+using bordereau::RowList;
 
 class PriceTableModelTest : public QObject {
     Q_OBJECT
