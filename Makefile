@@ -4,20 +4,26 @@ BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
 JOBS        ?= 2
 
-.PHONY: all deps build run test test-main test-sanitize fuzz-build bench package clean
+.PHONY: all deps build run test test-main test-sanitize fuzz-build bench package format lint clean
 
 all: build
 
 deps:
 	scripts/install-deps
 
+# Warnings are errors under `make test` and in CI (BORDEREAU_WERROR); `make build` keeps them
+# warnings so that a newer compiler's new warning does not stop someone from running the program.
+WERROR      ?= OFF
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBORDEREAU_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
 	$(BUILD)/src/ui/bordereau
 
+test: WERROR = ON
+lint: WERROR = ON
 test: test-main test-sanitize fuzz-build
 
 test-main: build
@@ -25,14 +31,14 @@ test-main: build
 
 # The model and its tests under AddressSanitizer and UBSan, in a build folder of their own.
 test-sanitize: deps
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DBORDEREAU_MODEL_ONLY=ON \
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DBORDEREAU_MODEL_ONLY=ON -DBORDEREAU_WERROR=$(WERROR) \
 		-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 	cmake --build $(BUILD_ASAN) -j$(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j$(JOBS)
 
 # The libFuzzer targets, built with clang; run them with scripts/fuzz.
 fuzz-build: deps
-	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBORDEREAU_FUZZ=ON \
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBORDEREAU_FUZZ=ON -DBORDEREAU_WERROR=$(WERROR) \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD_FUZZ) -j$(JOBS)
 
@@ -44,6 +50,17 @@ bench: build
 	bench/compare-json.sh $(BUILD)/src/cli/bordereau-cli
 	BUILD=$(BUILD) bench/compare-export.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
+
+FORMATTED = git ls-files '*.cpp' '*.h' '*.c'
+
+# Formats every C and C++ file of the tree with the project's .clang-format.
+format:
+	$(FORMATTED) | xargs clang-format -i
+
+# Fails on any formatting difference and on any clang-tidy finding (.clang-tidy) in src/.
+lint: build
+	$(FORMATTED) | xargs clang-format --dry-run --Werror
+	git ls-files 'src/*.cpp' | xargs -P$(JOBS) -n4 clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,14 @@ int main(int argc, char** argv) {
             continue;
         try {
             return command.run(Arguments(args).subspan(1));
-        } catch (const std::exception& error) {
+        } catch (const UserError& error) {
             print_line(stderr, error.what());
-            return 1;
+        } catch (const std::bad_alloc&) {
+            print_line(stderr, "La mémoire disponible ne suffit pas.");
+        } catch (const std::exception& error) {
+            print_line(stderr, std::string("Erreur interne du programme (") + error.what() + ").");
         }
+        return 1;
     }
     return usage_error();
 }

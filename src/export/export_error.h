@@ -1,14 +1,14 @@
 #pragma once
 
-#include <stdexcept>
+#include "json/errors.h"
 
 namespace bordereau {
 
 /// Any failure to generate the workbook. The message is a French sentence for the user,
 /// naming the row or the file; the target file is then left as it was.
-class ExportError : public std::runtime_error {
+class ExportError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 } // namespace bordereau

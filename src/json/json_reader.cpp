@@ -460,8 +460,8 @@ JsonValue parse_padded(const detail::PaddedText& padded, const RowVisitor* visit
 constexpr std::uintmax_t kInputMax = std::uintmax_t{2} << 30;
 
 [[noreturn]] void refuse_size(const std::filesystem::path& path) {
-    throw ProjectError("Le fichier " + quoted_path(path) +
-                       " dépasse 2 Gio : ce ne peut pas être un projet.");
+    throw FileError(path, "Le fichier " + quoted_path(path) +
+                              " dépasse 2 Gio : ce ne peut pas être un projet.");
 }
 
 detail::PaddedText read_padded(const std::filesystem::path& path) {
@@ -470,8 +470,8 @@ detail::PaddedText read_padded(const std::filesystem::path& path) {
     };
     std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
     if (!file)
-        throw ProjectError("Impossible d'ouvrir le fichier " + quoted_path(path) + " : " +
-                           french_reason(errno) + ".");
+        throw FileError(path, "Impossible d'ouvrir le fichier " + quoted_path(path) + " : " +
+                                  french_reason(errno) + ".");
     // Read straight into place; the size is only a hint (the file may change meanwhile).
     std::error_code unknown_size;
     const auto expected = std::filesystem::file_size(path, unknown_size);
@@ -479,7 +479,7 @@ detail::PaddedText read_padded(const std::filesystem::path& path) {
         refuse_size(path);
     // One byte more than the size, so that the end of the file is met without growing.
     detail::PaddedText padded(unknown_size ? 65536 : static_cast<std::size_t>(expected) + 1);
-    constexpr std::size_t kPiece = 256 * 1024;
+    constexpr std::size_t kPiece = std::size_t{256} * 1024;
     for (;;) {
         const std::size_t wanted = std::clamp<std::size_t>(padded.spare(), 1, kPiece);
         char* piece = padded.room(wanted);
@@ -497,8 +497,8 @@ detail::PaddedText read_padded(const std::filesystem::path& path) {
     }
     padded.check_utf8(true);
     if (std::ferror(file.get()))
-        throw ProjectError("Lecture du fichier " + quoted_path(path) +
-                           " interrompue : " + french_reason(errno) + ".");
+        throw FileError(path, "Lecture du fichier " + quoted_path(path) +
+                                  " interrompue : " + french_reason(errno) + ".");
     padded.finish();
     return padded;
 }

@@ -13,7 +13,7 @@ namespace bordereau::detail {
 
 namespace {
 
-constexpr std::size_t kMappedFrom = 1024 * 1024;
+constexpr std::size_t kMappedFrom = std::size_t{1024} * 1024;
 
 } // namespace
 

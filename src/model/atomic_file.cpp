@@ -138,7 +138,7 @@ std::string random_suffix() {
 // A short name of its own, so that the longest target names still leave room for it.
 template <typename Make> std::string make_hidden_name(int folder, int& entry, Make make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = ".bordereau-" + random_suffix() + ".tmp";
+        std::string name = ".bordereau-" + random_suffix() + ".tmp";
         entry = register_pending(folder, name);
         if (make(name.c_str()) == 0) {
             return name;
@@ -277,8 +277,8 @@ void AtomicFile::fail(const char* action, int error_number) const {
     if (!target_.empty() && target_ != given_) {
         shown += " (lien vers " + quoted_path(target_) + ")";
     }
-    throw ProjectError(std::string("Impossible ") + action + " le fichier " + shown + " : " +
-                       french_reason(error_number) + ".");
+    throw FileError(given_, std::string("Impossible ") + action + " le fichier " + shown + " : " +
+                                french_reason(error_number) + ".");
 }
 
 void AtomicFile::open_temporary(const std::filesystem::path& folder, Temporary kind) {
@@ -442,8 +442,8 @@ void write_file_atomically(const std::filesystem::path& path,
                            const std::function<void(const TextSink&)>& produce, Temporary kind) {
     AtomicFile file(path, kind);
     const auto refuse = [&path](int error) {
-        throw ProjectError("Impossible d'écrire le fichier " + quoted_path(path) + " : " +
-                           french_reason(error) + ".");
+        throw FileError(path, "Impossible d'écrire le fichier " + quoted_path(path) + " : " +
+                                  french_reason(error) + ".");
     };
     const int copy = ::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0);
     if (copy < 0) {

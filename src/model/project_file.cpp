@@ -43,7 +43,7 @@ std::string header_text(std::string_view key, const JsonValue& value) {
     return value_text(value);
 }
 
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
 // A row as the file writes it inside "rows", with the separator before it.
 void append_row(std::string& out, std::string_view compact_row, std::size_t index,
@@ -59,12 +59,10 @@ void append_row(std::string& out, std::string_view compact_row, std::size_t inde
 template <typename Read> auto naming_file(const std::filesystem::path& path, Read read) {
     try {
         return read();
+    } catch (const FileError&) {
+        throw; // names its file already
     } catch (const ProjectError& error) {
-        const std::string message = error.what();
-        // Opening failures already name the file.
-        if (message.find(quoted_path(path)) != std::string::npos)
-            throw;
-        throw ProjectError("Le fichier " + quoted_path(path) + " est refusé. " + message);
+        throw FileError(path, "Le fichier " + quoted_path(path) + " est refusé. " + error.what());
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ui/action_guard.h"
 
-#include "export/export_error.h"
 #include "ui/dialogs.h"
 #include "json/errors.h"
 
@@ -15,16 +14,10 @@ namespace {
 
 // Our own errors carry a French sentence for the user; anything else is a fault of the
 // program, shown with what little it says.
-QString reason_of(std::exception_ptr failure) {
+QString reason_of(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const ProjectError& e) {
-        return QString::fromStdString(e.what());
-    } catch (const NumberError& e) {
-        return QString::fromStdString(e.what());
-    } catch (const ExportError& e) {
-        return QString::fromStdString(e.what());
-    } catch (const DesktopError& e) {
+    } catch (const UserError& e) {
         return QString::fromStdString(e.what());
     } catch (const std::bad_alloc&) {
         return QStringLiteral("La mémoire disponible ne suffit pas.");

@@ -403,7 +403,7 @@ void BordereauApp::_delete_selected() {
 }
 
 EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
-    auto commit = [this](std::size_t row_index, JsonValue row) {
+    auto commit = [this](std::size_t row_index, const JsonValue& row) {
         rows.replace(row_index, row);
         _refresh_tree();
     };

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "json/errors.h"
+
 #include <QList>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 class QWidget;
 
@@ -45,9 +46,9 @@ public:
 
 /// The desktop could not do what was asked of it. The message is a French sentence for the
 /// user naming the file.
-class DesktopError : public std::runtime_error {
+class DesktopError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 } // namespace bordereau
