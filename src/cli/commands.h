@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace bordereau::cli {
@@ -15,6 +17,15 @@ int run_normaliser(Arguments args);
 
 /// Prints the usage text on standard error and returns 2.
 int usage_error();
+
+/// A command's input file and its optional `-o OUTPUT`, in either order.
+struct InputAndOutput {
+    std::string input;
+    std::optional<std::string> output;
+};
+
+/// Reads `INPUT [-o OUTPUT]`; nothing when the arguments say anything else.
+std::optional<InputAndOutput> input_and_output(Arguments args);
 
 /// An argument such as "--inconnu": a usage error rather than a file name ("-" alone is a name).
 inline bool looks_like_option(std::string_view arg) {

@@ -42,6 +42,22 @@ constexpr Command kCommands[] = {
 
 } // namespace
 
+std::optional<InputAndOutput> input_and_output(Arguments args) {
+    std::optional<std::string> input;
+    std::optional<std::string> output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size() && !output)
+            output = std::string(args[++i]);
+        else if (!input && !looks_like_option(args[i]))
+            input = std::string(args[i]);
+        else
+            return std::nullopt;
+    }
+    if (!input)
+        return std::nullopt;
+    return InputAndOutput{*input, output};
+}
+
 int usage_error() {
     std::fputs(kUsage, stderr);
     return 2;

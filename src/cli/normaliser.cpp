@@ -10,22 +10,14 @@
 namespace bordereau::cli {
 
 int run_normaliser(Arguments args) {
-    std::optional<std::string> input;
-    std::optional<std::string> output;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size() && !output)
-            output = std::string(args[++i]);
-        else if (!input && !looks_like_option(args[i]))
-            input = std::string(args[i]);
-        else
-            return usage_error();
-    }
-    if (!input)
+    const std::optional<InputAndOutput> files = input_and_output(args);
+    if (!files)
         return usage_error();
+    const std::optional<std::string>& output = files->output;
 
     // Checked as the window's load checks and written as its save writes, but streaming:
     // each row is written out as it is read, and the rows are never all held as values.
-    const ProjectCheck project = check_project(*input, kNativeNewline);
+    const ProjectCheck project = check_project(files->input, kNativeNewline);
     if (output) {
         write_file_atomically(
             *output, [&project](const TextSink& sink) { write_project_json(project, sink); });

@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include "cli/terminal_text.h"
-#include "model/number.h"
 #include "model/project_file.h"
 #include "model/totals.h"
 
@@ -16,14 +15,8 @@ int run_verifier(Arguments args) {
     // Checked as the window's load checks, but streaming: the rows are never all held.
     const ProjectCheck check = check_project(std::string(args[0]));
     const Totals totals = totals_from_ht(check.total_ht, tva_rate(check.header.tva));
-    const std::string& currency = check.header.currency;
-    const std::string lines[] = {
-        "Total HT :  " + format_amount(totals.ht) + " " + currency,
-        "TVA       :  " + format_amount(totals.tva) + " " + currency,
-        "Total TTC :  " + format_amount(totals.ttc) + " " + currency,
-    };
     bool written = true;
-    for (const std::string& line : lines)
+    for (const std::string& line : totals_lines(totals, check.header.currency))
         written = written && print_line(stdout, line);
     if (written && std::fflush(stdout) == 0)
         return 0;

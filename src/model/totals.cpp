@@ -48,4 +48,16 @@ Totals compute_totals(const RowList& rows, double rate) {
     return totals_from_ht(ht, rate);
 }
 
+std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency) {
+    const auto line = [currency](std::string_view label, double amount) {
+        std::string text(label);
+        text += format_amount(amount);
+        text += ' ';
+        text += currency;
+        return text;
+    };
+    return {line("Total HT :  ", totals.ht), line("TVA       :  ", totals.tva),
+            line("Total TTC :  ", totals.ttc)};
+}
+
 } // namespace bordereau

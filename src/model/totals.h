@@ -3,6 +3,8 @@
 #include "model/row_list.h"
 #include "json/json_value.h"
 
+#include <array>
+#include <string>
 #include <string_view>
 
 namespace bordereau {
@@ -28,5 +30,9 @@ Totals totals_from_ht(double ht, double rate);
 
 /// Total HT (row amounts added in order from 0.0), TVA = HT × rate, TTC = HT + TVA.
 Totals compute_totals(const RowList& rows, double rate);
+
+/// The three totals lines as the window and the command line show them, amounts in the
+/// amount format: "Total HT :  1,234.50 MAD", "TVA       :  246.90 MAD", "Total TTC :  …".
+std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency);
 
 } // namespace bordereau
