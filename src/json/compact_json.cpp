@@ -24,16 +24,15 @@ std::uint64_t hash_of(std::string_view text) {
 }
 
 // The end of the string that starts at `at` (its opening quote), past its closing quote.
+// Plain loops: find_first_of with a set of characters costs a search of the set per byte.
 std::size_t string_end(std::string_view text, std::size_t at) {
-    std::size_t i = at + 1;
-    for (;;) {
-        const std::size_t stop = text.find_first_of("\"\\", i);
-        if (stop == std::string_view::npos)
-            return text.size();
-        if (text[stop] == '"')
-            return stop + 1;
-        i = stop + 2;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '"')
+            return i + 1;
+        if (text[i] == '\\')
+            ++i;
     }
+    return text.size();
 }
 
 // The end of the value that starts at `at`.
@@ -42,31 +41,32 @@ std::size_t value_end(std::string_view text, std::size_t at) {
         return at;
     if (text[at] == '"')
         return string_end(text, at);
-    if (text[at] != '[' && text[at] != '{') {
-        std::size_t i = at;
-        while (i < text.size() && text[i] != ',' && text[i] != ']' && text[i] != '}')
-            ++i;
-        return i;
-    }
     std::size_t depth = 0;
-    std::size_t i = at;
-    while (i < text.size()) {
-        const std::size_t stop = text.find_first_of("\"[]{}", i);
-        if (stop == std::string_view::npos)
-            return text.size();
-        const char c = text[stop];
-        if (c == '"') {
-            i = string_end(text, stop);
-            continue;
-        }
-        i = stop + 1;
-        if (c == '[' || c == '{') {
+    for (std::size_t i = at; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '"':
+            i = string_end(text, i) - 1;
+            break;
+        case '[':
+        case '{':
             ++depth;
-        } else if (--depth == 0) {
-            return i;
+            break;
+        case ']':
+        case '}':
+            if (depth == 0)
+                return i;
+            if (--depth == 0)
+                return i + 1;
+            break;
+        case ',':
+            if (depth == 0)
+                return i;
+            break;
+        default:
+            break;
         }
     }
-    return i;
+    return text.size();
 }
 
 std::string unescape(std::string_view quoted) {
@@ -235,10 +235,19 @@ std::string_view CompactJsonBuilder::member_key(const Open& open, std::size_t me
     return std::string_view(out_).substr(start, string_end(out_, start) - start);
 }
 
+bool CompactJsonBuilder::member_has_key(const Open& open, std::size_t member,
+                                        std::string_view escaped_key) const {
+    // The quoted key then the ':' after it: no other key starts with both.
+    const std::size_t start = open.members[member];
+    return out_.size() > start + escaped_key.size() &&
+           out_.compare(start, escaped_key.size(), escaped_key) == 0 &&
+           out_[start + escaped_key.size()] == ':';
+}
+
 std::size_t CompactJsonBuilder::find_member(const Open& open, std::string_view escaped_key) const {
     if (open.index.empty()) {
         for (std::size_t m = 0; m < open.members.size(); ++m)
-            if (member_key(open, m) == escaped_key)
+            if (member_has_key(open, m, escaped_key))
                 return m;
         return open.members.size();
     }
@@ -247,7 +256,7 @@ std::size_t CompactJsonBuilder::find_member(const Open& open, std::string_view e
         const std::uint32_t entry = open.index[slot];
         if (entry == 0)
             return open.members.size();
-        if (member_key(open, entry - 1) == escaped_key)
+        if (member_has_key(open, entry - 1, escaped_key))
             return entry - 1;
     }
 }
@@ -307,39 +316,41 @@ void append_compact_json(std::string& out, std::string_view compact, std::string
         out += newline;
         out.append(static_cast<std::size_t>(level) * 2, ' ');
     };
+    std::size_t plain = 0; // start of the text not yet copied
     std::size_t i = 0;
     while (i < compact.size()) {
-        const std::size_t stop = compact.find_first_of("\"[]{},", i);
-        if (stop == std::string_view::npos) {
-            out.append(compact.substr(i));
-            break;
-        }
-        out.append(compact.substr(i, stop - i));
-        const char c = compact[stop];
+        const char c = compact[i];
         if (c == '"') {
-            const std::size_t end = string_end(compact, stop);
-            out.append(compact.substr(stop, end - stop));
-            i = end;
-        } else if (c == '[' || c == '{') {
+            i = string_end(compact, i);
+            continue;
+        }
+        if (c != '[' && c != '{' && c != ']' && c != '}' && c != ',') {
+            ++i;
+            continue;
+        }
+        out.append(compact.substr(plain, i - plain));
+        if (c == '[' || c == '{') {
             out += c;
             const char closing = c == '[' ? ']' : '}';
-            if (stop + 1 < compact.size() && compact[stop + 1] == closing) {
+            if (i + 1 < compact.size() && compact[i + 1] == closing) {
                 out += closing;
-                i = stop + 2;
+                i += 2;
             } else {
                 line(++depth);
-                i = stop + 1;
+                ++i;
             }
         } else if (c == ',') {
             out += ',';
             line(depth);
-            i = stop + 2; // past ", "
+            i += 2; // past ", "
         } else {
             line(--depth);
             out += c;
-            i = stop + 1;
+            ++i;
         }
+        plain = i;
     }
+    out.append(compact.substr(plain));
 }
 
 JsonValue decode_compact_value(std::string_view compact) {

@@ -47,6 +47,7 @@ private:
     void before_value();
     void after_value();
     std::size_t find_member(const Open& open, std::string_view escaped_key) const;
+    bool member_has_key(const Open& open, std::size_t member, std::string_view escaped_key) const;
     void index_member(Open& open, std::size_t member);
     void rebuild(Open& open);
     std::string_view member_key(const Open& open, std::size_t member) const;

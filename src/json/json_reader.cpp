@@ -249,8 +249,11 @@ private:
                 compact_.null();
             else if (value.kind() == JsonValue::Kind::Bool)
                 compact_.boolean(value.as_bool());
-            else
-                compact_.number(to_json(value, ""));
+            else {
+                spelled_.clear();
+                append_json(spelled_, value, "", 0);
+                compact_.number(spelled_);
+            }
             return compact_done();
         }
         if (stack_.empty()) {
@@ -294,6 +297,7 @@ private:
 
     std::vector<Frame> stack_;
     CompactJsonBuilder compact_;
+    std::string spelled_; // a number as the compact text spells it
     JsonValue root_;
     std::string number_;
     bool in_visited_rows_ = false;
