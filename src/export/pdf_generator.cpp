@@ -257,6 +257,7 @@ private:
     void break_page(std::optional<double> carried);
 
     void fill(const QRectF& rect, Rgb background, bool bordered);
+    void stroke_borders();
     void draw_lines(const QStringList& lines, qsizetype first, qsizetype count, const Face& face,
                     const QRectF& rect, Qt::Alignment horizontal);
     void draw_text(const QString& text, const Face& face, const QRectF& rect,
@@ -284,6 +285,7 @@ private:
     QStringList arrete_lines_;
     std::vector<Piece> pieces_;
     std::vector<Page> pages_;
+    std::vector<QLineF> borders_;
 };
 
 RowCells PdfBordereau::row_cells(std::size_t i) const {
@@ -373,14 +375,22 @@ void PdfBordereau::lay_out() {
     pages_.back().ends_document = true;
 }
 
+// Borders are gathered and stroked once per page: a PDF path per cell would cost more than
+// all the rest of the page.
 void PdfBordereau::fill(const QRectF& rect, Rgb background, bool bordered) {
+    painter_.fillRect(rect, qcolor(background));
     if (bordered) {
-        painter_.setPen(QPen(qcolor(C_BORDER), kBorderWidth));
-    } else {
-        painter_.setPen(Qt::NoPen);
+        borders_.insert(borders_.end(), {QLineF(rect.topLeft(), rect.topRight()),
+                                         QLineF(rect.bottomLeft(), rect.bottomRight()),
+                                         QLineF(rect.topLeft(), rect.bottomLeft()),
+                                         QLineF(rect.topRight(), rect.bottomRight())});
     }
-    painter_.setBrush(qcolor(background));
-    painter_.drawRect(rect);
+}
+
+void PdfBordereau::stroke_borders() {
+    painter_.setPen(QPen(qcolor(C_BORDER), kBorderWidth));
+    painter_.drawLines(borders_.data(), static_cast<int>(borders_.size()));
+    borders_.clear();
 }
 
 // Draws lines [first, first + count) of a cell, as a block centred vertically in `rect`.
@@ -456,9 +466,14 @@ double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& ce
     constexpr std::array<Qt::Alignment, kColumns> kAlign = {Qt::AlignHCenter, Qt::AlignLeft,
                                                             Qt::AlignHCenter, Qt::AlignHCenter,
                                                             Qt::AlignRight,   Qt::AlignRight};
+    const Column all = span(0, kColumns);
+    painter_.fillRect(QRectF(all.x, y, all.width, piece.height), qcolor(stripe));
+    borders_.emplace_back(all.x, y, all.x + all.width, y);
+    borders_.emplace_back(all.x, y + piece.height, all.x + all.width, y + piece.height);
+    borders_.emplace_back(all.x + all.width, y, all.x + all.width, y + piece.height);
     for (std::size_t c = 0; c < kColumns; ++c) {
+        borders_.emplace_back(columns_[c].x, y, columns_[c].x, y + piece.height);
         const QRectF rect(columns_[c].x, y, columns_[c].width, piece.height);
-        fill(rect, stripe, true);
         draw_lines(cells[c], piece.first_line, piece.line_count, cell_, rect, kAlign[c]);
     }
     return y + piece.height;
@@ -541,6 +556,7 @@ void PdfBordereau::draw() {
         if (page.ends_document) {
             draw_end(y);
         }
+        stroke_borders();
         draw_page_number(p);
     }
     if (!painter_.end()) {
