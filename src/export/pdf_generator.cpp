@@ -11,12 +11,13 @@
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "json/errors.h"
+#include "json/system_text.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -29,6 +30,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace bordereau {
 
@@ -53,6 +57,59 @@ constexpr double kBorderWidth = 0.75;
 // past this many lines they are cut, so that the first page always has room for rows.
 constexpr int kMaxHeaderLines = 4;
 constexpr std::size_t kColumns = kHeadings.size();
+
+// The PDF goes straight into the atomic file's temporary, so that memory does not grow with
+// the document; Qt's engine writes small pieces, gathered here into large writes. The engine
+// does not check its writes, so the first failure is kept for the caller to report.
+class DescriptorDevice : public QIODevice {
+public:
+    explicit DescriptorDevice(int descriptor) : descriptor_(descriptor) {}
+    ~DescriptorDevice() override { DescriptorDevice::close(); }
+
+    void close() override {
+        if (isOpen()) {
+            flush_pending();
+            QIODevice::close();
+        }
+    }
+    bool isSequential() const override { return true; }
+    /// The errno of the first failed write, 0 when none failed.
+    int error() const { return error_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (error_ != 0) {
+            return -1;
+        }
+        pending_.append(data, static_cast<std::size_t>(size));
+        if (pending_.size() >= kChunk) {
+            flush_pending();
+        }
+        return size;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 16;
+
+    void flush_pending() {
+        std::size_t done = 0;
+        while (done < pending_.size() && error_ == 0) {
+            const ssize_t written =
+                ::write(descriptor_, pending_.data() + done, pending_.size() - done);
+            if (written < 0 && errno != EINTR) {
+                error_ = errno;
+            } else if (written > 0) {
+                done += static_cast<std::size_t>(written);
+            }
+        }
+        pending_.clear();
+    }
+
+    int descriptor_;
+    std::string pending_;
+    int error_ = 0;
+};
 
 constexpr std::string_view kCarriedOutLabel = "À reporter";
 constexpr std::string_view kCarriedInLabel = "Report";
@@ -596,23 +653,27 @@ void generate_bordereau_pdf(const std::filesystem::path& path, const Project& pr
         arrete = arrete_text(data.totals.ttc, project.currency);
     }
 
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kPointsPerInch);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-        writer.setTitle(qtext(kTitle));
-        writer.setCreator(QStringLiteral("Bordereau"));
-        PdfBordereau bordereau(project, data, rate, std::move(arrete), writer);
-        bordereau.lay_out();
-        bordereau.draw();
-    }
-    const QByteArray& bytes = buffer.data();
     try {
-        write_file_atomically(
-            path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        AtomicFile file(path);
+        DescriptorDevice device(file.descriptor());
+        device.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&device);
+            writer.setResolution(kPointsPerInch);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                             QMarginsF(0, 0, 0, 0)));
+            writer.setTitle(qtext(kTitle));
+            writer.setCreator(QStringLiteral("Bordereau"));
+            PdfBordereau bordereau(project, data, rate, std::move(arrete), writer);
+            bordereau.lay_out();
+            bordereau.draw();
+        }
+        device.close();
+        if (device.error() != 0) {
+            throw ExportError("Impossible d'écrire le fichier " + quoted_path(path) + " : " +
+                              french_reason(device.error()) + ".");
+        }
+        file.commit();
     } catch (const ProjectError& error) {
         throw ExportError(error.what());
     }

@@ -258,6 +258,23 @@ TEST(PdfBordereau, RefusesNonFiniteAmountsAndLeavesNoFile) {
     }
 }
 
+TEST(PdfBordereau, AFileThatCannotBeWrittenIsReportedInFrench) {
+    test::TempDir folder;
+    for (const std::filesystem::path& path :
+         {folder / "absent" / "sortie.pdf", std::filesystem::path("/dev/full")}) {
+        SCOPED_TRACE(path.string());
+        try {
+            generate_bordereau_pdf(path, long_project(2));
+            ADD_FAILURE() << "no ExportError";
+        } catch (const ExportError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Impossible", 0), 0u) << message;
+            EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        }
+    }
+    EXPECT_TRUE(folder.entries().empty());
+}
+
 TEST(PdfName, FollowsTheWorkbookNameRule) {
     const struct {
         std::string project_name;
