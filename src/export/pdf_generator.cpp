@@ -26,12 +26,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <cerrno>
 #include <unistd.h>
 
 namespace bordereau {
