@@ -49,6 +49,7 @@ package: build
 bench: build
 	bench/compare-json.sh $(BUILD)/src/cli/bordereau-cli
 	BUILD=$(BUILD) bench/compare-export.sh
+	BUILD=$(BUILD) bench/export/pdf_compare.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
 
 FORMATTED = git ls-files '*.cpp' '*.h' '*.c'

@@ -4,8 +4,9 @@
 
 namespace bordereau::cli {
 
-/// `exporter PROJET.json [-o SORTIE.xlsx]`: writes the project's bordereau workbook and
-/// prints "Fichier généré : " and its path. Failures throw, leaving no file behind.
+/// `exporter PROJET.json [-o SORTIE.xlsx] [--pdf]`: writes the project's bordereau workbook, or
+/// its PDF with --pdf or an output name ending in .pdf, and prints "Fichier généré : " and its
+/// path. Failures throw, leaving no file behind.
 int run_exporter(Arguments args);
 
 } // namespace bordereau::cli

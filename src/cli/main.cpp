@@ -23,8 +23,9 @@ constexpr const char* kUsage =
     "  bordereau-cli normaliser PROJET.json [-o SORTIE.json]\n"
     "      Réécrit le projet tel que la fenêtre l'enregistre (sur la sortie standard,\n"
     "      ou dans SORTIE.json).\n"
-    "  bordereau-cli exporter PROJET.json [-o SORTIE.xlsx]\n"
-    "      Génère le bordereau Excel (par défaut bordereau_<nom du projet>.xlsx ici).\n"
+    "  bordereau-cli exporter PROJET.json [-o SORTIE.xlsx | -o SORTIE.pdf] [--pdf]\n"
+    "      Génère le bordereau Excel (par défaut bordereau_<nom du projet>.xlsx ici),\n"
+    "      ou en PDF avec --pdf ou un nom de sortie en .pdf.\n"
     "  bordereau-cli --help | --version\n"
     "\n"
     "Codes de sortie : 0 succès, 1 fichier refusé ou écriture impossible, 2 usage incorrect.\n";

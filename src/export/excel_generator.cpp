@@ -1,6 +1,7 @@
 #include "export/excel_generator.h"
 
 #include "export/bordereau_data.h"
+#include "export/bordereau_labels.h"
 #include "export/c_numeric_locale.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
@@ -30,9 +31,6 @@ constexpr lxw_row_t kFirstInformationRow = 1;
 constexpr lxw_row_t kHeadingRow = 5;
 constexpr lxw_row_t kFirstPriceRow = 6;
 constexpr lxw_col_t kLastColumn = 5;
-constexpr std::array<double, 6> kColumnWidths = {6, 45, 10, 14, 18, 20};
-constexpr std::array<const char*, 6> kHeadings = {"N\u00B0",  "Désignation",   "Unité",
-                                                  "Quantité", "Prix Unitaire", "Montant HT"};
 
 constexpr double kTitleHeight = 40;
 constexpr double kInformationHeight = 20;
@@ -128,7 +126,7 @@ void lay_out_sheet(lxw_worksheet* sheet, std::size_t price_rows) {
 
 void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view project_name,
                   std::string_view client_name, std::string_view date) {
-    merge(sheet, kTitleRow, 0, kLastColumn, "BORDEREAU DES PRIX",
+    merge(sheet, kTitleRow, 0, kLastColumn, std::string(kTitle),
           formats.get(plain_style(_font(true, 18, C_HEADER_FG), _fill(C_HEADER_BG), std::nullopt,
                                   HAlign::Center)),
           "Titre");
@@ -137,11 +135,13 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
         plain_style(_font(true, 10, C_SUBHDR_FG), _fill(C_SUBHDR_BG), std::nullopt, HAlign::Right));
     lxw_format* value = formats.get(
         plain_style(_font(false, 10, C_SUBHDR_FG), _fill(C_SUBHDR_BG), std::nullopt, HAlign::Left));
-    const std::array<std::pair<const char*, std::string_view>, 3> information = {
-        {{"Projet :", project_name}, {"Client :", client_name}, {"Date :", date}}};
+    const std::array<std::pair<std::string_view, std::string_view>, 3> information = {
+        {{kInformationLabels[0], project_name},
+         {kInformationLabels[1], client_name},
+         {kInformationLabels[2], date}}};
     lxw_row_t row = kFirstInformationRow;
     for (const auto& [name, text] : information) {
-        merge(sheet, row, 0, 1, name, label, "Informations du projet");
+        merge(sheet, row, 0, 1, std::string(name), label, "Informations du projet");
         merge(sheet, row, 2, kLastColumn, std::string(text), value, "Informations du projet");
         ++row;
     }
@@ -149,7 +149,7 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
     lxw_format* heading = formats.get(
         plain_style(_font(true, 10, C_HEADER_FG), _fill(C_HEADER_BG), _border(), HAlign::Center));
     for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
-        check_lxw(worksheet_write_string(sheet, kHeadingRow, col, kHeadings[col], heading),
+        check_lxw(worksheet_write_string(sheet, kHeadingRow, col, kHeadings[col].data(), heading),
                   "En-têtes de colonnes");
     }
 }
@@ -204,9 +204,9 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
         Rgb text;
     };
     const std::array<Line, 3> lines = {{
-        {"Total HT", data.totals.ht, C_TOTAL_BG, C_TOTAL_FG},
+        {std::string(kTotalHtLabel), data.totals.ht, C_TOTAL_BG, C_TOTAL_FG},
         {tva_label(tva_rate), data.totals.tva, C_TVA_BG, C_TVA_FG},
-        {"Total TTC", data.totals.ttc, C_TTC_BG, C_TTC_FG},
+        {std::string(kTotalTtcLabel), data.totals.ttc, C_TTC_BG, C_TTC_FG},
     }};
     auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
     for (const Line& line : lines) {

@@ -5,23 +5,20 @@ namespace bordereau {
 namespace {
 
 constexpr std::string_view kPrefix = "bordereau_";
-constexpr std::string_view kSuffix = ".xlsx";
 
-} // namespace
-
-std::string proposed_workbook_name(std::string_view project_name) {
-    constexpr std::size_t kNameBytesMax = kFileNameBytesMax - kPrefix.size() - kSuffix.size();
-    if (project_name.size() > kNameBytesMax) {
+std::string proposed_name(std::string_view project_name, std::string_view suffix) {
+    const std::size_t name_bytes_max = kFileNameBytesMax - kPrefix.size() - suffix.size();
+    if (project_name.size() > name_bytes_max) {
         // A longer name could not be created at all; the cut falls before the first byte of
         // a UTF-8 character, never inside one.
-        std::size_t cut = kNameBytesMax;
+        std::size_t cut = name_bytes_max;
         while (cut > 0 && (static_cast<unsigned char>(project_name[cut]) & 0xC0) == 0x80) {
             --cut;
         }
         project_name = project_name.substr(0, cut);
     }
     std::string name(kPrefix);
-    name.reserve(kPrefix.size() + project_name.size() + kSuffix.size());
+    name.reserve(kPrefix.size() + project_name.size() + suffix.size());
     for (const char c : project_name) {
         // A separator would lead into another folder, and a control character could end the
         // name early (a NUL) or hide part of it; spaces become '_' to keep the name one word.
@@ -29,8 +26,18 @@ std::string proposed_workbook_name(std::string_view project_name) {
         const bool replaced = c == ' ' || c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
         name += replaced ? '_' : c;
     }
-    name += kSuffix;
+    name += suffix;
     return name;
+}
+
+} // namespace
+
+std::string proposed_workbook_name(std::string_view project_name) {
+    return proposed_name(project_name, ".xlsx");
+}
+
+std::string proposed_pdf_name(std::string_view project_name) {
+    return proposed_name(project_name, ".pdf");
 }
 
 } // namespace bordereau

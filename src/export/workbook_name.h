@@ -18,4 +18,7 @@ inline constexpr std::size_t kFileNameBytesMax = 255;
 /// it in the current folder; the rule is the same for both.
 std::string proposed_workbook_name(std::string_view project_name);
 
+/// The PDF file name proposed for a project: proposed_workbook_name's rule with ".pdf".
+std::string proposed_pdf_name(std::string_view project_name);
+
 } // namespace bordereau

@@ -1,0 +1,682 @@
+#include "export/pdf_generator.h"
+
+#include "export/bordereau_data.h"
+#include "export/bordereau_labels.h"
+#include "export/excel_generator.h"
+#include "export/export_error.h"
+#include "export/styles.h"
+#include "model/amount_words.h"
+#include "model/atomic_file.h"
+#include "model/number.h"
+#include "model/price_row.h"
+#include "model/totals.h"
+#include "json/errors.h"
+#include "json/system_text.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QIODevice>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace bordereau {
+
+namespace {
+
+// At 72 dots per inch one painter unit is one PDF point, the unit of the workbook's heights.
+constexpr int kPointsPerInch = 72;
+constexpr double kMargin = 28;
+constexpr double kTitleHeight = 40;
+constexpr double kInformationHeight = 20;
+constexpr double kGapHeight = 15;
+constexpr double kHeadingHeight = 24;
+constexpr double kPriceRowHeight = 20;
+constexpr double kCarryHeight = 20;
+constexpr double kTotalHeight = 22;
+constexpr double kFooterHeight = 16;
+constexpr double kPageNumberHeight = 16;
+constexpr double kCellPadding = 4;
+constexpr double kRowPadding = 3;
+constexpr double kBorderWidth = 0.75;
+// Header values and the footer come from the file and may run to thousands of characters;
+// past this many lines they are cut, so that the first page always has room for rows.
+constexpr int kMaxHeaderLines = 4;
+constexpr std::size_t kColumns = kHeadings.size();
+
+// The PDF goes straight into the atomic file's temporary, so that memory does not grow with
+// the document; Qt's engine writes small pieces, gathered here into large writes. The engine
+// does not check its writes, so the first failure is kept for the caller to report.
+class DescriptorDevice : public QIODevice {
+public:
+    explicit DescriptorDevice(int descriptor) : descriptor_(descriptor) {}
+    ~DescriptorDevice() override { DescriptorDevice::close(); }
+
+    void close() override {
+        if (isOpen()) {
+            flush_pending();
+            QIODevice::close();
+        }
+    }
+    bool isSequential() const override { return true; }
+    /// The errno of the first failed write, 0 when none failed.
+    int error() const { return error_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (error_ != 0) {
+            return -1;
+        }
+        pending_.append(data, static_cast<std::size_t>(size));
+        if (pending_.size() >= kChunk) {
+            flush_pending();
+        }
+        return size;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 16;
+
+    void flush_pending() {
+        std::size_t done = 0;
+        while (done < pending_.size() && error_ == 0) {
+            const ssize_t written =
+                ::write(descriptor_, pending_.data() + done, pending_.size() - done);
+            if (written < 0 && errno != EINTR) {
+                error_ = errno;
+            } else if (written > 0) {
+                done += static_cast<std::size_t>(written);
+            }
+        }
+        pending_.clear();
+    }
+
+    int descriptor_;
+    std::string pending_;
+    int error_ = 0;
+};
+
+constexpr std::string_view kCarriedOutLabel = "À reporter";
+constexpr std::string_view kCarriedInLabel = "Report";
+constexpr char16_t kEllipsis = u'\u2026';
+
+QString qtext(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor qcolor(Rgb color) {
+    return QColor::fromRgb(static_cast<int>((color >> 16) & 0xFF),
+                           static_cast<int>((color >> 8) & 0xFF), static_cast<int>(color & 0xFF));
+}
+
+// Calibri where the machine has it, else Carlito, drawn to Calibri's metrics, so that texts
+// wrap as in the workbook; the default family only when neither is installed.
+QString font_family() {
+    const QStringList families = QFontDatabase::families();
+    for (const QString& name : {qtext(kFontFamily), QStringLiteral("Carlito")}) {
+        if (families.contains(name, Qt::CaseInsensitive)) {
+            return name;
+        }
+    }
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+// A font with the metrics measured on the PDF device, so that measuring and drawing agree.
+struct Face {
+    Face(const QString& family, const Font& style, QPaintDevice* device)
+        : font(make_font(family, style)), metrics(font, device), color(qcolor(style.color)),
+          line_height(metrics.lineSpacing()) {}
+
+    static QFont make_font(const QString& family, const Font& style) {
+        QFont font(family);
+        font.setPointSizeF(style.size);
+        font.setBold(style.bold);
+        font.setItalic(style.italic);
+        // Hinted advances are rounded to whole points at 72 dpi and would misplace the text.
+        font.setHintingPreference(QFont::PreferNoHinting);
+        // Without shaping, Latin text keeps one glyph per character: Carlito's "ti" and "fi"
+        // ligatures would otherwise copy out of the PDF as nothing.
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        return font;
+    }
+
+    QFont font;
+    QFontMetricsF metrics;
+    QColor color;
+    double line_height;
+};
+
+bool has_line_break(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+               c == QChar::ParagraphSeparator;
+    });
+}
+
+// The lines that `width` holds: cut at line breaks, then between words, then inside a word
+// longer than the line. Every character of the text is on one of them.
+QStringList wrap(const QString& text, const Face& face, double width, QPaintDevice* device) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    if (!has_line_break(text) && face.metrics.horizontalAdvance(text) <= width) {
+        return {text};
+    }
+    QString prepared = text;
+    prepared.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    prepared.replace(u'\r', QChar::LineSeparator);
+    prepared.replace(u'\n', QChar::LineSeparator);
+    prepared.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+    QTextLayout layout(prepared, face.font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString piece = prepared.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator || piece.back() == u' ')) {
+            piece.chop(1);
+        }
+        lines.push_back(piece);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// At most `max_lines` of the wrapped text, the last one ending in an ellipsis when cut.
+QStringList wrap_capped(const QString& text, const Face& face, double width, int max_lines,
+                        QPaintDevice* device) {
+    QStringList lines = wrap(text, face, width, device);
+    if (lines.size() > max_lines) {
+        lines.resize(max_lines);
+        QString& last = lines.back();
+        while (!last.isEmpty() && face.metrics.horizontalAdvance(last + kEllipsis) > width) {
+            last.chop(1);
+        }
+        last += kEllipsis;
+    }
+    return lines;
+}
+
+double lines_height(qsizetype lines, const Face& face, double least) {
+    return std::max(least, static_cast<double>(lines) * face.line_height + 2 * kRowPadding);
+}
+
+// A designation or unit as the workbook holds it: a text as is, nothing for absent or null,
+// any other value as its JSON text.
+QString held_text(const JsonValue* value) {
+    if (value == nullptr || value->is_null()) {
+        return {};
+    }
+    return qtext(value->is_text() ? value->as_text() : value_text(*value));
+}
+
+// A price row's six cells, each cut into lines.
+using RowCells = std::array<QStringList, kColumns>;
+
+// A price row, or the part of it that one page holds, when the row is taller than a page.
+struct Piece {
+    std::size_t row;
+    qsizetype first_line;
+    qsizetype line_count;
+    double height;
+};
+
+struct Page {
+    std::size_t first_piece = 0;
+    std::size_t end_piece = 0;
+    std::optional<double> carried_in;  // "Report", at the top
+    std::optional<double> carried_out; // "À reporter", at the bottom
+    bool ends_document = false;        // the totals, the arrêté and the footer
+};
+
+struct Column {
+    double x;
+    double width;
+};
+
+class PdfBordereau {
+public:
+    PdfBordereau(const Project& project, const BordereauData& data, double tva_rate,
+                 std::optional<std::string> arrete, QPdfWriter& writer)
+        : project_(project), data_(data), tva_rate_(tva_rate), arrete_(std::move(arrete)),
+          writer_(writer), family_(font_family()),
+          title_(family_, _font(true, 18, C_HEADER_FG), &writer),
+          label_(family_, _font(true, 10, C_SUBHDR_FG), &writer),
+          value_(family_, _font(false, 10, C_SUBHDR_FG), &writer),
+          heading_(family_, _font(true, 10, C_HEADER_FG), &writer),
+          cell_(family_, _font(false, 10), &writer),
+          total_(family_, _font(true, 11, C_TOTAL_FG), &writer),
+          footer_(family_, _font(false, 9, C_FOOTER_FG, true), &writer),
+          page_width_(writer.width()), page_height_(writer.height()),
+          bottom_(page_height_ - kMargin - kPageNumberHeight) {
+        const double content = page_width_ - 2 * kMargin;
+        double shares = 0;
+        for (double share : kColumnWidths) {
+            shares += share;
+        }
+        double x = kMargin;
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            columns_[c] = Column{x, content * kColumnWidths[c] / shares};
+            x += columns_[c].width;
+        }
+        currency_ = qtext(project.currency);
+        const std::array<std::string_view, 3> values = {project.project_name, project.client_name,
+                                                        project.date};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            information_[i] =
+                wrap_capped(qtext(values[i]), value_, span(2, kColumns).width - 2 * kCellPadding,
+                            kMaxHeaderLines, &writer);
+        }
+        footer_lines_ =
+            wrap_capped(qtext(footer_text(project.date, project.project_name)), footer_,
+                        span(0, kColumns).width - 2 * kCellPadding, kMaxHeaderLines, &writer);
+        if (arrete_) {
+            arrete_lines_ =
+                wrap(qtext(*arrete_), value_, span(0, kColumns).width - 2 * kCellPadding, &writer);
+        }
+    }
+
+    void lay_out();
+    void draw();
+
+private:
+    Column span(std::size_t first, std::size_t end) const {
+        return Column{columns_[first].x,
+                      columns_[end - 1].x + columns_[end - 1].width - columns_[first].x};
+    }
+    QString money(double value) const {
+        return currency_.isEmpty() ? qtext(format_amount(value))
+                                   : qtext(format_amount(value)) + u' ' + currency_;
+    }
+    RowCells row_cells(std::size_t i) const;
+    double information_height(std::size_t i) const {
+        return lines_height(information_[i].size(), value_, kInformationHeight);
+    }
+    double end_height() const;
+    void break_page(std::optional<double> carried);
+
+    void fill(const QRectF& rect, Rgb background, bool bordered);
+    void stroke_borders();
+    void draw_lines(const QStringList& lines, qsizetype first, qsizetype count, const Face& face,
+                    const QRectF& rect, Qt::Alignment horizontal);
+    void draw_text(const QString& text, const Face& face, const QRectF& rect,
+                   Qt::Alignment horizontal);
+    double draw_header(double y);
+    double draw_headings(double y);
+    double draw_carry(double y, std::string_view label, double amount);
+    double draw_piece(double y, const Piece& piece, const RowCells& cells);
+    void draw_end(double y);
+    void draw_page_number(std::size_t page);
+
+    const Project& project_;
+    const BordereauData& data_;
+    double tva_rate_;
+    std::optional<std::string> arrete_;
+    QPdfWriter& writer_;
+    QPainter painter_;
+    QString family_;
+    Face title_, label_, value_, heading_, cell_, total_, footer_;
+    double page_width_, page_height_, bottom_;
+    std::array<Column, kColumns> columns_{};
+    QString currency_;
+    std::array<QStringList, 3> information_;
+    QStringList footer_lines_;
+    QStringList arrete_lines_;
+    std::vector<Piece> pieces_;
+    std::vector<Page> pages_;
+    std::vector<QLineF> borders_;
+};
+
+RowCells PdfBordereau::row_cells(std::size_t i) const {
+    const JsonValue row = project_.rows[i];
+    const PricedRow& priced = data_.priced[i];
+    const std::array<QString, kColumns> texts = {
+        QString::number(i + 1),      held_text(row.find(kDesignation)),
+        held_text(row.find(kUnite)), qtext(format_amount(priced.quantity)),
+        money(priced.unit_price),    money(priced.amount),
+    };
+    RowCells cells;
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        cells[c] = wrap(texts[c], cell_, columns_[c].width - 2 * kCellPadding, &writer_);
+    }
+    return cells;
+}
+
+double PdfBordereau::end_height() const {
+    double height = kGapHeight + 3 * kTotalHeight;
+    if (arrete_) {
+        height += kGapHeight + lines_height(arrete_lines_.size(), value_, kInformationHeight);
+    }
+    return height + 2 * kGapHeight + lines_height(footer_lines_.size(), footer_, kFooterHeight);
+}
+
+void PdfBordereau::break_page(std::optional<double> carried) {
+    pages_.back().end_piece = pieces_.size();
+    pages_.back().carried_out = carried;
+    pages_.push_back(Page{pieces_.size(), pieces_.size(), carried, std::nullopt, false});
+}
+
+// Places every row before drawing anything, so that each page knows the number of pages.
+void PdfBordereau::lay_out() {
+    double header = kMargin + kTitleHeight + kGapHeight + kHeadingHeight;
+    for (std::size_t i = 0; i < information_.size(); ++i) {
+        header += information_height(i);
+    }
+    const double next_top = kMargin + kHeadingHeight + kCarryHeight;
+    pages_.push_back(Page{});
+    double y = header;
+    double running = 0.0;
+    const std::size_t rows = project_.rows.size();
+    for (std::size_t i = 0; i < rows; ++i) {
+        qsizetype lines = 1;
+        for (const QStringList& cell : row_cells(i)) {
+            lines = std::max(lines, cell.size());
+        }
+        const double height = lines_height(lines, cell_, kPriceRowHeight);
+        // Later rows need room below for the "À reporter" line.
+        const double carry = i + 1 < rows ? kCarryHeight : 0.0;
+        const bool page_used = pieces_.size() > pages_.back().first_piece;
+        if (y + height + carry > bottom_ && page_used) {
+            break_page(running);
+            y = next_top;
+        }
+        if (y + height + carry <= bottom_) {
+            pieces_.push_back(Piece{i, 0, lines, height});
+            y += height;
+            running += data_.priced[i].amount;
+            continue;
+        }
+        // Taller than a whole page: the one row that is cut, between two of its lines.
+        qsizetype done = 0;
+        while (done < lines) {
+            const double room = bottom_ - y - kCarryHeight - 2 * kRowPadding;
+            const auto fit = std::max<qsizetype>(
+                1, static_cast<qsizetype>(std::floor(room / cell_.line_height)));
+            const qsizetype take = std::min(fit, lines - done);
+            const double piece_height = lines_height(take, cell_, kPriceRowHeight);
+            pieces_.push_back(Piece{i, done, take, piece_height});
+            y += piece_height;
+            if (done == 0) {
+                running += data_.priced[i].amount;
+            }
+            done += take;
+            if (done < lines) {
+                break_page(running);
+                y = next_top;
+            }
+        }
+    }
+    if (y + end_height() > bottom_) {
+        break_page(std::nullopt);
+        y = kMargin + kHeadingHeight;
+    }
+    pages_.back().end_piece = pieces_.size();
+    pages_.back().ends_document = true;
+}
+
+// Borders are gathered and stroked once per page: a PDF path per cell would cost more than
+// all the rest of the page.
+void PdfBordereau::fill(const QRectF& rect, Rgb background, bool bordered) {
+    painter_.fillRect(rect, qcolor(background));
+    if (bordered) {
+        borders_.insert(borders_.end(), {QLineF(rect.topLeft(), rect.topRight()),
+                                         QLineF(rect.bottomLeft(), rect.bottomRight()),
+                                         QLineF(rect.topLeft(), rect.bottomLeft()),
+                                         QLineF(rect.topRight(), rect.bottomRight())});
+    }
+}
+
+void PdfBordereau::stroke_borders() {
+    painter_.setPen(QPen(qcolor(C_BORDER), kBorderWidth));
+    painter_.drawLines(borders_.data(), static_cast<int>(borders_.size()));
+    borders_.clear();
+}
+
+// Draws lines [first, first + count) of a cell, as a block centred vertically in `rect`.
+void PdfBordereau::draw_lines(const QStringList& lines, qsizetype first, qsizetype count,
+                              const Face& face, const QRectF& rect, Qt::Alignment horizontal) {
+    const qsizetype end = std::min(lines.size(), first + count);
+    if (end <= first) {
+        return;
+    }
+    painter_.setFont(face.font);
+    painter_.setPen(face.color);
+    double y =
+        rect.top() + (rect.height() - static_cast<double>(end - first) * face.line_height) / 2;
+    const double x = rect.left() + kCellPadding;
+    const double width = rect.width() - 2 * kCellPadding;
+    for (qsizetype k = first; k < end; ++k) {
+        painter_.drawText(QRectF(x, y, width, face.line_height), horizontal | Qt::AlignVCenter,
+                          lines[k]);
+        y += face.line_height;
+    }
+}
+
+void PdfBordereau::draw_text(const QString& text, const Face& face, const QRectF& rect,
+                             Qt::Alignment horizontal) {
+    draw_lines(QStringList{text}, 0, 1, face, rect, horizontal);
+}
+
+double PdfBordereau::draw_header(double y) {
+    const Column all = span(0, kColumns);
+    const QRectF band(all.x, y, all.width, kTitleHeight);
+    fill(band, C_HEADER_BG, false);
+    draw_text(qtext(kTitle), title_, band, Qt::AlignHCenter);
+    y += kTitleHeight;
+    const Column labels = span(0, 2);
+    const Column values = span(2, kColumns);
+    for (std::size_t i = 0; i < information_.size(); ++i) {
+        const double height = information_height(i);
+        fill(QRectF(all.x, y, all.width, height), C_SUBHDR_BG, false);
+        draw_text(qtext(kInformationLabels[i]), label_, QRectF(labels.x, y, labels.width, height),
+                  Qt::AlignRight);
+        draw_lines(information_[i], 0, information_[i].size(), value_,
+                   QRectF(values.x, y, values.width, height), Qt::AlignLeft);
+        y += height;
+    }
+    return y + kGapHeight;
+}
+
+double PdfBordereau::draw_headings(double y) {
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        const QRectF rect(columns_[c].x, y, columns_[c].width, kHeadingHeight);
+        fill(rect, C_HEADER_BG, true);
+        draw_text(qtext(kHeadings[c]), heading_, rect, Qt::AlignHCenter);
+    }
+    return y + kHeadingHeight;
+}
+
+// "Report" or "À reporter" with the Total HT of the rows so far, styled as the TVA line.
+double PdfBordereau::draw_carry(double y, std::string_view label, double amount) {
+    const Column left = span(0, kColumns - 1);
+    const Column last = columns_[kColumns - 1];
+    const QRectF label_rect(left.x, y, left.width, kCarryHeight);
+    const QRectF value_rect(last.x, y, last.width, kCarryHeight);
+    fill(label_rect, C_TVA_BG, false);
+    fill(value_rect, C_TVA_BG, true);
+    draw_text(qtext(label), label_, label_rect, Qt::AlignRight);
+    draw_text(money(amount), label_, value_rect, Qt::AlignRight);
+    return y + kCarryHeight;
+}
+
+double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& cells) {
+    // The first price row takes the darker stripe.
+    const Rgb stripe = piece.row % 2 == 0 ? C_ROW_ODD : C_ROW_EVEN;
+    constexpr std::array<Qt::Alignment, kColumns> kAlign = {Qt::AlignHCenter, Qt::AlignLeft,
+                                                            Qt::AlignHCenter, Qt::AlignHCenter,
+                                                            Qt::AlignRight,   Qt::AlignRight};
+    const Column all = span(0, kColumns);
+    painter_.fillRect(QRectF(all.x, y, all.width, piece.height), qcolor(stripe));
+    borders_.emplace_back(all.x, y, all.x + all.width, y);
+    borders_.emplace_back(all.x, y + piece.height, all.x + all.width, y + piece.height);
+    borders_.emplace_back(all.x + all.width, y, all.x + all.width, y + piece.height);
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        borders_.emplace_back(columns_[c].x, y, columns_[c].x, y + piece.height);
+        const QRectF rect(columns_[c].x, y, columns_[c].width, piece.height);
+        draw_lines(cells[c], piece.first_line, piece.line_count, cell_, rect, kAlign[c]);
+    }
+    return y + piece.height;
+}
+
+void PdfBordereau::draw_end(double y) {
+    struct Line {
+        QString label;
+        double value;
+        Rgb background;
+        Rgb text;
+    };
+    const std::array<Line, 3> lines = {{
+        {qtext(kTotalHtLabel), data_.totals.ht, C_TOTAL_BG, C_TOTAL_FG},
+        {qtext(tva_label(tva_rate_)), data_.totals.tva, C_TVA_BG, C_TVA_FG},
+        {qtext(kTotalTtcLabel), data_.totals.ttc, C_TTC_BG, C_TTC_FG},
+    }};
+    y += kGapHeight;
+    const Column left = span(0, kColumns - 1);
+    const Column last = columns_[kColumns - 1];
+    for (const Line& line : lines) {
+        Face face = total_;
+        face.color = qcolor(line.text);
+        const QRectF label_rect(left.x, y, left.width, kTotalHeight);
+        const QRectF value_rect(last.x, y, last.width, kTotalHeight);
+        fill(label_rect, line.background, false);
+        fill(value_rect, line.background, true);
+        draw_text(line.label, face, label_rect, Qt::AlignRight);
+        draw_text(money(line.value), face, value_rect, Qt::AlignRight);
+        y += kTotalHeight;
+    }
+    const Column all = span(0, kColumns);
+    if (arrete_) {
+        y += kGapHeight;
+        const double height = lines_height(arrete_lines_.size(), value_, kInformationHeight);
+        draw_lines(arrete_lines_, 0, arrete_lines_.size(), value_,
+                   QRectF(all.x, y, all.width, height), Qt::AlignLeft);
+        y += height;
+    }
+    y += 2 * kGapHeight;
+    const double height = lines_height(footer_lines_.size(), footer_, kFooterHeight);
+    draw_lines(footer_lines_, 0, footer_lines_.size(), footer_, QRectF(all.x, y, all.width, height),
+               Qt::AlignHCenter);
+}
+
+void PdfBordereau::draw_page_number(std::size_t page) {
+    const Column all = span(0, kColumns);
+    const QString text = QStringLiteral("Page %1 / %2").arg(page + 1).arg(pages_.size());
+    draw_text(text, footer_, QRectF(all.x, bottom_, all.width, kPageNumberHeight), Qt::AlignRight);
+}
+
+void PdfBordereau::draw() {
+    if (!painter_.begin(&writer_)) {
+        throw ExportError("Impossible de commencer le dessin du PDF.");
+    }
+    std::optional<std::size_t> cells_row;
+    RowCells cells;
+    for (std::size_t p = 0; p < pages_.size(); ++p) {
+        const Page& page = pages_[p];
+        if (p > 0 && !writer_.newPage()) {
+            throw ExportError("Impossible d'ajouter une page au PDF.");
+        }
+        double y = p == 0 ? draw_header(kMargin) : kMargin;
+        y = draw_headings(y);
+        if (page.carried_in) {
+            y = draw_carry(y, kCarriedInLabel, *page.carried_in);
+        }
+        for (std::size_t k = page.first_piece; k < page.end_piece; ++k) {
+            const Piece& piece = pieces_[k];
+            // A row cut over pages is wrapped once for all its pieces.
+            if (cells_row != piece.row) {
+                cells = row_cells(piece.row);
+                cells_row = piece.row;
+            }
+            y = draw_piece(y, piece, cells);
+        }
+        if (page.carried_out) {
+            draw_carry(y, kCarriedOutLabel, *page.carried_out);
+        }
+        if (page.ends_document) {
+            draw_end(y);
+        }
+        stroke_borders();
+        draw_page_number(p);
+    }
+    if (!painter_.end()) {
+        throw ExportError("Impossible de terminer le PDF.");
+    }
+}
+
+std::string arrete_text(double ttc, std::string_view currency) {
+    try {
+        std::string text = "Arrêté le présent bordereau des prix à la somme de : ";
+        text += amount_in_words(ttc, currency);
+        text += " (" + format_amount(ttc);
+        if (!currency.empty()) {
+            text += ' ';
+            text += currency;
+        }
+        return text + ") toutes taxes comprises.";
+    } catch (const NumberError& error) {
+        throw ExportError(std::string("Arrêté en lettres : ") + error.what());
+    }
+}
+
+} // namespace
+
+void generate_bordereau_pdf(const std::filesystem::path& path, const Project& project,
+                            bool arrete_en_lettres) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        throw ExportError("Le PDF ne peut être créé sans l'application graphique, qui fournit "
+                          "ses polices.");
+    }
+    const double rate = tva_rate(project.tva);
+    const BordereauData data =
+        prepare_bordereau(project.project_name, project.client_name, project.date, project.currency,
+                          rate, project.rows);
+    std::optional<std::string> arrete;
+    if (arrete_en_lettres) {
+        arrete = arrete_text(data.totals.ttc, project.currency);
+    }
+
+    try {
+        AtomicFile file(path);
+        DescriptorDevice device(file.descriptor());
+        device.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&device);
+            writer.setResolution(kPointsPerInch);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                             QMarginsF(0, 0, 0, 0)));
+            writer.setTitle(qtext(kTitle));
+            writer.setCreator(QStringLiteral("Bordereau"));
+            PdfBordereau bordereau(project, data, rate, std::move(arrete), writer);
+            bordereau.lay_out();
+            bordereau.draw();
+        }
+        device.close();
+        if (device.error() != 0) {
+            throw ExportError("Impossible d'écrire le fichier " + quoted_path(path) + " : " +
+                              french_reason(device.error()) + ".");
+        }
+        file.commit();
+    } catch (const ProjectError& error) {
+        throw ExportError(error.what());
+    }
+}
+
+} // namespace bordereau

@@ -1,0 +1,327 @@
+#include "export/export_error.h"
+#include "export/pdf_generator.h"
+#include "export/workbook_name.h"
+#include "model/amount_words.h"
+#include "model/number.h"
+#include "model/project.h"
+#include "shell_command.h"
+#include "temp_dir.h"
+#include "test_files.h"
+#include "json/json_value.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bordereau {
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> found;
+    for (std::string word; stream >> word;) {
+        found.push_back(word);
+    }
+    return found;
+}
+
+// True when the words of `wanted` appear in `text` in their order, other words between them
+// allowed: the other columns of the same line come between the lines of a wrapped cell.
+bool holds_in_order(const std::string& text, const std::string& wanted) {
+    const std::vector<std::string> have = words(text);
+    std::size_t at = 0;
+    for (const std::string& word : words(wanted)) {
+        while (at < have.size() && have[at] != word) {
+            ++at;
+        }
+        if (at == have.size()) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+std::string joined(const std::string& text) {
+    std::string line;
+    for (const std::string& word : words(text)) {
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line;
+}
+
+struct Rendered {
+    std::vector<std::string> pages; // pdftotext -layout, one text per page
+    std::string info;               // pdfinfo
+    std::string fonts;              // pdffonts
+};
+
+Rendered render(const Project& project, bool arrete) {
+    test::TempDir folder;
+    const auto pdf = folder / "bordereau.pdf";
+    generate_bordereau_pdf(pdf, project, arrete);
+    const std::string quoted = test::shell_quote(pdf.string());
+    Rendered rendered;
+    std::string text = test::run_command("pdftotext -layout " + quoted + " -").output;
+    for (std::size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos;
+         start = end + 1) {
+        rendered.pages.push_back(text.substr(start, end - start));
+    }
+    rendered.info = test::run_command("pdfinfo " + quoted).output;
+    rendered.fonts = test::run_command("pdffonts " + quoted).output;
+    return rendered;
+}
+
+JsonValue price_row(const std::string& designation, const std::string& unit, double quantity,
+                    double unit_price) {
+    return JsonValue(JsonObject{{"designation", designation},
+                                {"unite", unit},
+                                {"quantite", quantity},
+                                {"prix_unit", unit_price}});
+}
+
+std::string designation(std::size_t i) {
+    const std::string number = std::to_string(i);
+    std::string text = "début";
+    text.append(number).append(" Maçonnerie en briques creuses");
+    if (i == 7) {
+        // Several lines of the cell, with the file's own line breaks among them.
+        for (int k = 0; k < 60; ++k) {
+            text.append(k % 15 == 14 ? "\n" : " ").append("mot").append(std::to_string(k));
+        }
+    }
+    return text.append(" fin").append(number);
+}
+
+Project long_project(std::size_t rows) {
+    Project project;
+    project.project_name = "Résidence Les Orangers";
+    project.client_name = "Société de l'Atlas";
+    project.date = "01/05/2026";
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string unit = i == 3 ? "mètre linéaire posé et réglé compris" : "m²";
+        project.rows.push_back(price_row(designation(i), unit, 1.5 + static_cast<double>(i),
+                                         100.25 * static_cast<double>(i % 7 + 1)));
+    }
+    return project;
+}
+
+std::size_t page_count(const Rendered& rendered) {
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(rendered.info, match, std::regex(R"(Pages:\s+(\d+))")));
+    return match.empty() ? 0 : std::stoul(match[1]);
+}
+
+// The amount in the line that begins with `label` on the page, or "" when there is none.
+std::string carried(const std::string& page, const std::string& label) {
+    std::smatch match;
+    const std::regex line("(^|\\n)\\s*" + label + "\\s+(\\S+) MAD");
+    return std::regex_search(page, match, line) ? std::string(match[2]) : std::string();
+}
+
+TEST(PdfBordereau, EveryPageHasItsHeadingsNumberAndCarriedTotals) {
+    const Project project = long_project(70);
+    const Rendered rendered = render(project, false);
+
+    EXPECT_TRUE(std::regex_search(rendered.info, std::regex(R"(Page size:\s+842 x 595 pts)")))
+        << rendered.info;
+    const std::size_t pages = page_count(rendered);
+    ASSERT_GE(pages, 3u);
+    ASSERT_EQ(rendered.pages.size(), pages);
+
+    double running = 0.0;
+    std::size_t next_row = 0;
+    for (std::size_t p = 0; p < pages; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const std::string& page = rendered.pages[p];
+        for (const char* heading :
+             {"N°", "Désignation", "Unité", "Quantité", "Prix Unitaire", "Montant HT"}) {
+            EXPECT_NE(page.find(heading), std::string::npos) << heading;
+        }
+        EXPECT_NE(page.find("Page " + std::to_string(p + 1) + " / " + std::to_string(pages)),
+                  std::string::npos);
+        EXPECT_EQ(page.find("BORDEREAU DES PRIX") != std::string::npos, p == 0);
+        EXPECT_EQ(carried(page, "Report"), p == 0 ? "" : format_amount(running));
+
+        // The rows this page holds, each whole and in order.
+        while (next_row < project.rows.size() &&
+               page.find("début" + std::to_string(next_row) + " ") != std::string::npos) {
+            EXPECT_TRUE(holds_in_order(page, designation(next_row))) << next_row;
+            running += project.rows.amount(next_row);
+            ++next_row;
+        }
+        const bool rows_continue = next_row < project.rows.size();
+        EXPECT_EQ(carried(page, "À reporter"), rows_continue ? format_amount(running) : "");
+    }
+    EXPECT_EQ(next_row, project.rows.size());
+    EXPECT_TRUE(holds_in_order(rendered.pages[0], "mètre linéaire posé et réglé compris"));
+    const std::string last = joined(rendered.pages.back());
+    EXPECT_NE(last.find("Total HT " + format_amount(running) + " MAD"), std::string::npos);
+    EXPECT_NE(last.find("Document généré le 01/05/2026 — Résidence Les Orangers"),
+              std::string::npos);
+    EXPECT_NE(joined(rendered.pages[0]).find("Projet : Résidence Les Orangers"), std::string::npos);
+
+    std::istringstream fonts(rendered.fonts);
+    std::string line;
+    int font_rows = 0;
+    for (int n = 0; std::getline(fonts, line); ++n) {
+        if (n >= 2) { // after the heading and the rule
+            ++font_rows;
+            EXPECT_TRUE(std::regex_search(line, std::regex(R"(\s+yes\s+\S+\s+\S+\s+\d+\s+\d+$)")))
+                << line;
+        }
+    }
+    EXPECT_GT(font_rows, 0);
+}
+
+TEST(PdfBordereau, ARowTallerThanAPageGoesOnOverTheNextPages) {
+    std::string huge = "débutgrand";
+    for (int k = 0; k < 2500; ++k) {
+        huge += " grand" + std::to_string(k);
+    }
+    Project project;
+    project.rows.push_back(price_row("avant", "U", 1, 10));
+    project.rows.push_back(price_row(huge + " fingrand", "U", 2, 20));
+    project.rows.push_back(price_row("après", "U", 3, 30));
+    const Rendered rendered = render(project, false);
+
+    ASSERT_GE(rendered.pages.size(), 3u);
+    std::string all;
+    for (const std::string& page : rendered.pages) {
+        EXPECT_NE(page.find("Désignation"), std::string::npos);
+        all += page;
+    }
+    EXPECT_TRUE(holds_in_order(all, "avant " + huge + " fingrand après"));
+    // The tall row starts on a page of its own, and its amount counts from its first page on.
+    const std::size_t last = rendered.pages.size() - 1;
+    EXPECT_EQ(carried(rendered.pages[0], "À reporter"), format_amount(10));
+    EXPECT_EQ(carried(rendered.pages[last - 1], "À reporter"), format_amount(10 + 40));
+    for (std::size_t p = 0; p < last; ++p) {
+        EXPECT_EQ(carried(rendered.pages[p + 1], "Report"),
+                  carried(rendered.pages[p], "À reporter"));
+    }
+}
+
+TEST(PdfBordereau, ArreteLineOnlyWhenAsked) {
+    Project project = long_project(3);
+    project.tva = "20";
+    const double ttc = [&] {
+        double ht = 0.0;
+        for (std::size_t i = 0; i < project.rows.size(); ++i) {
+            ht += project.rows.amount(i);
+        }
+        return ht + ht * 0.2;
+    }();
+    const std::string arrete =
+        "Arrêté le présent bordereau des prix à la somme de : " + amount_in_words(ttc, "MAD") +
+        " (" + format_amount(ttc) + " MAD) toutes taxes comprises.";
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        const Rendered rendered = render(project, asked);
+        // A line may end after a hyphen of the words.
+        const std::string text =
+            std::regex_replace(joined(rendered.pages.back()), std::regex("- "), "-");
+        EXPECT_EQ(text.find(arrete) != std::string::npos, asked) << text;
+        EXPECT_EQ(text.find("Arrêté") != std::string::npos, asked);
+    }
+}
+
+TEST(PdfBordereau, RefusesNonFiniteAmountsAndLeavesNoFile) {
+    const struct {
+        const char* name;
+        double quantity;
+        double unit_price;
+        std::string tva;
+    } cases[] = {
+        {"montant infini", 1e300, 1e300, "20"},
+        {"TVA infinie", 1e300, 1e8, "1e300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.tva = c.tva;
+        project.rows.push_back(price_row("ligne", "U", c.quantity, c.unit_price));
+        test::TempDir folder;
+        try {
+            generate_bordereau_pdf(folder / "sortie.pdf", project, true);
+            ADD_FAILURE() << "no ExportError";
+        } catch (const ExportError& error) {
+            EXPECT_NE(std::string(error.what()).find("non fini"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
+TEST(PdfBordereau, AFileThatCannotBeWrittenIsReportedInFrench) {
+    test::TempDir folder;
+    for (const std::filesystem::path& path :
+         {folder / "absent" / "sortie.pdf", std::filesystem::path("/dev/full")}) {
+        SCOPED_TRACE(path.string());
+        try {
+            generate_bordereau_pdf(path, long_project(2));
+            ADD_FAILURE() << "no ExportError";
+        } catch (const ExportError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Impossible", 0), 0u) << message;
+            EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        }
+    }
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+TEST(PdfName, FollowsTheWorkbookNameRule) {
+    const struct {
+        std::string project_name;
+        std::string expected;
+    } cases[] = {
+        {"Villa R+1 / lot 2", "bordereau_Villa_R+1___lot_2.pdf"},
+        {"", "bordereau_.pdf"},
+        // Cut so that the whole name stays within 255 bytes.
+        {std::string(300, 'x'), "bordereau_" + std::string(241, 'x') + ".pdf"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(proposed_pdf_name(c.project_name), c.expected);
+    }
+}
+
+TEST(PdfCli, ExporterWritesAPdfForDashDashPdfOrAPdfName) {
+    const struct {
+        const char* args;
+        const char* written;
+    } cases[] = {
+        {"-o sortie.pdf", "sortie.pdf"},
+        {"--pdf", "bordereau_Villa_R+1_Ain_Diab.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        test::TempDir folder;
+        const test::CommandResult run = test::run_command(
+            "cd " + test::shell_quote(folder.path().string()) + " && env -u QT_QPA_PLATFORM " +
+            test::shell_quote(BORDEREAU_CLI) + " exporter " +
+            test::shell_quote(std::string(BORDEREAU_EXAMPLES) + "/villa-r1.json") + " " + c.args +
+            " 2>&1");
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_EQ(run.output, std::string("Fichier généré : ") + c.written + "\n");
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{c.written});
+        const std::string info =
+            test::run_command("pdfinfo " + test::shell_quote((folder / c.written).string())).output;
+        EXPECT_NE(info.find("842 x 595"), std::string::npos) << info;
+    }
+}
+
+} // namespace
+} // namespace bordereau
+
+// The PDF measures text with the fonts of a graphical application.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
