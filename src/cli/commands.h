@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bordereau::cli {
 
@@ -18,14 +19,18 @@ int run_normaliser(Arguments args);
 /// Prints the usage text on standard error and returns 2.
 int usage_error();
 
-/// A command's input file and its optional `-o OUTPUT`, in either order.
+/// A command's input file, its optional `-o OUTPUT` and the flags it was given, in any order.
 struct InputAndOutput {
     std::string input;
     std::optional<std::string> output;
+    std::vector<std::string_view> flags;
+
+    bool has(std::string_view flag) const;
 };
 
-/// Reads `INPUT [-o OUTPUT]`; nothing when the arguments say anything else.
-std::optional<InputAndOutput> input_and_output(Arguments args);
+/// Reads `INPUT [-o OUTPUT]` and any of `flags`, each at most once; nothing when the
+/// arguments say anything else.
+std::optional<InputAndOutput> input_and_output(Arguments args, Arguments flags = {});
 
 /// An argument such as "--inconnu": a usage error rather than a file name ("-" alone is a name).
 inline bool looks_like_option(std::string_view arg) {

@@ -48,25 +48,15 @@ void write_pdf(const std::string& path, const Project& project) {
 } // namespace
 
 int run_exporter(Arguments args) {
-    std::optional<std::string> input;
-    std::optional<std::string> output;
-    bool pdf = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size() && !output) {
-            output = std::string(args[++i]);
-        } else if (args[i] == "--pdf" && !pdf) {
-            pdf = true;
-        } else if (!input && !looks_like_option(args[i])) {
-            input = std::string(args[i]);
-        } else {
-            return usage_error();
-        }
-    }
-    if (!input) {
+    constexpr std::string_view kFlags[] = {"--pdf"};
+    const std::optional<InputAndOutput> files = input_and_output(args, kFlags);
+    if (!files) {
         return usage_error();
     }
+    const std::optional<std::string>& output = files->output;
+    bool pdf = files->has("--pdf");
 
-    const Project project = read_project(*input);
+    const Project project = read_project(files->input);
     pdf = pdf || (output && names_pdf(*output));
     if (pdf) {
         const std::string path = output ? *output : proposed_pdf_name(project.project_name);

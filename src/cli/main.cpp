@@ -4,6 +4,7 @@
 
 #include "json/errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -43,20 +44,27 @@ constexpr Command kCommands[] = {
 
 } // namespace
 
-std::optional<InputAndOutput> input_and_output(Arguments args) {
-    std::optional<std::string> input;
-    std::optional<std::string> output;
+bool InputAndOutput::has(std::string_view flag) const {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+std::optional<InputAndOutput> input_and_output(Arguments args, Arguments flags) {
+    InputAndOutput read;
+    bool has_input = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size() && !output)
-            output = std::string(args[++i]);
-        else if (!input && !looks_like_option(args[i]))
-            input = std::string(args[i]);
+        const bool known_flag = std::find(flags.begin(), flags.end(), args[i]) != flags.end();
+        if (args[i] == "-o" && i + 1 < args.size() && !read.output)
+            read.output = std::string(args[++i]);
+        else if (known_flag && !read.has(args[i]))
+            read.flags.push_back(args[i]);
+        else if (!has_input && !looks_like_option(args[i]))
+            read.input = std::string(args[i]), has_input = true;
         else
             return std::nullopt;
     }
-    if (!input)
+    if (!has_input)
         return std::nullopt;
-    return InputAndOutput{*input, output};
+    return read;
 }
 
 int usage_error() {

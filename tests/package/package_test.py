@@ -21,7 +21,7 @@ import xml.etree.ElementTree as ElementTree
 
 # Packages the window needs at run time without linking to them.
 RUNTIME_PACKAGES = ["qt6-qpa-plugins", "qt6-translations-l10n", "fonts-noto-core",
-                    "fonts-dejavu-core", "fonts-noto-color-emoji"]
+                    "fonts-dejavu-core", "fonts-noto-color-emoji", "fonts-crosextra-carlito"]
 # How long the window runs with an accepted project before `timeout` ends it; it must still be
 # running then, having reported nothing.
 ALIVE_SECONDS = 10
