@@ -463,9 +463,9 @@ void PdfBordereau::draw_lines(const QStringList& lines, qsizetype first, qsizety
         rect.top() + (rect.height() - static_cast<double>(end - first) * face.line_height) / 2;
     const double x = rect.left() + kCellPadding;
     const double width = rect.width() - 2 * kCellPadding;
+    const int flags = static_cast<int>((horizontal | Qt::AlignVCenter).toInt());
     for (qsizetype k = first; k < end; ++k) {
-        painter_.drawText(QRectF(x, y, width, face.line_height), horizontal | Qt::AlignVCenter,
-                          lines[k]);
+        painter_.drawText(QRectF(x, y, width, face.line_height), flags, lines[k]);
         y += face.line_height;
     }
 }
