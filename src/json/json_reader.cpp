@@ -95,10 +95,10 @@ public:
     /// NumberLexingStream; unset otherwise.
     std::function<bool(std::string&)> take_lexeme;
 
-    /// When set, receives the elements of the top-level object's "rows" array as compact
-    /// text instead of the array keeping them, and arrays and objects below the top level
-    /// are kept as compact text (RawJson).
-    const RowVisitor* visit_rows = nullptr;
+    /// When set, the elements of the top-level object's "rows" array go to its visitor
+    /// instead of the array keeping them, and arrays and objects below the top level are
+    /// kept as compact text (RawJson).
+    const RowReading* rows = nullptr;
     /// How many top-level "rows" members were met.
     std::size_t rows_members = 0;
     /// Whether the text may hold a \\u escape of a surrogate: the whole text being
@@ -140,7 +140,7 @@ public:
         const std::string_view s(text, length);
         if (!check_unicode(s))
             return false;
-        if (compacting()) {
+        if (compacting() && !(fields_only() && compact_.depth() == 0)) {
             compact_.string(s);
             return compact_done();
         }
@@ -155,6 +155,10 @@ public:
             compact_.key(s);
             return true;
         }
+        if (row_depth_ > 0) {
+            row_field_ = row_depth_ == 1 ? wanted_field(s) : kNoField;
+            return true;
+        }
         stack_.back().pending_key.assign(s);
         if (stack_.size() == 1 && s == "rows")
             ++rows_members;
@@ -164,7 +168,13 @@ public:
     bool StartObject() {
         if (!room_to_open())
             return false;
-        if (visit_rows && !stack_.empty()) {
+        if (rows && !stack_.empty()) {
+            if (fields_only() && compact_.depth() == 0 &&
+                (row_depth_ == 0 || row_depth_ > 1 || row_field_ == kNoField)) {
+                if (row_depth_++ == 0)
+                    row_fields_.clear(), row_field_ = kNoField;
+                return true;
+            }
             compact_.start_object();
             return true;
         }
@@ -175,10 +185,15 @@ public:
     bool StartArray() {
         if (!room_to_open())
             return false;
-        if (visit_rows && !stack_.empty()) {
+        if (rows && !stack_.empty()) {
             if (compact_.depth() == 0 && !in_visited_rows_ && stack_[0].container.is_object() &&
                 stack_[0].pending_key == "rows") {
                 in_visited_rows_ = true;
+                return true;
+            }
+            if (fields_only() && compact_.depth() == 0 &&
+                (row_depth_ > 1 || (row_depth_ == 1 && row_field_ == kNoField))) {
+                ++row_depth_; // a member nobody asked for: checked, not built
                 return true;
             }
             compact_.start_array();
@@ -190,25 +205,62 @@ public:
     bool EndArray(rapidjson::SizeType) { return close(); }
 
 private:
+    static constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
+
+    // Rows whose text nobody needs keep only their wanted members, as values.
+    bool fields_only() const { return in_visited_rows_ && !rows->text; }
+
     // Below the top level of a file read for its rows, values are built as compact text.
     bool compacting() const { return compact_.depth() > 0 || in_visited_rows_; }
+
+    std::size_t wanted_field(std::string_view key) const {
+        for (std::size_t i = 0; i < rows->fields.size(); ++i)
+            if (rows->fields[i] == key)
+                return i;
+        return kNoField;
+    }
+
+    // A wanted member of the current row; a repeated key keeps its first place.
+    void set_field(JsonValue&& value) {
+        const std::string_view key = rows->fields[row_field_];
+        for (JsonMember& member : row_fields_) {
+            if (member.key == key) {
+                member.value = std::move(value);
+                return;
+            }
+        }
+        row_fields_.push_back(JsonMember{std::string(key), std::move(value)});
+    }
+
+    void visit_row(std::string_view text, const JsonValue& fields) {
+        rows->visit(text, fields, rows_members);
+    }
 
     // Hands on a value built as compact text once it is whole.
     bool compact_done() {
         if (compact_.depth() > 0)
             return true;
-        if (in_visited_rows_) {
-            (*visit_rows)(compact_.text(), rows_members);
+        if (row_depth_ == 1) { // a wanted member of a row read for its fields
+            set_field(JsonValue(RawJson{compact_.text()}));
+        } else if (in_visited_rows_ && !rows->text) {
+            visit_row({}, JsonValue(RawJson{compact_.text()}));
+        } else if (in_visited_rows_) {
+            const std::string& text = compact_.text();
+            visit_row(text, !text.empty() && text.front() == '{'
+                                ? decode_compact_members(text, rows->fields)
+                                : decode_compact_value(text));
+        } else {
+            JsonValue raw(RawJson{compact_.text()});
             compact_.clear();
-            return true;
+            return add(std::move(raw));
         }
-        JsonValue raw(RawJson{compact_.text()});
         compact_.clear();
-        return add(std::move(raw));
+        return true;
     }
 
     bool room_to_open() {
-        const std::size_t depth = stack_.size() + (in_visited_rows_ ? 1 : 0) + compact_.depth();
+        const std::size_t depth =
+            stack_.size() + (in_visited_rows_ ? 1 : 0) + compact_.depth() + row_depth_;
         if (depth < static_cast<std::size_t>(kMaxJsonDepth))
             return true;
         failure =
@@ -234,6 +286,11 @@ private:
             compact_.end_container();
             return compact_done();
         }
+        if (row_depth_ > 0) {
+            if (--row_depth_ == 0)
+                visit_row({}, JsonValue(row_fields_));
+            return true;
+        }
         if (in_visited_rows_) {
             in_visited_rows_ = false;
             return add(JsonValue(RawJson{"[]"}));
@@ -244,6 +301,13 @@ private:
     }
 
     bool add(JsonValue&& value) {
+        if (fields_only() && compact_.depth() == 0) {
+            if (row_depth_ == 0)
+                visit_row({}, value);
+            else if (row_depth_ == 1 && row_field_ != kNoField)
+                set_field(std::move(value));
+            return true;
+        }
         if (compacting()) {
             if (value.is_null())
                 compact_.null();
@@ -298,6 +362,11 @@ private:
     std::vector<Frame> stack_;
     CompactJsonBuilder compact_;
     std::string spelled_; // a number as the compact text spells it
+    // A row read for its fields only: its open arrays and objects, the wanted member the
+    // value at its top level is for, and the wanted members met so far.
+    std::size_t row_depth_ = 0;
+    std::size_t row_field_ = kNoField;
+    JsonObject row_fields_;
     JsonValue root_;
     std::string number_;
     bool in_visited_rows_ = false;
@@ -418,7 +487,7 @@ rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t 
     return result;
 }
 
-JsonValue parse_padded(const detail::PaddedText& padded, const RowVisitor* visit_rows,
+JsonValue parse_padded(const detail::PaddedText& padded, const RowReading* rows,
                        std::size_t* rows_members = nullptr) {
     const std::string_view text = padded.text();
     if (starts_with_bom(text))
@@ -428,7 +497,7 @@ JsonValue parse_padded(const detail::PaddedText& padded, const RowVisitor* visit
     const bool has_unicode_escapes =
         text.find("\\ud") != std::string_view::npos || text.find("\\uD") != std::string_view::npos;
     Builder builder;
-    builder.visit_rows = visit_rows;
+    builder.rows = rows;
     builder.has_unicode_escapes = has_unicode_escapes;
     rapidjson::StringStream plain(padded.data());
     rapidjson::ParseResult result = parse_with(plain, builder, text.size());
@@ -439,7 +508,7 @@ JsonValue parse_padded(const detail::PaddedText& padded, const RowVisitor* visit
         // what it gathered from the first.
         const std::size_t members_seen = builder.rows_members;
         builder = Builder();
-        builder.visit_rows = visit_rows;
+        builder.rows = rows;
         builder.has_unicode_escapes = has_unicode_escapes;
         builder.rows_members = members_seen;
         rapidjson::StringStream base(padded.data());
@@ -523,18 +592,17 @@ JsonValue parse_json(std::string_view text) {
     return parse_padded(padded_copy(text), nullptr);
 }
 
-JsonValue parse_json(std::string_view text, const RowVisitor& visit_rows,
-                     std::size_t& rows_members) {
-    return parse_padded(padded_copy(text), &visit_rows, &rows_members);
+JsonValue parse_json(std::string_view text, const RowReading& rows, std::size_t& rows_members) {
+    return parse_padded(padded_copy(text), &rows, &rows_members);
 }
 
 JsonValue read_json_file(const std::filesystem::path& path) {
     return parse_padded(read_padded(path), nullptr);
 }
 
-JsonValue read_json_file(const std::filesystem::path& path, const RowVisitor& visit_rows,
+JsonValue read_json_file(const std::filesystem::path& path, const RowReading& rows,
                          std::size_t& rows_members) {
-    return parse_padded(read_padded(path), &visit_rows, &rows_members);
+    return parse_padded(read_padded(path), &rows, &rows_members);
 }
 
 } // namespace bordereau

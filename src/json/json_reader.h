@@ -6,16 +6,30 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace bordereau {
 
 /// Deepest nesting of arrays and objects a file may hold.
 inline constexpr int kMaxJsonDepth = 512;
 
-/// Receives an element of the top-level object's "rows" array, as compact JSON text (see
-/// CompactJsonBuilder), as soon as it is read; `member` numbers the top-level "rows"
-/// members from 1 (a repeated key's last counts).
-using RowVisitor = std::function<void(std::string_view row, std::size_t member)>;
+/// Receives an element of the top-level object's "rows" array as soon as it is read: its
+/// compact JSON text (see CompactJsonBuilder) when asked for, else empty; its `fields` (for
+/// an object, its members named in RowReading::fields as values, arrays and objects as
+/// RawJson; any other element as its value); `member` numbers the top-level "rows" members
+/// from 1 (a repeated key's last counts).
+using RowVisitor =
+    std::function<void(std::string_view text, const JsonValue& fields, std::size_t member)>;
+
+/// How the elements of the top-level "rows" array are handed on.
+struct RowReading {
+    RowVisitor visit;
+    /// The members given to `visit` as values; each must need no escape in JSON.
+    std::vector<std::string_view> fields;
+    /// Whether `visit` needs each row's compact text; without it, members not in `fields`
+    /// are only checked, never built.
+    bool text = true;
+};
 
 /// Parses UTF-8 JSON text (no byte-order mark; NaN, Infinity and -Infinity accepted;
 /// repeated keys keep the last value at the first key's place). Throws ProjectError
@@ -26,13 +40,12 @@ JsonValue parse_json(std::string_view text);
 JsonValue read_json_file(const std::filesystem::path& path);
 
 /// As parse_json and read_json_file, but the elements of the top-level "rows" array go to
-/// `visit_rows` instead of being kept (that array comes back as an empty RawJson), and
+/// `rows.visit` instead of being kept (that array comes back as an empty RawJson), and
 /// the other arrays and objects below the top level come back as RawJson, so that memory
 /// stays near the file's size whatever it holds. `rows_members` receives the number of
 /// "rows" members.
-JsonValue parse_json(std::string_view text, const RowVisitor& visit_rows,
-                     std::size_t& rows_members);
-JsonValue read_json_file(const std::filesystem::path& path, const RowVisitor& visit_rows,
+JsonValue parse_json(std::string_view text, const RowReading& rows, std::size_t& rows_members);
+JsonValue read_json_file(const std::filesystem::path& path, const RowReading& rows,
                          std::size_t& rows_members);
 
 } // namespace bordereau

@@ -86,14 +86,17 @@ public:
             keep_->reserve(std::min<std::uintmax_t>(file_size / 3 + 1, kRowsReservedMax));
     }
 
-    RowVisitor visitor() {
-        return [this](std::string_view row, std::size_t member) {
+    /// How the parse hands this checker its rows: their text only when it is kept.
+    RowReading reading() {
+        RowReading rows;
+        rows.fields = shown_row_members();
+        rows.text = keep_ != nullptr || !newline_.empty();
+        rows.visit = [this](std::string_view row, const JsonValue& fields, std::size_t member) {
             start(member);
             const std::size_t index = rows_++;
             if (error_)
                 return;
             try {
-                const JsonValue fields = row_fields(row);
                 validate_row(fields, index);
                 const double amount = row_amount(fields);
                 total_ht_ += amount;
@@ -108,6 +111,7 @@ public:
                 error_ = error.what();
             }
         };
+        return rows;
     }
 
     /// The check of a file whose parse is over, with `rows_members` "rows" members.
@@ -214,13 +218,13 @@ Project project_header(const JsonValue& document) {
     return project;
 }
 
-// A project from a parse that hands its rows to `visitor` (see parse_json).
+// A project from a parse that hands its rows to a RowReading (see parse_json).
 template <typename Parse> Project project_read_by(Parse parse, std::uintmax_t expected_size) {
     RowList rows;
     RowChecker checker({}, &rows);
     checker.expect_file_size(expected_size);
     std::size_t rows_members = 0;
-    const JsonValue document = parse(checker.visitor(), rows_members);
+    const JsonValue document = parse(checker.reading(), rows_members);
     Project project = project_header(document);
     checker.finish(Project{}, rows_members);
     project.rows = std::move(rows);
@@ -230,8 +234,8 @@ template <typename Parse> Project project_read_by(Parse parse, std::uintmax_t ex
 } // namespace
 
 Project parse_project(std::string_view text) {
-    return project_read_by([&](const RowVisitor& visitor,
-                               std::size_t& members) { return parse_json(text, visitor, members); },
+    return project_read_by([&](const RowReading& reading,
+                               std::size_t& members) { return parse_json(text, reading, members); },
                            text.size());
 }
 
@@ -240,8 +244,8 @@ Project read_project(const std::filesystem::path& path) {
         std::error_code unknown_size;
         const std::uintmax_t size = std::filesystem::file_size(path, unknown_size);
         return project_read_by(
-            [&](const RowVisitor& visitor, std::size_t& members) {
-                return read_json_file(path, visitor, members);
+            [&](const RowReading& reading, std::size_t& members) {
+                return read_json_file(path, reading, members);
             },
             unknown_size ? 0 : size);
     });
@@ -250,7 +254,7 @@ Project read_project(const std::filesystem::path& path) {
 ProjectCheck check_project_text(std::string_view text, std::string_view rows_newline) {
     RowChecker checker(rows_newline);
     std::size_t rows_members = 0;
-    const JsonValue document = parse_json(text, checker.visitor(), rows_members);
+    const JsonValue document = parse_json(text, checker.reading(), rows_members);
     return checker.finish(project_header(document), rows_members);
 }
 
@@ -262,7 +266,7 @@ ProjectCheck check_project(const std::filesystem::path& path, std::string_view r
         if (!unknown_size)
             checker.expect_file_size(size);
         std::size_t rows_members = 0;
-        const JsonValue document = read_json_file(path, checker.visitor(), rows_members);
+        const JsonValue document = read_json_file(path, checker.reading(), rows_members);
         return checker.finish(project_header(document), rows_members);
     });
 }

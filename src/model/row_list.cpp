@@ -20,6 +20,10 @@ std::string_view RowList::text(std::size_t i) const {
     return std::string_view(text_).substr(start(i), ends_[i] - start(i));
 }
 
+const std::vector<std::string_view>& shown_row_members() {
+    return kShownMembers;
+}
+
 JsonValue row_fields(std::string_view compact) {
     if (compact.empty() || compact.front() != '{')
         return decode_compact_value(compact);

@@ -10,6 +10,9 @@
 
 namespace bordereau {
 
+/// The members a row shows, totals and checks: designation, unit, quantity, unit price.
+const std::vector<std::string_view>& shown_row_members();
+
 /// A row's designation, unit, quantity and unit price members as present, others left out,
 /// from its compact JSON text; a row that is not an object comes back as its value.
 JsonValue row_fields(std::string_view compact);
