@@ -76,23 +76,26 @@ NumFmt currency_format(std::string_view currency) {
     return format;
 }
 
-PricedRow price_row(const JsonValue& row, std::size_t index) {
+void check_row(const JsonValue& row, std::size_t index) {
     validate_row(row, index);
     check_row_text(row, kDesignation, "désignation", index);
     check_row_text(row, kUnite, "unité", index);
-    const double quantity = row_quantity(row);
-    const double unit_price = row_unit_price(row);
-    const PricedRow priced{quantity, unit_price, quantity * unit_price};
+    const PricedRow priced = priced_row(row);
     if (!std::isfinite(priced.amount)) {
         const std::string where = row_place(index);
         require_finite(priced.quantity, where, "quantité non finie");
         require_finite(priced.unit_price, where, "prix unitaire non fini");
         require_finite(priced.amount, where, "montant non fini");
     }
-    return priced;
 }
 
 } // namespace
+
+PricedRow priced_row(const JsonValue& row) {
+    const double quantity = row_quantity(row);
+    const double unit_price = row_unit_price(row);
+    return PricedRow{quantity, unit_price, quantity * unit_price};
+}
 
 std::string footer_text(std::string_view date, std::string_view project_name) {
     std::string text = "Document généré le ";
@@ -109,16 +112,15 @@ BordereauData prepare_bordereau(std::string_view project_name, std::string_view 
     check_header_text(client_name, "Client");
     check_header_text(date, "Date");
     check_header_text(footer_text(date, project_name), "Pied de page (date et nom du projet)");
-    BordereauData data{{}, {}, currency_format(currency)};
+    BordereauData data{{}, currency_format(currency)};
     if (rows.size() > kMaxPriceRows) {
         refuse("Lignes", "une feuille de classeur tient au plus " + count_text(kMaxPriceRows) +
                              " lignes de prix");
     }
     require_finite(tva_rate, "Taux de TVA", "taux non fini");
-    data.priced.reserve(rows.size());
     try {
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            data.priced.push_back(price_row(rows[i], i));
+            check_row(rows[i], i);
         }
         data.totals = compute_totals(rows, tva_rate);
     } catch (const ProjectError& error) {

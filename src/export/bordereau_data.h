@@ -17,18 +17,21 @@ struct PricedRow {
     double amount;
 };
 
-/// Everything the workbook computes from the project, ready to be written.
+/// What the workbook computes from the whole project before writing its first row.
 struct BordereauData {
-    std::vector<PricedRow> priced;
     Totals totals;
     NumFmt currency_format;
 };
 
+/// The numbers of a row that prepare_bordereau has accepted.
+PricedRow priced_row(const JsonValue& row);
+
 /// The footer: "Document généré le " + date + "  —  " + project name.
 std::string footer_text(std::string_view date, std::string_view project_name);
 
-/// Checks every text and row and computes every number, so that nothing that cannot be
-/// written reaches a file. Throws ExportError naming the row or the header field.
+/// Checks every text and row and computes the totals, keeping nothing of the rows, so that
+/// nothing that cannot be written reaches a file. Throws ExportError naming the row or the
+/// header field.
 BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
                                 std::string_view date, std::string_view currency, double tva_rate,
                                 const RowList& rows);

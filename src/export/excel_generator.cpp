@@ -100,25 +100,14 @@ CellStyle plain_style(Font font, std::optional<Fill> fill, std::optional<Border>
     return CellStyle{font, fill, border, _align(horizontal, VAlign::Center), std::move(num_fmt)};
 }
 
-void lay_out_sheet(lxw_worksheet* sheet, std::size_t price_rows) {
+// Row heights go with each row's cells: in constant-memory mode a row is final once the next
+// one begins.
+void lay_out_sheet(lxw_worksheet* sheet) {
     for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
         check_lxw(
             worksheet_set_column(sheet, col, col, unpadded_width(kColumnWidths[col]), nullptr),
             "Largeur des colonnes");
     }
-    check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
-    for (lxw_row_t row = kFirstInformationRow; row < kFirstInformationRow + 3; ++row) {
-        check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr),
-                  "Informations du projet");
-    }
-    check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr),
-              "En-têtes de colonnes");
-    const auto first_total = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
-    for (lxw_row_t row = first_total; row < first_total + 3; ++row) {
-        check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
-    }
-    check_lxw(worksheet_set_row(sheet, first_total + 5, kFooterHeight, nullptr), "Pied de page");
-
     worksheet_freeze_panes(sheet, kFirstPriceRow, 0);
     worksheet_set_landscape(sheet);
     // Height 0 lets the pages grow downwards so that the heading rows repeat on each one.
@@ -128,6 +117,7 @@ void lay_out_sheet(lxw_worksheet* sheet, std::size_t price_rows) {
 
 void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view project_name,
                   std::string_view client_name, std::string_view date) {
+    check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
     merge(sheet, kTitleRow, 0, kLastColumn, "BORDEREAU DES PRIX",
           formats.get(plain_style(_font(true, 18, C_HEADER_FG), _fill(C_HEADER_BG), std::nullopt,
                                   HAlign::Center)),
@@ -141,6 +131,8 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
         {{"Projet :", project_name}, {"Client :", client_name}, {"Date :", date}}};
     lxw_row_t row = kFirstInformationRow;
     for (const auto& [name, text] : information) {
+        check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr),
+                  "Informations du projet");
         merge(sheet, row, 0, 1, name, label, "Informations du projet");
         merge(sheet, row, 2, kLastColumn, std::string(text), value, "Informations du projet");
         ++row;
@@ -148,6 +140,8 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
 
     lxw_format* heading = formats.get(
         plain_style(_font(true, 10, C_HEADER_FG), _fill(C_HEADER_BG), _border(), HAlign::Center));
+    check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr),
+              "En-têtes de colonnes");
     for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
         check_lxw(worksheet_write_string(sheet, kHeadingRow, col, kHeadings[col], heading),
                   "En-têtes de colonnes");
@@ -182,7 +176,7 @@ void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList&
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const StripeFormats& f = stripes[i % 2];
         const JsonValue row = rows[i];
-        const PricedRow& priced = data.priced[i];
+        const PricedRow priced = priced_row(row);
         const auto r = static_cast<lxw_row_t>(kFirstPriceRow + i);
         check_lxw_row(worksheet_set_row(sheet, r, kPriceRowHeight, nullptr), i);
         check_lxw_row(worksheet_write_number(sheet, r, 0, static_cast<double>(i + 1), f.centered),
@@ -210,6 +204,7 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
     }};
     auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
     for (const Line& line : lines) {
+        check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
         const Font font = _font(true, 11, line.text);
         merge(sheet, row, 0, kLastColumn - 1, line.label,
               formats.get(plain_style(font, _fill(line.background), std::nullopt, HAlign::Right)),
@@ -226,6 +221,7 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
 void write_footer(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
                   std::string_view project_name, std::string_view date) {
     const auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 6);
+    check_lxw(worksheet_set_row(sheet, row, kFooterHeight, nullptr), "Pied de page");
     merge(sheet, row, 0, kLastColumn, footer_text(date, project_name),
           formats.get(plain_style(_font(false, 9, C_FOOTER_FG, true), std::nullopt, std::nullopt,
                                   HAlign::Center)),
@@ -318,7 +314,7 @@ void generate_bordereau(const std::filesystem::path& path, std::string_view proj
             XlsxWorkbook workbook(file.temp_path());
             lxw_worksheet* sheet = workbook.add_worksheet(kSheetName);
             FormatCache formats(workbook.get());
-            lay_out_sheet(sheet, rows.size());
+            lay_out_sheet(sheet);
             write_header(sheet, formats, project_name, client_name, date);
             write_price_rows(sheet, formats, rows, data);
             write_totals(sheet, formats, rows.size(), tva_rate, data);

@@ -181,8 +181,8 @@ def actual_style(cell):
 
 
 def read_xml(path):
-    """The workbook part, the sheet's cells (reference -> (type, raw value)) and the shared
-    strings, read from the file itself: openpyxl decodes _xHHHH_ escapes only in part."""
+    """The workbook part, the sheet's cells (reference -> (type, raw value, inline text)) and
+    the shared strings, read from the file itself: openpyxl decodes _xHHHH_ escapes only in part."""
     with zipfile.ZipFile(path) as archive:
         workbook = ET.fromstring(archive.read("xl/workbook.xml"))
         rels = ET.fromstring(archive.read("xl/_rels/workbook.xml.rels"))
@@ -195,9 +195,17 @@ def read_xml(path):
         strings = [] if "xl/sharedStrings.xml" not in archive.namelist() else [
             "".join(t.text or "" for t in si.iter(f"{{{NS['m']}}}t"))
             for si in ET.fromstring(archive.read("xl/sharedStrings.xml"))]
-    cells = {c.get("r"): (c.get("t"), c.findtext("m:v", None, NS))
+    cells = {c.get("r"): (c.get("t"), c.findtext("m:v", None, NS), inline_text(c))
              for c in worksheet.iter(f"{{{NS['m']}}}c")}
     return workbook, worksheet, cells, strings
+
+
+def inline_text(cell):
+    """The raw text of an inline string cell (its <is> runs), None for any other cell."""
+    holder = cell.find("m:is", NS)
+    if holder is None:
+        return None
+    return "".join(t.text or "" for t in holder.iter(f"{{{NS['m']}}}t"))
 
 
 def check(case, path):
@@ -216,9 +224,11 @@ def check(case, path):
 
     workbook_xml, worksheet_xml, present, strings = read_xml(path)
     expect("cells present in the file", sorted(cells), sorted(present))
-    for ref, (kind, _) in present.items():
-        if kind not in (None, "n", "s"):
-            faults.append(f"{ref}: cell type {kind!r}; texts must be shared strings")
+    for ref, (kind, value, inline) in present.items():
+        if kind not in (None, "n", "s", "inlineStr"):
+            faults.append(f"{ref}: cell type {kind!r}; texts must be shared or inline strings")
+        if (kind == "inlineStr") != (inline is not None) or (inline is not None and value):
+            faults.append(f"{ref}: an inline string must hold its text in <is> alone")
     if worksheet_xml.find(".//m:f", NS) is not None:
         faults.append("the sheet holds a formula")
 
@@ -229,11 +239,12 @@ def check(case, path):
             if not same_number(value, actual):
                 faults.append(f"{ref}: expected number {value!r}, got {actual!r}")
         elif kind == "s":
-            kind_in_file, index = present.get(ref, (None, None))
-            if cell.data_type != "s" or kind_in_file != "s":
+            kind_in_file, index, inline = present.get(ref, (None, None, None))
+            if cell.data_type != "s" or kind_in_file not in ("s", "inlineStr"):
                 faults.append(f"{ref}: expected text {value!r}, got {actual!r}")
             else:
-                expect(f"{ref} text", value, unescape(strings[int(index)]))
+                raw = inline if kind_in_file == "inlineStr" else strings[int(index)]
+                expect(f"{ref} text", value, unescape(raw))
         else:
             expect(f"{ref} value", None, actual)
         expect(f"{ref} style", st, actual_style(cell))
