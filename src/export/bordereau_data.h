@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/styles.h"
+#include "model/project.h"
 #include "model/row_list.h"
 #include "model/totals.h"
 
@@ -21,10 +22,17 @@ struct PricedRow {
 struct BordereauData {
     Totals totals;
     NumFmt currency_format;
+    /// The "Arrêté …" line under the totals; empty unless the project asks for it.
+    std::string arrete_line;
 };
 
 /// The numbers of a row that prepare_bordereau has accepted.
 PricedRow priced_row(const JsonValue& row);
+
+/// "Arrêté le présent bordereau des prix à la somme de : " + `ttc` in words + " (" + its
+/// amount format + " " + currency + ") toutes taxes comprises.". Throws NumberError as
+/// amount_in_words.
+std::string arrete_text(double ttc, std::string_view currency);
 
 /// The footer: "Document généré le " + date + "  —  " + project name.
 std::string footer_text(std::string_view date, std::string_view project_name);
@@ -34,6 +42,6 @@ std::string footer_text(std::string_view date, std::string_view project_name);
 /// header field.
 BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
                                 std::string_view date, std::string_view currency, double tva_rate,
-                                const RowList& rows);
+                                const RowList& rows, const ProjectOptions& options);
 
 } // namespace bordereau
