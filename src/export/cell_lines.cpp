@@ -99,6 +99,7 @@ public:
     void break_line() {
         close_word();
         new_line();
+        paragraph_start_ = true;
     }
 
     std::size_t finish() {
@@ -111,7 +112,9 @@ private:
         if (word_ == 0) {
             return;
         }
-        const double blanks = x_ > 0 ? pending_blanks_ * kWidthMargin : 0;
+        // Blanks that open a paragraph show; those where a line wrapped do not.
+        const double blanks = x_ > 0 || paragraph_start_ ? pending_blanks_ * kWidthMargin : 0;
+        paragraph_start_ = false;
         if (x_ > 0 && x_ + blanks + word_ > line_units_) {
             new_line();
             x_ = word_;
@@ -132,6 +135,7 @@ private:
     double x_ = 0;
     double word_ = 0;
     double pending_blanks_ = 0;
+    bool paragraph_start_ = true;
     std::size_t lines_ = 1;
 };
 
