@@ -9,9 +9,10 @@
 
 namespace bordereau {
 
-/// Writes the bordereau workbook of the project to `path`. Every row is checked and every
-/// amount computed before any file is made; an existing file is replaced only by a complete
-/// workbook. Throws ExportError naming the row or the file, leaving `path` as it was.
+/// Writes the bordereau workbook of the project to `path`, with the "Arrêté …" line and the
+/// amounts rounded to the centime as `options` ask. Every row is checked and the totals computed
+/// before any file is made; an existing file is replaced only by a complete workbook. Throws
+/// ExportError naming the row or the file, leaving `path` as it was.
 void generate_bordereau(const std::filesystem::path& path, std::string_view project_name,
                         std::string_view client_name, std::string_view date,
                         std::string_view currency, double tva_rate, const RowList& rows,
