@@ -15,6 +15,8 @@ using Arguments = std::span<const std::string_view>;
 
 int run_verifier(Arguments args);
 int run_normaliser(Arguments args);
+/// Prints MONTANT [DEVISE] in French words, the currency MAD by default.
+int run_en_lettres(Arguments args);
 
 /// Prints the usage text on standard error and returns 2.
 int usage_error();

@@ -21,6 +21,9 @@ constexpr const char* kUsage =
     "Usage :\n"
     "  bordereau-cli verifier PROJET.json\n"
     "      Lit et vérifie le projet, puis affiche ses totaux HT, TVA et TTC.\n"
+    "  bordereau-cli en-lettres MONTANT [DEVISE]\n"
+    "      Écrit le montant en toutes lettres (devise MAD par défaut), comme la ligne\n"
+    "      « Arrêté … à la somme de » du bordereau.\n"
     "  bordereau-cli normaliser PROJET.json [-o SORTIE.json]\n"
     "      Réécrit le projet tel que la fenêtre l'enregistre (sur la sortie standard,\n"
     "      ou dans SORTIE.json).\n"
@@ -38,6 +41,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"verifier", run_verifier},
+    {"en-lettres", run_en_lettres},
     {"normaliser", run_normaliser},
     {"exporter", run_exporter},
 };

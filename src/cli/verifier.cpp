@@ -14,7 +14,7 @@ int run_verifier(Arguments args) {
         return usage_error();
     // Checked as the window's load checks, but streaming: the rows are never all held.
     const ProjectCheck check = check_project(std::string(args[0]));
-    const Totals totals = totals_from_ht(check.total_ht, tva_rate(check.header.tva));
+    const Totals totals = check.totals();
     bool written = true;
     for (const std::string& line : totals_lines(totals, check.header.currency))
         written = written && print_line(stdout, line);

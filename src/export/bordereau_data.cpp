@@ -3,6 +3,7 @@
 #include "export/export_error.h"
 #include "export/lxw_check.h"
 #include "export/sheet_text.h"
+#include "model/amount_words.h"
 #include "model/number.h"
 #include "model/price_row.h"
 #include "json/errors.h"
@@ -76,23 +77,39 @@ NumFmt currency_format(std::string_view currency) {
     return format;
 }
 
-PricedRow price_row(const JsonValue& row, std::size_t index) {
+void check_row(const JsonValue& row, std::size_t index) {
     validate_row(row, index);
     check_row_text(row, kDesignation, "désignation", index);
     check_row_text(row, kUnite, "unité", index);
-    const double quantity = row_quantity(row);
-    const double unit_price = row_unit_price(row);
-    const PricedRow priced{quantity, unit_price, quantity * unit_price};
+    const PricedRow priced = priced_row(row);
     if (!std::isfinite(priced.amount)) {
         const std::string where = row_place(index);
         require_finite(priced.quantity, where, "quantité non finie");
         require_finite(priced.unit_price, where, "prix unitaire non fini");
         require_finite(priced.amount, where, "montant non fini");
     }
-    return priced;
 }
 
 } // namespace
+
+PricedRow priced_row(const JsonValue& row) {
+    const double quantity = row_quantity(row);
+    const double unit_price = row_unit_price(row);
+    return PricedRow{quantity, unit_price, quantity * unit_price};
+}
+
+std::string arrete_text(double ttc, std::string_view currency) {
+    std::string text = "Arrêté le présent bordereau des prix à la somme de : ";
+    text += amount_in_words(ttc, currency);
+    text += " (";
+    text += format_amount(ttc);
+    if (!currency.empty()) {
+        text += ' ';
+        text += currency;
+    }
+    text += ") toutes taxes comprises.";
+    return text;
+}
 
 std::string footer_text(std::string_view date, std::string_view project_name) {
     std::string text = "Document généré le ";
@@ -104,23 +121,22 @@ std::string footer_text(std::string_view date, std::string_view project_name) {
 
 BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
                                 std::string_view date, std::string_view currency, double tva_rate,
-                                const RowList& rows) {
+                                const RowList& rows, const ProjectOptions& options) {
     check_header_text(project_name, "Nom du projet");
     check_header_text(client_name, "Client");
     check_header_text(date, "Date");
     check_header_text(footer_text(date, project_name), "Pied de page (date et nom du projet)");
-    BordereauData data{{}, {}, currency_format(currency)};
+    BordereauData data{{}, currency_format(currency), {}};
     if (rows.size() > kMaxPriceRows) {
         refuse("Lignes", "une feuille de classeur tient au plus " + count_text(kMaxPriceRows) +
                              " lignes de prix");
     }
     require_finite(tva_rate, "Taux de TVA", "taux non fini");
-    data.priced.reserve(rows.size());
     try {
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            data.priced.push_back(price_row(rows[i], i));
+            check_row(rows[i], i);
         }
-        data.totals = compute_totals(rows, tva_rate);
+        data.totals = compute_totals(rows, tva_rate, options.arrondi_centime);
     } catch (const ProjectError& error) {
         throw ExportError(error.what());
     } catch (const NumberError& error) {
@@ -129,6 +145,15 @@ BordereauData prepare_bordereau(std::string_view project_name, std::string_view 
     require_finite(data.totals.ht, "Total HT", "montant non fini");
     require_finite(data.totals.tva, "TVA", "montant non fini");
     require_finite(data.totals.ttc, "Total TTC", "montant non fini");
+    if (options.arrete_en_lettres) {
+        try {
+            data.arrete_line = arrete_text(data.totals.ttc, currency);
+        } catch (const NumberError&) {
+            refuse("Arrêté en lettres", "le total TTC (" + format_amount(data.totals.ttc) +
+                                            ") est trop grand pour être écrit en lettres");
+        }
+        check_header_text(data.arrete_line, "Arrêté en lettres");
+    }
     return data;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/styles.h"
+#include "model/project.h"
 #include "model/row_list.h"
 #include "model/totals.h"
 
@@ -17,20 +18,30 @@ struct PricedRow {
     double amount;
 };
 
-/// Everything the workbook computes from the project, ready to be written.
+/// What the workbook computes from the whole project before writing its first row.
 struct BordereauData {
-    std::vector<PricedRow> priced;
     Totals totals;
     NumFmt currency_format;
+    /// The "Arrêté …" line under the totals; empty unless the project asks for it.
+    std::string arrete_line;
 };
+
+/// The numbers of a row that prepare_bordereau has accepted.
+PricedRow priced_row(const JsonValue& row);
+
+/// "Arrêté le présent bordereau des prix à la somme de : " + `ttc` in words + " (" + its
+/// amount format + " " + currency + ") toutes taxes comprises.". Throws NumberError as
+/// amount_in_words.
+std::string arrete_text(double ttc, std::string_view currency);
 
 /// The footer: "Document généré le " + date + "  —  " + project name.
 std::string footer_text(std::string_view date, std::string_view project_name);
 
-/// Checks every text and row and computes every number, so that nothing that cannot be
-/// written reaches a file. Throws ExportError naming the row or the header field.
+/// Checks every text and row and computes the totals, keeping nothing of the rows, so that
+/// nothing that cannot be written reaches a file. Throws ExportError naming the row or the
+/// header field.
 BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
                                 std::string_view date, std::string_view currency, double tva_rate,
-                                const RowList& rows);
+                                const RowList& rows, const ProjectOptions& options);
 
 } // namespace bordereau

@@ -3,6 +3,7 @@
 #include "export/bordereau_data.h"
 #include "export/bordereau_labels.h"
 #include "export/c_numeric_locale.h"
+#include "export/cell_lines.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
 #include "export/sheet_text.h"
@@ -11,10 +12,12 @@
 #include "model/atomic_file.h"
 #include "model/number.h"
 #include "model/price_row.h"
+#include "model/totals.h"
 #include "json/errors.h"
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -38,6 +41,19 @@ constexpr double kHeadingHeight = 24;
 constexpr double kPriceRowHeight = 20;
 constexpr double kTotalHeight = 22;
 constexpr double kFooterHeight = 16;
+constexpr double kArreteRowOffset = 5; // after the price rows; the footer comes at 6
+
+// Texts that do not fit one line wrap, and their row grows by a line's height for each
+// line: Calibri 10's line is 12.75 points in Excel and less in LibreOffice; the padding
+// keeps what a one-line row of 20 points has beyond its line.
+constexpr double kCellPoints = 10;
+constexpr double kLinePoints = 13;
+constexpr double kRowPadding = 7;
+// The tallest row a sheet can have.
+constexpr double kMaxRowHeight = 409;
+
+constexpr uint8_t kPaperA4 = 9;
+constexpr const char* kPageFooter = "&CPage &P / &N";
 
 // libxlsxwriter pads a width the way Excel's dialog does (45 is stored as 45.71);
 // this gives the width that makes it store exactly `chars`, for a 7-pixel digit.
@@ -45,6 +61,21 @@ double unpadded_width(double chars) {
     constexpr double kDigitPixels = 7;
     constexpr double kPaddingPixels = 5;
     return (chars * kDigitPixels - kPaddingPixels) / kDigitPixels;
+}
+
+// The height of a row whose tallest cell shows `lines` lines, never below `single`.
+double row_height(std::size_t lines, double single) {
+    return std::clamp(static_cast<double>(lines) * kLinePoints + kRowPadding, single,
+                      kMaxRowHeight);
+}
+
+// The sheet's width of merged columns, in the unit of one column's width.
+double merged_width(lxw_col_t first, lxw_col_t last) {
+    double pixels = 0;
+    for (lxw_col_t col = first; col <= last; ++col) {
+        pixels += kColumnWidths[col] * 7 + 5;
+    }
+    return (pixels - 5) / 7;
 }
 
 lxw_error write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::string& text,
@@ -76,49 +107,64 @@ std::optional<double> held_number(const JsonValue& value) {
     }
 }
 
-// A designation or unit as held: a text as text; a number as a number, or as its digits when
-// no finite double holds it; absent or null as a styled empty cell; true and false as the
-// texts "true" and "false", as the window's table shows them.
-lxw_error write_held(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const JsonValue* value,
-                     lxw_format* format) {
-    if (value == nullptr || value->is_null()) {
-        return worksheet_write_blank(sheet, row, col, format);
+// How a designation or unit shows: a text as text; a number as a number, or as its digits
+// when no finite double holds it; absent or null as a styled empty cell; true and false as
+// the texts "true" and "false", as the window's table shows them.
+struct HeldCell {
+    const JsonValue* value;
+    std::optional<double> number;
+    std::string text;
+
+    explicit HeldCell(const JsonValue* held) : value(held) {
+        if (value == nullptr || value->is_null() || value->is_text()) {
+            return;
+        }
+        number = held_number(*value);
+        if (!number) {
+            text = value_text(*value);
+        }
     }
-    if (value->is_text()) {
-        return write_text(sheet, row, col, value->as_text(), format);
+
+    bool blank() const { return value == nullptr || value->is_null(); }
+    const std::string& shown_text() const {
+        return value != nullptr && value->is_text() ? value->as_text() : text;
     }
-    if (auto number = held_number(*value)) {
-        return worksheet_write_number(sheet, row, col, *number, format);
+    // The lines the text takes in a column `width` wide; 1 for a number or a blank.
+    std::size_t lines(double width) const {
+        return blank() || number ? 1 : wrapped_line_count(shown_text(), width, kCellPoints);
     }
-    return write_text(sheet, row, col, value_text(*value), format);
-}
+    bool wraps(std::size_t line_count) const {
+        return line_count > 1 || (!blank() && !number && has_line_break(shown_text()));
+    }
+
+    lxw_error write(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, lxw_format* format) const {
+        if (blank()) {
+            return worksheet_write_blank(sheet, row, col, format);
+        }
+        if (number) {
+            return worksheet_write_number(sheet, row, col, *number, format);
+        }
+        return write_text(sheet, row, col, shown_text(), format);
+    }
+};
 
 CellStyle plain_style(Font font, std::optional<Fill> fill, std::optional<Border> border,
                       HAlign horizontal, std::optional<NumFmt> num_fmt = std::nullopt) {
     return CellStyle{font, fill, border, _align(horizontal, VAlign::Center), std::move(num_fmt)};
 }
 
-void lay_out_sheet(lxw_worksheet* sheet, std::size_t price_rows) {
+// Row heights go with each row's cells: in constant-memory mode a row is final once the next
+// one begins.
+void lay_out_sheet(lxw_worksheet* sheet) {
     for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
         check_lxw(
             worksheet_set_column(sheet, col, col, unpadded_width(kColumnWidths[col]), nullptr),
             "Largeur des colonnes");
     }
-    check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
-    for (lxw_row_t row = kFirstInformationRow; row < kFirstInformationRow + 3; ++row) {
-        check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr),
-                  "Informations du projet");
-    }
-    check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr),
-              "En-têtes de colonnes");
-    const auto first_total = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
-    for (lxw_row_t row = first_total; row < first_total + 3; ++row) {
-        check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
-    }
-    check_lxw(worksheet_set_row(sheet, first_total + 5, kFooterHeight, nullptr), "Pied de page");
-
     worksheet_freeze_panes(sheet, kFirstPriceRow, 0);
     worksheet_set_landscape(sheet);
+    worksheet_set_paper(sheet, kPaperA4);
+    check_lxw(worksheet_set_footer(sheet, kPageFooter), "Pied de page imprimé");
     // Height 0 lets the pages grow downwards so that the heading rows repeat on each one.
     worksheet_fit_to_pages(sheet, 1, 0);
     check_lxw(worksheet_repeat_rows(sheet, kTitleRow, kHeadingRow), "Titres à imprimer");
@@ -126,6 +172,7 @@ void lay_out_sheet(lxw_worksheet* sheet, std::size_t price_rows) {
 
 void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view project_name,
                   std::string_view client_name, std::string_view date) {
+    check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
     merge(sheet, kTitleRow, 0, kLastColumn, std::string(kTitle),
           formats.get(plain_style(_font(true, 18, C_HEADER_FG), _fill(C_HEADER_BG), std::nullopt,
                                   HAlign::Center)),
@@ -141,6 +188,8 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
          {kInformationLabels[2], date}}};
     lxw_row_t row = kFirstInformationRow;
     for (const auto& [name, text] : information) {
+        check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr),
+                  "Informations du projet");
         merge(sheet, row, 0, 1, std::string(name), label, "Informations du projet");
         merge(sheet, row, 2, kLastColumn, std::string(text), value, "Informations du projet");
         ++row;
@@ -148,6 +197,8 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
 
     lxw_format* heading = formats.get(
         plain_style(_font(true, 10, C_HEADER_FG), _fill(C_HEADER_BG), _border(), HAlign::Center));
+    check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr),
+              "En-têtes de colonnes");
     for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
         check_lxw(worksheet_write_string(sheet, kHeadingRow, col, kHeadings[col].data(), heading),
                   "En-têtes de colonnes");
@@ -158,6 +209,8 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
 struct StripeFormats {
     lxw_format* centered;
     lxw_format* left;
+    lxw_format* centered_wrapped;
+    lxw_format* left_wrapped;
     lxw_format* quantity;
     lxw_format* money;
 };
@@ -167,6 +220,10 @@ StripeFormats stripe_formats(FormatCache& formats, Rgb color, const NumFmt& curr
     return StripeFormats{
         formats.get(plain_style(font, _fill(color), _border(), HAlign::Center)),
         formats.get(plain_style(font, _fill(color), _border(), HAlign::Left)),
+        formats.get(CellStyle{font, _fill(color), _border(),
+                              _align(HAlign::Center, VAlign::Center, true), std::nullopt}),
+        formats.get(CellStyle{font, _fill(color), _border(),
+                              _align(HAlign::Left, VAlign::Center, true), std::nullopt}),
         formats.get(plain_style(font, _fill(color), _border(), HAlign::Center,
                                 NumFmt{std::string(kPlainNumberFormat)})),
         formats.get(plain_style(font, _fill(color), _border(), HAlign::Right, currency_format)),
@@ -174,7 +231,7 @@ StripeFormats stripe_formats(FormatCache& formats, Rgb color, const NumFmt& curr
 }
 
 void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& rows,
-                      const BordereauData& data) {
+                      const BordereauData& data, bool centimes) {
     // The first price row takes the darker stripe.
     const std::array<StripeFormats, 2> stripes = {
         stripe_formats(formats, C_ROW_ODD, data.currency_format),
@@ -182,16 +239,29 @@ void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList&
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const StripeFormats& f = stripes[i % 2];
         const JsonValue row = rows[i];
-        const PricedRow& priced = data.priced[i];
+        const PricedRow priced = priced_row(row);
         const auto r = static_cast<lxw_row_t>(kFirstPriceRow + i);
-        check_lxw_row(worksheet_set_row(sheet, r, kPriceRowHeight, nullptr), i);
+        const HeldCell designation(row.find(kDesignation));
+        const HeldCell unit(row.find(kUnite));
+        const std::size_t designation_lines = designation.lines(kColumnWidths[1]);
+        const std::size_t unit_lines = unit.lines(kColumnWidths[2]);
+        const bool designation_wraps = designation.wraps(designation_lines);
+        const bool unit_wraps = unit.wraps(unit_lines);
+        const double height =
+            designation_wraps || unit_wraps
+                ? row_height(std::max(designation_lines, unit_lines), kPriceRowHeight)
+                : kPriceRowHeight;
+        check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), i);
         check_lxw_row(worksheet_write_number(sheet, r, 0, static_cast<double>(i + 1), f.centered),
                       i);
-        check_lxw_row(write_held(sheet, r, 1, row.find(kDesignation), f.left), i);
-        check_lxw_row(write_held(sheet, r, 2, row.find(kUnite), f.centered), i);
+        check_lxw_row(designation.write(sheet, r, 1, designation_wraps ? f.left_wrapped : f.left),
+                      i);
+        check_lxw_row(unit.write(sheet, r, 2, unit_wraps ? f.centered_wrapped : f.centered), i);
         check_lxw_row(worksheet_write_number(sheet, r, 3, priced.quantity, f.quantity), i);
         check_lxw_row(worksheet_write_number(sheet, r, 4, priced.unit_price, f.money), i);
-        check_lxw_row(worksheet_write_number(sheet, r, 5, priced.amount, f.money), i);
+        check_lxw_row(
+            worksheet_write_number(sheet, r, 5, counted_amount(priced.amount, centimes), f.money),
+            i);
     }
 }
 
@@ -210,6 +280,7 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
     }};
     auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
     for (const Line& line : lines) {
+        check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
         const Font font = _font(true, 11, line.text);
         merge(sheet, row, 0, kLastColumn - 1, line.label,
               formats.get(plain_style(font, _fill(line.background), std::nullopt, HAlign::Right)),
@@ -223,9 +294,22 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
     }
 }
 
+void write_arrete(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
+                  const std::string& line) {
+    const auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + kArreteRowOffset);
+    const std::size_t lines = wrapped_line_count(line, merged_width(0, kLastColumn), kCellPoints);
+    check_lxw(worksheet_set_row(sheet, row, row_height(lines, kPriceRowHeight), nullptr),
+              "Arrêté en lettres");
+    merge(sheet, row, 0, kLastColumn, line,
+          formats.get(CellStyle{_font(false, kCellPoints), std::nullopt, std::nullopt,
+                                _align(HAlign::Left, VAlign::Center, true), std::nullopt}),
+          "Arrêté en lettres");
+}
+
 void write_footer(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
                   std::string_view project_name, std::string_view date) {
     const auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 6);
+    check_lxw(worksheet_set_row(sheet, row, kFooterHeight, nullptr), "Pied de page");
     merge(sheet, row, 0, kLastColumn, footer_text(date, project_name),
           formats.get(plain_style(_font(false, 9, C_FOOTER_FG, true), std::nullopt, std::nullopt,
                                   HAlign::Center)),
@@ -307,9 +391,10 @@ std::string tva_label(double tva_rate) {
 
 void generate_bordereau(const std::filesystem::path& path, std::string_view project_name,
                         std::string_view client_name, std::string_view date,
-                        std::string_view currency, double tva_rate, const RowList& rows) {
+                        std::string_view currency, double tva_rate, const RowList& rows,
+                        const ProjectOptions& options) {
     const BordereauData data =
-        prepare_bordereau(project_name, client_name, date, currency, tva_rate, rows);
+        prepare_bordereau(project_name, client_name, date, currency, tva_rate, rows, options);
     try {
         AtomicFile file(path);
         {
@@ -318,10 +403,13 @@ void generate_bordereau(const std::filesystem::path& path, std::string_view proj
             XlsxWorkbook workbook(file.temp_path());
             lxw_worksheet* sheet = workbook.add_worksheet(kSheetName);
             FormatCache formats(workbook.get());
-            lay_out_sheet(sheet, rows.size());
+            lay_out_sheet(sheet);
             write_header(sheet, formats, project_name, client_name, date);
-            write_price_rows(sheet, formats, rows, data);
+            write_price_rows(sheet, formats, rows, data, options.arrondi_centime);
             write_totals(sheet, formats, rows.size(), tva_rate, data);
+            if (!data.arrete_line.empty()) {
+                write_arrete(sheet, formats, rows.size(), data.arrete_line);
+            }
             write_footer(sheet, formats, rows.size(), project_name, date);
             workbook.close(path);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/project.h"
 #include "model/row_list.h"
 
 #include <filesystem>
@@ -8,12 +9,14 @@
 
 namespace bordereau {
 
-/// Writes the bordereau workbook of the project to `path`. Every row is checked and every
-/// amount computed before any file is made; an existing file is replaced only by a complete
-/// workbook. Throws ExportError naming the row or the file, leaving `path` as it was.
+/// Writes the bordereau workbook of the project to `path`, with the "Arrêté …" line and the
+/// amounts rounded to the centime as `options` ask. Every row is checked and the totals computed
+/// before any file is made; an existing file is replaced only by a complete workbook. Throws
+/// ExportError naming the row or the file, leaving `path` as it was.
 void generate_bordereau(const std::filesystem::path& path, std::string_view project_name,
                         std::string_view client_name, std::string_view date,
-                        std::string_view currency, double tva_rate, const RowList& rows);
+                        std::string_view currency, double tva_rate, const RowList& rows,
+                        const ProjectOptions& options = {});
 
 /// The TVA totals label: the percentage with the decimals it needs, at most two, rounded half
 /// away from zero ("TVA (20%)", "TVA (5.5%)", "TVA (33.33%)", "TVA (0%)" for -0, "TVA (inf%)").

@@ -298,6 +298,8 @@ public:
     void draw();
 
 private:
+    bool centimes() const { return project_.options.arrondi_centime; }
+
     Column span(std::size_t first, std::size_t end) const {
         return Column{columns_[first].x,
                       columns_[end - 1].x + columns_[end - 1].width - columns_[first].x};
@@ -347,11 +349,11 @@ private:
 
 RowCells PdfBordereau::row_cells(std::size_t i) const {
     const JsonValue row = project_.rows[i];
-    const PricedRow& priced = data_.priced[i];
+    const PricedRow priced = priced_row(row);
     const std::array<QString, kColumns> texts = {
         QString::number(i + 1),      held_text(row.find(kDesignation)),
         held_text(row.find(kUnite)), qtext(format_amount(priced.quantity)),
-        money(priced.unit_price),    money(priced.amount),
+        money(priced.unit_price),    money(counted_amount(priced.amount, centimes())),
     };
     RowCells cells;
     for (std::size_t c = 0; c < kColumns; ++c) {
@@ -401,7 +403,7 @@ void PdfBordereau::lay_out() {
         if (y + height + carry <= bottom_) {
             pieces_.push_back(Piece{i, 0, lines, height});
             y += height;
-            running += data_.priced[i].amount;
+            running += counted_amount(project_.rows.amount(i), centimes());
             continue;
         }
         // Taller than a whole page: the one row that is cut, between two of its lines.
@@ -415,7 +417,7 @@ void PdfBordereau::lay_out() {
             pieces_.push_back(Piece{i, done, take, piece_height});
             y += piece_height;
             if (done == 0) {
-                running += data_.priced[i].amount;
+                running += counted_amount(project_.rows.amount(i), centimes());
             }
             done += take;
             if (done < lines) {
@@ -621,25 +623,9 @@ void PdfBordereau::draw() {
     }
 }
 
-std::string arrete_text(double ttc, std::string_view currency) {
-    try {
-        std::string text = "Arrêté le présent bordereau des prix à la somme de : ";
-        text += amount_in_words(ttc, currency);
-        text += " (" + format_amount(ttc);
-        if (!currency.empty()) {
-            text += ' ';
-            text += currency;
-        }
-        return text + ") toutes taxes comprises.";
-    } catch (const NumberError& error) {
-        throw ExportError(std::string("Arrêté en lettres : ") + error.what());
-    }
-}
-
 } // namespace
 
-void generate_bordereau_pdf(const std::filesystem::path& path, const Project& project,
-                            bool arrete_en_lettres) {
+void generate_bordereau_pdf(const std::filesystem::path& path, const Project& project) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         throw ExportError("Le PDF ne peut être créé sans l'application graphique, qui fournit "
                           "ses polices.");
@@ -647,10 +633,10 @@ void generate_bordereau_pdf(const std::filesystem::path& path, const Project& pr
     const double rate = tva_rate(project.tva);
     const BordereauData data =
         prepare_bordereau(project.project_name, project.client_name, project.date, project.currency,
-                          rate, project.rows);
+                          rate, project.rows, project.options);
     std::optional<std::string> arrete;
-    if (arrete_en_lettres) {
-        arrete = arrete_text(data.totals.ttc, project.currency);
+    if (!data.arrete_line.empty()) {
+        arrete = data.arrete_line;
     }
 
     try {

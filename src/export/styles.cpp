@@ -40,8 +40,8 @@ Border _border() {
     return Border{};
 }
 
-Align _align(HAlign horizontal, VAlign vertical) {
-    return Align{horizontal, vertical};
+Align _align(HAlign horizontal, VAlign vertical, bool wrap) {
+    return Align{horizontal, vertical, wrap};
 }
 
 NumFmt _num_fmt(std::string_view currency) {
@@ -92,6 +92,9 @@ lxw_format* FormatCache::get(const CellStyle& style) {
     }
     format_set_align(format, lxw_horizontal(style.align.horizontal));
     format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+    if (style.align.wrap) {
+        format_set_text_wrap(format);
+    }
     if (style.num_fmt) {
         format_set_num_format(format, stored_format_code(*style.num_fmt).c_str());
     }

@@ -57,10 +57,11 @@ struct Border {
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Center };
 
-/// Horizontal and vertical alignment, never wrapping.
+/// Horizontal and vertical alignment, and whether the text wraps onto several lines.
 struct Align {
     HAlign horizontal;
     VAlign vertical;
+    bool wrap = false;
     auto operator<=>(const Align&) const = default;
 };
 
@@ -73,7 +74,7 @@ struct NumFmt {
 Fill _fill(Rgb color);
 Font _font(bool bold = false, double size = 11, Rgb color = C_BLACK, bool italic = false);
 Border _border();
-Align _align(HAlign horizontal, VAlign vertical);
+Align _align(HAlign horizontal, VAlign vertical, bool wrap = false);
 
 /// "#,##0.00 " then the currency between double quotes. A currency holding a double quote
 /// is written instead one character at a time, each after a backslash (\"\D\H\"), the

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
@@ -25,20 +26,21 @@ lxw_error write_stored_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
     }
     // libxlsxwriter measures the stored text, escapes included, against the cell limit that
     // readers apply to the decoded text, so it would refuse a literal "_x0041_" or a NUL near
-    // the limit. What worksheet_write_string does after its check is done here by hand: the
-    // text joins the shared strings and a styled cell refers to it.
+    // the limit. What worksheet_write_string does after its check is done here by hand: a
+    // styled cell of the row being written takes a copy of the text, its control characters
+    // escaped, as an inline string, which the library frees once the row is flushed.
     if (const lxw_error error = worksheet_write_blank(sheet, row, col, format);
         error != LXW_NO_ERROR) {
         return error;
     }
-    lxw_cell* cell = lxw_worksheet_find_cell_in_row(lxw_worksheet_find_row(sheet, row), col);
-    sst_element* shared = lxw_get_sst_index(sheet->sst, stored.c_str(), LXW_FALSE);
-    if (cell == nullptr || shared == nullptr) {
+    lxw_cell* cell = sheet->array[col];
+    char* copy = lxw_escape_control_characters(stored.c_str());
+    if (cell == nullptr || copy == nullptr) {
+        std::free(copy);
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
     }
-    cell->type = STRING_CELL;
-    cell->u.string_id = static_cast<int32_t>(shared->index);
-    cell->sst_string = shared->string;
+    cell->type = INLINE_STRING_CELL;
+    cell->u.string = copy;
     return LXW_NO_ERROR;
 }
 
@@ -75,9 +77,10 @@ void XlsxWorkbook::Free::operator()(lxw_workbook* workbook) const {
 }
 
 XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : file_(file) {
-    // Constant-memory mode would write inline strings, which some readers handle badly.
+    // Constant-memory mode flushes each row once the next one begins, so that a workbook costs
+    // about one row of memory however many rows it has; texts are then stored inline.
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = LXW_TRUE;
     workbook_.reset(workbook_new_opt(file_.c_str(), &options));
     if (!workbook_) {
         throw ExportError("Mémoire insuffisante pour créer le classeur.");
@@ -85,7 +88,14 @@ XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file) : file_(file) {
 }
 
 lxw_worksheet* XlsxWorkbook::add_worksheet(const char* name) {
+    // The sheet's rows go to a temporary file as they are written: its creation can fail.
+    errno = 0;
     lxw_worksheet* sheet = workbook_add_worksheet(workbook_.get(), name);
+    const int add_errno = errno;
+    if (sheet == nullptr && add_errno != 0 && add_errno != ENOMEM) {
+        throw ExportError("Impossible de créer le fichier temporaire de la feuille du classeur : " +
+                          system_reason(add_errno) + ".");
+    }
     if (sheet == nullptr) {
         throw ExportError("Mémoire insuffisante pour créer la feuille du classeur.");
     }
@@ -96,8 +106,12 @@ void XlsxWorkbook::close(const std::filesystem::path& shown_path) {
     // workbook_close frees the workbook whatever its result. On a file error errno is the
     // cause; it is cleared first so that an error that leaves none is not given a stale one.
     errno = 0;
-    const lxw_error error = workbook_close(workbook_.release());
+    lxw_error error = workbook_close(workbook_.release());
     const int close_errno = errno;
+    // The file the library creates is always the temporary that later replaces the workbook.
+    if (error == LXW_ERROR_CREATING_XLSX_FILE) {
+        error = LXW_ERROR_CREATING_TMPFILE;
+    }
     if (error != LXW_NO_ERROR) {
         throw ExportError("Impossible d'écrire le classeur " + quoted_path(shown_path) + " : " +
                           lxw_reason(error, close_errno) + ".");

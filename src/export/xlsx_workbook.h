@@ -9,8 +9,8 @@
 
 namespace bordereau {
 
-/// Writes a text already in the file's escaped form (sheet_text) into a cell as a shared
-/// string, also when the escapes make it longer than the library's limit; the caller has
+/// Writes a text already in the file's escaped form (sheet_text) into a cell of the row being
+/// written, also when the escapes make it longer than the library's limit; the caller has
 /// checked that the text readers decode fits a cell. `format` must not be null.
 lxw_error write_stored_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
                             const std::string& stored, lxw_format* format);
@@ -30,12 +30,13 @@ private:
     std::FILE* sink_;
 };
 
-/// Owns a libxlsxwriter workbook in standard (shared strings) mode, with the standard error
-/// stream silenced for its lifetime. Nothing is written before close(); a workbook destroyed
-/// unclosed is freed without writing anything.
+/// Owns a libxlsxwriter workbook in constant-memory mode (rows written in order, each flushed
+/// to a temporary file when the next begins; texts inline), with the standard error stream
+/// silenced for its lifetime. The workbook file is made only by close(); a workbook destroyed
+/// unclosed is freed without making it.
 class XlsxWorkbook {
 public:
-    /// Throws ExportError.
+    /// `file` is a temporary that the caller puts in place once closed. Throws ExportError.
     explicit XlsxWorkbook(const std::filesystem::path& file);
 
     lxw_workbook* get() const { return workbook_.get(); }

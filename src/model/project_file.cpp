@@ -34,7 +34,25 @@ constexpr HeaderField kHeader[] = {
     {"tva", &Project::tva},
 };
 
+// Options with their file keys, written between the header and the rows, and only when
+// set, so that a project that does not use them saves as before.
+struct OptionField {
+    std::string_view key;
+    bool ProjectOptions::*flag;
+};
+
+constexpr OptionField kOptions[] = {
+    {"arrete_en_lettres", &ProjectOptions::arrete_en_lettres},
+    {"arrondi_centime", &ProjectOptions::arrondi_centime},
+};
+
 constexpr std::string_view kRows = "rows";
+
+bool option_flag(std::string_view key, const JsonValue& value) {
+    if (value.kind() != JsonValue::Kind::Bool)
+        throw ProjectError("Le membre « " + std::string(key) + " » doit valoir true ou false.");
+    return value.as_bool();
+}
 
 std::string header_text(std::string_view key, const JsonValue& value) {
     if (value.is_array() || value.is_object())
@@ -100,6 +118,8 @@ public:
                 validate_row(fields, index);
                 const double amount = row_amount(fields);
                 total_ht_ += amount;
+                // The options may come after the rows: both sums are kept.
+                total_ht_centimes_ += round_to_centime(amount);
                 if (keep_)
                     keep_->push_back_text(row, amount);
                 if (!newline_.empty()) {
@@ -119,9 +139,13 @@ public:
         start(rows_members); // the rows that count may have held no element
         if (error_)
             throw ProjectError(*error_);
-        return ProjectCheck{std::move(header), rows_,
-                            total_ht_,         std::move(text_),
-                            std::move(spill_), std::string(newline_)};
+        return ProjectCheck{std::move(header),
+                            rows_,
+                            total_ht_,
+                            total_ht_centimes_,
+                            std::move(text_),
+                            std::move(spill_),
+                            std::string(newline_)};
     }
 
 private:
@@ -131,6 +155,7 @@ private:
         member_ = member;
         rows_ = 0;
         total_ht_ = 0.0;
+        total_ht_centimes_ = 0.0;
         text_.clear(); // keeps the room reserved
         spill_.reset();
         if (keep_)
@@ -164,6 +189,7 @@ private:
     std::size_t member_ = 0;
     std::size_t rows_ = 0;
     double total_ht_ = 0.0;
+    double total_ht_centimes_ = 0.0;
     std::optional<std::string> error_;
 };
 
@@ -181,6 +207,14 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
         out += ": ";
         append_json_string(out, header.*field.text);
         out += ',';
+    }
+    for (const OptionField& option : kOptions) {
+        if (header.options.*option.flag) {
+            out += newline;
+            out += "  ";
+            append_json_string(out, option.key);
+            out += ": true,";
+        }
     }
     out += newline;
     out += "  \"rows\": ";
@@ -212,6 +246,9 @@ Project project_header(const JsonValue& document) {
         for (const HeaderField& field : kHeader)
             if (member.key == field.key)
                 project.*field.text = header_text(field.key, member.value);
+        for (const OptionField& option : kOptions)
+            if (member.key == option.key)
+                project.options.*option.flag = option_flag(option.key, member.value);
     }
     if (rows && !rows->is_array())
         throw ProjectError("Le membre « rows » doit être une liste de lignes.");
@@ -232,6 +269,11 @@ template <typename Parse> Project project_read_by(Parse parse, std::uintmax_t ex
 }
 
 } // namespace
+
+Totals ProjectCheck::totals() const {
+    const bool centimes = header.options.arrondi_centime;
+    return totals_from_ht(centimes ? total_ht_centimes : total_ht, tva_rate(header.tva), centimes);
+}
 
 Project parse_project(std::string_view text) {
     return project_read_by([&](const RowReading& reading,

@@ -2,6 +2,7 @@
 
 #include "model/atomic_file.h"
 #include "model/project.h"
+#include "model/totals.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +13,8 @@
 namespace bordereau {
 
 /// Parses and validates a project file's text: header members looked up by key with the
-/// file defaults (empty name, client and date; MAD; 20), numbers turned into their text,
+/// file defaults (empty name, client and date; MAD; 20), options true or false (absent:
+/// false; any other value is refused), numbers turned into their text,
 /// true/false into "true"/"false", null into an empty text; every row validated.
 /// Throws ProjectError.
 Project parse_project(std::string_view text);
@@ -22,7 +24,8 @@ Project parse_project(std::string_view text);
 Project read_project(const std::filesystem::path& path);
 
 /// Hands `sink` the project file's text in pieces of about 64 KiB, so that a large project
-/// is never held twice: the five header members as texts, then the rows as held.
+/// is never held twice: the five header members as texts, the options that are set (as
+/// true), then the rows as held.
 void write_project_json(const Project& project, std::string_view newline, const TextSink& sink);
 
 /// A project file's header and the sum of its row amounts, from a file read and
@@ -30,12 +33,16 @@ void write_project_json(const Project& project, std::string_view newline, const 
 struct ProjectCheck {
     Project header; ///< rows left empty
     std::size_t row_count = 0;
-    double total_ht = 0.0; ///< row amounts added in order from 0.0, as compute_totals does
+    double total_ht = 0.0;          ///< row amounts added in order from 0.0, as compute_totals does
+    double total_ht_centimes = 0.0; ///< the same, each amount rounded to the centime first
     /// When asked for: the rows as the project file writes them, for write_project_json;
     /// the part beyond what memory holds is in `rows_spill`, before `rows_text`.
     std::string rows_text;
     std::shared_ptr<std::FILE> rows_spill;
     std::string rows_newline;
+
+    /// The totals compute_totals gives for the project, with its TVA text and options.
+    Totals totals() const;
 };
 
 /// Throws the ProjectError read_project would throw for the same file. With a

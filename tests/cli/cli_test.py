@@ -7,10 +7,12 @@ Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
   refused     every refused file answered with exit code 1 and a French message;
   usage       exit codes and streams of wrong usage, --help and --version, -o;
   terminal    control characters from a file or a file name shown escaped on both streams.
+  en_lettres  amounts in words, refused amounts and wrong usage of the en-lettres command.
   cibles      normaliser -o and exporter -o into FIFOs, devices, sockets, links, folders and
               files of other users: written as an ordinary write would, or refused.
 """
 
+import decimal
 import io
 import json
 import math
@@ -29,6 +31,8 @@ REFUSED = os.path.join(HERE, "refused")
 
 HEADER = [("project_name", ""), ("client_name", ""), ("date", ""), ("currency", "MAD"),
           ("tva", "20")]
+# Written after the header, and only when true.
+OPTIONS = ["arrete_en_lettres", "arrondi_centime"]
 
 failures = []
 
@@ -66,6 +70,7 @@ def header_text(value):
 
 def expected_project(doc):
     out = {key: header_text(doc.get(key, default)) for key, default in HEADER}
+    out.update({key: True for key in OPTIONS if doc.get(key) is True})
     out["rows"] = doc.get("rows", [])
     return out
 
@@ -90,10 +95,15 @@ def expected_totals(path):
         rate = float(project["tva"]) / 100
     except ValueError:
         rate = 0.0
+    # With arrondi_centime, each amount and the TVA are rounded to the centime from their exact
+    # value, halves away from zero.
+    rounded = (lambda x: float(decimal.Decimal(x).quantize(
+        decimal.Decimal("0.01"), rounding=decimal.ROUND_HALF_UP))) \
+        if project.get("arrondi_centime") else (lambda x: x)
     ht = 0.0
     for row in project["rows"]:
-        ht += number(row.get("quantite", 0)) * number(row.get("prix_unit", 0))
-    tva = ht * rate
+        ht += rounded(number(row.get("quantite", 0)) * number(row.get("prix_unit", 0)))
+    tva = rounded(ht * rate)
     ttc = ht + tva
     currency = project["currency"]
     return (f"Total HT :  {ht:,.2f} {currency}\n"
@@ -503,10 +513,54 @@ def check_targets(cli):
             check_target(cli, command, example, expected[command], row)
 
 
+# Arguments, exit code, and what the output stream must be (exit 0) or what the error stream
+# must begin with (exit 1); exit 2 prints the usage on the error stream.
+EN_LETTRES_CASES = [
+    (["1234567.89"], 0, "un million deux cent trente-quatre mille cinq cent soixante-sept "
+                        "dirhams et quatre-vingt-neuf centimes\n"),
+    (["80", "EUR"], 0, "quatre-vingts euros\n"),
+    ([" 1_000.5 ", "€"], 0, "mille euros et cinquante centimes\n"),
+    (["-12", "dh"], 0, "moins douze dirhams\n"),
+    (["2000000"], 0, "deux millions de dirhams\n"),
+    (["999999999999999.87"], 0, "neuf cent quatre-vingt-dix-neuf mille neuf cent "
+                                "quatre-vingt-dix-neuf milliards neuf cent quatre-vingt-dix-neuf "
+                                "millions neuf cent quatre-vingt-dix-neuf mille neuf cent "
+                                "quatre-vingt-dix-neuf dirhams et quatre-vingt-huit centimes\n"),
+    (["abc"], 1, "Montant illisible : « abc » n'est pas un nombre."),
+    (["20,5"], 1, "Montant illisible : « 20,5 » n'est pas un nombre."),
+    (["inf"], 1, "Le montant « inf » n'est pas un nombre fini"),
+    (["nan", "EUR"], 1, "Le montant « nan » n'est pas un nombre fini"),
+    (["1e15"], 1, "Le montant est trop grand pour être écrit en toutes lettres"),
+    (["-1e300"], 1, "Le montant est trop grand pour être écrit en toutes lettres"),
+    ([], 2, None),
+    (["1", "MAD", "en trop"], 2, None),
+    (["--devise", "MAD"], 2, None),
+    (["12", "--devise"], 2, None),
+]
+
+
+def check_en_lettres(cli):
+    for args, code, expected in EN_LETTRES_CASES:
+        result = run(cli, "en-lettres", *args)
+        where = " ".join(["en-lettres", *args])
+        out, err = result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+        if result.returncode != code:
+            fail(where, f"exit {result.returncode}, expected {code}: {err!r}")
+        elif code == 0 and (out != expected or err):
+            fail(where, f"expected {expected!r}, got {out!r}, error output {err!r}")
+        elif code == 1 and (out or not err.startswith(expected) or err.count("\n") != 1):
+            fail(where, f"expected one line beginning {expected!r}, got {err!r}, output {out!r}")
+        elif code == 2 and (out or "Usage" not in err):
+            fail(where, f"expected the usage on the error stream, got {err!r}, output {out!r}")
+    if b"en-lettres MONTANT [DEVISE]" not in run(cli, "--help").stdout:
+        fail("--help", "does not list en-lettres")
+
+
 def main():
     cli, group = os.path.abspath(sys.argv[1]), sys.argv[2]
     {"normaliser": check_normaliser, "verifier": check_verifier, "refused": check_refused,
-     "usage": check_usage, "terminal": check_terminal, "cibles": check_targets}[group](cli)
+     "usage": check_usage, "terminal": check_terminal, "cibles": check_targets,
+     "en_lettres": check_en_lettres}[group](cli)
     for line in failures:
         print("FAIL", line)
     print(f"{group}: {len(failures)} failure(s)")

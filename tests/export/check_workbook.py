@@ -3,13 +3,17 @@ project described in CASE.json should give, rebuilt here from the layout rules.
 
 Usage: /usr/bin/python3 check_workbook.py CASE.json WORKBOOK.xlsx
 CASE.json holds project_name, client_name, date, currency, tva_rate and rows, and may hold
-tva_label, the label the TVA line must show.
+tva_label, the label the TVA line must show, arrondi_centime (amounts rounded to the centime)
+and arrete_line (the line the sheet must show under the totals).
+Wrapped texts are measured here with Carlito's own advance widths, read from the font file.
 Prints every difference and exits 1 when there is one.
 """
 
 import decimal
 import json
+import math
 import re
+import struct
 import sys
 import xml.etree.ElementTree as ET
 import zipfile
@@ -31,14 +35,105 @@ WIDTHS = {"A": 6, "B": 45, "C": 10, "D": 14, "E": 18, "F": 20}
 HEADINGS = ["N\u00b0", "Désignation", "Unité", "Quantité", "Prix Unitaire", "Montant HT"]
 
 
-def style(bold, size, color, fill, border, horizontal, num_fmt="General", italic=False):
+CARLITO = "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf"
+PAPER_A4 = 9
+PAGE_FOOTER = "Page &P / &N"
+# Excel gives a line of Calibri 10 12.75 points; a row must hold every line of its text, and
+# a row far taller than its lines would waste the page.
+LINE_POINTS = 12.75
+MAX_ROW = 409
+
+
+def carlito_advances():
+    """Code point -> advance width in ems, from the font's cmap (format 4) and hmtx tables."""
+    with open(CARLITO, "rb") as f:
+        data = f.read()
+    tables = {}
+    for i in range(struct.unpack(">H", data[4:6])[0]):
+        tag, _, offset, _ = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+        tables[tag.decode()] = offset
+    units = struct.unpack(">H", data[tables["head"] + 18:tables["head"] + 20])[0]
+    metrics = struct.unpack(">H", data[tables["hhea"] + 34:tables["hhea"] + 36])[0]
+    hmtx = tables["hmtx"]
+    advances = [struct.unpack(">H", data[hmtx + 4 * g:hmtx + 4 * g + 2])[0] for g in range(metrics)]
+    cmap = tables["cmap"]
+    widths = {}
+    for i in range(struct.unpack(">H", data[cmap + 2:cmap + 4])[0]):
+        platform, _, offset = struct.unpack(">HHI", data[cmap + 4 + 8 * i:cmap + 12 + 8 * i])
+        sub = cmap + offset
+        if platform != 3 or struct.unpack(">H", data[sub:sub + 2])[0] != 4:
+            continue
+        twice = struct.unpack(">H", data[sub + 6:sub + 8])[0]
+        count = twice // 2
+
+        def array(at, kind="H"):
+            return struct.unpack(">%d%s" % (count, kind), data[at:at + twice])
+        ends, starts = array(sub + 14), array(sub + 16 + twice)
+        deltas, ranges_at = array(sub + 16 + 2 * twice, "h"), sub + 16 + 3 * twice
+        ranges = array(ranges_at)
+        for k in range(count):
+            for c in range(starts[k], min(ends[k], 0xFFFE) + 1):
+                if ranges[k] == 0:
+                    glyph = (c + deltas[k]) & 0xFFFF
+                else:
+                    at = ranges_at + 2 * k + ranges[k] + 2 * (c - starts[k])
+                    glyph = struct.unpack(">H", data[at:at + 2])[0]
+                    glyph = glyph and (glyph + deltas[k]) & 0xFFFF
+                widths[c] = advances[min(glyph, metrics - 1)] / units
+    return widths
+
+
+ADVANCES = carlito_advances()
+
+
+def text_lines(text, width, margin):
+    """Lines of `text` wrapped at blanks in a column `width` wide (Calibri 10), with each
+    character made `margin` times wider; characters Carlito lacks, and control characters,
+    which readers show in ways of their own, count one em."""
+    usable = (width * 7 + 5 - 4) / (10 * 96 / 72)  # in ems
+    lines = 0
+    for paragraph in re.split("\r\n|\r|\n", text):
+        lines += 1
+        x = 0.0
+        for n, word in enumerate(paragraph.split(" ")):
+            w = sum(ADVANCES.get(ord(c), 1.0) if c >= " " else 1.0 for c in word) * margin
+            blank = ADVANCES[32] * margin if n > 0 else 0.0
+            if x > 0 and x + blank + w > usable:
+                lines += 1
+                x = 0.0
+                blank = 0.0
+            while w > usable:  # a word wider than a line is cut
+                lines += 1
+                w -= usable
+            x += blank + w
+    return lines
+
+
+def wrap_plan(text, width):
+    """(must wrap, lines it needs, most lines a generous count may give) for a text."""
+    needed = text_lines(text, width, 1.0)
+    generous = text_lines(text, width, 1.2)
+    return needed > 1 or bool(re.search("[\r\n]", text)), needed, generous
+
+
+def style(bold, size, color, fill, border, horizontal, num_fmt="General", italic=False,
+          wrap=False):
     return {
         "font": ("Calibri", float(size), bold, italic, "FF" + color),
         "fill": None if fill is None else "FF" + fill,
         "border": border,
-        "align": horizontal and (horizontal, "center", False),
+        "align": horizontal and (horizontal, "center", wrap),
         "num_fmt": num_fmt,
     }
+
+
+def cents(amount):
+    """The amount rounded to the centime from its exact value, halves away from zero; kept
+    from 2^52 hundredths on, where a double's step nears a centime."""
+    if not math.isfinite(amount) or abs(amount) * 100 >= 2 ** 52:
+        return amount
+    return float(decimal.Decimal(amount).quantize(decimal.Decimal("0.01"),
+                                                  rounding=decimal.ROUND_HALF_UP))
 
 
 def currency_format(currency):
@@ -89,6 +184,8 @@ def expected_sheet(case):
     rate = case["tva_rate"]
     money = currency_format(case["currency"])
     cells, heights, merged = {}, {1: 40, 2: 20, 3: 20, 4: 20, 6: 24}, set()
+    rounding = case.get("arrondi_centime", False)
+    wraps = {}  # cell -> (must wrap, lines needed, most lines)
 
     def text(ref, value, st):
         cells[ref] = (value if value != "" else None, "s" if value != "" else None, st)
@@ -112,6 +209,8 @@ def expected_sheet(case):
         quantity = read_number(row.get("quantite"))
         unit_price = read_number(row.get("prix_unit"))
         amount = quantity * unit_price
+        if rounding:
+            amount = cents(amount)
         total_ht += amount
 
         def st(horizontal, num_fmt="General"):
@@ -123,8 +222,15 @@ def expected_sheet(case):
         cells[f"D{r}"] = (quantity, "n", st("center", PLAIN))
         cells[f"E{r}"] = (unit_price, "n", st("right", money))
         cells[f"F{r}"] = (amount, "n", st("right", money))
+        for col, width in (("B", WIDTHS["B"]), ("C", WIDTHS["C"])):
+            value, kind, _ = cells[f"{col}{r}"]
+            if kind == "s":
+                wraps[f"{col}{r}"] = wrap_plan(value, width)
+        heights[r] = None  # from the row's texts, see check_heights
 
     tva = total_ht * rate
+    if rounding:
+        tva = cents(tva)
     lines = [("Total HT", total_ht, TOTAL), (tva_label(rate), tva, TVA),
              ("Total TTC", total_ht + tva, TTC)]
     for r, (label, value, (bg, fg)) in enumerate(lines, start=8 + len(rows)):
@@ -133,12 +239,20 @@ def expected_sheet(case):
         cells[f"F{r}"] = (value, "n", style(True, 11, fg, bg, True, "right", money))
         merged.add(f"A{r}:E{r}")
 
+    if case.get("arrete_line"):
+        r = 12 + len(rows)
+        text(f"A{r}", case["arrete_line"],
+             style(False, 10, "000000", None, False, "left", wrap=True))
+        merged.add(f"A{r}:F{r}")
+        wraps[f"A{r}"] = (True,) + wrap_plan(case["arrete_line"], sum(WIDTHS.values()) + 25 / 7)[1:]
+        heights[r] = None
+
     footer = 13 + len(rows)
     heights[footer] = 16
     text(f"A{footer}", "Document généré le " + case["date"] + "  \u2014  " + case["project_name"],
          style(False, 9, "888888", None, False, "center", italic=True))
     merged.add(f"A{footer}:F{footer}")
-    return cells, heights, merged, footer
+    return cells, heights, merged, footer, wraps
 
 
 def unescape(text):
@@ -181,8 +295,8 @@ def actual_style(cell):
 
 
 def read_xml(path):
-    """The workbook part, the sheet's cells (reference -> (type, raw value)) and the shared
-    strings, read from the file itself: openpyxl decodes _xHHHH_ escapes only in part."""
+    """The workbook part, the sheet's cells (reference -> (type, raw value, inline text)) and
+    the shared strings, read from the file itself: openpyxl decodes _xHHHH_ escapes only in part."""
     with zipfile.ZipFile(path) as archive:
         workbook = ET.fromstring(archive.read("xl/workbook.xml"))
         rels = ET.fromstring(archive.read("xl/_rels/workbook.xml.rels"))
@@ -195,9 +309,32 @@ def read_xml(path):
         strings = [] if "xl/sharedStrings.xml" not in archive.namelist() else [
             "".join(t.text or "" for t in si.iter(f"{{{NS['m']}}}t"))
             for si in ET.fromstring(archive.read("xl/sharedStrings.xml"))]
-    cells = {c.get("r"): (c.get("t"), c.findtext("m:v", None, NS))
+    cells = {c.get("r"): (c.get("t"), c.findtext("m:v", None, NS), inline_text(c))
              for c in worksheet.iter(f"{{{NS['m']}}}c")}
     return workbook, worksheet, cells, strings
+
+
+def inline_text(cell):
+    """The raw text of an inline string cell (its <is> runs), None for any other cell."""
+    holder = cell.find("m:is", NS)
+    if holder is None:
+        return None
+    return "".join(t.text or "" for t in holder.iter(f"{{{NS['m']}}}t"))
+
+
+def check_height(r, actual, cells, faults):
+    """A row of texts: 20 points when none wraps; else tall enough for every line of its
+    wrapped texts, up to the tallest row a sheet has, and no taller than a generous count."""
+    wrapped = [(needed, most) for (_, needed, most), wrap in cells if wrap]
+    if not wrapped:
+        if actual != 20:
+            faults.append(f"row {r} height: expected 20 for texts on one line, got {actual!r}")
+        return
+    low = min(MAX_ROW, max(n for n, _ in wrapped) * LINE_POINTS + 2)
+    high = min(MAX_ROW, max(20, max(m for _, m in wrapped) * 13 + 7))
+    if actual is None or not low <= actual <= high:
+        faults.append(f"row {r} height: expected {low} to {high} for "
+                      f"{max(n for n, _ in wrapped)} lines, got {actual!r}")
 
 
 def check(case, path):
@@ -207,7 +344,7 @@ def check(case, path):
         if expected != actual:
             faults.append(f"{what}: expected {expected!r}, got {actual!r}")
 
-    cells, heights, merged, footer = expected_sheet(case)
+    cells, heights, merged, footer, wraps = expected_sheet(case)
     if case.get("tva_label"):
         expect("TVA label of the case table", case["tva_label"], tva_label(case["tva_rate"]))
     wb = openpyxl.load_workbook(path)
@@ -216,9 +353,11 @@ def check(case, path):
 
     workbook_xml, worksheet_xml, present, strings = read_xml(path)
     expect("cells present in the file", sorted(cells), sorted(present))
-    for ref, (kind, _) in present.items():
-        if kind not in (None, "n", "s"):
-            faults.append(f"{ref}: cell type {kind!r}; texts must be shared strings")
+    for ref, (kind, value, inline) in present.items():
+        if kind not in (None, "n", "s", "inlineStr"):
+            faults.append(f"{ref}: cell type {kind!r}; texts must be shared or inline strings")
+        if (kind == "inlineStr") != (inline is not None) or (inline is not None and value):
+            faults.append(f"{ref}: an inline string must hold its text in <is> alone")
     if worksheet_xml.find(".//m:f", NS) is not None:
         faults.append("the sheet holds a formula")
 
@@ -229,17 +368,34 @@ def check(case, path):
             if not same_number(value, actual):
                 faults.append(f"{ref}: expected number {value!r}, got {actual!r}")
         elif kind == "s":
-            kind_in_file, index = present.get(ref, (None, None))
-            if cell.data_type != "s" or kind_in_file != "s":
+            kind_in_file, index, inline = present.get(ref, (None, None, None))
+            if cell.data_type != "s" or kind_in_file not in ("s", "inlineStr"):
                 faults.append(f"{ref}: expected text {value!r}, got {actual!r}")
             else:
-                expect(f"{ref} text", value, unescape(strings[int(index)]))
+                raw = inline if kind_in_file == "inlineStr" else strings[int(index)]
+                expect(f"{ref} text", value, unescape(raw))
         else:
             expect(f"{ref} value", None, actual)
-        expect(f"{ref} style", st, actual_style(cell))
+        got = actual_style(cell)
+        if ref in wraps:
+            must, _, most = wraps[ref]
+            # A text that nearly fills its line may be wrapped or not: the writer counts widths
+            # generously so as never to cut one.
+            may = must or most > 1
+            wrapped = got["align"][2]
+            if (must and not wrapped) or (wrapped and not may):
+                faults.append(f"{ref}: wrapped {wrapped}, must {must}, may {may}")
+            st = dict(st, align=st["align"][:2] + (wrapped,))
+        expect(f"{ref} style", st, got)
 
     for r in range(1, footer + 2):
-        expect(f"row {r} height", heights.get(r), ws.row_dimensions[r].height)
+        actual = ws.row_dimensions[r].height
+        if r in heights and heights[r] is None:
+            check_height(r, actual, [(plan, ws[ref].alignment.wrap_text)
+                                     for ref, plan in wraps.items()
+                                     if int(ref[1:]) == r], faults)
+        else:
+            expect(f"row {r} height", heights.get(r), actual)
     for col, width in WIDTHS.items():
         expect(f"column {col} width", float(width), ws.column_dimensions[col].width)
     expect("merged ranges", sorted(merged), sorted(str(r) for r in ws.merged_cells.ranges))
@@ -249,6 +405,8 @@ def check(case, path):
     # An absent fitToWidth means the format's default of 1.
     expect("pages wide", 1, ws.page_setup.fitToWidth or 1)
     expect("pages tall", 0, ws.page_setup.fitToHeight)
+    expect("paper", PAPER_A4, ws.page_setup.paperSize)
+    expect("printed page footer", PAGE_FOOTER, ws.oddFooter.center.text)
     names = [(n.get("name"), n.get("localSheetId"), n.text)
              for n in workbook_xml.iter(f"{{{NS['m']}}}definedName")]
     expect("defined names", [("_xlnm.Print_Titles", "0", f"'{SHEET}'!$1:$6")], names)

@@ -43,6 +43,7 @@ struct FailureCase {
     double tva_rate = 0.2;
     std::string project_name = "Mon Projet";
     Target target = Target::ExistingFile;
+    ProjectOptions options = {};
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -99,6 +100,18 @@ std::vector<FailureCase> failure_cases() {
          "d'une cellule" +
              kEnd,
          false, "MAD", 0.2, std::string(32767 - 24 - 10 + 1, 'p')},
+        // The words stop below 10^15, and the total is checked before any file is made.
+        {"arrete_total_too_large",
+         rows_of(R"([{"quantite": 1, "prix_unit": 1e15}])"),
+         "Arrêté en lettres : le total TTC (1,000,000,000,000,000.00) est trop grand pour être "
+         "écrit en lettres" +
+             kEnd,
+         false,
+         "MAD",
+         0.0,
+         "Mon Projet",
+         Target::ExistingFile,
+         {true, false}},
         {"missing_folder", rows_of("[]"), "Impossible d'écrire le fichier « ", true, "MAD", 0.2,
          "Mon Projet", Target::MissingFolder},
         {"target_is_a_folder", rows_of("[]"), "Impossible de remplacer le fichier « ", true, "MAD",
@@ -127,7 +140,7 @@ TEST_P(GenerationFailure, LeavesTheOldFileAndNoTemporary) {
 
     try {
         generate_bordereau(target, c.project_name, "Client", "01/05/2026", c.currency, c.tva_rate,
-                           RowList(c.rows));
+                           RowList(c.rows), c.options);
         FAIL() << "the generation succeeded";
     } catch (const ExportError& error) {
         const std::string message = error.what();

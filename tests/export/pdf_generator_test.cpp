@@ -64,7 +64,9 @@ struct Rendered {
 Rendered render(const Project& project, bool arrete) {
     test::TempDir folder;
     const auto pdf = folder / "bordereau.pdf";
-    generate_bordereau_pdf(pdf, project, arrete);
+    Project asked = project;
+    asked.options.arrete_en_lettres = arrete;
+    generate_bordereau_pdf(pdf, asked);
     const std::string quoted = test::shell_quote(pdf.string());
     Rendered rendered;
     std::string text = test::run_command("pdftotext -layout " + quoted + " -").output;
@@ -248,7 +250,9 @@ TEST(PdfBordereau, RefusesNonFiniteAmountsAndLeavesNoFile) {
         project.rows.push_back(price_row("ligne", "U", c.quantity, c.unit_price));
         test::TempDir folder;
         try {
-            generate_bordereau_pdf(folder / "sortie.pdf", project, true);
+            Project asked = project;
+            asked.options.arrete_en_lettres = true;
+            generate_bordereau_pdf(folder / "sortie.pdf", asked);
             ADD_FAILURE() << "no ExportError";
         } catch (const ExportError& error) {
             EXPECT_NE(std::string(error.what()).find("non fini"), std::string::npos)

@@ -62,6 +62,29 @@ const std::string kLongestRows = R"([{"designation": ")" + repeated("_x0041_", 4
 const std::string kLongestClient = repeated("_x00e9_\x01\u00e9", 3640) + "_x0041_";
 const std::string kLongDate = repeated("_x0041_", 4000);
 
+// Texts too wide for their column, line breaks (LF, CR LF), a word wider than a whole line,
+// and texts that fit, beside numbers that never wrap.
+constexpr const char* kWrappedRows = R"json([
+  {"designation": "Fourniture et pose de carrelage en grès cérame 60 x 60, y compris mortier colle, joints et plinthes assorties", "unite": "m2", "quantite": 12, "prix_unit": 250},
+  {"designation": "Ligne un\nLigne deux\r\nLigne trois", "unite": "mètre linéaire cumulé"},
+  {"designation": "Court", "unite": "U", "quantite": 1, "prix_unit": 1},
+  {"designation": "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "unite": 12345},
+  {"designation": 3.25, "unite": "ens"}
+])json";
+
+// Amounts whose centimes round away from what the exact total shows: 0.125 twice and
+// 2 × 500.002 total 1000.254 (TTC 1,200.30 at 20 %), rounded 1000.26 (TTC 1,200.31).
+constexpr const char* kCentimesRows = R"json([
+  {"designation": "Joint", "unite": "ml", "quantite": 1, "prix_unit": 0.125},
+  {"designation": "Dalle", "unite": "m2", "quantite": 2, "prix_unit": 500.002},
+  {"designation": "Joint", "unite": "ml", "quantite": 1, "prix_unit": 0.125}
+])json";
+
+constexpr const char* kLargeRow =
+    R"([{"designation": "Ouvrage", "unite": "ens", "quantite": 1, "prix_unit": 987654321987.65}])";
+
+const std::string kArrete = "Arrêté le présent bordereau des prix à la somme de : ";
+
 struct ReadbackCase {
     std::string name;
     std::string project_name;
@@ -74,6 +97,9 @@ struct ReadbackCase {
     // rounding must agree with it.
     std::string tva_label = {};
     bool french_locale = false;
+    ProjectOptions options = {};
+    // The line the sheet must show under the totals when options.arrete_en_lettres.
+    std::string arrete_line = {};
 };
 
 void PrintTo(const ReadbackCase& c, std::ostream* out) {
@@ -101,6 +127,46 @@ const ReadbackCase kCases[] = {
     {"unusual_numbers", "P", "C", "D", "MAD", 0.2, kUnusualNumbersRows},
     {"french_locale", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows, "TVA (20%)",
      true},
+    {"wrapped_texts", "P", "C", "D", "MAD", 0.2, kWrappedRows},
+    {"centimes", "P", "C", "D", "MAD", 0.2, kCentimesRows, "", false, {false, true}},
+    {"arrete_with_centimes",
+     "P",
+     "C",
+     "D",
+     "MAD",
+     0.2,
+     kCentimesRows,
+     "",
+     false,
+     {true, true},
+     kArrete + "mille deux cents dirhams et trente et un centimes (1,200.31 MAD) toutes taxes "
+               "comprises."},
+    {"arrete_exact",
+     "P",
+     "C",
+     "D",
+     "MAD",
+     0.2,
+     kCentimesRows,
+     "",
+     false,
+     {true, false},
+     kArrete + "mille deux cents dirhams et trente centimes (1,200.30 MAD) toutes taxes "
+               "comprises."},
+    // Long enough to take two lines of the merged row.
+    {"arrete_on_two_lines",
+     "P",
+     "C",
+     "D",
+     "EUR",
+     0.0,
+     kLargeRow,
+     "",
+     false,
+     {true, false},
+     kArrete + "neuf cent quatre-vingt-sept milliards six cent cinquante-quatre millions trois "
+               "cent vingt et un mille neuf cent quatre-vingt-sept euros et soixante-cinq "
+               "centimes (987,654,321,987.65 EUR) toutes taxes comprises."},
 };
 
 std::string case_json(const ReadbackCase& c, const JsonValue& rows) {
@@ -112,6 +178,8 @@ std::string case_json(const ReadbackCase& c, const JsonValue& rows) {
         {"tva_rate", c.tva_rate},
         {"rows", rows},
         {"tva_label", c.tva_label},
+        {"arrondi_centime", c.options.arrondi_centime},
+        {"arrete_line", c.arrete_line},
     });
 }
 
@@ -151,7 +219,7 @@ TEST_P(WorkbookReadback, MatchesTheSheetPlan) {
             ASSERT_STREQ(std::localeconv()->decimal_point, ",");
         }
         generate_bordereau(book, c.project_name, c.client_name, c.date, c.currency, c.tva_rate,
-                           RowList(rows.as_array()));
+                           RowList(rows.as_array()), c.options);
         if (c.french_locale) {
             EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the program's locale changed";
         }

@@ -152,6 +152,72 @@ TEST(ProjectFile, OtherTopLevelMembersAreIgnoredAndNotWritten) {
               project_json(p, "\n"));
 }
 
+TEST(ProjectFile, OptionsAreWrittenAfterTvaOnlyWhenSet) {
+    const std::string before_rows = "  \"tva\": \"20\",\n";
+    const struct {
+        ProjectOptions options;
+        std::string lines;
+    } cases[] = {
+        {{false, false}, ""},
+        {{true, false}, "  \"arrete_en_lettres\": true,\n"},
+        {{false, true}, "  \"arrondi_centime\": true,\n"},
+        {{true, true}, "  \"arrete_en_lettres\": true,\n  \"arrondi_centime\": true,\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Project p = startup_project();
+        p.rows.push_back(new_row());
+        p.options = c.options;
+        std::string expected = kExample;
+        expected.insert(expected.find(before_rows) + before_rows.size(), c.lines);
+        const std::string text = project_json(p, "\n");
+        EXPECT_EQ(expected, text);
+        const Project back = parse_project(text);
+        EXPECT_EQ(c.options, back.options);
+        EXPECT_EQ(text, project_json(back, "\n"));
+        // The streaming check keeps them too, for the normaliser.
+        std::string streamed;
+        write_project_json(check_project_text(text, "\n"),
+                           [&streamed](std::string_view piece) { streamed += piece; });
+        EXPECT_EQ(text, streamed);
+    }
+}
+
+TEST(ProjectFile, OptionsAreReadAnywhereAndMustBeTrueOrFalse) {
+    const Project p =
+        parse_project(R"({"rows": [], "arrondi_centime": true, "arrete_en_lettres": false})");
+    EXPECT_EQ((ProjectOptions{false, true}), p.options);
+    // An option set to false is the same as an absent one: saved as before.
+    EXPECT_EQ(project_json(parse_project("{}"), "\n"),
+              project_json(parse_project(R"({"arrete_en_lettres": false})"), "\n"));
+    for (const char* key : {"arrete_en_lettres", "arrondi_centime"}) {
+        for (const char* value : {"1", "\"true\"", "null", "[]"}) {
+            SCOPED_TRACE(std::string(key) + ": " + value);
+            EXPECT_EQ("Le membre \u00ab " + std::string(key) + " \u00bb doit valoir true ou false.",
+                      project_error_message(
+                          [&] { parse_project(std::string("{\"") + key + "\": " + value + "}"); }));
+        }
+    }
+}
+
+TEST(ProjectFile, CheckedTotalsFollowTheCentimesOption) {
+    // The option may come after the rows: the streaming check totals both ways.
+    const std::string rows = R"("rows": [{"quantite": 1, "prix_unit": 0.125},
+                                          {"quantite": 1, "prix_unit": 0.125}])";
+    for (const bool centimes : {false, true}) {
+        SCOPED_TRACE(centimes);
+        const std::string text = "{" + rows + R"(, "tva": "20", "arrondi_centime": )" +
+                                 (centimes ? "true" : "false") + "}";
+        const Project p = parse_project(text);
+        const Totals expected = compute_totals(p.rows, 0.2, centimes);
+        const Totals checked = check_project_text(text).totals();
+        EXPECT_EQ(expected.ht, checked.ht);
+        EXPECT_EQ(expected.tva, checked.tva);
+        EXPECT_EQ(expected.ttc, checked.ttc);
+        EXPECT_EQ(centimes ? 0.26 : 0.25, checked.ht);
+    }
+}
+
 TEST(ProjectFile, RowsAreKeptAsRead) {
     const std::string text = "{\n"
                              "  \"project_name\": \"R\u00e9sidence \u00ab Les Oliviers \u00bb\",\n"

@@ -142,6 +142,53 @@ TEST(Totals, KnownProjects) {
     }
 }
 
+TEST(Totals, RoundToCentimeFollowsTheExactValueHalvesAwayFromZero) {
+    const struct {
+        double amount;
+        double rounded;
+    } cases[] = {
+        {0.125, 0.13},              // a true half goes away from zero
+        {-0.125, -0.13},            //
+        {2.675, 2.67},              // held just below 2.675
+        {1.005, 1.0},               // held just below 1.005
+        {1.015, 1.01},              // held just below 1.015
+        {0.285, 0.28},              // held just below
+        {1234.5, 1234.5},           //
+        {-0.004, -0.0},             //
+        {0.995, 0.99},              // held just below, though × 100 rounds to 99.5
+        {12345678.905, 12345678.9}, // the same
+        {0.055, 0.06},              // held just above, though × 100 rounds to 5.5
+        {1e14, 1e14},               // beyond 2^52 hundredths: kept
+        {kInf, kInf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(c.rounded, round_to_centime(c.amount));
+        EXPECT_EQ(std::signbit(c.rounded), std::signbit(round_to_centime(c.amount)));
+    }
+    EXPECT_TRUE(std::isnan(round_to_centime(std::nan(""))));
+}
+
+TEST(Totals, CentimesOptionAddsTheRoundedAmounts) {
+    // 0.125 + 1000.004 + 0.125 is 1000.254, TVA 200.0508, TTC 1200.3048; rounded first, each
+    // row and the TVA show amounts that add up as printed: 0.13 + 1000.00 + 0.13 = 1000.26,
+    // TVA 200.05, TTC 1200.31.
+    const RowList rows(JsonArray{
+        row({{"quantite", 1.0}, {"prix_unit", 0.125}}),
+        row({{"quantite", 2.0}, {"prix_unit", 500.002}}),
+        row({{"quantite", 1.0}, {"prix_unit", 0.125}}),
+    });
+    const Totals rounded = compute_totals(rows, 0.2, true);
+    EXPECT_EQ(0.13 + 1000.0 + 0.13, rounded.ht);
+    EXPECT_EQ(200.05, rounded.tva);
+    EXPECT_EQ(rounded.ht + 200.05, rounded.ttc);
+    EXPECT_EQ("1,200.31", format_amount(rounded.ttc));
+    const Totals exact = compute_totals(rows, 0.2, false);
+    EXPECT_EQ(compute_totals(rows, 0.2).ttc, exact.ttc);
+    EXPECT_EQ("1,200.30", format_amount(exact.ttc));
+    EXPECT_EQ(totals_from_ht(rounded.ht, 0.2, true).tva, rounded.tva);
+}
+
 TEST(Totals, AnUnreadableRowNeverEntersTheList) {
     const JsonArray rows = {
         row({{"quantite", 1.0}, {"prix_unit", 1.0}}),
