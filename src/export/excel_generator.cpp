@@ -41,7 +41,7 @@ constexpr double kHeadingHeight = 24;
 constexpr double kPriceRowHeight = 20;
 constexpr double kTotalHeight = 22;
 constexpr double kFooterHeight = 16;
-constexpr double kArreteRowOffset = 5; // after the price rows; the footer comes at 6
+constexpr std::size_t kArreteRowOffset = 5; // after the price rows; the footer comes at 6
 
 // Texts that do not fit one line wrap, and their row grows by a line's height for each
 // line: Calibri 10's line is 12.75 points in Excel and less in LibreOffice; the padding
