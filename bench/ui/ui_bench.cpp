@@ -29,6 +29,9 @@ public:
     void warn(QWidget*, const QString&, const QString&) override {}
     void error(QWidget*, const QString&, const QString&) override {}
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
+    bordereau::SaveChoice ask_save_changes(QWidget*, const QString&, const QString&) override {
+        return bordereau::SaveChoice::Discard;
+    }
     std::optional<QString> open_file_name(QWidget*, const QString&,
                                           const QList<bordereau::FileFilter>&) override {
         return file_to_open;

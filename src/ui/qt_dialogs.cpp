@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QStringList>
 #include <QUrl>
 
@@ -53,6 +54,25 @@ bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString&
     return make_message_box(parent, QMessageBox::Question, title, text,
                             QMessageBox::Yes | QMessageBox::No)
                ->exec() == QMessageBox::Yes;
+}
+
+SaveChoice QtDialogs::ask_save_changes(QWidget* parent, const QString& title, const QString& text) {
+    const auto box =
+        make_message_box(parent, QMessageBox::Warning, title, text,
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Save);
+    // The French texts are set here: the toolkit's translations may not be installed.
+    box->button(QMessageBox::Save)->setText(QStringLiteral("Enregistrer"));
+    box->button(QMessageBox::Discard)->setText(QStringLiteral("Ne pas enregistrer"));
+    box->button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+    switch (box->exec()) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
 }
 
 std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const QString& title,

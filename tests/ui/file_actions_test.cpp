@@ -1,4 +1,5 @@
 #include "fake_dialogs.h"
+#include "model/number.h"
 #include "model/price_row.h"
 #include "stderr_capture.h"
 #include "ui/bordereau_app.h"
@@ -681,7 +682,10 @@ void FileActionsTest::export_reads_the_fields_as_they_stand() {
     QCOMPARE(dialogs_->file_requests.constFirst().initial_name,
              QStringLiteral("bordereau_Villa_Anfa.xlsx"));
     compare_states(state_of(app), before);
-    QCOMPARE(before.labels, labels_at_20);
+    // The totals followed the TVA as it was typed.
+    QCOMPARE(before.labels.at(1), QStringLiteral("TVA       :  ") +
+                                      QString::fromStdString(bordereau::format_amount(tva_amount)) +
+                                      QStringLiteral(" MAD"));
 
     const QJsonObject read = workbook_cells(workbook);
     QCOMPARE(read.value("sheets").toArray(), QJsonArray{"Bordereau des Prix"});
