@@ -699,8 +699,9 @@ void BordereauApp::show_project(Project project) {
         setting_header_ = false;
         model_->swap_rows(new_rows);
     };
-    undo_stack_->push(
-        new SwapProjectCommand(std::move(swap), std::move(header), std::move(project.rows)));
+    undo_stack_->push(new SwapProjectCommand(
+        std::move(swap), [this](const Positions& rows_now) { select_positions(rows_now); },
+        std::move(header), std::move(project.rows), selected_positions()));
 }
 
 bool BordereauApp::_maybe_save() {

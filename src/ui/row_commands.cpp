@@ -58,15 +58,20 @@ void ReplaceRowCommand::swap() {
     RowList current = model_.rows().picked({row_});
     model_.replace_row(row_, other_, 0);
     other_ = std::move(current);
-    select_({row_});
 }
 
 void ReplaceRowCommand::redo() {
     swap();
+    // The edit itself leaves the selection as the user has it; undo and redo show the row.
+    if (done_once_) {
+        select_({row_});
+    }
+    done_once_ = true;
 }
 
 void ReplaceRowCommand::undo() {
     swap();
+    select_({row_});
 }
 
 MoveRowsCommand::MoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions,
@@ -92,16 +97,20 @@ void MoveRowsCommand::undo() {
     select_(positions_);
 }
 
-SwapProjectCommand::SwapProjectCommand(Swap swap, Header header, RowList rows)
-    : QUndoCommand(QStringLiteral("Ouvrir")), swap_(std::move(swap)), header_(std::move(header)),
+SwapProjectCommand::SwapProjectCommand(Swap swap, SelectRows select, Header header, RowList rows,
+                                       Positions selected_before)
+    : QUndoCommand(QStringLiteral("Ouvrir")), swap_(std::move(swap)), select_(std::move(select)),
+      selected_before_(std::move(selected_before)), header_(std::move(header)),
       rows_(std::move(rows)) {}
 
 void SwapProjectCommand::redo() {
     swap_(header_, rows_);
+    select_({});
 }
 
 void SwapProjectCommand::undo() {
     swap_(header_, rows_);
+    select_(selected_before_);
 }
 
 } // namespace bordereau

@@ -65,6 +65,7 @@ private:
     SelectRows select_;
     std::size_t row_;
     RowList other_;
+    bool done_once_ = false;
 };
 
 /// Moves rows, neighbouring or not, one place up or down.
@@ -90,12 +91,15 @@ public:
     };
     using Swap = std::function<void(Header& header, RowList& rows)>;
 
-    SwapProjectCommand(Swap swap, Header header, RowList rows);
+    SwapProjectCommand(Swap swap, SelectRows select, Header header, RowList rows,
+                       Positions selected_before);
     void redo() override;
     void undo() override;
 
 private:
     Swap swap_;
+    SelectRows select_;
+    Positions selected_before_;
     Header header_;
     RowList rows_;
 };
