@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
@@ -100,6 +101,21 @@ TextEntry* make_entry(const QString& text, const QString& name, QWidget* parent)
     entry->setStyleSheet(entry_style(ENTRY_BG));
     return entry;
 }
+
+// A scroll area that lets its content fit itself to each new height before it scrolls.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    std::function<void()> fit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (fit) {
+            fit();
+        }
+    }
+};
 
 // A cell cut short by its column shows its whole text, as the table shows texts, in a tooltip.
 class CutCellTips : public QStyledItemDelegate {
@@ -283,13 +299,38 @@ void BordereauApp::_build_ui() {
 }
 
 void BordereauApp::_build_project_panel(QFrame* panel) {
-    auto* layout = new QVBoxLayout(panel);
+    // On a short screen the panel first draws its spacing closer, then scrolls, so that every
+    // field, button and total stays within reach.
+    auto* frame_layout = new QVBoxLayout(panel);
+    frame_layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new FittingScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("project_panel_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#project_panel_scroll, #project_panel_scroll > QWidget, "
+                                         "#project_panel_content { background: %1; border: none; }")
+                              .arg(css(SURFACE)));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("project_panel_content"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    scroll->setWidget(content);
+    frame_layout->addWidget(scroll);
+
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    QWidget* const host = content;
+    std::vector<std::pair<QBoxLayout*, std::pair<QMargins, QMargins>>> spacing;
+    const auto spaced = [&](QBoxLayout* box, const QMargins& compact) {
+        spacing.emplace_back(box, std::make_pair(box->contentsMargins(), compact));
+        return box;
+    };
 
-    layout->addLayout(
-        padded(make_label(QStringLiteral("Informations du Projet"), FONT_HEADER, ACCENT, panel), 12,
-               16, 12, 8));
+    layout->addLayout(spaced(
+        padded(make_label(QStringLiteral("Informations du Projet"), FONT_HEADER, ACCENT, host), 12,
+               16, 12, 8),
+        {12, 4, 12, 2}));
 
     const std::pair<QString, TextEntry*> fields[] = {
         {QStringLiteral("Nom du projet"), project_name},
@@ -299,19 +340,20 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
         {QStringLiteral("TVA (%)"), tva_var},
     };
     for (const auto& [label, entry] : fields) {
-        layout->addLayout(padded(make_label(label, FONT_SMALL, TEXT_DIM, panel), 14, 6, 14, 0));
-        entry->setParent(panel);
+        layout->addLayout(spaced(
+            padded(make_label(label, FONT_SMALL, TEXT_DIM, host), 14, 6, 14, 0), {14, 0, 14, 0}));
+        entry->setParent(host);
         layout->addLayout(padded(entry, 14, 2, 14, 0));
     }
 
     const auto add_separator = [&] {
-        layout->addLayout(padded(make_separator(panel), 14, 16, 14, 16));
+        layout->addLayout(spaced(padded(make_separator(host), 14, 16, 14, 16), {14, 4, 14, 4}));
     };
     // Each button triggers its action, as the keys and the table's menu do.
     const auto add_button = [&](const QString& text, const QString& name, const ButtonLook& look,
                                 QAction* action) {
-        QPushButton* button = make_button(text, name, look, panel);
-        layout->addLayout(padded(button, 14, 4, 14, 4));
+        QPushButton* button = make_button(text, name, look, host);
+        layout->addLayout(spaced(padded(button, 14, 4, 14, 4), {14, 1, 14, 1}));
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
     };
 
@@ -329,9 +371,9 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
                {GREEN, GREEN_TEXT, GREEN_ACTIVE, FONT_EMPHASIS, 10}, actions.export_excel);
     add_separator();
 
-    lbl_ht = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, panel);
-    lbl_tva = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, panel);
-    lbl_ttc = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, panel);
+    lbl_ht = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, host);
+    lbl_tva = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, host);
+    lbl_ttc = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, host);
     lbl_ht->setObjectName(QStringLiteral("lbl_ht"));
     lbl_tva->setObjectName(QStringLiteral("lbl_tva"));
     lbl_ttc->setObjectName(QStringLiteral("lbl_ttc"));
@@ -339,6 +381,19 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
         layout->addLayout(padded(label, 14, 2, 14, 2));
     }
     layout->addStretch(1);
+
+    scroll->fit = [scroll, content, spacing = std::move(spacing)] {
+        const auto use = [&](bool compact) {
+            for (const auto& [box, margins] : spacing) {
+                box->setContentsMargins(compact ? margins.second : margins.first);
+            }
+            content->layout()->activate();
+        };
+        use(false);
+        if (content->layout()->sizeHint().height() > scroll->viewport()->height()) {
+            use(true);
+        }
+    };
 }
 
 void BordereauApp::_build_table_panel(QFrame* area) {

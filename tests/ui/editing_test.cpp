@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -98,6 +99,8 @@ private slots:
     void unsaved_work_data();
     void unsaved_work();
     void save_writes_into_the_current_file();
+    void side_panel_fits_small_screens_data();
+    void side_panel_fits_small_screens();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
@@ -356,6 +359,42 @@ void EditingTest::save_writes_into_the_current_file() {
     QCOMPARE(dialogs_->file_requests.size(), 1);
     QVERIFY(!app.isWindowModified());
     QVERIFY(bordereau::read_project(file.toStdString()).rows == app.rows);
+}
+
+void EditingTest::side_panel_fits_small_screens_data() {
+    QTest::addColumn<QSize>("screen");
+    // Maximised under a 32 px task bar.
+    QTest::newRow("1366x768") << QSize(1366, 768 - 32);
+    QTest::newRow("1280x720") << QSize(1280, 720 - 32);
+}
+
+void EditingTest::side_panel_fits_small_screens() {
+    QFETCH(QSize, screen);
+
+    BordereauApp& app = *app_;
+    app.setMinimumSize(BordereauApp::minimum_size_within(screen));
+    app.resize(screen);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QCoreApplication::processEvents();
+    QCOMPARE(app.size(), screen);
+
+    const auto* viewport =
+        app.findChild<QScrollArea*>(QStringLiteral("project_panel_scroll"))->viewport();
+    QList<QWidget*> parts{app.project_name, app.client_name, app.date_var, app.currency_var,
+                          app.tva_var,      app.lbl_ht,      app.lbl_tva,  app.lbl_ttc};
+    for (const char* name :
+         {"add_button", "delete_button", "load_button", "save_button", "excel_button"}) {
+        parts << app.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    for (QWidget* part : parts) {
+        QVERIFY(part->isVisible());
+        const QRect in_window(part->mapTo(&app, QPoint(0, 0)), part->size());
+        const QRect in_panel(part->mapTo(viewport, QPoint(0, 0)), part->size());
+        QVERIFY2(app.rect().contains(in_window), qPrintable(part->objectName()));
+        QVERIFY2(viewport->rect().contains(in_panel), qPrintable(part->objectName()));
+        QVERIFY(part->height() >= part->minimumSizeHint().height());
+    }
 }
 
 QTEST_MAIN(EditingTest)
