@@ -44,6 +44,7 @@ bench: build
 	bench/compare-json.sh $(BUILD)/src/cli/bordereau-cli
 	BUILD=$(BUILD) bench/compare-export.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
