@@ -725,7 +725,7 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
     auto* dialog = new EditDialog(idx, rows[idx], dialogs_, guard_, std::move(commit), this);
     // Back to the table, keys and all, once the dialog is gone, even where no window manager
     // hands the focus back.
-    connect(dialog, &QObject::destroyed, this, [this] {
+    connect(dialog, &QDialog::finished, this, [this] {
         activateWindow();
         tree->setFocus();
     });
