@@ -8,8 +8,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUndoStack>
 
 #include <functional>
@@ -99,6 +102,8 @@ private slots:
     void unsaved_work_data();
     void unsaved_work();
     void save_writes_into_the_current_file();
+    void edit_dialog_keys();
+    void cut_cells_show_their_text_as_tooltip();
     void side_panel_fits_small_screens_data();
     void side_panel_fits_small_screens();
 
@@ -359,6 +364,54 @@ void EditingTest::save_writes_into_the_current_file() {
     QCOMPARE(dialogs_->file_requests.size(), 1);
     QVERIFY(!app.isWindowModified());
     QVERIFY(bordereau::read_project(file.toStdString()).rows == app.rows);
+}
+
+void EditingTest::edit_dialog_keys() {
+    BordereauApp& app = *app_;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+
+    EditDialog* dialog = app._open_edit_dialog(1);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QLineEdit* designation = dialog->field(bordereau::kDesignation);
+    QCOMPARE(dialog->focusWidget(), designation);
+    QCOMPARE(designation->selectedText(), QStringLiteral("L2"));
+    QTest::keyClicks(designation, QStringLiteral("Mur"));
+    QTest::keyClick(designation, Qt::Key_Escape);
+    flush_deletions();
+    QVERIFY(app.findChildren<EditDialog*>().isEmpty());
+    QCOMPARE(designations(app).at(1), QStringLiteral("L2"));
+
+    dialog = app._open_edit_dialog(1);
+    QTest::keyClicks(dialog->field(bordereau::kDesignation), QStringLiteral("Mur"));
+    QTest::keyClick(dialog->field(bordereau::kDesignation), Qt::Key_Return);
+    flush_deletions();
+    QVERIFY(app.findChildren<EditDialog*>().isEmpty());
+    QCOMPARE(designations(app).at(1), QStringLiteral("Mur"));
+}
+
+void EditingTest::cut_cells_show_their_text_as_tooltip() {
+    BordereauApp& app = *app_;
+    const std::string long_text = "<b>" + std::string(1500, 'x') + "</b>";
+    app.rows.push_back(make_row(long_text, "U", 1.0, 1.0));
+    app._refresh_tree();
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+
+    const auto tip_at = [&](int row) {
+        QToolTip::hideText();
+        const QRect cell = app.tree->visualRect(app.tree->model()->index(row, 1));
+        QHelpEvent help(QEvent::ToolTip, cell.center(),
+                        app.tree->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(app.tree->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QVERIFY(tip_at(0).isEmpty());
+    const QString tip = tip_at(5);
+    // The text as the cell holds it, cut at the display cap, with its markup shown as text.
+    QVERIFY(tip.contains(QStringLiteral("&lt;b&gt;") + QString(997, QLatin1Char('x')) +
+                         QStringLiteral("…")));
+    QVERIFY(!tip.contains(QStringLiteral("<b>")));
 }
 
 void EditingTest::side_panel_fits_small_screens_data() {
