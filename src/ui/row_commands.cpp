@@ -20,17 +20,18 @@ Positions run(std::size_t first, std::size_t count) {
 
 InsertRowsCommand::InsertRowsCommand(const QString& text, PriceTableModel& model, SelectRows select,
                                      std::size_t at, RowList block, Positions selected_before)
-    : QUndoCommand(text), model_(model), select_(std::move(select)), at_(at),
+    : QUndoCommand(text), model_(model), select_(std::move(select)), at_(at), count_(block.size()),
       block_(std::move(block)), selected_before_(std::move(selected_before)) {}
 
 void InsertRowsCommand::redo() {
+    // The rows live in the table while inserted and here while not, never in both.
     model_.insert_rows(at_, block_);
-    select_(run(at_, block_.size()));
+    block_ = RowList();
+    select_(run(at_, count_));
 }
 
 void InsertRowsCommand::undo() {
-    // The block is still held here, so the rows taken back are not kept twice.
-    model_.take_rows(run(at_, block_.size()));
+    block_ = model_.take_rows(run(at_, count_));
     select_(selected_before_);
 }
 

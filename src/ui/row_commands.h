@@ -32,6 +32,7 @@ private:
     PriceTableModel& model_;
     SelectRows select_;
     std::size_t at_;
+    std::size_t count_;
     RowList block_;
     Positions selected_before_;
 };
