@@ -51,6 +51,7 @@ bench: build
 	BUILD=$(BUILD) bench/compare-export.sh
 	BUILD=$(BUILD) bench/export/pdf_compare.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench
 
 FORMATTED = git ls-files '*.cpp' '*.h' '*.c'
 

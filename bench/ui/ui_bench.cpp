@@ -3,11 +3,14 @@
 #include "model/project_file.h"
 #include "ui/bordereau_app.h"
 #include "ui/dialogs.h"
+#include "ui/edit_dialog.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -29,6 +32,9 @@ public:
     void warn(QWidget*, const QString&, const QString&) override {}
     void error(QWidget*, const QString&, const QString&) override {}
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
+    bordereau::SaveChoice ask_save_changes(QWidget*, const QString&, const QString&) override {
+        return bordereau::SaveChoice::Discard;
+    }
     std::optional<QString> open_file_name(QWidget*, const QString&,
                                           const QList<bordereau::FileFilter>&) override {
         return file_to_open;
@@ -150,6 +156,165 @@ void BM_LongTextsTypeInCurrency(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LongTextsTypeInCurrency)->Unit(benchmark::kMillisecond);
+
+// Editing a 100,000-row project: each action as the user triggers it, the table told exactly what
+// changed. Setting up, painting (timed by the redraw benchmarks above) and putting back each
+// iteration's rows are not timed.
+constexpr std::int64_t kEditRows = 100'000;
+
+// Types a new quantity into the dialog and confirms it.
+void confirm_dialog(bordereau::EditDialog* dialog) {
+    dialog->field(bordereau::kQuantite)->setText(QStringLiteral("3"));
+    dialog->save();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_EditOneRow(benchmark::State& state) {
+    Window window(kEditRows);
+    auto& app = window.app;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bordereau::EditDialog* dialog = app._open_edit_dialog(50'000);
+        state.ResumeTiming();
+        confirm_dialog(dialog);
+        state.PauseTiming();
+        app.repaint();
+        app.undo_stack()->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditOneRow)->Unit(benchmark::kMillisecond);
+
+// One of the one-row actions on the row in the middle, undone untimed.
+void BM_OneRowAction(benchmark::State& state) {
+    Window window(kEditRows);
+    auto& app = window.app;
+    const auto action = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.select_positions({50'000});
+        state.ResumeTiming();
+        switch (action) {
+        case 0:
+            app._add_row();
+            break;
+        case 1:
+            app._duplicate_selected();
+            break;
+        case 2:
+            app._move_selected(-1);
+            break;
+        default:
+            app._move_selected(1);
+            break;
+        }
+        state.PauseTiming();
+        app.repaint();
+        app.undo_stack()->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OneRowAction)
+    ->ArgName("add_duplicate_up_down")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_InsertOneRow(benchmark::State& state) {
+    Window window(kEditRows);
+    auto& app = window.app;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.select_positions({50'000});
+        state.ResumeTiming();
+        app._insert_row();
+        state.PauseTiming();
+        app.repaint();
+        for (bordereau::EditDialog* dialog : app.findChildren<bordereau::EditDialog*>()) {
+            dialog->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app.undo_stack()->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertOneRow)->Unit(benchmark::kMillisecond);
+
+// Half the rows selected, as one block (0) or every other row (1): delete, and its undo.
+bordereau::Positions half_of_the_rows(std::int64_t spread) {
+    bordereau::Positions rows;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kEditRows) / 2; ++i) {
+        rows.push_back(spread != 0 ? 2 * i : 25'000 + i);
+    }
+    return rows;
+}
+
+void BM_DeleteHalf(benchmark::State& state) {
+    Window window(kEditRows);
+    auto& app = window.app;
+    const bordereau::Positions half = half_of_the_rows(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.select_positions(half);
+        state.ResumeTiming();
+        app._delete_selected();
+        state.PauseTiming();
+        app.repaint();
+        app.undo_stack()->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteHalf)->ArgName("spread")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UndoDeleteHalf(benchmark::State& state) {
+    Window window(kEditRows);
+    auto& app = window.app;
+    const bordereau::Positions half = half_of_the_rows(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.select_positions(half);
+        app._delete_selected();
+        state.ResumeTiming();
+        app.undo_stack()->undo();
+        state.PauseTiming();
+        app.repaint();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoDeleteHalf)->ArgName("spread")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Paste10000Rows(benchmark::State& state) {
+    Window window(kEditRows);
+    auto& app = window.app;
+    QString text;
+    for (int i = 0; i < 10'000; ++i) {
+        text +=
+            QStringLiteral("Béton armé pour semelles %1\tm³\t1 234,5\t%2,75 MAD\n").arg(i).arg(i);
+    }
+    QGuiApplication::clipboard()->setText(text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.select_positions({50'000});
+        state.ResumeTiming();
+        app._paste();
+        state.PauseTiming();
+        app.repaint();
+        app.undo_stack()->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Paste10000Rows)->Unit(benchmark::kMillisecond);
+
+// The totals as a keystroke in the TVA field recomputes them.
+void BM_Totals(benchmark::State& state) {
+    Window window(kEditRows);
+    auto& app = window.app;
+    int rate = 0;
+    for (auto _ : state) {
+        app.tva_var->setText(QString::number(10 + rate));
+        rate = 1 - rate;
+    }
+}
+BENCHMARK(BM_Totals)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

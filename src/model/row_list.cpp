@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace bordereau {
 
@@ -69,6 +70,83 @@ void RowList::replace(std::size_t i, const JsonValue& row) {
     for (std::size_t k = i; k < ends_.size(); ++k)
         ends_[k] = ends_[k] - old_size + compact.size();
     amounts_[i] = amount;
+}
+
+void RowList::replace(std::size_t i, const RowList& from, std::size_t j) {
+    const std::string_view compact = from.text(j);
+    const std::size_t old_size = ends_[i] - start(i);
+    text_.replace(start(i), old_size, compact);
+    for (std::size_t k = i; k < ends_.size(); ++k)
+        ends_[k] = ends_[k] - old_size + compact.size();
+    amounts_[i] = from.amounts_[j];
+}
+
+RowList RowList::picked(const std::vector<std::size_t>& positions) const {
+    RowList result;
+    result.reserve(positions.size());
+    for (const std::size_t i : positions)
+        result.push_back_text(text(i), amounts_[i]);
+    return result;
+}
+
+void RowList::insert(std::size_t at, const RowList& block) {
+    const std::size_t offset = start(at);
+    const std::size_t added = block.text_.size();
+    text_.insert(offset, block.text_);
+    for (std::size_t k = at; k < ends_.size(); ++k)
+        ends_[k] += added;
+    std::vector<std::size_t> block_ends(block.ends_);
+    for (std::size_t& end : block_ends)
+        end += offset;
+    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), block_ends.begin(),
+                 block_ends.end());
+    amounts_.insert(amounts_.begin() + static_cast<std::ptrdiff_t>(at), block.amounts_.begin(),
+                    block.amounts_.end());
+}
+
+void RowList::insert_at(const std::vector<std::size_t>& positions, const RowList& block) {
+    // One merge into fresh buffers: the kept rows keep their order, the block's rows land at
+    // their positions, whatever their number or spread.
+    RowList merged;
+    merged.reserve(size() + block.size());
+    merged.text_.reserve(text_.size() + block.text_.size());
+    std::size_t kept = 0;
+    std::size_t next = 0;
+    while (kept < size() || next < block.size()) {
+        if (next < block.size() && positions[next] == merged.size()) {
+            merged.push_back_text(block.text(next), block.amounts_[next]);
+            ++next;
+        } else {
+            merged.push_back_text(text(kept), amounts_[kept]);
+            ++kept;
+        }
+    }
+    *this = std::move(merged);
+}
+
+void RowList::rotate(std::size_t first, std::size_t middle, std::size_t last) {
+    if (first == middle || middle == last)
+        return;
+    const std::size_t base = start(first);
+    const std::size_t head = start(middle) - base; // text of [first, middle)
+    std::rotate(text_.begin() + static_cast<std::ptrdiff_t>(base),
+                text_.begin() + static_cast<std::ptrdiff_t>(base + head),
+                text_.begin() + static_cast<std::ptrdiff_t>(ends_[last - 1]));
+    // Row lengths in their new order give the new ends.
+    std::vector<std::size_t> lengths;
+    lengths.reserve(last - first);
+    for (std::size_t k = first; k < last; ++k)
+        lengths.push_back(ends_[k] - start(k));
+    std::rotate(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(middle - first),
+                lengths.end());
+    std::size_t end = base;
+    for (std::size_t k = first; k < last; ++k) {
+        end += lengths[k - first];
+        ends_[k] = end;
+    }
+    std::rotate(amounts_.begin() + static_cast<std::ptrdiff_t>(first),
+                amounts_.begin() + static_cast<std::ptrdiff_t>(middle),
+                amounts_.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 void RowList::erase(std::vector<std::size_t> positions) {

@@ -46,8 +46,21 @@ public:
     void insert(std::size_t at, const JsonValue& row);
     /// Replaces row `i`. Throws NumberError as push_back.
     void replace(std::size_t i, const JsonValue& row);
+    /// Replaces row `i` with row `j` of `from`, its amount with it.
+    void replace(std::size_t i, const RowList& from, std::size_t j);
     /// Removes the rows at the given positions (in any order, each once).
     void erase(std::vector<std::size_t> positions);
+
+    /// The rows at `positions` (ascending, each once), in that order, amounts with them.
+    RowList picked(const std::vector<std::size_t>& positions) const;
+    /// Inserts all of `block`, in order, before position `at`.
+    void insert(std::size_t at, const RowList& block);
+    /// Inserts the rows of `block` so that they end at `positions` (ascending, one per row of
+    /// `block`): the inverse of picked and erase over the same positions.
+    void insert_at(const std::vector<std::size_t>& positions, const RowList& block);
+    /// Reorders rows [first, last) so that row `middle` comes first, as std::rotate does;
+    /// costs the size of that range only.
+    void rotate(std::size_t first, std::size_t middle, std::size_t last);
     void clear();
     /// Room for `rows` rows, touched only as rows come.
     void reserve(std::size_t rows);

@@ -10,29 +10,43 @@
 #include "ui/dialogs.h"
 #include "ui/edit_dialog.h"
 #include "ui/padding.h"
+#include "ui/pasted_rows.h"
 #include "ui/price_table_model.h"
 #include "ui/shown_text.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
+#include "json/errors.h"
 
+#include <QAction>
 #include <QBoxLayout>
-#include <QEvent>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
+#include <QUndoStack>
+#include <array>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace bordereau {
@@ -49,6 +63,9 @@ constexpr int kMinimumColumnWidth = 40;
 const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
                                         {QStringLiteral("Tous"), QStringLiteral("*.*")}};
 const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
+const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
+const QString kTitle = QStringLiteral("Bordereau des Prix");
+const QString kUnreadableTva = QStringLiteral("Taux illisible : la TVA compte pour 0 %");
 
 struct ButtonLook {
     QColor background;
@@ -69,17 +86,61 @@ QLabel* make_label(const QString& text, FontStyle font, const QColor& color, QWi
     return label;
 }
 
+// The 4 px border is drawn in the field's own colour, as a flat border would be; a field
+// whose text does not count as typed shows it in the error colour instead.
+QString entry_style(const QColor& border) {
+    return QStringLiteral("QLineEdit { background: %1; color: %2; "
+                          "border: 4px solid %3; padding: 5px 0px; }")
+        .arg(css(ENTRY_BG), css(TEXT), css(border));
+}
+
 TextEntry* make_entry(const QString& text, const QString& name, QWidget* parent) {
     auto* entry = new TextEntry(parent);
     entry->set_whole_text(text);
     entry->setObjectName(name);
     entry->setFont(theme_font(FONT_BODY));
-    // The 4 px border is drawn in the field's own colour, as a flat border would be.
-    entry->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; "
-                                        "border: 4px solid %1; padding: 5px 0px; }")
-                             .arg(css(ENTRY_BG), css(TEXT)));
+    entry->setStyleSheet(entry_style(ENTRY_BG));
     return entry;
 }
+
+// A scroll area that lets its content fit itself to each new height before it scrolls.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    std::function<void()> fit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (fit) {
+            fit();
+        }
+    }
+};
+
+// A cell cut short by its column shows its whole text, as the table shows texts, in a tooltip.
+class CutCellTips : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event == nullptr || event->type() != QEvent::ToolTip) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        const QString text = index.data(Qt::ToolTipRole).toString();
+        const int room = option.rect.width() - 8;
+        if (text.isEmpty() || option.fontMetrics.horizontalAdvance(text) <= room) {
+            QToolTip::hideText();
+            return true;
+        }
+        // Escaped into a paragraph that keeps blanks, so the text shows as it is, never as markup.
+        const QString plain = QStringLiteral("<p style='white-space:pre-wrap'>") +
+                              text.toHtmlEscaped() + QStringLiteral("</p>");
+        QToolTip::showText(event->globalPos(), plain, view->viewport(), option.rect);
+        return true;
+    }
+};
 
 QFrame* make_separator(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -105,10 +166,6 @@ QPushButton* make_button(const QString& text, const QString& name, const ButtonL
     return button;
 }
 
-QString amount_text(double value) {
-    return QString::fromStdString(format_amount(value));
-}
-
 // A file name as the dialogs give it, in the form the file system takes.
 std::filesystem::path file_path(const QString& name) {
 #ifdef Q_OS_WIN
@@ -122,11 +179,26 @@ std::string text_of(const TextEntry* field) {
     return field->whole_text().toStdString();
 }
 
+// The runs of neighbouring positions, as (first, last) pairs.
+std::vector<std::pair<std::size_t, std::size_t>> runs_of(const Positions& rows) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (const std::size_t row : rows) {
+        if (!runs.empty() && runs.back().second + 1 == row) {
+            runs.back().second = row;
+        } else {
+            runs.emplace_back(row, row);
+        }
+    }
+    return runs;
+}
+
 } // namespace
 
 BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), guard_(dialogs) {
-    setWindowTitle(QStringLiteral("Bordereau des Prix"));
+    : QWidget(parent), table_model_(std::make_unique<PriceTableModel>()), rows(table_model_->rows_),
+      actions(make_window_actions(this)), dialogs_(dialogs), guard_(dialogs),
+      model_(table_model_.get()), undo_stack_(new QUndoStack(this)) {
+    setWindowTitle(kTitle);
     const QScreen* desktop = screen();
     const QSize available = desktop != nullptr ? desktop->availableGeometry().size() : QSize();
     const QSize minimum = minimum_size_within(available);
@@ -149,11 +221,11 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    // A missing or unreadable file gives an icon without images; start without one then.
+    // A missing or unreadable file gives an icon without images; the same icon, built in,
+    // stands in then.
     const QIcon icon(QStringLiteral("icon.ico"));
-    if (!icon.availableSizes().isEmpty()) {
-        setWindowIcon(icon);
-    }
+    setWindowIcon(icon.availableSizes().isEmpty() ? QIcon(QStringLiteral(":/bordereau/icon.ico"))
+                                                  : icon);
 
     const Project start = startup_project();
     project_name = make_entry(QString::fromStdString(start.project_name),
@@ -167,6 +239,10 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     rows = start.rows;
 
     _build_ui();
+    _connect_actions();
+    _update_tva_rate();
+    _update_title();
+    _update_action_states();
 }
 
 BordereauApp::~BordereauApp() = default;
@@ -220,13 +296,38 @@ void BordereauApp::_build_ui() {
 }
 
 void BordereauApp::_build_project_panel(QFrame* panel) {
-    auto* layout = new QVBoxLayout(panel);
+    // On a short screen the panel first draws its spacing closer, then scrolls, so that every
+    // field, button and total stays within reach.
+    auto* frame_layout = new QVBoxLayout(panel);
+    frame_layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new FittingScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("project_panel_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#project_panel_scroll, #project_panel_scroll > QWidget, "
+                                         "#project_panel_content { background: %1; border: none; }")
+                              .arg(css(SURFACE)));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("project_panel_content"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    scroll->setWidget(content);
+    frame_layout->addWidget(scroll);
+
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    QWidget* const host = content;
+    std::vector<std::pair<QBoxLayout*, std::pair<QMargins, QMargins>>> spacing;
+    const auto spaced = [&](QBoxLayout* box, const QMargins& compact) {
+        spacing.emplace_back(box, std::make_pair(box->contentsMargins(), compact));
+        return box;
+    };
 
-    layout->addLayout(
-        padded(make_label(QStringLiteral("Informations du Projet"), FONT_HEADER, ACCENT, panel), 12,
-               16, 12, 8));
+    layout->addLayout(spaced(
+        padded(make_label(QStringLiteral("Informations du Projet"), FONT_HEADER, ACCENT, host), 12,
+               16, 12, 8),
+        {12, 4, 12, 2}));
 
     const std::pair<QString, TextEntry*> fields[] = {
         {QStringLiteral("Nom du projet"), project_name},
@@ -236,45 +337,40 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
         {QStringLiteral("TVA (%)"), tva_var},
     };
     for (const auto& [label, entry] : fields) {
-        layout->addLayout(padded(make_label(label, FONT_SMALL, TEXT_DIM, panel), 14, 6, 14, 0));
-        entry->setParent(panel);
+        layout->addLayout(spaced(
+            padded(make_label(label, FONT_SMALL, TEXT_DIM, host), 14, 6, 14, 0), {14, 0, 14, 0}));
+        entry->setParent(host);
         layout->addLayout(padded(entry, 14, 2, 14, 0));
     }
 
     const auto add_separator = [&] {
-        layout->addLayout(padded(make_separator(panel), 14, 16, 14, 16));
+        layout->addLayout(spaced(padded(make_separator(host), 14, 16, 14, 16), {14, 4, 14, 4}));
     };
+    // Each button triggers its action, as the keys and the table's menu do.
     const auto add_button = [&](const QString& text, const QString& name, const ButtonLook& look,
-                                const QString& failure, std::function<void()> action) {
-        QPushButton* button = make_button(text, name, look, panel);
-        layout->addLayout(padded(button, 14, 4, 14, 4));
-        connect(button, &QPushButton::clicked, this,
-                [this, failure, action = std::move(action)] { guard_.run(this, failure, action); });
+                                QAction* action) {
+        QPushButton* button = make_button(text, name, look, host);
+        layout->addLayout(spaced(padded(button, 14, 4, 14, 4), {14, 1, 14, 1}));
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
     };
 
     add_separator();
     add_button(QStringLiteral("➕  Ajouter une ligne"), QStringLiteral("add_button"),
-               {ACCENT, WHITE, ACCENT2, FONT_BODY, 8},
-               QStringLiteral("La ligne n'a pas pu être ajoutée."), [this] { _add_row(); });
+               {ACCENT, WHITE, ACCENT2, FONT_BODY, 8}, actions.add);
     add_button(QStringLiteral("🗑  Supprimer sélection"), QStringLiteral("delete_button"),
-               {RED, WHITE, RED_ACTIVE, FONT_BODY, 8},
-               QStringLiteral("Les lignes sélectionnées n'ont pas pu être supprimées."),
-               [this] { _delete_selected(); });
+               {RED, WHITE, RED_ACTIVE, FONT_BODY, 8}, actions.remove);
     add_button(QStringLiteral("📂  Charger JSON"), QStringLiteral("load_button"),
-               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, kLoadFailure, [this] { _load_json(); });
+               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.open);
     add_button(QStringLiteral("💾  Sauvegarder JSON"), QStringLiteral("save_button"),
-               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8},
-               QStringLiteral("Le projet n'a pas pu être sauvegardé."), [this] { _save_json(); });
+               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.save_as);
     add_separator();
     add_button(QStringLiteral("📊  Générer Excel"), QStringLiteral("excel_button"),
-               {GREEN, GREEN_TEXT, GREEN_ACTIVE, FONT_EMPHASIS, 10},
-               QStringLiteral("Le fichier Excel n'a pas pu être généré."),
-               [this] { _generate_excel(); });
+               {GREEN, GREEN_TEXT, GREEN_ACTIVE, FONT_EMPHASIS, 10}, actions.export_excel);
     add_separator();
 
-    lbl_ht = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, panel);
-    lbl_tva = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, panel);
-    lbl_ttc = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, panel);
+    lbl_ht = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, host);
+    lbl_tva = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, host);
+    lbl_ttc = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, host);
     lbl_ht->setObjectName(QStringLiteral("lbl_ht"));
     lbl_tva->setObjectName(QStringLiteral("lbl_tva"));
     lbl_ttc->setObjectName(QStringLiteral("lbl_ttc"));
@@ -282,6 +378,19 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
         layout->addLayout(padded(label, 14, 2, 14, 2));
     }
     layout->addStretch(1);
+
+    scroll->fit = [scroll, content, spacing = std::move(spacing)] {
+        const auto use = [&](bool compact) {
+            for (const auto& [box, margins] : spacing) {
+                box->setContentsMargins(compact ? margins.second : margins.first);
+            }
+            content->layout()->activate();
+        };
+        use(false);
+        if (content->layout()->sizeHint().height() > scroll->viewport()->height()) {
+            use(true);
+        }
+    };
 }
 
 void BordereauApp::_build_table_panel(QFrame* area) {
@@ -292,7 +401,6 @@ void BordereauApp::_build_table_panel(QFrame* area) {
     layout->addLayout(
         padded(make_label(QStringLiteral("Détail des Prix"), FONT_HEADER, TEXT, area), 0, 0, 0, 6));
 
-    model_ = new PriceTableModel(rows, this);
     tree = new QTableView(area);
     tree->setObjectName(QStringLiteral("tree"));
     tree->setModel(model_);
@@ -304,6 +412,9 @@ void BordereauApp::_build_table_panel(QFrame* area) {
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table instead of walking its cells.
+    tree->setTabKeyNavigation(false);
+    tree->setItemDelegate(new CutCellTips(tree));
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tree->setStyleSheet(
@@ -345,71 +456,353 @@ void BordereauApp::_build_table_panel(QFrame* area) {
             column, PriceTableModel::column_width(static_cast<PriceTableModel::Column>(column)));
     }
 
-    tree->viewport()->installEventFilter(this);
     layout->addWidget(tree, 1);
 }
 
-void BordereauApp::_refresh_tree() {
-    const Totals totals = compute_totals(rows, tva_rate(text_of(tva_var)));
-    model_->reset();
-    const QString currency = shown_text(currency_var->whole_text());
-    lbl_ht->setText(QStringLiteral("Total HT :  ") + amount_text(totals.ht) + QLatin1Char(' ') +
-                    currency);
-    lbl_tva->setText(QStringLiteral("TVA       :  ") + amount_text(totals.tva) + QLatin1Char(' ') +
-                     currency);
-    lbl_ttc->setText(QStringLiteral("Total TTC :  ") + amount_text(totals.ttc) + QLatin1Char(' ') +
-                     currency);
-}
-
-bool BordereauApp::eventFilter(QObject* watched, QEvent* event) {
-    if (tree != nullptr && watched == tree->viewport() &&
-        event->type() == QEvent::MouseButtonDblClick) {
-        const auto& mouse = static_cast<const QMouseEvent&>(*event);
-        if (mouse.button() == Qt::LeftButton) {
-            guard_.run(this, QStringLiteral("La ligne n'a pas pu être ouverte."),
-                       [this, &mouse] { _on_double_click(mouse); });
+void BordereauApp::_connect_actions() {
+    const auto on = [this](QAction* action, const QString& failure, std::function<void()> run) {
+        connect(action, &QAction::triggered, this,
+                [this, failure, run = std::move(run)] { guard_.run(this, failure, run); });
+    };
+    const QString row_failure = QStringLiteral("La ligne n'a pas pu être ajoutée.");
+    const QString rows_failure = QStringLiteral("Les lignes n'ont pas pu être modifiées.");
+    on(actions.edit, QStringLiteral("La ligne n'a pas pu être ouverte."), [this] {
+        const QModelIndex current = tree->currentIndex();
+        if (current.isValid()) {
+            _open_edit_dialog(static_cast<std::size_t>(current.row()));
         }
+    });
+    on(actions.insert, row_failure, [this] { _insert_row(); });
+    on(actions.add, row_failure, [this] { _add_row(); });
+    on(actions.duplicate, rows_failure, [this] { _duplicate_selected(); });
+    on(actions.move_up, rows_failure, [this] { _move_selected(-1); });
+    on(actions.move_down, rows_failure, [this] { _move_selected(1); });
+    on(actions.remove, QStringLiteral("Les lignes sélectionnées n'ont pas pu être supprimées."),
+       [this] { _delete_selected(); });
+    on(actions.undo, rows_failure, [this] { undo_stack_->undo(); });
+    on(actions.redo, rows_failure, [this] { undo_stack_->redo(); });
+    on(actions.copy, QStringLiteral("Les lignes n'ont pas pu être copiées."),
+       [this] { _copy_selected(); });
+    on(actions.paste, QStringLiteral("Les lignes n'ont pas pu être collées."),
+       [this] { _paste(); });
+    on(actions.open, kLoadFailure, [this] { _load_json(); });
+    on(actions.save, kSaveFailure, [this] { _save(); });
+    on(actions.save_as, kSaveFailure, [this] { _save_json(); });
+    on(actions.export_excel, QStringLiteral("Le fichier Excel n'a pas pu être généré."),
+       [this] { _generate_excel(); });
+
+    // Return and double-click on a row both activate it.
+    connect(tree, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        guard_.run(this, QStringLiteral("La ligne n'a pas pu être ouverte."),
+                   [this, row = index.row()] { _open_edit_dialog(static_cast<std::size_t>(row)); });
+    });
+
+    addActions({actions.add, actions.undo, actions.redo, actions.open, actions.save,
+                actions.save_as, actions.export_excel});
+    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto separator = [this] {
+        auto* line = new QAction(tree);
+        line->setSeparator(true);
+        return line;
+    };
+    tree->addActions({actions.edit, actions.insert, actions.duplicate, actions.move_up,
+                      actions.move_down, actions.remove, separator(), actions.copy, actions.paste,
+                      separator(), actions.undo, actions.redo});
+
+    connect(model_, &PriceTableModel::rows_changed, this, [this] {
+        _update_totals();
+        _update_action_states();
+    });
+    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { _update_action_states(); });
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { _update_action_states(); });
+    connect(undo_stack_, &QUndoStack::canUndoChanged, actions.undo, &QAction::setEnabled);
+    connect(undo_stack_, &QUndoStack::canRedoChanged, actions.redo, &QAction::setEnabled);
+    connect(undo_stack_, &QUndoStack::cleanChanged, this, [this] { _update_title(); });
+
+    // Totals follow the TVA and the currency as they are typed.
+    connect(tva_var, &QLineEdit::textChanged, this, [this] {
+        _update_tva_rate();
+        _update_totals();
+    });
+    connect(currency_var, &QLineEdit::textChanged, this, [this] { _update_totals(); });
+    for (TextEntry* field : {project_name, client_name, date_var, currency_var, tva_var}) {
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (!setting_header_) {
+                header_changed_ = true;
+                _update_title();
+            }
+        });
     }
-    return QWidget::eventFilter(watched, event);
 }
 
-void BordereauApp::_on_double_click(const QMouseEvent& event) {
-    const int row = tree->rowAt(event.position().toPoint().y());
-    if (row < 0) {
+void BordereauApp::_update_tva_rate() {
+    const std::string text = text_of(tva_var);
+    tva_rate_ = tva_rate(text);
+    bool readable = true;
+    try {
+        read_number(std::string_view(text));
+    } catch (const NumberError&) {
+        readable = false;
+    }
+    if (readable == tva_readable_) {
         return;
     }
-    _open_edit_dialog(static_cast<std::size_t>(row));
+    tva_readable_ = readable;
+    // The rate that does not read still counts, as 0: the field says so.
+    tva_var->setStyleSheet(entry_style(readable ? ENTRY_BG : RED));
+    tva_var->setToolTip(readable ? QString() : kUnreadableTva);
+}
+
+void BordereauApp::_update_totals() {
+    const Totals totals = compute_totals(rows, tva_rate_, options_.arrondi_centime);
+    const std::array<std::string, 3> lines =
+        totals_lines(totals, shown_text(currency_var->whole_text()).toStdString());
+    QLabel* const labels[] = {lbl_ht, lbl_tva, lbl_ttc};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        labels[i]->setText(QString::fromStdString(lines[i]));
+    }
+}
+
+bool BordereauApp::is_modified() const {
+    return header_changed_ || !undo_stack_->isClean();
+}
+
+void BordereauApp::_update_title() {
+    if (current_file_.isEmpty()) {
+        setWindowTitle(kTitle);
+        return;
+    }
+    setWindowTitle(QFileInfo(current_file_).fileName() + QStringLiteral("[*] — ") + kTitle);
+    setWindowModified(is_modified());
+}
+
+void BordereauApp::_update_action_states() {
+    const QItemSelection selection = tree->selectionModel()->selection();
+    int first = -1;
+    int last = -1;
+    for (const QItemSelectionRange& range : selection) {
+        first = first < 0 ? range.top() : std::min(first, range.top());
+        last = std::max(last, range.bottom());
+    }
+    const bool any = first >= 0;
+    actions.edit->setEnabled(tree->currentIndex().isValid());
+    actions.duplicate->setEnabled(any);
+    actions.copy->setEnabled(any);
+    actions.move_up->setEnabled(any && first > 0);
+    actions.move_down->setEnabled(any && last + 1 < model_->rowCount());
+    actions.undo->setEnabled(undo_stack_->canUndo());
+    actions.redo->setEnabled(undo_stack_->canRedo());
+}
+
+Positions BordereauApp::selected_positions() const {
+    Positions selected;
+    for (const QItemSelectionRange& range : tree->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            selected.push_back(static_cast<std::size_t>(row));
+        }
+    }
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    return selected;
+}
+
+void BordereauApp::select_positions(const Positions& selected) {
+    QItemSelection selection;
+    for (const auto& [first, last] : runs_of(selected)) {
+        selection.append(QItemSelectionRange(
+            model_->index(static_cast<int>(first), 0),
+            model_->index(static_cast<int>(last), PriceTableModel::kColumnCount - 1)));
+    }
+    QItemSelectionModel* selection_model = tree->selectionModel();
+    selection_model->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!selected.empty()) {
+        const QModelIndex current = model_->index(static_cast<int>(selected.back()), 0);
+        selection_model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        tree->scrollTo(current);
+    }
+}
+
+void BordereauApp::_refresh_tree() {
+    model_->reset();
+    undo_stack_->clear();
+    _update_totals();
+}
+
+std::size_t BordereauApp::_below_current() const {
+    const QModelIndex current = tree->currentIndex();
+    return current.isValid() ? static_cast<std::size_t>(current.row()) + 1 : rows.size();
+}
+
+void BordereauApp::_insert_block(const QString& text, std::size_t at, RowList block) {
+    undo_stack_->push(new InsertRowsCommand(
+        text, *model_, [this](const Positions& selected) { select_positions(selected); }, at,
+        std::move(block), selected_positions()));
 }
 
 void BordereauApp::_add_row(std::optional<JsonValue> row) {
-    rows.push_back(row ? std::move(*row) : new_row());
-    _refresh_tree();
+    RowList block;
+    block.push_back(row ? std::move(*row) : new_row());
+    _insert_block(QStringLiteral("Ajouter une ligne"), rows.size(), std::move(block));
+}
+
+void BordereauApp::_insert_row() {
+    RowList block;
+    block.push_back(new_row());
+    const std::size_t at = _below_current();
+    _insert_block(QStringLiteral("Insérer une ligne"), at, std::move(block));
+    _open_edit_dialog(at);
+}
+
+void BordereauApp::_duplicate_selected() {
+    const Positions selected = selected_positions();
+    if (selected.empty()) {
+        return;
+    }
+    _insert_block(QStringLiteral("Dupliquer"), selected.back() + 1, rows.picked(selected));
+}
+
+void BordereauApp::_move_selected(int step) {
+    const Positions selected = selected_positions();
+    if (selected.empty() || (step < 0 && selected.front() == 0) ||
+        (step > 0 && selected.back() + 1 >= rows.size())) {
+        return;
+    }
+    undo_stack_->push(new MoveRowsCommand(
+        *model_, [this](const Positions& rows_now) { select_positions(rows_now); }, selected,
+        step));
 }
 
 void BordereauApp::_delete_selected() {
-    const QModelIndexList selected = tree->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
+    Positions selected = selected_positions();
+    if (selected.empty()) {
         dialogs_.inform(this, QStringLiteral("Info"),
                         QStringLiteral("Sélectionnez au moins une ligne."));
         return;
     }
-    std::vector<std::size_t> doomed;
-    doomed.reserve(static_cast<std::size_t>(selected.size()));
-    for (const QModelIndex& index : selected) {
-        doomed.push_back(static_cast<std::size_t>(index.row()));
+    undo_stack_->push(new RemoveRowsCommand(
+        *model_, [this](const Positions& rows_now) { select_positions(rows_now); },
+        std::move(selected)));
+}
+
+void BordereauApp::_copy_selected() {
+    const Positions selected = selected_positions();
+    if (selected.empty()) {
+        return;
     }
-    rows.erase(std::move(doomed));
-    _refresh_tree();
+    QGuiApplication::clipboard()->setText(copied_rows_text(rows.picked(selected)));
+}
+
+void BordereauApp::_paste() {
+    auto pasted = read_pasted_rows(QGuiApplication::clipboard()->text());
+    if (const auto* refusal = std::get_if<PasteRefusal>(&pasted)) {
+        dialogs_.error(this, QStringLiteral("Erreur"), refusal_message(*refusal));
+        return;
+    }
+    RowList& block = std::get<RowList>(pasted);
+    if (block.empty()) {
+        return;
+    }
+    _insert_block(QStringLiteral("Coller"), _below_current(), std::move(block));
 }
 
 EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
     auto commit = [this](std::size_t row_index, const JsonValue& row) {
-        rows.replace(row_index, row);
-        _refresh_tree();
+        RowList edited;
+        edited.push_back(row);
+        if (edited.text(0) == rows.text(row_index)) {
+            return;
+        }
+        undo_stack_->push(new ReplaceRowCommand(
+            *model_, [this](const Positions& rows_now) { select_positions(rows_now); }, row_index,
+            std::move(edited)));
     };
     auto* dialog = new EditDialog(idx, rows[idx], dialogs_, guard_, std::move(commit), this);
+    // Back to the table, keys and all, once the dialog is gone, even where no window manager
+    // hands the focus back.
+    connect(dialog, &QDialog::finished, this, [this] {
+        activateWindow();
+        tree->setFocus();
+    });
     dialog->show();
     return dialog;
+}
+
+Project BordereauApp::current_project() const {
+    Project project;
+    project.project_name = text_of(project_name);
+    project.client_name = text_of(client_name);
+    project.date = text_of(date_var);
+    project.currency = text_of(currency_var);
+    project.tva = text_of(tva_var);
+    project.options = options_;
+    project.rows = rows;
+    return project;
+}
+
+void BordereauApp::show_project(Project project) {
+    SwapProjectCommand::Header header{
+        {QString::fromStdString(project.project_name), QString::fromStdString(project.client_name),
+         QString::fromStdString(project.date), QString::fromStdString(project.currency),
+         QString::fromStdString(project.tva)}};
+    // The options have no field of their own yet: they follow the project they came with.
+    auto swap = [this, options = project.options](SwapProjectCommand::Header& texts,
+                                                  RowList& new_rows) mutable {
+        std::swap(options_, options);
+        TextEntry* const fields[] = {project_name, client_name, date_var, currency_var, tva_var};
+        setting_header_ = true;
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            QString old = fields[i]->whole_text();
+            fields[i]->set_whole_text(texts.fields[i]);
+            texts.fields[i] = std::move(old);
+        }
+        setting_header_ = false;
+        model_->swap_rows(new_rows);
+    };
+    undo_stack_->push(new SwapProjectCommand(
+        std::move(swap), [this](const Positions& rows_now) { select_positions(rows_now); },
+        std::move(header), std::move(project.rows), selected_positions()));
+}
+
+bool BordereauApp::_maybe_save() {
+    if (!is_modified()) {
+        return true;
+    }
+    switch (dialogs_.ask_save_changes(
+        this, kTitle, QStringLiteral("Le projet a été modifié. Enregistrer les modifications ?"))) {
+    case SaveChoice::Save:
+        return guard_.run(this, kSaveFailure, [this] { _save(); }) && !is_modified();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void BordereauApp::closeEvent(QCloseEvent* event) {
+    if (_maybe_save()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void BordereauApp::_save() {
+    if (current_file_.isEmpty()) {
+        _save_json();
+        return;
+    }
+    _write_project(current_file_);
+}
+
+void BordereauApp::_write_project(const QString& path) {
+    save_project(file_path(path), current_project());
+    current_file_ = path;
+    header_changed_ = false;
+    undo_stack_->setClean();
+    _update_title();
 }
 
 void BordereauApp::_save_json() {
@@ -419,19 +812,15 @@ void BordereauApp::_save_json() {
     if (!path) {
         return;
     }
-    Project project;
-    project.project_name = text_of(project_name);
-    project.client_name = text_of(client_name);
-    project.date = text_of(date_var);
-    project.currency = text_of(currency_var);
-    project.tva = text_of(tva_var);
-    project.rows = rows;
-    save_project(file_path(*path), project);
+    _write_project(*path);
     dialogs_.inform(this, QStringLiteral("Succès"),
                     QStringLiteral("Projet sauvegardé :\n") + *path);
 }
 
 void BordereauApp::_load_json() {
+    if (!_maybe_save()) {
+        return;
+    }
     const std::optional<QString> path =
         dialogs_.open_file_name(this, QStringLiteral("Charger un projet"), kProjectFilters);
     if (!path) {
@@ -447,14 +836,11 @@ void BordereauApp::open_project(const QString& path) {
 
 void BordereauApp::_load_project(const QString& path) {
     // The whole file is read and checked before the window takes any of it.
-    Project project = read_project(file_path(path));
-    project_name->set_whole_text(QString::fromStdString(project.project_name));
-    client_name->set_whole_text(QString::fromStdString(project.client_name));
-    date_var->set_whole_text(QString::fromStdString(project.date));
-    currency_var->set_whole_text(QString::fromStdString(project.currency));
-    tva_var->set_whole_text(QString::fromStdString(project.tva));
-    rows = std::move(project.rows);
-    _refresh_tree();
+    show_project(read_project(file_path(path)));
+    current_file_ = path;
+    header_changed_ = false;
+    undo_stack_->setClean();
+    _update_title();
 }
 
 void BordereauApp::_generate_excel() {
@@ -479,7 +865,7 @@ void BordereauApp::_generate_excel() {
         this, QStringLiteral("Le classeur « %1 » n'a pas pu être généré.").arg(*path), [&] {
             generate_bordereau(file_path(*path), text_of(project_name), text_of(client_name),
                                text_of(date_var), text_of(currency_var), tva_rate(text_of(tva_var)),
-                               rows);
+                               rows, options_);
         });
     if (!written) {
         return;

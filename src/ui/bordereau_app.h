@@ -1,18 +1,23 @@
 #pragma once
 
+#include "model/project.h"
 #include "model/row_list.h"
 #include "ui/action_guard.h"
+#include "ui/row_commands.h"
 #include "ui/text_entry.h"
+#include "ui/window_actions.h"
 
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
+class QCloseEvent;
 class QFrame;
 class QLabel;
-class QMouseEvent;
 class QTableView;
+class QUndoStack;
 
 namespace bordereau {
 
@@ -24,6 +29,9 @@ class PriceTableModel;
 /// actions on them. It owns the whole project for the whole run.
 class BordereauApp : public QWidget {
     Q_OBJECT
+
+    // First, so that `rows` can refer into it.
+    std::unique_ptr<PriceTableModel> table_model_;
 
 public:
     /// Everything modal goes through `dialogs`, which must outlive the window.
@@ -40,29 +48,46 @@ public:
     TextEntry* currency_var = nullptr;
     TextEntry* tva_var = nullptr;
 
-    /// The price rows, each a JSON object; a row's index is its identity.
-    RowList rows;
+    /// The price rows, each a JSON object; a row's index is its identity. The table's model
+    /// holds them; a change made here directly is shown by _refresh_tree.
+    RowList& rows;
 
     QTableView* tree = nullptr;
     QLabel* lbl_ht = nullptr;
     QLabel* lbl_tva = nullptr;
     QLabel* lbl_ttc = nullptr;
 
-    /// Rebuilds the table and the three totals labels from rows, tva_var and currency_var.
+    /// Every user action, as buttons, keys and the table's context menu trigger it.
+    WindowActions actions;
+    QUndoStack* undo_stack() const { return undo_stack_; }
+
+    /// Rebuilds the whole table and the totals from rows as they are now, after a change made
+    /// to them directly; the undo history, which may no longer fit them, is dropped.
     void _refresh_tree();
-    /// Opens the edit dialog for the row at the event's height, if there is one.
-    void _on_double_click(const QMouseEvent& event);
-    /// Appends `row`, or a new default row, and redraws.
+    /// Appends `row`, or a new default row, selected and in view; undoable.
     void _add_row(std::optional<JsonValue> row = std::nullopt);
-    /// Removes the selected rows and redraws; says so when none is selected.
+    /// Inserts a new default row below the current row (at the end when none) and opens it.
+    void _insert_row();
+    /// Puts copies of the selected rows, every member kept, after the last selected row.
+    void _duplicate_selected();
+    /// Moves the selected rows one place up (`step` -1) or down (+1) when they all can.
+    void _move_selected(int step);
+    /// Removes the selected rows; says so when none is selected. Undoable.
     void _delete_selected();
+    /// Puts the selected rows on the clipboard as tab-separated lines.
+    void _copy_selected();
+    /// Inserts the clipboard's rows below the current row, selected; refuses the whole text,
+    /// with an "Erreur" naming the cell, when a number does not read.
+    void _paste();
     /// Opens the edit dialog for rows[idx] and returns at once.
     EditDialog* _open_edit_dialog(std::size_t idx);
+    /// Writes the project into its file, or asks where as _save_json does when it has none.
+    void _save();
     /// Asks where to save and writes the project file there atomically. Throws ProjectError
     /// when it cannot, leaving the old file as it was.
     void _save_json();
-    /// Asks for a project file and, only when all of it is accepted, replaces the header
-    /// fields and rows with it and redraws. Throws ProjectError, the window unchanged, when not.
+    /// Offers to save a changed project first, then asks for a project file and, only when
+    /// all of it is accepted, shows it. Throws ProjectError, the window unchanged, when not.
     void _load_json();
     /// Loads the project file at `path` as `_load_json` does once a file is chosen, without
     /// asking or confirming; a refused file is shown in an "Erreur" box, the window unchanged.
@@ -72,18 +97,49 @@ public:
     /// the workbook.
     void _generate_excel();
 
+    /// The header fields and rows as they stand.
+    Project current_project() const;
+    /// True when rows or header fields changed since start-up, the last load or save.
+    bool is_modified() const;
+    /// The project's file, empty until it is loaded or saved.
+    QString current_file() const { return current_file_; }
+
+    /// The selected rows, ascending.
+    Positions selected_positions() const;
+    /// Selects these rows, the last one current and scrolled into view.
+    void select_positions(const Positions& rows);
+
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void _build_ui();
     void _build_project_panel(QFrame* panel);
     void _build_table_panel(QFrame* area);
+    void _connect_actions();
     void _load_project(const QString& path);
+    void _write_project(const QString& path);
+    // Puts `project` in the window as one undoable step.
+    void show_project(Project project);
+    // True when the user lets the current project go: unchanged, saved or given up.
+    bool _maybe_save();
+    void _insert_block(const QString& text, std::size_t at, RowList block);
+    std::size_t _below_current() const;
+    void _update_totals();
+    void _update_tva_rate();
+    void _update_title();
+    void _update_action_states();
 
     Dialogs& dialogs_;
     ActionGuard guard_;
     PriceTableModel* model_ = nullptr;
+    QUndoStack* undo_stack_ = nullptr;
+    QString current_file_;
+    bool header_changed_ = false;
+    bool setting_header_ = false;
+    double tva_rate_ = 0.0;
+    ProjectOptions options_; // kept from the loaded project and saved with it
+    bool tva_readable_ = true;
 };
 
 } // namespace bordereau

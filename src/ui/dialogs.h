@@ -17,6 +17,9 @@ struct FileFilter {
     QString pattern;
 };
 
+/// The answers to "save the changes first?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 /// Everything modal that the desktop provides. The window only talks to the desktop
 /// through this, so tests can answer in place of a person.
 class Dialogs {
@@ -28,6 +31,11 @@ public:
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
     /// True when the user answers yes.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    /// Asks whether to save changes before they are lost: Enregistrer, Ne pas enregistrer or
+    /// Annuler.
+    virtual SaveChoice ask_save_changes(QWidget* parent, const QString& title,
+                                        const QString& text) = 0;
 
     /// The file chosen to open, or nothing when the user cancels.
     virtual std::optional<QString> open_file_name(QWidget* parent, const QString& title,

@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -94,10 +95,28 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
     grid->addLayout(padded(save_button_, 16, 12, 16, 12), static_cast<int>(kFields.size()), 0, 1,
                     2);
 
+    // Ready for typing over the designation at once.
+    fields_[0]->setFocus();
+    fields_[0]->selectAll();
+
     connect(save_button_, &QPushButton::clicked, this, [this, &guard] {
         guard.run(this, QStringLiteral("La ligne n'a pas pu être enregistrée."),
                   [this] { save(); });
     });
+}
+
+void EditDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        save_button_->click();
+        return;
+    case Qt::Key_Escape:
+        close();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
 
 TextEntry* EditDialog::field(std::string_view member) const {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string_view>
 
+class QKeyEvent;
 class QPushButton;
 
 namespace bordereau {
@@ -37,6 +38,10 @@ public:
     /// Reads both numbers; refuses with the "Erreur" message when one fails, otherwise
     /// commits a fresh four-member row and closes.
     void save();
+
+protected:
+    /// Return or Enter confirms as the button does; Escape closes without a change.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::size_t idx_;

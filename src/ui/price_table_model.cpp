@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace bordereau {
 
@@ -68,14 +69,142 @@ QString cell_text(const JsonValue& row, int index, PriceTableModel::Column colum
     return {};
 }
 
+// True when the ascending positions follow each other.
+bool contiguous(const std::vector<std::size_t>& positions) {
+    return positions.back() - positions.front() + 1 == positions.size();
+}
+
 } // namespace
 
-PriceTableModel::PriceTableModel(const RowList& rows, QObject* parent)
-    : QAbstractTableModel(parent), rows_(rows) {}
+PriceTableModel::PriceTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void PriceTableModel::reset() {
     beginResetModel();
     endResetModel();
+    emit rows_changed();
+}
+
+void PriceTableModel::swap_rows(RowList& rows) {
+    beginResetModel();
+    std::swap(rows_, rows);
+    endResetModel();
+    emit rows_changed();
+}
+
+void PriceTableModel::renumbered(std::size_t first, std::size_t end) {
+    if (first < end) {
+        emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(end) - 1, 0),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+}
+
+void PriceTableModel::insert_rows(std::size_t at, const RowList& block) {
+    if (block.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(at);
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(block.size()) - 1);
+    rows_.insert(at, block);
+    endInsertRows();
+    renumbered(at + block.size(), rows_.size());
+    emit rows_changed();
+}
+
+template <typename Change>
+void PriceTableModel::replace_span(std::size_t first, std::size_t old_count, std::size_t new_count,
+                                   Change change) {
+    const int top = static_cast<int>(first);
+    if (old_count > 0) {
+        beginRemoveRows(QModelIndex(), top, top + static_cast<int>(old_count) - 1);
+    }
+    change();
+    gap_at_ = first;
+    gap_ = new_count;
+    if (old_count > 0) {
+        endRemoveRows();
+    }
+    if (new_count > 0) {
+        beginInsertRows(QModelIndex(), top, top + static_cast<int>(new_count) - 1);
+        gap_ = 0;
+        endInsertRows();
+    }
+    gap_ = 0;
+    if (old_count != new_count) {
+        renumbered(first + new_count, rows_.size());
+    }
+    emit rows_changed();
+}
+
+void PriceTableModel::insert_rows_at(const std::vector<std::size_t>& positions,
+                                     const RowList& block) {
+    if (positions.empty()) {
+        return;
+    }
+    if (contiguous(positions)) {
+        insert_rows(positions.front(), block);
+        return;
+    }
+    // The rows now between the first and last new positions are shown again with the new
+    // ones among them: one removal and one insertion, however spread the positions are.
+    const std::size_t span = positions.back() - positions.front() + 1;
+    replace_span(positions.front(), span - positions.size(), span,
+                 [&] { rows_.insert_at(positions, block); });
+}
+
+RowList PriceTableModel::take_rows(const std::vector<std::size_t>& positions) {
+    RowList taken = rows_.picked(positions);
+    if (positions.empty()) {
+        return taken;
+    }
+    if (contiguous(positions)) {
+        const int first = static_cast<int>(positions.front());
+        beginRemoveRows(QModelIndex(), first, static_cast<int>(positions.back()));
+        rows_.erase(positions);
+        endRemoveRows();
+        renumbered(positions.front(), rows_.size());
+        emit rows_changed();
+        return taken;
+    }
+    const std::size_t span = positions.back() - positions.front() + 1;
+    replace_span(positions.front(), span, span - positions.size(), [&] { rows_.erase(positions); });
+    return taken;
+}
+
+void PriceTableModel::replace_row(std::size_t i, const RowList& from, std::size_t j) {
+    rows_.replace(i, from, j);
+    const int row = static_cast<int>(i);
+    emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+    emit rows_changed();
+}
+
+void PriceTableModel::move_rows(const std::vector<std::size_t>& positions, int step) {
+    // Each run of neighbouring rows trades places with the one row beside it, which moves
+    // to the run's other end.
+    std::size_t run_start = 0;
+    while (run_start < positions.size()) {
+        std::size_t run_end = run_start;
+        while (run_end + 1 < positions.size() && positions[run_end + 1] == positions[run_end] + 1) {
+            ++run_end;
+        }
+        const std::size_t first = positions[run_start];
+        const std::size_t last = positions[run_end];
+        if (step < 0) {
+            const int neighbour = static_cast<int>(first) - 1;
+            beginMoveRows(QModelIndex(), neighbour, neighbour, QModelIndex(),
+                          static_cast<int>(last) + 1);
+            rows_.rotate(first - 1, first, last + 1);
+        } else {
+            const int neighbour = static_cast<int>(last) + 1;
+            beginMoveRows(QModelIndex(), neighbour, neighbour, QModelIndex(),
+                          static_cast<int>(first));
+            rows_.rotate(first, last + 1, last + 2);
+        }
+        endMoveRows();
+        run_start = run_end + 1;
+    }
+    renumbered(step < 0 ? positions.front() - 1 : positions.front(),
+               step < 0 ? positions.back() + 1 : positions.back() + 2);
+    emit rows_changed();
 }
 
 int PriceTableModel::column_width(Column column) {
@@ -83,7 +212,12 @@ int PriceTableModel::column_width(Column column) {
 }
 
 int PriceTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size() - gap_);
+}
+
+std::size_t PriceTableModel::source_row(int row) const {
+    const auto shown = static_cast<std::size_t>(row);
+    return shown >= gap_at_ ? shown + gap_ : shown;
 }
 
 int PriceTableModel::columnCount(const QModelIndex& parent) const {
@@ -96,8 +230,15 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-        return cell_text(rows_[static_cast<std::size_t>(index.row())], index.row(),
-                         static_cast<Column>(index.column()));
+    case Qt::ToolTipRole: {
+        // A cut-off cell shows its whole text, up to the window's display cap, as its tooltip.
+        const QString text = cell_text(rows_[source_row(index.row())], index.row(),
+                                       static_cast<Column>(index.column()));
+        if (role == Qt::ToolTipRole && text.isEmpty()) {
+            return {};
+        }
+        return text;
+    }
     case Qt::TextAlignmentRole:
         return static_cast<int>(info(index.column()).alignment);
     default:

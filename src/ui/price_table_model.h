@@ -4,10 +4,16 @@
 
 #include <QAbstractTableModel>
 
+#include <cstddef>
+#include <vector>
+
 namespace bordereau {
 
-/// The price rows as a six-column table. Holds no copy of the rows and no object per
-/// cell: each text is formatted when the view asks for it.
+class BordereauApp;
+
+/// The price rows, owned here, as a six-column table. Keeps no object per cell: each text
+/// is formatted when the view asks for it. Every change says exactly which rows it touched,
+/// so views keep their scroll position, selection and current row; only set_rows resets.
 class PriceTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -15,9 +21,23 @@ public:
     enum class Column { Num, Designation, Unite, Quantite, PrixUnit, Montant };
     static constexpr int kColumnCount = 6;
 
-    /// `rows` must outlive the model; call reset() after every change to it.
-    explicit PriceTableModel(const RowList& rows, QObject* parent = nullptr);
+    explicit PriceTableModel(QObject* parent = nullptr);
 
+    const RowList& rows() const { return rows_; }
+
+    /// Takes `rows` in place of the current ones, which come back in it (a reset).
+    void swap_rows(RowList& rows);
+    /// Inserts `block` before position `at`.
+    void insert_rows(std::size_t at, const RowList& block);
+    /// Inserts the rows of `block` so that they end at `positions` (ascending).
+    void insert_rows_at(const std::vector<std::size_t>& positions, const RowList& block);
+    /// Removes the rows at `positions` (ascending, each once) and returns them.
+    RowList take_rows(const std::vector<std::size_t>& positions);
+    /// Replaces row `i` with row `j` of `from`.
+    void replace_row(std::size_t i, const RowList& from, std::size_t j);
+    /// Moves each row at `positions` (ascending) one place up (`step` -1) or down (+1); the
+    /// rows must not be at the edge they move to.
+    void move_rows(const std::vector<std::size_t>& positions, int step);
     /// Rebuilds the table from the rows as they are now.
     void reset();
 
@@ -30,8 +50,27 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+signals:
+    /// After every change to the rows, whichever it was.
+    void rows_changed();
+
 private:
-    const RowList& rows_;
+    // The window hands its `rows` out for direct changes followed by a full redraw.
+    friend class BordereauApp;
+
+    // Replaces a spread-out change by two plain ones over the span [first, first + old_count):
+    // those rows leave, then new_count rows arrive. `change` turns rows_ into its final state.
+    template <typename Change>
+    void replace_span(std::size_t first, std::size_t old_count, std::size_t new_count,
+                      Change change);
+    std::size_t source_row(int row) const;
+    // Rows [first, end) moved to other numbers: their "#" cells changed.
+    void renumbered(std::size_t first, std::size_t end);
+
+    RowList rows_;
+    // Between the two halves of replace_span: rows of rows_ not yet shown, from gap_at_ on.
+    std::size_t gap_at_ = 0;
+    std::size_t gap_ = 0;
 };
 
 } // namespace bordereau

@@ -1,13 +1,19 @@
 #include "ui/qt_dialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
 namespace bordereau {
 
 namespace {
+
+constexpr int kOpenerWaitMs = 1500;
 
 QStringList name_filters(const QList<FileFilter>& filters) {
     QStringList list;
@@ -55,6 +61,25 @@ bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString&
                ->exec() == QMessageBox::Yes;
 }
 
+SaveChoice QtDialogs::ask_save_changes(QWidget* parent, const QString& title, const QString& text) {
+    const auto box =
+        make_message_box(parent, QMessageBox::Warning, title, text,
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Save);
+    // The French texts are set here: the toolkit's translations may not be installed.
+    box->button(QMessageBox::Save)->setText(QStringLiteral("Enregistrer"));
+    box->button(QMessageBox::Discard)->setText(QStringLiteral("Ne pas enregistrer"));
+    box->button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+    switch (box->exec()) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
+}
+
 std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const QString& title,
                                                  const QList<FileFilter>& filters) {
     QFileDialog dialog(parent, title);
@@ -81,7 +106,38 @@ std::optional<QString> QtDialogs::save_file_name(QWidget* parent, const QString&
 }
 
 bool QtDialogs::open_with_desktop(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+    // The desktop's opener is run under a shell that waits for it, so that its exit code comes
+    // back, while the application it starts outlives this program: only the shell is ours.
+    auto* process = new QProcess(qApp);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("\"$0\" \"$1\" </dev/null >/dev/null & wait $!"), opener, path});
+    if (!process->waitForStarted()) {
+        process->deleteLater();
+        return false;
+    }
+    // Most openers hand over at once; one that keeps going is taken as started, and a failure
+    // it reports later still gets its message.
+    if (process->waitForFinished(kOpenerWaitMs)) {
+        process->deleteLater();
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+    QObject::connect(process, &QProcess::finished, process,
+                     [this, process, path](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && code != 0) {
+                             error(nullptr, QStringLiteral("Erreur"),
+                                   QStringLiteral("Aucune application n'a pu ouvrir le fichier "
+                                                  "« %1 ».")
+                                       .arg(path));
+                         }
+                     });
+    return true;
 }
 
 } // namespace bordereau

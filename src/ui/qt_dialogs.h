@@ -21,6 +21,8 @@ public:
     void warn(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    SaveChoice ask_save_changes(QWidget* parent, const QString& title,
+                                const QString& text) override;
     std::optional<QString> open_file_name(QWidget* parent, const QString& title,
                                           const QList<FileFilter>& filters) override;
     std::optional<QString> save_file_name(QWidget* parent, const QString& title,

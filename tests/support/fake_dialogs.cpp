@@ -24,6 +24,16 @@ bool FakeDialogs::ask_yes_no(QWidget* parent, const QString& title, const QStrin
     return answer;
 }
 
+SaveChoice FakeDialogs::ask_save_changes(QWidget*, const QString&, const QString& text) {
+    save_questions.append(text);
+    if (save_answers.empty()) {
+        return SaveChoice::Discard;
+    }
+    const SaveChoice answer = save_answers.front();
+    save_answers.pop_front();
+    return answer;
+}
+
 std::optional<QString> FakeDialogs::open_file_name(QWidget*, const QString& title,
                                                    const QList<FileFilter>& filters) {
     file_requests.append({title, filters, QString(), QString()});

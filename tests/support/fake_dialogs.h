@@ -35,6 +35,8 @@ public:
     void warn(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    SaveChoice ask_save_changes(QWidget* parent, const QString& title,
+                                const QString& text) override;
     std::optional<QString> open_file_name(QWidget* parent, const QString& title,
                                           const QList<FileFilter>& filters) override;
     std::optional<QString> save_file_name(QWidget* parent, const QString& title,
@@ -50,6 +52,11 @@ public:
     /// Answers given in order; an empty queue answers no, and a null or missing file
     /// name cancels.
     std::deque<bool> yes_no_answers;
+    /// Answers to the save-changes question in order; an empty queue answers "Ne pas
+    /// enregistrer", as a person who does not mind would.
+    std::deque<SaveChoice> save_answers;
+    /// The texts of the save-changes questions asked, kept apart from `messages`.
+    QStringList save_questions;
     QStringList file_answers;
     bool desktop_opens = true;
 

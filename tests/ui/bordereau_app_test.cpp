@@ -55,6 +55,8 @@ QStringList designations(const BordereauApp& app) {
 }
 
 void select_rows(BordereauApp& app, const QList<int>& rows) {
+    // An added row comes selected; only the rows given here are.
+    app.tree->clearSelection();
     for (int row : rows) {
         app.tree->selectionModel()->select(app.tree->model()->index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -95,7 +97,7 @@ private slots:
     void double_click_opens_the_row_under_the_pointer();
     void labels_after_redraw_data();
     void labels_after_redraw();
-    void header_changes_wait_for_the_next_redraw();
+    void header_changes_show_at_once();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
@@ -131,8 +133,9 @@ void BordereauAppTest::window_icon_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("shown");
     QTest::newRow("the project's icon") << QStringLiteral(BORDEREAU_SOURCE_DIR "/icon.ico") << true;
-    QTest::newRow("missing") << QString() << false;
-    QTest::newRow("not an icon") << QStringLiteral(BORDEREAU_SOURCE_DIR "/CMakeLists.txt") << false;
+    // Without a usable icon.ico the built-in copy of the same icon stands in.
+    QTest::newRow("missing") << QString() << true;
+    QTest::newRow("not an icon") << QStringLiteral(BORDEREAU_SOURCE_DIR "/CMakeLists.txt") << true;
 }
 
 void BordereauAppTest::window_icon() {
@@ -202,6 +205,8 @@ void BordereauAppTest::delete_with_nothing_selected() {
     BordereauApp& app = *app_;
     app._add_row();
     app._add_row();
+    // An added row comes selected.
+    app.tree->clearSelection();
     const RowList before = app.rows;
     app.findChild<QPushButton*>(QStringLiteral("delete_button"))->click();
 
@@ -367,6 +372,8 @@ void BordereauAppTest::double_click_opens_the_row_under_the_pointer() {
     QVERIFY(QTest::qWaitForWindowExposed(&app));
 
     const QRect second = app.tree->visualRect(app.tree->model()->index(1, 4));
+    // A double-click begins with a click, as it does from a real mouse.
+    QTest::mouseClick(app.tree->viewport(), Qt::LeftButton, {}, second.center());
     QTest::mouseDClick(app.tree->viewport(), Qt::LeftButton, {}, second.center());
     QList<EditDialog*> open = app.findChildren<EditDialog*>();
     QCOMPARE(open.size(), 1);
@@ -454,28 +461,36 @@ void BordereauAppTest::labels_after_redraw() {
     app.rows = RowList(parse_json(rows_json.toStdString()).as_array());
     app.tva_var->setText(tva);
     app.currency_var->setText(currency);
-    QCOMPARE(labels(app), kInitialLabels);
     app._refresh_tree();
     QCOMPARE(labels(app), expected);
 }
 
-void BordereauAppTest::header_changes_wait_for_the_next_redraw() {
+void BordereauAppTest::header_changes_show_at_once() {
     BordereauApp& app = *app_;
     app._add_row(make_row("Carrelage", "m²", 1.0, 100.0));
-    const QStringList at_20{"Total HT :  100.00 MAD", "TVA       :  20.00 MAD",
-                            "Total TTC :  120.00 MAD"};
-    QCOMPARE(labels(app), at_20);
+    QCOMPARE(labels(app), (QStringList{"Total HT :  100.00 MAD", "TVA       :  20.00 MAD",
+                                       "Total TTC :  120.00 MAD"}));
+    QVERIFY(app.tva_var->toolTip().isEmpty());
+    const QString readable_style = app.tva_var->styleSheet();
 
     app.tva_var->selectAll();
     QTest::keyClicks(app.tva_var, QStringLiteral("10"));
     app.currency_var->selectAll();
     QTest::keyClicks(app.currency_var, QStringLiteral("EUR"));
-    QCOMPARE(app.tva_var->text(), QStringLiteral("10"));
-    QCOMPARE(labels(app), at_20);
-
-    app._add_row(make_row("Plinthes", "ml", 0.0, 5.0));
     QCOMPARE(labels(app), (QStringList{"Total HT :  100.00 EUR", "TVA       :  10.00 EUR",
                                        "Total TTC :  110.00 EUR"}));
+
+    // A rate that does not read counts as 0, and the field says so until it reads again.
+    QTest::keyClicks(app.tva_var, QStringLiteral(",5"));
+    QCOMPARE(labels(app), (QStringList{"Total HT :  100.00 EUR", "TVA       :  0.00 EUR",
+                                       "Total TTC :  100.00 EUR"}));
+    QCOMPARE(app.tva_var->toolTip(), QStringLiteral("Taux illisible : la TVA compte pour 0 %"));
+    QVERIFY(app.tva_var->styleSheet().contains(QStringLiteral("#e05c5c")));
+    QTest::keyClick(app.tva_var, Qt::Key_Backspace);
+    QTest::keyClick(app.tva_var, Qt::Key_Backspace);
+    QVERIFY(app.tva_var->toolTip().isEmpty());
+    QCOMPARE(app.tva_var->styleSheet(), readable_style);
+    QCOMPARE(labels(app).at(1), QStringLiteral("TVA       :  10.00 EUR"));
 }
 
 QTEST_MAIN(BordereauAppTest)

@@ -1,4 +1,5 @@
 #include "fake_dialogs.h"
+#include "model/number.h"
 #include "model/price_row.h"
 #include "stderr_capture.h"
 #include "ui/bordereau_app.h"
@@ -168,6 +169,7 @@ private slots:
     void load_data();
     void load();
     void extra_members_survive_load_and_save();
+    void options_survive_load_and_save();
     void long_texts_survive_load_edit_and_save_data();
     void long_texts_survive_load_edit_and_save();
     void refused_file_changes_nothing_data();
@@ -415,6 +417,37 @@ void FileActionsTest::extra_members_survive_load_and_save() {
     expected.replace(18, R"(      "prix_unit": 100.0)");
     QCOMPARE(read_file(saved), file_text(expected));
     QCOMPARE(dialogs_->messages.size(), 2);
+}
+
+// The project's options have no field in the window: they must still come back on save.
+void FileActionsTest::options_survive_load_and_save() {
+    const QStringList lines{
+        R"({)",
+        R"(  "project_name": "Lycée",)",
+        R"(  "client_name": "Région",)",
+        R"(  "date": "03/03/2026",)",
+        R"(  "currency": "MAD",)",
+        R"(  "tva": "20",)",
+        R"(  "arrete_en_lettres": true,)",
+        R"(  "arrondi_centime": true,)",
+        R"(  "rows": [)",
+        R"(    {)",
+        R"(      "designation": "Enduit",)",
+        R"(      "quantite": 3.0,)",
+        R"(      "prix_unit": 0.125)",
+        R"(    })",
+        R"(  ])",
+        R"(})",
+    };
+    const QString source = path(QStringLiteral("lycee.json"));
+    const QString saved = path(QStringLiteral("lycee-copie.json"));
+    QVERIFY(write_file(source, file_text(lines)));
+    dialogs_->file_answers << source << saved;
+    click(*app_, "load_button");
+    // Rounded to the centime before adding: 3 × 0.125 = 0.375 counts as 0.38.
+    QCOMPARE(app_->lbl_ht->text(), QStringLiteral("Total HT :  0.38 MAD"));
+    click(*app_, "save_button");
+    QCOMPARE(read_file(saved), file_text(lines));
 }
 
 void FileActionsTest::long_texts_survive_load_edit_and_save_data() {
@@ -681,7 +714,10 @@ void FileActionsTest::export_reads_the_fields_as_they_stand() {
     QCOMPARE(dialogs_->file_requests.constFirst().initial_name,
              QStringLiteral("bordereau_Villa_Anfa.xlsx"));
     compare_states(state_of(app), before);
-    QCOMPARE(before.labels, labels_at_20);
+    // The totals followed the TVA as it was typed.
+    QCOMPARE(before.labels.at(1), QStringLiteral("TVA       :  ") +
+                                      QString::fromStdString(bordereau::format_amount(tva_amount)) +
+                                      QStringLiteral(" MAD"));
 
     const QJsonObject read = workbook_cells(workbook);
     QCOMPARE(read.value("sheets").toArray(), QJsonArray{"Bordereau des Prix"});

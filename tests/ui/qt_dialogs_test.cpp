@@ -43,6 +43,8 @@ class QtDialogsTest : public QObject {
 
 private slots:
     void initTestCase();
+    void desktop_opener_exit_code_data();
+    void desktop_opener_exit_code();
     void save_dialog_adds_the_default_suffix_data();
     void save_dialog_adds_the_default_suffix();
     void open_dialog_gives_the_chosen_file();
@@ -184,6 +186,32 @@ void QtDialogsTest::yes_no_question() {
     QCOMPARE(shown_title, QStringLiteral("Succès"));
     QCOMPARE(shown_text, text);
     QCOMPARE(shown_buttons, (QStringList{"&Oui", "&Non"}));
+}
+
+void QtDialogsTest::desktop_opener_exit_code_data() {
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("opened") << 0 << true;
+    QTest::newRow("no application") << 3 << false;
+}
+
+void QtDialogsTest::desktop_opener_exit_code() {
+    QFETCH(int, exit_code);
+    QFETCH(bool, opened);
+
+    // A stand-in for the desktop's opener, first on the search path.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile opener(folder.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(exit_code).toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", folder.path().toLocal8Bit() + ':' + path);
+    const bool result = bordereau::QtDialogs().open_with_desktop(folder.filePath("b.xlsx"));
+    qputenv("PATH", path);
+    QCOMPARE(result, opened);
 }
 
 QTEST_MAIN(QtDialogsTest)

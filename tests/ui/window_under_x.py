@@ -1,7 +1,9 @@
 """Starts the real bordereau program on the X display it is given, waits for its window, takes
 a screenshot of the screen, checks the colours of the header bar, the side panel, the table
-area and the green button, then closes the window as a window manager would and expects the
-program to end cleanly.
+area and the green button, then works the window by keys as a person would (insert a row and
+name it, edit it by Return, undo, copy and paste it, save with Ctrl+S into a file chosen in the
+save dialog), checks the saved file, then closes the window as a window manager would and
+expects the program to end cleanly, without asking anything since all was saved.
 
 Usage (under xvfb-run): /usr/bin/python3 window_under_x.py BORDEREAU SHOT.png
 Exits 1 with the reason on standard error when a check fails.
@@ -9,6 +11,7 @@ Exits 1 with the reason on standard error when a check fails.
 
 import ctypes
 import ctypes.util
+import json
 import os
 import re
 import subprocess
@@ -144,6 +147,109 @@ def close_window(window_id):
         xlib.XCloseDisplay(display)
 
 
+# Characters typed with Shift held, and the key names of the others that are not letters.
+SHIFTED = {"_": "underscore", ":": "colon", "~": "asciitilde", "+": "plus"}
+KEY_NAMES = {"/": "slash", ".": "period", "-": "minus", " ": "space"}
+
+
+class Keyboard:
+    """Keys and clicks sent through the XTEST extension, as from real devices."""
+
+    def __init__(self):
+        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XStringToKeysym.restype = ctypes.c_ulong
+        self.xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xlib.XFlush.argtypes = [ctypes.c_void_p]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_int, ctypes.c_ulong]
+        self.display = self.xlib.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("cannot open the X display")
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.display)
+
+    def code(self, name):
+        keysym = self.xlib.XStringToKeysym(name.encode())
+        keycode = self.xlib.XKeysymToKeycode(self.display, keysym)
+        if keycode == 0:
+            raise RuntimeError("no key for " + name)
+        return keycode
+
+    def press(self, *names):
+        """Presses the keys in order and releases them in reverse, like Control+s."""
+        codes = [self.code(name) for name in names]
+        for keycode in codes:
+            self.xtst.XTestFakeKeyEvent(self.display, keycode, 1, 0)
+        for keycode in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.display, keycode, 0, 0)
+        self.xlib.XFlush(self.display)
+        time.sleep(0.4)
+
+    def type(self, text):
+        for char in text:
+            if char in SHIFTED:
+                self.press("Shift_L", SHIFTED[char])
+            elif char.isupper():
+                self.press("Shift_L", char)
+            else:
+                self.press(KEY_NAMES.get(char, char))
+
+    def click(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+        self.xlib.XFlush(self.display)
+        time.sleep(0.5)
+
+
+def drive_by_keys(window, saved):
+    """Works the window by keys and returns what is wrong in the saved file, or None."""
+    keys = Keyboard()
+    try:
+        # Into the empty table, well below its headings.
+        keys.click(window["x"] + BODY_PADDING_X + PANEL_WIDTH + 200,
+                   window["y"] + HEADER_HEIGHT + 300)
+        keys.press("Insert")          # a new row, its edit dialog open on the designation
+        keys.type("mur")
+        keys.press("Return")          # confirmed
+        keys.press("Return")          # the current row opened again
+        keys.type("dalle")
+        keys.press("Return")
+        keys.press("Control_L", "z")  # the edit undone: "mur" again
+        keys.press("Control_L", "c")
+        keys.press("Control_L", "v")  # a copy below it
+        keys.press("Control_L", "s")  # no file yet: the save dialog
+        time.sleep(1.0)
+        keys.type(saved)
+        keys.press("Return")
+        time.sleep(1.0)
+        keys.press("Return")          # the "Succès" message
+    finally:
+        keys.close()
+    deadline = time.monotonic() + 10
+    while not os.path.exists(saved) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    if not os.path.exists(saved):
+        return "Ctrl+S wrote no file at " + saved
+    with open(saved, encoding="utf-8") as file:
+        rows = json.load(file)["rows"]
+    names = [row.get("designation") for row in rows]
+    if names != ["mur", "mur"]:
+        return "saved rows %r instead of ['mur', 'mur']" % names
+    return None
+
+
 def run(program, shot):
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     log = open(shot + ".log", "w")
@@ -167,6 +273,13 @@ def run(program, shot):
             return "window of %dx%d, smaller than its 900x900 minimum" % (
                 window["width"], window["height"])
 
+        saved = os.path.join(os.path.dirname(os.path.abspath(shot)), "clavier.json")
+        if os.path.exists(saved):
+            os.remove(saved)
+        fault = drive_by_keys(window, saved)
+        if fault:
+            return fault
+
         close_window(window["id"])
         try:
             code = process.wait(timeout=30)
@@ -189,7 +302,7 @@ def main():
         sys.stderr.write("window_under_x: %s (screenshot %s, program output %s.log)\n"
                          % (fault, shot, shot))
         return 1
-    print("window_under_x: window shown, colours as expected, closed cleanly")
+    print("window_under_x: window shown, colours as expected, worked by keys, closed cleanly")
     return 0
 
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/row_list.h"
+
+#include <QString>
+
+#include <string>
+#include <variant>
+
+namespace bordereau {
+
+/// A pasted cell that should hold a number and does not; line and column count from 1.
+struct PasteRefusal {
+    int line = 0;
+    int column = 0;
+    QString value;
+};
+
+/// Rows from text copied out of a spreadsheet (tab-separated, quoted cells may hold line
+/// breaks and doubled quotes) or from plain lines. Columns: designation, unit, quantity, unit
+/// price, further ones ignored; a missing member takes a new row's value. Quantity and price
+/// read in French or English form, with a trailing currency word ignored. Blank lines are
+/// skipped. The first cell that is not a number refuses the whole text.
+std::variant<RowList, PasteRefusal> read_pasted_rows(const QString& text);
+
+/// The French sentence for an "Erreur" box that names the refused cell.
+QString refusal_message(const PasteRefusal& refusal);
+
+/// The rows as tab-separated lines (designation, unit, quantity, unit price), cells with a tab,
+/// line break or quote quoted as spreadsheets do, so that read_pasted_rows reads them back.
+QString copied_rows_text(const RowList& rows);
+
+} // namespace bordereau

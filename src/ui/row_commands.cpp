@@ -1,0 +1,117 @@
+#include "ui/row_commands.h"
+
+#include "ui/price_table_model.h"
+
+#include <utility>
+
+namespace bordereau {
+
+namespace {
+
+Positions run(std::size_t first, std::size_t count) {
+    Positions rows(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        rows[k] = first + k;
+    }
+    return rows;
+}
+
+} // namespace
+
+InsertRowsCommand::InsertRowsCommand(const QString& text, PriceTableModel& model, SelectRows select,
+                                     std::size_t at, RowList block, Positions selected_before)
+    : QUndoCommand(text), model_(model), select_(std::move(select)), at_(at), count_(block.size()),
+      block_(std::move(block)), selected_before_(std::move(selected_before)) {}
+
+void InsertRowsCommand::redo() {
+    // The rows live in the table while inserted and here while not, never in both.
+    model_.insert_rows(at_, block_);
+    block_ = RowList();
+    select_(run(at_, count_));
+}
+
+void InsertRowsCommand::undo() {
+    block_ = model_.take_rows(run(at_, count_));
+    select_(selected_before_);
+}
+
+RemoveRowsCommand::RemoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions)
+    : QUndoCommand(QStringLiteral("Supprimer")), model_(model), select_(std::move(select)),
+      positions_(std::move(positions)) {}
+
+void RemoveRowsCommand::redo() {
+    removed_ = model_.take_rows(positions_);
+    select_({});
+}
+
+void RemoveRowsCommand::undo() {
+    model_.insert_rows_at(positions_, removed_);
+    removed_ = RowList();
+    select_(positions_);
+}
+
+ReplaceRowCommand::ReplaceRowCommand(PriceTableModel& model, SelectRows select, std::size_t row,
+                                     RowList replacement)
+    : QUndoCommand(QStringLiteral("Modifier la ligne")), model_(model), select_(std::move(select)),
+      row_(row), other_(std::move(replacement)) {}
+
+void ReplaceRowCommand::swap() {
+    RowList current = model_.rows().picked({row_});
+    model_.replace_row(row_, other_, 0);
+    other_ = std::move(current);
+}
+
+void ReplaceRowCommand::redo() {
+    swap();
+    // The edit itself leaves the selection as the user has it; undo and redo show the row.
+    if (done_once_) {
+        select_({row_});
+    }
+    done_once_ = true;
+}
+
+void ReplaceRowCommand::undo() {
+    swap();
+    select_({row_});
+}
+
+MoveRowsCommand::MoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions,
+                                 int step)
+    : QUndoCommand(step < 0 ? QStringLiteral("Monter") : QStringLiteral("Descendre")),
+      model_(model), select_(std::move(select)), positions_(std::move(positions)), step_(step) {}
+
+void MoveRowsCommand::redo() {
+    model_.move_rows(positions_, step_);
+    Positions moved = positions_;
+    for (std::size_t& row : moved) {
+        row = step_ < 0 ? row - 1 : row + 1;
+    }
+    select_(moved);
+}
+
+void MoveRowsCommand::undo() {
+    Positions moved = positions_;
+    for (std::size_t& row : moved) {
+        row = step_ < 0 ? row - 1 : row + 1;
+    }
+    model_.move_rows(moved, -step_);
+    select_(positions_);
+}
+
+SwapProjectCommand::SwapProjectCommand(Swap swap, SelectRows select, Header header, RowList rows,
+                                       Positions selected_before)
+    : QUndoCommand(QStringLiteral("Ouvrir")), swap_(std::move(swap)), select_(std::move(select)),
+      selected_before_(std::move(selected_before)), header_(std::move(header)),
+      rows_(std::move(rows)) {}
+
+void SwapProjectCommand::redo() {
+    swap_(header_, rows_);
+    select_({});
+}
+
+void SwapProjectCommand::undo() {
+    swap_(header_, rows_);
+    select_(selected_before_);
+}
+
+} // namespace bordereau

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "model/row_list.h"
+
+#include <QUndoCommand>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace bordereau {
+
+class PriceTableModel;
+
+/// Row positions, ascending, each once.
+using Positions = std::vector<std::size_t>;
+/// Selects these rows in the table, the last one current and scrolled into view.
+using SelectRows = std::function<void(const Positions& rows)>;
+
+/// Each command holds only what it changes and puts the selection back as it was before (undo)
+/// or on the rows it touched (redo).
+
+/// Inserts a block of rows at one place: add, insert, duplicate, paste.
+class InsertRowsCommand : public QUndoCommand {
+public:
+    InsertRowsCommand(const QString& text, PriceTableModel& model, SelectRows select,
+                      std::size_t at, RowList block, Positions selected_before);
+    void redo() override;
+    void undo() override;
+
+private:
+    PriceTableModel& model_;
+    SelectRows select_;
+    std::size_t at_;
+    std::size_t count_;
+    RowList block_;
+    Positions selected_before_;
+};
+
+/// Removes rows wherever they are; the removed rows are its one copy of them.
+class RemoveRowsCommand : public QUndoCommand {
+public:
+    RemoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions);
+    void redo() override;
+    void undo() override;
+
+private:
+    PriceTableModel& model_;
+    SelectRows select_;
+    Positions positions_;
+    RowList removed_;
+};
+
+/// Replaces one row; the other version is its one copy.
+class ReplaceRowCommand : public QUndoCommand {
+public:
+    ReplaceRowCommand(PriceTableModel& model, SelectRows select, std::size_t row,
+                      RowList replacement);
+    void redo() override;
+    void undo() override;
+
+private:
+    void swap();
+
+    PriceTableModel& model_;
+    SelectRows select_;
+    std::size_t row_;
+    RowList other_;
+    bool done_once_ = false;
+};
+
+/// Moves rows, neighbouring or not, one place up or down.
+class MoveRowsCommand : public QUndoCommand {
+public:
+    MoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions, int step);
+    void redo() override;
+    void undo() override;
+
+private:
+    PriceTableModel& model_;
+    SelectRows select_;
+    Positions positions_;
+    int step_;
+};
+
+/// Swaps the whole project (header texts and rows) with another: a load. `swap` exchanges the
+/// window's project with the one it is given.
+class SwapProjectCommand : public QUndoCommand {
+public:
+    struct Header {
+        QString fields[5];
+    };
+    using Swap = std::function<void(Header& header, RowList& rows)>;
+
+    SwapProjectCommand(Swap swap, SelectRows select, Header header, RowList rows,
+                       Positions selected_before);
+    void redo() override;
+    void undo() override;
+
+private:
+    Swap swap_;
+    SelectRows select_;
+    Positions selected_before_;
+    Header header_;
+    RowList rows_;
+};
+
+} // namespace bordereau

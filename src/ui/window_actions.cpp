@@ -1,0 +1,63 @@
+#include "ui/window_actions.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QList>
+
+namespace bordereau {
+
+namespace {
+
+QAction* make(QObject* owner, const QString& text, const QList<QKeySequence>& keys,
+              const char* name) {
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcuts(keys);
+    return action;
+}
+
+} // namespace
+
+WindowActions make_window_actions(QObject* owner) {
+    using Keys = QList<QKeySequence>;
+    WindowActions a;
+    // Return and double-click reach the edit through the table's activation, so that the
+    // key stays the view's own; the action serves the context menu.
+    a.edit = make(owner, QStringLiteral("Modifier la ligne"), {}, "edit_action");
+    a.insert =
+        make(owner, QStringLiteral("Insérer une ligne"), Keys{Qt::Key_Insert}, "insert_action");
+    a.add = make(owner, QStringLiteral("Ajouter une ligne"), {}, "add_action");
+    a.duplicate = make(owner, QStringLiteral("Dupliquer"), Keys{QKeySequence(Qt::CTRL | Qt::Key_D)},
+                       "duplicate_action");
+    a.move_up = make(owner, QStringLiteral("Monter"), Keys{QKeySequence(Qt::ALT | Qt::Key_Up)},
+                     "move_up_action");
+    a.move_down = make(owner, QStringLiteral("Descendre"),
+                       Keys{QKeySequence(Qt::ALT | Qt::Key_Down)}, "move_down_action");
+    a.remove = make(owner, QStringLiteral("Supprimer"), Keys{Qt::Key_Delete}, "delete_action");
+    a.undo = make(owner, QStringLiteral("Annuler"), Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                  "undo_action");
+    a.redo = make(
+        owner, QStringLiteral("Rétablir"),
+        Keys{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        "redo_action");
+    a.copy = make(owner, QStringLiteral("Copier"), Keys{QKeySequence(Qt::CTRL | Qt::Key_C)},
+                  "copy_action");
+    a.paste = make(owner, QStringLiteral("Coller"), Keys{QKeySequence(Qt::CTRL | Qt::Key_V)},
+                   "paste_action");
+    a.open = make(owner, QStringLiteral("Ouvrir"), Keys{QKeySequence(Qt::CTRL | Qt::Key_O)},
+                  "open_action");
+    a.save = make(owner, QStringLiteral("Enregistrer"), Keys{QKeySequence(Qt::CTRL | Qt::Key_S)},
+                  "save_action");
+    a.save_as = make(owner, QStringLiteral("Enregistrer sous"),
+                     Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, "save_as_action");
+    a.export_excel = make(owner, QStringLiteral("Générer Excel"),
+                          Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, "export_action");
+    // Table keys act on the table only, so that the fields keep Delete, Insert and the rest.
+    for (QAction* action :
+         {a.edit, a.insert, a.duplicate, a.move_up, a.move_down, a.remove, a.copy, a.paste}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    return a;
+}
+
+} // namespace bordereau

@@ -1,0 +1,31 @@
+#pragma once
+
+class QAction;
+class QObject;
+
+namespace bordereau {
+
+/// Every user action of the main window, with its French text and shortcuts. Buttons, keys and
+/// the table's context menu all trigger these.
+struct WindowActions {
+    QAction* edit = nullptr;
+    QAction* insert = nullptr;
+    QAction* add = nullptr;
+    QAction* duplicate = nullptr;
+    QAction* move_up = nullptr;
+    QAction* move_down = nullptr;
+    QAction* remove = nullptr;
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+    QAction* copy = nullptr;
+    QAction* paste = nullptr;
+    QAction* open = nullptr;
+    QAction* save = nullptr;
+    QAction* save_as = nullptr;
+    QAction* export_excel = nullptr;
+};
+
+/// The actions, owned by `owner`, not yet connected to anything.
+WindowActions make_window_actions(QObject* owner);
+
+} // namespace bordereau

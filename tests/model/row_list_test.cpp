@@ -1,0 +1,98 @@
+#include "model/price_row.h"
+#include "model/row_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bordereau {
+namespace {
+
+// Rows of different lengths and amounts, so that a misplaced end or amount shows.
+RowList numbered(std::size_t count, const std::string& prefix = "L") {
+    RowList rows;
+    for (std::size_t i = 0; i < count; ++i)
+        rows.push_back(make_row(prefix + std::string(i + 1, 'x'), "U", static_cast<double>(i + 1),
+                                10.0 * static_cast<double>(i + 1)));
+    return rows;
+}
+
+// What a RowList must equal: the same rows pushed one by one, amounts recomputed.
+RowList expected(const RowList& source, const std::vector<std::size_t>& order) {
+    RowList rows;
+    for (const std::size_t i : order)
+        rows.push_back(source[i]);
+    return rows;
+}
+
+void expect_same(const RowList& actual, const RowList& wanted) {
+    ASSERT_TRUE(actual == wanted);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_EQ(actual.amount(i), wanted.amount(i)) << "row " << i;
+}
+
+struct RotateCase {
+    std::size_t first, middle, last;
+    std::vector<std::size_t> order;
+};
+
+TEST(RowListEditing, RotateMovesTextEndsAndAmounts) {
+    const RowList source = numbered(5);
+    const RotateCase cases[] = {
+        {0, 1, 2, {1, 0, 2, 3, 4}}, // swap at the top
+        {3, 4, 5, {0, 1, 2, 4, 3}}, // swap at the bottom
+        {1, 2, 5, {0, 2, 3, 4, 1}}, // one row down past a block
+        {0, 3, 4, {3, 0, 1, 2, 4}}, // one row up past a block
+        {2, 2, 4, {0, 1, 2, 3, 4}}, // nothing to move
+    };
+    for (const RotateCase& c : cases) {
+        RowList rows = source;
+        rows.rotate(c.first, c.middle, c.last);
+        SCOPED_TRACE(c.first * 100 + c.middle * 10 + c.last);
+        expect_same(rows, expected(source, c.order));
+    }
+}
+
+TEST(RowListEditing, PickEraseAndInsertAtRoundTrip) {
+    const RowList source = numbered(7);
+    const std::vector<std::vector<std::size_t>> selections = {
+        {0}, {6}, {1, 3, 5}, {0, 1, 2, 3, 4, 5, 6}, {0, 6}, {}};
+    for (const auto& positions : selections) {
+        RowList rows = source;
+        const RowList taken = rows.picked(positions);
+        expect_same(taken, expected(source, positions));
+        rows.erase(positions);
+        EXPECT_EQ(rows.size(), source.size() - positions.size());
+        rows.insert_at(positions, taken);
+        expect_same(rows, source);
+    }
+}
+
+TEST(RowListEditing, InsertBlockAndReplaceFromAnother) {
+    const RowList source = numbered(3);
+    const RowList block = numbered(2, "B");
+    for (std::size_t at = 0; at <= source.size(); ++at) {
+        RowList rows = source;
+        rows.insert(at, block);
+        RowList wanted;
+        for (std::size_t i = 0; i <= source.size(); ++i) {
+            if (i == at) {
+                wanted.push_back(block[0]);
+                wanted.push_back(block[1]);
+            }
+            if (i < source.size())
+                wanted.push_back(source[i]);
+        }
+        expect_same(rows, wanted);
+    }
+    RowList rows = source;
+    rows.replace(1, block, 1);
+    RowList wanted = source;
+    wanted.replace(1, block[1]);
+    expect_same(rows, wanted);
+}
+
+} // namespace
+} // namespace bordereau
