@@ -1,6 +1,7 @@
 #include "ui/bordereau_app.h"
 
 #include "export/excel_generator.h"
+#include "export/pdf_generator.h"
 #include "export/workbook_name.h"
 #include "model/number.h"
 #include "model/price_row.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -150,6 +152,15 @@ QFrame* make_separator(QWidget* parent) {
     return line;
 }
 
+// A project option in the side panel; reachable with Tab and toggled with Space.
+QCheckBox* make_option_box(const QString& text, const QString& name, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setFont(theme_font(FONT_SMALL));
+    box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(css(WHITE)));
+    return box;
+}
+
 QPushButton* make_button(const QString& text, const QString& name, const ButtonLook& look,
                          QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -268,6 +279,20 @@ void BordereauApp::_build_ui() {
     header_layout->addWidget(
         make_label(QStringLiteral("📋  Bordereau des Prix"), FONT_TITLE, WHITE, header));
     header_layout->addStretch(1);
+    // The PDF and the document's two options sit in the title band, which has room to spare,
+    // so that the side panel still fits a 1280 × 720 screen.
+    arrete_box_ =
+        make_option_box(QStringLiteral("Arrêté en lettres"), QStringLiteral("arrete_box"), header);
+    rounding_box_ = make_option_box(QStringLiteral("Arrondi au centime"),
+                                    QStringLiteral("rounding_box"), header);
+    QPushButton* pdf = make_button(QStringLiteral("📄  Générer PDF"), QStringLiteral("pdf_button"),
+                                   {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 6}, header);
+    connect(pdf, &QPushButton::clicked, actions.export_pdf, &QAction::trigger);
+    header_layout->addWidget(arrete_box_);
+    header_layout->addSpacing(12);
+    header_layout->addWidget(rounding_box_);
+    header_layout->addSpacing(16);
+    header_layout->addWidget(pdf);
     outer->addWidget(header);
 
     auto* body = new QFrame(this);
@@ -490,6 +515,8 @@ void BordereauApp::_connect_actions() {
     on(actions.save_as, kSaveFailure, [this] { _save_json(); });
     on(actions.export_excel, QStringLiteral("Le fichier Excel n'a pas pu être généré."),
        [this] { _generate_excel(); });
+    on(actions.export_pdf, QStringLiteral("Le fichier PDF n'a pas pu être généré."),
+       [this] { _generate_pdf(); });
 
     // Return and double-click on a row both activate it.
     connect(tree, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
@@ -498,7 +525,7 @@ void BordereauApp::_connect_actions() {
     });
 
     addActions({actions.add, actions.undo, actions.redo, actions.open, actions.save,
-                actions.save_as, actions.export_excel});
+                actions.save_as, actions.export_excel, actions.export_pdf});
     tree->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto separator = [this] {
         auto* line = new QAction(tree);
@@ -527,6 +554,15 @@ void BordereauApp::_connect_actions() {
         _update_totals();
     });
     connect(currency_var, &QLineEdit::textChanged, this, [this] { _update_totals(); });
+    // An option changes the project and, for the rounding, its totals.
+    connect(arrete_box_, &QCheckBox::toggled, this, [this](bool on) {
+        options_.arrete_en_lettres = on;
+        _option_changed();
+    });
+    connect(rounding_box_, &QCheckBox::toggled, this, [this](bool on) {
+        options_.arrondi_centime = on;
+        _option_changed();
+    });
     for (TextEntry* field : {project_name, client_name, date_var, currency_var, tva_var}) {
         connect(field, &QLineEdit::textChanged, this, [this] {
             if (!setting_header_) {
@@ -535,6 +571,21 @@ void BordereauApp::_connect_actions() {
             }
         });
     }
+}
+
+void BordereauApp::_option_changed() {
+    if (!setting_header_) {
+        header_changed_ = true;
+        _update_title();
+    }
+    _update_totals();
+}
+
+void BordereauApp::_show_options() {
+    setting_header_ = true;
+    arrete_box_->setChecked(options_.arrete_en_lettres);
+    rounding_box_->setChecked(options_.arrondi_centime);
+    setting_header_ = false;
 }
 
 void BordereauApp::_update_tva_rate() {
@@ -750,6 +801,7 @@ void BordereauApp::show_project(Project project) {
     auto swap = [this, options = project.options](SwapProjectCommand::Header& texts,
                                                   RowList& new_rows) mutable {
         std::swap(options_, options);
+        _show_options();
         TextEntry* const fields[] = {project_name, client_name, date_var, currency_var, tva_var};
         setting_header_ = true;
         for (std::size_t i = 0; i < std::size(fields); ++i) {
@@ -844,29 +896,47 @@ void BordereauApp::_load_project(const QString& path) {
 }
 
 void BordereauApp::_generate_excel() {
+    _generate_document(
+        {QStringLiteral("Enregistrer le fichier Excel"), QStringLiteral("Excel"),
+         QStringLiteral("*.xlsx"), QStringLiteral("xlsx"),
+         QStringLiteral("Le classeur « %1 » n'a pas pu être généré."),
+         QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.")},
+        proposed_workbook_name(text_of(project_name)), [this](const std::filesystem::path& path) {
+            generate_bordereau(path, text_of(project_name), text_of(client_name), text_of(date_var),
+                               text_of(currency_var), tva_rate(text_of(tva_var)), rows, options_);
+        });
+}
+
+void BordereauApp::_generate_pdf() {
+    _generate_document({QStringLiteral("Enregistrer le fichier PDF"), QStringLiteral("PDF"),
+                        QStringLiteral("*.pdf"), QStringLiteral("pdf"),
+                        QStringLiteral("Le PDF « %1 » n'a pas pu être généré."),
+                        QStringLiteral("Le fichier PDF a été généré mais n'a pas pu être ouvert.")},
+                       proposed_pdf_name(text_of(project_name)),
+                       [this](const std::filesystem::path& path) {
+                           generate_bordereau_pdf(path, current_project());
+                       });
+}
+
+void BordereauApp::_generate_document(
+    const DocumentKind& kind, const std::string& initial_name,
+    const std::function<void(const std::filesystem::path&)>& write) {
     if (rows.empty()) {
         dialogs_.warn(this, QStringLiteral("Attention"),
                       QStringLiteral("Ajoutez au moins une ligne avant de générer."));
         return;
     }
-    const QString initial_name =
-        QString::fromStdString(proposed_workbook_name(text_of(project_name)));
-    const std::optional<QString> path =
-        dialogs_.save_file_name(this, QStringLiteral("Enregistrer le fichier Excel"),
-                                {{QStringLiteral("Excel"), QStringLiteral("*.xlsx")},
-                                 {QStringLiteral("Tous"), QStringLiteral("*.*")}},
-                                QStringLiteral("xlsx"), initial_name);
+    const std::optional<QString> path = dialogs_.save_file_name(
+        this, kind.dialog_title,
+        {{kind.filter_name, kind.pattern}, {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+        kind.extension, QString::fromStdString(initial_name));
     if (!path) {
         return;
     }
-    // The fields as they stand now, even where the totals labels still show older figures.
-    // The workbook's own messages name the row at fault but not always the file.
-    const bool written = guard_.run(
-        this, QStringLiteral("Le classeur « %1 » n'a pas pu être généré.").arg(*path), [&] {
-            generate_bordereau(file_path(*path), text_of(project_name), text_of(client_name),
-                               text_of(date_var), text_of(currency_var), tva_rate(text_of(tva_var)),
-                               rows, options_);
-        });
+    // The fields as they stand now; the document's own messages name the row at fault but not
+    // always the file.
+    const bool written =
+        guard_.run(this, kind.write_failure.arg(*path), [&] { write(file_path(*path)); });
     if (!written) {
         return;
     }
@@ -876,14 +946,13 @@ void BordereauApp::_generate_excel() {
     if (!dialogs_.ask_yes_no(this, QStringLiteral("Succès"), question)) {
         return;
     }
-    // The workbook is written whatever happens here, so this failure has its own sentence.
-    guard_.run(this, QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert."),
-               [this, &path] {
-                   if (!dialogs_.open_with_desktop(*path)) {
-                       throw DesktopError("Aucune application n'a pu ouvrir le fichier « " +
-                                          path->toStdString() + " ».");
-                   }
-               });
+    // The document is written whatever happens here, so this failure has its own sentence.
+    guard_.run(this, kind.open_failure, [this, &path] {
+        if (!dialogs_.open_with_desktop(*path)) {
+            throw DesktopError("Aucune application n'a pu ouvrir le fichier « " +
+                               path->toStdString() + " ».");
+        }
+    });
 }
 
 } // namespace bordereau

@@ -9,12 +9,17 @@
 
 #include <QWidget>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
 
 class QCloseEvent;
 class QFrame;
+class QCheckBox;
 class QLabel;
 class QTableView;
 class QUndoStack;
@@ -96,6 +101,7 @@ public:
     /// offers to open it; warns instead when there is no row. Shows its own failures, naming
     /// the workbook.
     void _generate_excel();
+    void _generate_pdf();
 
     /// The header fields and rows as they stand.
     Project current_project() const;
@@ -137,6 +143,22 @@ private:
     QString current_file_;
     bool header_changed_ = false;
     bool setting_header_ = false;
+    /// What tells one generated document from the other in the window's dialogs.
+    struct DocumentKind {
+        QString dialog_title;
+        QString filter_name;
+        QString pattern;
+        QString extension;
+        QString write_failure; ///< with %1 for the path
+        QString open_failure;
+    };
+    void _generate_document(const DocumentKind& kind, const std::string& initial_name,
+                            const std::function<void(const std::filesystem::path&)>& write);
+    void _option_changed();
+    void _show_options();
+
+    QCheckBox* arrete_box_ = nullptr;
+    QCheckBox* rounding_box_ = nullptr;
     double tva_rate_ = 0.0;
     ProjectOptions options_; // kept from the loaded project and saved with it
     bool tva_readable_ = true;

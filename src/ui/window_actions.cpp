@@ -52,6 +52,8 @@ WindowActions make_window_actions(QObject* owner) {
                      Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, "save_as_action");
     a.export_excel = make(owner, QStringLiteral("Générer Excel"),
                           Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, "export_action");
+    a.export_pdf = make(owner, QStringLiteral("Générer PDF"),
+                        Keys{QKeySequence(Qt::CTRL | Qt::Key_P)}, "export_pdf_action");
     // Table keys act on the table only, so that the fields keep Delete, Insert and the rest.
     for (QAction* action :
          {a.edit, a.insert, a.duplicate, a.move_up, a.move_down, a.remove, a.copy, a.paste}) {

@@ -23,6 +23,7 @@ struct WindowActions {
     QAction* save = nullptr;
     QAction* save_as = nullptr;
     QAction* export_excel = nullptr;
+    QAction* export_pdf = nullptr;
 };
 
 /// The actions, owned by `owner`, not yet connected to anything.

@@ -8,6 +8,7 @@
 #include "json/json_writer.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -123,6 +124,7 @@ QString with_path(QString text, const QString& file) {
 
 const QList<FileFilter> kJsonFilters{{"JSON", "*.json"}, {"Tous", "*.*"}};
 const QList<FileFilter> kExcelFilters{{"Excel", "*.xlsx"}, {"Tous", "*.*"}};
+const QList<FileFilter> kPdfFilters{{"PDF", "*.pdf"}, {"Tous", "*.*"}};
 
 bool same_filters(const QList<FileFilter>& a, const QList<FileFilter>& b) {
     if (a.size() != b.size()) {
@@ -170,6 +172,8 @@ private slots:
     void load();
     void extra_members_survive_load_and_save();
     void options_survive_load_and_save();
+    void options_set_in_the_window();
+    void export_pdf();
     void long_texts_survive_load_edit_and_save_data();
     void long_texts_survive_load_edit_and_save();
     void refused_file_changes_nothing_data();
@@ -417,6 +421,53 @@ void FileActionsTest::extra_members_survive_load_and_save() {
     expected.replace(18, R"(      "prix_unit": 100.0)");
     QCOMPARE(read_file(saved), file_text(expected));
     QCOMPARE(dialogs_->messages.size(), 2);
+}
+
+// The PDF goes through its own dialog, then the same "Succès" question as the workbook.
+void FileActionsTest::export_pdf() {
+    BordereauApp& app = *app_;
+    app._add_row();
+    app.project_name->setText(QStringLiteral("Lycée / bloc A"));
+    const QString target = path(QStringLiteral("lycee.pdf"));
+    dialogs_->file_answers << target;
+    click(app, "pdf_button");
+
+    QCOMPARE(dialogs_->file_requests.size(), 1);
+    const FakeDialogs::FileRequest& request = dialogs_->file_requests.constFirst();
+    QCOMPARE(request.title, QStringLiteral("Enregistrer le fichier PDF"));
+    QVERIFY(same_filters(request.filters, kPdfFilters));
+    QCOMPARE(request.default_suffix, QStringLiteral("pdf"));
+    QCOMPARE(request.initial_name, QStringLiteral("bordereau_Lycée___bloc_A.pdf"));
+    QVERIFY(read_file(target).startsWith("%PDF-"));
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->messages.constFirst().title, QStringLiteral("Succès"));
+}
+
+// The options are set in the window: the rounding changes the totals at once, and either
+// marks the project changed and is saved with it.
+void FileActionsTest::options_set_in_the_window() {
+    const QString source = path(QStringLiteral("enduit.json"));
+    const QString saved = path(QStringLiteral("enduit-copie.json"));
+    QVERIFY(write_file(source, R"({"currency": "MAD", "tva": "0", "rows": [{"quantite": 2,
+                                  "prix_unit": 0.0625}]})"));
+    dialogs_->file_answers << source << saved;
+    BordereauApp& app = *app_;
+    click(app, "load_button");
+    QVERIFY(!app.is_modified());
+    // 0.125 shows as 0.12 (ties to even on display); counted to the centime, it is 0.13.
+    QCOMPARE(app.lbl_ht->text(), QStringLiteral("Total HT :  0.12 MAD"));
+    auto* rounding = app.findChild<QCheckBox*>(QStringLiteral("rounding_box"));
+    auto* arrete = app.findChild<QCheckBox*>(QStringLiteral("arrete_box"));
+    QVERIFY(rounding != nullptr && arrete != nullptr);
+    rounding->click();
+    QCOMPARE(app.lbl_ht->text(), QStringLiteral("Total HT :  0.13 MAD"));
+    QVERIFY(app.is_modified());
+    arrete->click();
+    click(app, "save_button");
+    const QString text = QString::fromUtf8(read_file(saved));
+    QVERIFY2(text.contains(QStringLiteral("\"tva\": \"0\",\n  \"arrete_en_lettres\": true,\n  "
+                                          "\"arrondi_centime\": true,\n  \"rows\"")),
+             qPrintable(text));
 }
 
 // The project's options have no field in the window: they must still come back on save.

@@ -80,7 +80,8 @@ def colour_faults(image, window):
     panel_left = x + BODY_PADDING_X
     body_bottom = y + height - BODY_PADDING_Y
     spots = [
-        ("header bar, right end", (x + width - 30, y + HEADER_HEIGHT // 2), ACCENT),
+        # The title band's right end holds the PDF button and the options: its middle is bare.
+        ("header bar, middle", (x + width // 2, y + HEADER_HEIGHT // 2), ACCENT),
         ("side panel, bottom", (panel_left + PANEL_WIDTH // 2, body_bottom - 20), SURFACE),
         ("body padding", (x + BODY_PADDING_X // 2, y + HEADER_HEIGHT + 100), BG),
     ]
