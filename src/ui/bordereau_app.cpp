@@ -574,6 +574,7 @@ void BordereauApp::_connect_actions() {
 }
 
 void BordereauApp::_option_changed() {
+    model_->set_centimes(options_.arrondi_centime);
     if (!setting_header_) {
         header_changed_ = true;
         _update_title();
@@ -586,6 +587,7 @@ void BordereauApp::_show_options() {
     arrete_box_->setChecked(options_.arrete_en_lettres);
     rounding_box_->setChecked(options_.arrondi_centime);
     setting_header_ = false;
+    model_->set_centimes(options_.arrondi_centime);
 }
 
 void BordereauApp::_update_tva_rate() {

@@ -50,7 +50,7 @@ QString shown_member(const JsonValue& row, std::string_view member) {
     }
 }
 
-QString cell_text(const JsonValue& row, int index, PriceTableModel::Column column) {
+QString cell_text(const JsonValue& row, int index, PriceTableModel::Column column, bool centimes) {
     using Column = PriceTableModel::Column;
     switch (column) {
     case Column::Num:
@@ -64,7 +64,7 @@ QString cell_text(const JsonValue& row, int index, PriceTableModel::Column colum
     case Column::PrixUnit:
         return QString::fromStdString(format_amount(row_unit_price(row)));
     case Column::Montant:
-        return QString::fromStdString(format_amount(row_amount(row)));
+        return QString::fromStdString(format_amount(counted_amount(row_amount(row), centimes)));
     }
     return {};
 }
@@ -77,6 +77,18 @@ bool contiguous(const std::vector<std::size_t>& positions) {
 } // namespace
 
 PriceTableModel::PriceTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void PriceTableModel::set_centimes(bool centimes) {
+    if (centimes == centimes_) {
+        return;
+    }
+    centimes_ = centimes;
+    if (!rows_.empty()) {
+        const int column = static_cast<int>(Column::Montant);
+        emit dataChanged(index(0, column), index(static_cast<int>(rows_.size()) - 1, column),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+}
 
 void PriceTableModel::reset() {
     beginResetModel();
@@ -233,7 +245,7 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {
         // A cut-off cell shows its whole text, up to the window's display cap, as its tooltip.
         const QString text = cell_text(rows_[source_row(index.row())], index.row(),
-                                       static_cast<Column>(index.column()));
+                                       static_cast<Column>(index.column()), centimes_);
         if (role == Qt::ToolTipRole && text.isEmpty()) {
             return {};
         }

@@ -40,6 +40,8 @@ public:
     void move_rows(const std::vector<std::size_t>& positions, int step);
     /// Rebuilds the table from the rows as they are now.
     void reset();
+    /// Shows each row's amount rounded to the centime, as the totals then count it.
+    void set_centimes(bool centimes);
 
     /// The column's starting width in pixels.
     static int column_width(Column column);
@@ -55,6 +57,7 @@ signals:
     void rows_changed();
 
 private:
+    bool centimes_ = false;
     // The window hands its `rows` out for direct changes followed by a full redraw.
     friend class BordereauApp;
 

@@ -459,7 +459,11 @@ void FileActionsTest::options_set_in_the_window() {
     auto* rounding = app.findChild<QCheckBox*>(QStringLiteral("rounding_box"));
     auto* arrete = app.findChild<QCheckBox*>(QStringLiteral("arrete_box"));
     QVERIFY(rounding != nullptr && arrete != nullptr);
+    const QModelIndex amount = app.tree->model()->index(0, 5);
+    QCOMPARE(amount.data().toString(), QStringLiteral("0.12"));
     rounding->click();
+    // The row shows what the total counts, so that the printed figures add up.
+    QCOMPARE(amount.data().toString(), QStringLiteral("0.13"));
     QCOMPARE(app.lbl_ht->text(), QStringLiteral("Total HT :  0.13 MAD"));
     QVERIFY(app.is_modified());
     arrete->click();
