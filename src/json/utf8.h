@@ -21,4 +21,7 @@ std::size_t invalid_utf8_offset(std::string_view text);
 /// \u escape of an unpaired surrogate produces and which is not valid UTF-8.
 bool has_encoded_surrogate(std::string_view text);
 
+/// True when `text` is `lower_word` with any of its ASCII letters in either case.
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word);
+
 } // namespace bordereau::detail

@@ -2,6 +2,7 @@
 
 #include "model/number.h"
 #include "json/errors.h"
+#include "json/utf8.h"
 
 #include <array>
 #include <cmath>
@@ -100,22 +101,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-    if (text.size() != lower_word.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower_word[i])
-            return false;
-    }
-    return true;
-}
-
 bool is_any_of(std::string_view text, std::initializer_list<std::string_view> lower_words) {
     for (std::string_view word : lower_words)
-        if (equals_ignoring_case(text, word))
+        if (detail::equals_ignoring_case(text, word))
             return true;
     return false;
 }

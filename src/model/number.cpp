@@ -25,19 +25,6 @@ constexpr std::size_t kTextShownMax = 60;
     throw NumberError("« " + shown + " » n'est pas un nombre.");
 }
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-    if (text.size() != lower_word.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower_word[i])
-            return false;
-    }
-    return true;
-}
-
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -97,10 +84,10 @@ double read_number(std::string_view text) {
         negative = s[i++] == '-';
 
     const std::string_view word = s.substr(i);
-    if (equals_ignoring_case(word, "inf") || equals_ignoring_case(word, "infinity"))
+    if (detail::equals_ignoring_case(word, "inf") || detail::equals_ignoring_case(word, "infinity"))
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
-    if (equals_ignoring_case(word, "nan"))
+    if (detail::equals_ignoring_case(word, "nan"))
         return negative ? -std::numeric_limits<double>::quiet_NaN()
                         : std::numeric_limits<double>::quiet_NaN();
 

@@ -4,6 +4,7 @@
 #include "stderr_capture.h"
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "window_state.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 
@@ -33,39 +34,11 @@ using bordereau::RowList;
 using bordereau::test::FakeDialogs;
 using bordereau::test::StderrCapture;
 
+using bordereau::test::compare_states;
+using bordereau::test::state_of;
+using bordereau::test::WindowState;
+
 namespace {
-
-// What the user sees of the project and what the window holds of it.
-struct WindowState {
-    QStringList fields;
-    RowList rows;
-    QList<QStringList> table;
-    QStringList labels;
-};
-
-WindowState state_of(const BordereauApp& app) {
-    WindowState state;
-    state.fields = {app.project_name->text(), app.client_name->text(), app.date_var->text(),
-                    app.currency_var->text(), app.tva_var->text()};
-    state.rows = app.rows;
-    const QAbstractItemModel* model = app.tree->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column) {
-            cells << model->index(row, column).data().toString();
-        }
-        state.table << cells;
-    }
-    state.labels = {app.lbl_ht->text(), app.lbl_tva->text(), app.lbl_ttc->text()};
-    return state;
-}
-
-void compare_states(const WindowState& actual, const WindowState& expected) {
-    QCOMPARE(actual.fields, expected.fields);
-    QVERIFY(actual.rows == expected.rows);
-    QCOMPARE(actual.table, expected.table);
-    QCOMPARE(actual.labels, expected.labels);
-}
 
 void set_fields(BordereauApp& app, const QStringList& texts) {
     QLineEdit* const fields[] = {app.project_name, app.client_name, app.date_var, app.currency_var,

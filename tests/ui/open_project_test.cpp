@@ -1,6 +1,7 @@
 #include "fake_dialogs.h"
 #include "stderr_capture.h"
 #include "ui/bordereau_app.h"
+#include "window_state.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -17,39 +18,11 @@ using bordereau::JsonArray;
 using bordereau::test::FakeDialogs;
 using bordereau::test::StderrCapture;
 
+using bordereau::test::compare_states;
+using bordereau::test::state_of;
+using bordereau::test::WindowState;
+
 namespace {
-
-// What the user sees of the project and what the window holds of it.
-struct WindowState {
-    QStringList fields;
-    bordereau::RowList rows;
-    QList<QStringList> table;
-    QStringList labels;
-};
-
-WindowState state_of(const BordereauApp& app) {
-    WindowState state;
-    state.fields = {app.project_name->text(), app.client_name->text(), app.date_var->text(),
-                    app.currency_var->text(), app.tva_var->text()};
-    state.rows = app.rows;
-    const QAbstractItemModel* model = app.tree->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column) {
-            cells << model->index(row, column).data().toString();
-        }
-        state.table << cells;
-    }
-    state.labels = {app.lbl_ht->text(), app.lbl_tva->text(), app.lbl_ttc->text()};
-    return state;
-}
-
-void compare_states(const WindowState& actual, const WindowState& expected) {
-    QCOMPARE(actual.fields, expected.fields);
-    QVERIFY(actual.rows == expected.rows);
-    QCOMPARE(actual.table, expected.table);
-    QCOMPARE(actual.labels, expected.labels);
-}
 
 // The load button's way to the same file, with its file dialog answered.
 WindowState loaded_by_button(const QString& file, FakeDialogs& dialogs, QString& report) {
