@@ -34,23 +34,7 @@ run() {
     awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time.txt" >>"$work/$name"
 }
 
-median() { # median NAME FIELD (1 wall, 2 CPU)
-    cut -d' ' -f"$2" "$work/$1" | sort -n |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-peak_mb() {
-    cut -d' ' -f3 "$work/$1" | sort -n | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }'
-}
-
-ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
-}
-
-verdict() { # verdict VALUE >=|<= GOAL
-    awk -v v="$1" -v op="$2" -v g="$3" \
-        'BEGIN { ok = (op == ">=") ? v >= g : v <= g; print ok ? "met" : "MISSED" }'
-}
+. bench/run_stats.sh
 
 line() { # line LABEL NAME
     printf '  %-30s wall %7.3f s   CPU %7.3f s   peak %6s MB\n' "$1" "$(median "$2" 1)" \
