@@ -22,10 +22,16 @@ JsonArray sample_rows(std::size_t count) {
 
 // The generator alone, from rows in memory to the file on disk.
 void BM_GenerateBordereau(benchmark::State& state) {
-    const RowList rows(sample_rows(static_cast<std::size_t>(state.range(0))));
+    Project project{"Projet de mesure",
+                    "Client",
+                    "01/05/2026",
+                    "MAD",
+                    "20",
+                    {},
+                    RowList(sample_rows(static_cast<std::size_t>(state.range(0))))};
     const auto path = std::filesystem::temp_directory_path() / "bordereau-export-bench.xlsx";
     for (auto _ : state) {
-        generate_bordereau(path, "Projet de mesure", "Client", "01/05/2026", "MAD", 0.2, rows);
+        generate_bordereau(path, project);
     }
     std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -67,8 +67,7 @@ int run_exporter(Arguments args) {
         return 1;
     }
     const std::string path = output ? *output : proposed_workbook_name(project.project_name);
-    generate_bordereau(path, project.project_name, project.client_name, project.date,
-                       project.currency, tva_rate(project.tva), project.rows, project.options);
+    generate_bordereau(path, project);
     if (print_line(stdout, "Fichier généré : " + path) && std::fflush(stdout) == 0)
         return 0;
     std::fputs("Le classeur est écrit, mais la sortie standard n'a pas pu l'annoncer.\n", stderr);

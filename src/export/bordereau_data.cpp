@@ -119,24 +119,25 @@ std::string footer_text(std::string_view date, std::string_view project_name) {
     return text;
 }
 
-BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
-                                std::string_view date, std::string_view currency, double tva_rate,
-                                const RowList& rows, const ProjectOptions& options) {
-    check_header_text(project_name, "Nom du projet");
-    check_header_text(client_name, "Client");
-    check_header_text(date, "Date");
-    check_header_text(footer_text(date, project_name), "Pied de page (date et nom du projet)");
-    BordereauData data{{}, currency_format(currency), {}};
+BordereauData prepare_bordereau(const Project& project) {
+    check_header_text(project.project_name, "Nom du projet");
+    check_header_text(project.client_name, "Client");
+    check_header_text(project.date, "Date");
+    check_header_text(footer_text(project.date, project.project_name),
+                      "Pied de page (date et nom du projet)");
+    const RowList& rows = project.rows;
+    const ProjectOptions& options = project.options;
+    BordereauData data{tva_rate(project.tva), {}, currency_format(project.currency), {}};
     if (rows.size() > kMaxPriceRows) {
         refuse("Lignes", "une feuille de classeur tient au plus " + count_text(kMaxPriceRows) +
                              " lignes de prix");
     }
-    require_finite(tva_rate, "Taux de TVA", "taux non fini");
+    require_finite(data.tva_rate, "Taux de TVA", "taux non fini");
     try {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             check_row(rows[i], i);
         }
-        data.totals = compute_totals(rows, tva_rate, options.arrondi_centime);
+        data.totals = compute_totals(rows, data.tva_rate, options.arrondi_centime);
     } catch (const ProjectError& error) {
         throw ExportError(error.what());
     } catch (const NumberError& error) {
@@ -147,7 +148,7 @@ BordereauData prepare_bordereau(std::string_view project_name, std::string_view 
     require_finite(data.totals.ttc, "Total TTC", "montant non fini");
     if (options.arrete_en_lettres) {
         try {
-            data.arrete_line = arrete_text(data.totals.ttc, currency);
+            data.arrete_line = arrete_text(data.totals.ttc, project.currency);
         } catch (const NumberError&) {
             refuse("Arrêté en lettres", "le total TTC (" + format_amount(data.totals.ttc) +
                                             ") est trop grand pour être écrit en lettres");

@@ -20,6 +20,8 @@ struct PricedRow {
 
 /// What the workbook computes from the whole project before writing its first row.
 struct BordereauData {
+    /// The TVA text read as a rate, the one reading of it that the document uses.
+    double tva_rate;
     Totals totals;
     NumFmt currency_format;
     /// The "Arrêté …" line under the totals; empty unless the project asks for it.
@@ -40,8 +42,6 @@ std::string footer_text(std::string_view date, std::string_view project_name);
 /// Checks every text and row and computes the totals, keeping nothing of the rows, so that
 /// nothing that cannot be written reaches a file. Throws ExportError naming the row or the
 /// header field.
-BordereauData prepare_bordereau(std::string_view project_name, std::string_view client_name,
-                                std::string_view date, std::string_view currency, double tva_rate,
-                                const RowList& rows, const ProjectOptions& options);
+BordereauData prepare_bordereau(const Project& project);
 
 } // namespace bordereau

@@ -266,7 +266,7 @@ void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList&
 }
 
 void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
-                  double tva_rate, const BordereauData& data) {
+                  const BordereauData& data) {
     struct Line {
         std::string label;
         double value;
@@ -275,7 +275,7 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
     };
     const std::array<Line, 3> lines = {{
         {std::string(kTotalHtLabel), data.totals.ht, C_TOTAL_BG, C_TOTAL_FG},
-        {tva_label(tva_rate), data.totals.tva, C_TVA_BG, C_TVA_FG},
+        {tva_label(data.tva_rate), data.totals.tva, C_TVA_BG, C_TVA_FG},
         {std::string(kTotalTtcLabel), data.totals.ttc, C_TTC_BG, C_TTC_FG},
     }};
     auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
@@ -389,12 +389,9 @@ std::string tva_label(double tva_rate) {
     return "TVA (" + percent_text(tva_rate * 100) + "%)";
 }
 
-void generate_bordereau(const std::filesystem::path& path, std::string_view project_name,
-                        std::string_view client_name, std::string_view date,
-                        std::string_view currency, double tva_rate, const RowList& rows,
-                        const ProjectOptions& options) {
-    const BordereauData data =
-        prepare_bordereau(project_name, client_name, date, currency, tva_rate, rows, options);
+void generate_bordereau(const std::filesystem::path& path, const Project& project) {
+    const BordereauData data = prepare_bordereau(project);
+    const RowList& rows = project.rows;
     try {
         AtomicFile file(path);
         {
@@ -404,13 +401,13 @@ void generate_bordereau(const std::filesystem::path& path, std::string_view proj
             lxw_worksheet* sheet = workbook.add_worksheet(kSheetName);
             FormatCache formats(workbook.get());
             lay_out_sheet(sheet);
-            write_header(sheet, formats, project_name, client_name, date);
-            write_price_rows(sheet, formats, rows, data, options.arrondi_centime);
-            write_totals(sheet, formats, rows.size(), tva_rate, data);
+            write_header(sheet, formats, project.project_name, project.client_name, project.date);
+            write_price_rows(sheet, formats, rows, data, project.options.arrondi_centime);
+            write_totals(sheet, formats, rows.size(), data);
             if (!data.arrete_line.empty()) {
                 write_arrete(sheet, formats, rows.size(), data.arrete_line);
             }
-            write_footer(sheet, formats, rows.size(), project_name, date);
+            write_footer(sheet, formats, rows.size(), project.project_name, project.date);
             workbook.close(path);
         }
         file.commit();

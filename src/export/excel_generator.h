@@ -9,14 +9,11 @@
 
 namespace bordereau {
 
-/// Writes the bordereau workbook of the project to `path`, with the "Arrêté …" line and the
-/// amounts rounded to the centime as `options` ask. Every row is checked and the totals computed
-/// before any file is made; an existing file is replaced only by a complete workbook. Throws
-/// ExportError naming the row or the file, leaving `path` as it was.
-void generate_bordereau(const std::filesystem::path& path, std::string_view project_name,
-                        std::string_view client_name, std::string_view date,
-                        std::string_view currency, double tva_rate, const RowList& rows,
-                        const ProjectOptions& options = {});
+/// Writes the bordereau workbook of `project` to `path`, with the "Arrêté …" line and the
+/// amounts rounded to the centime as its options ask. Every row is checked and the totals
+/// computed before any file is made; an existing file is replaced only by a complete workbook.
+/// Throws ExportError naming the row or the file, leaving `path` as it was.
+void generate_bordereau(const std::filesystem::path& path, const Project& project);
 
 /// The TVA totals label: the percentage with the decimals it needs, at most two, rounded half
 /// away from zero ("TVA (20%)", "TVA (5.5%)", "TVA (33.33%)", "TVA (0%)" for -0, "TVA (inf%)").

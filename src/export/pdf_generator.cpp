@@ -254,11 +254,10 @@ struct Column {
 
 class PdfBordereau {
 public:
-    PdfBordereau(const Project& project, const BordereauData& data, double tva_rate,
+    PdfBordereau(const Project& project, const BordereauData& data,
                  std::optional<std::string> arrete, QPdfWriter& writer)
-        : project_(project), data_(data), tva_rate_(tva_rate), arrete_(std::move(arrete)),
-          writer_(writer), family_(font_family()),
-          title_(family_, _font(true, 18, C_HEADER_FG), &writer),
+        : project_(project), data_(data), arrete_(std::move(arrete)), writer_(writer),
+          family_(font_family()), title_(family_, _font(true, 18, C_HEADER_FG), &writer),
           label_(family_, _font(true, 10, C_SUBHDR_FG), &writer),
           value_(family_, _font(false, 10, C_SUBHDR_FG), &writer),
           heading_(family_, _font(true, 10, C_HEADER_FG), &writer),
@@ -330,7 +329,6 @@ private:
 
     const Project& project_;
     const BordereauData& data_;
-    double tva_rate_;
     std::optional<std::string> arrete_;
     QPdfWriter& writer_;
     QPainter painter_;
@@ -547,7 +545,7 @@ void PdfBordereau::draw_end(double y) {
     };
     const std::array<Line, 3> lines = {{
         {qtext(kTotalHtLabel), data_.totals.ht, C_TOTAL_BG, C_TOTAL_FG},
-        {qtext(tva_label(tva_rate_)), data_.totals.tva, C_TVA_BG, C_TVA_FG},
+        {qtext(tva_label(data_.tva_rate)), data_.totals.tva, C_TVA_BG, C_TVA_FG},
         {qtext(kTotalTtcLabel), data_.totals.ttc, C_TTC_BG, C_TTC_FG},
     }};
     y += kGapHeight;
@@ -630,10 +628,7 @@ void generate_bordereau_pdf(const std::filesystem::path& path, const Project& pr
         throw ExportError("Le PDF ne peut être créé sans l'application graphique, qui fournit "
                           "ses polices.");
     }
-    const double rate = tva_rate(project.tva);
-    const BordereauData data =
-        prepare_bordereau(project.project_name, project.client_name, project.date, project.currency,
-                          rate, project.rows, project.options);
+    const BordereauData data = prepare_bordereau(project);
     std::optional<std::string> arrete;
     if (!data.arrete_line.empty()) {
         arrete = data.arrete_line;
@@ -650,7 +645,7 @@ void generate_bordereau_pdf(const std::filesystem::path& path, const Project& pr
                                              QMarginsF(0, 0, 0, 0)));
             writer.setTitle(qtext(kTitle));
             writer.setCreator(QStringLiteral("Bordereau"));
-            PdfBordereau bordereau(project, data, rate, std::move(arrete), writer);
+            PdfBordereau bordereau(project, data, std::move(arrete), writer);
             bordereau.lay_out();
             bordereau.draw();
         }

@@ -903,10 +903,8 @@ void BordereauApp::_generate_excel() {
          QStringLiteral("*.xlsx"), QStringLiteral("xlsx"),
          QStringLiteral("Le classeur « %1 » n'a pas pu être généré."),
          QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.")},
-        proposed_workbook_name(text_of(project_name)), [this](const std::filesystem::path& path) {
-            generate_bordereau(path, text_of(project_name), text_of(client_name), text_of(date_var),
-                               text_of(currency_var), tva_rate(text_of(tva_var)), rows, options_);
-        });
+        proposed_workbook_name(text_of(project_name)),
+        [this](const std::filesystem::path& path) { generate_bordereau(path, current_project()); });
 }
 
 void BordereauApp::_generate_pdf() {

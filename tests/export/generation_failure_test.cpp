@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 
 namespace bordereau {
@@ -40,7 +39,7 @@ struct FailureCase {
     std::string message;
     bool message_is_prefix = false;
     std::string currency = "MAD";
-    double tva_rate = 0.2;
+    std::string tva = "20";
     std::string project_name = "Mon Projet";
     Target target = Target::ExistingFile;
     ProjectOptions options = {};
@@ -66,9 +65,9 @@ std::vector<FailureCase> failure_cases() {
              R"([{"quantite": 1, "prix_unit": 1.5e308}, {"quantite": 1, "prix_unit": 1.5e308}])"),
          "Total HT : montant non fini (inf)" + kEnd},
         {"tva_overflow", rows_of(R"([{"quantite": 1e10, "prix_unit": 1e10}])"),
-         "TVA : montant non fini (inf)" + kEnd, false, "MAD", 1e300},
+         "TVA : montant non fini (inf)" + kEnd, false, "MAD", "1e302"},
         {"rate_nan", rows_of("[]"), "Taux de TVA : taux non fini (nan)" + kEnd, false, "MAD",
-         std::numeric_limits<double>::quiet_NaN()},
+         "nan"},
         {"row_not_object", rows_of(R"([{"quantite": 1}, 5])"), "Ligne 2 : ", true},
         {"currency_control_character", rows_of("[]"),
          "Devise : le texte contient un caractère de contrôle" + kEnd, false, "M\tAD"},
@@ -83,7 +82,7 @@ std::vector<FailureCase> failure_cases() {
          "Ligne 1, désignation : le texte n'est pas en UTF-8 valide" + kEnd},
         {"project_name_lone_surrogate", rows_of("[]"),
          "Nom du projet : le texte contient une moitié de caractère UTF-16 isolée" + kEnd, false,
-         "MAD", 0.2, "Projet \xED\xA0\x80"},
+         "MAD", "20", "Projet \xED\xA0\x80"},
         {"text_too_long_for_a_cell", one_row_with_designation(std::string(32768, 'x')),
          "Ligne 1, désignation : le texte a plus de 32 767 caractères, la limite d'une cellule" +
              kEnd},
@@ -99,7 +98,7 @@ std::vector<FailureCase> failure_cases() {
          "Pied de page (date et nom du projet) : le texte a plus de 32 767 caractères, la limite "
          "d'une cellule" +
              kEnd,
-         false, "MAD", 0.2, std::string(32767 - 24 - 10 + 1, 'p')},
+         false, "MAD", "20", std::string(32767 - 24 - 10 + 1, 'p')},
         // The words stop below 10^15, and the total is checked before any file is made.
         {"arrete_total_too_large",
          rows_of(R"([{"quantite": 1, "prix_unit": 1e15}])"),
@@ -108,14 +107,14 @@ std::vector<FailureCase> failure_cases() {
              kEnd,
          false,
          "MAD",
-         0.0,
+         "0",
          "Mon Projet",
          Target::ExistingFile,
          {true, false}},
-        {"missing_folder", rows_of("[]"), "Impossible d'écrire le fichier « ", true, "MAD", 0.2,
+        {"missing_folder", rows_of("[]"), "Impossible d'écrire le fichier « ", true, "MAD", "20",
          "Mon Projet", Target::MissingFolder},
         {"target_is_a_folder", rows_of("[]"), "Impossible de remplacer le fichier « ", true, "MAD",
-         0.2, "Mon Projet", Target::Folder},
+         "20", "Mon Projet", Target::Folder},
     };
 }
 
@@ -139,8 +138,8 @@ TEST_P(GenerationFailure, LeavesTheOldFileAndNoTemporary) {
     }
 
     try {
-        generate_bordereau(target, c.project_name, "Client", "01/05/2026", c.currency, c.tva_rate,
-                           RowList(c.rows), c.options);
+        generate_bordereau(target, Project{c.project_name, "Client", "01/05/2026", c.currency,
+                                           c.tva, c.options, RowList(c.rows)});
         FAIL() << "the generation succeeded";
     } catch (const ExportError& error) {
         const std::string message = error.what();

@@ -1,4 +1,5 @@
 #include "export/excel_generator.h"
+#include "model/totals.h"
 #include "shell_command.h"
 #include "temp_dir.h"
 #include "test_files.h"
@@ -91,7 +92,7 @@ struct ReadbackCase {
     std::string client_name;
     std::string date;
     std::string currency;
-    double tva_rate;
+    std::string tva;
     std::string rows;
     // The label the TVA line must show, when the case is about it; the checker's own
     // rounding must agree with it.
@@ -107,34 +108,34 @@ void PrintTo(const ReadbackCase& c, std::ostream* out) {
 }
 
 const ReadbackCase kCases[] = {
-    {"fixture", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows, "TVA (20%)"},
-    {"no_rows_empty_texts", "", "", "", "", 0.0, "[]", "TVA (0%)"},
+    {"fixture", "Mon Projet", "Client", "01/05/2026", "MAD", "20", kFixtureRows, "TVA (20%)"},
+    {"no_rows_empty_texts", "", "", "", "", "0", "[]", "TVA (0%)"},
     {"one_row_quoted_currency", "Devis Villa R+1", "Client \"A\" & <B>", "31/12/2026",
-     "\"DH\" & <€>", 0.055, kOneRow, "TVA (5.5%)"},
+     "\"DH\" & <€>", "5.5", kOneRow, "TVA (5.5%)"},
     // The quoted currency, and one written a character at a time, holding the format's escapes.
-    {"currency_spelling_escapes", "P", "C", "D", "_x0022_ MAD _x0041_", 0.2, kOneRow},
-    {"quoted_currency_spelling_escapes", "P", "C", "D", "\"DH\"_x005F_", 0.2, kOneRow},
-    {"rate_twelve_and_a_half", "P", "C", "D", "EUR", 0.125, kTwoRows, "TVA (12.5%)"},
-    {"rate_above_half", "P", "C", "D", "EUR", 0.545, kTwoRows, "TVA (54.5%)"},
-    {"negative_rate", "P", "C", "D", "EUR", -0.2, kTwoRows, "TVA (-20%)"},
-    {"tiny_negative_rate", "P", "C", "D", "EUR", -0.004, kTwoRows, "TVA (-0.4%)"},
-    {"rate_a_third", "P", "C", "D", "EUR", 1.0 / 3, kTwoRows, "TVA (33.33%)"},
-    {"rate_decimal_tie_away_from_zero", "P", "C", "D", "EUR", 0.05545, kTwoRows, "TVA (5.55%)"},
-    {"rate_binary_noise", "P", "C", "D", "EUR", 0.05555, kTwoRows, "TVA (5.56%)"},
-    {"rate_rounding_to_zero", "P", "C", "D", "EUR", -0.00004, kTwoRows, "TVA (0%)"},
-    {"rate_huge", "P", "C", "D", "EUR", 1e21, kTwoRows, "TVA (1" + std::string(23, '0') + "%)"},
-    {"longest_texts", "P", kLongestClient, kLongDate, "MAD", 0.2, kLongestRows},
-    {"unusual_numbers", "P", "C", "D", "MAD", 0.2, kUnusualNumbersRows},
-    {"french_locale", "Mon Projet", "Client", "01/05/2026", "MAD", 0.2, kFixtureRows, "TVA (20%)",
+    {"currency_spelling_escapes", "P", "C", "D", "_x0022_ MAD _x0041_", "20", kOneRow},
+    {"quoted_currency_spelling_escapes", "P", "C", "D", "\"DH\"_x005F_", "20", kOneRow},
+    {"rate_twelve_and_a_half", "P", "C", "D", "EUR", "12.5", kTwoRows, "TVA (12.5%)"},
+    {"rate_above_half", "P", "C", "D", "EUR", "54.5", kTwoRows, "TVA (54.5%)"},
+    {"negative_rate", "P", "C", "D", "EUR", "-20", kTwoRows, "TVA (-20%)"},
+    {"tiny_negative_rate", "P", "C", "D", "EUR", "-0.4", kTwoRows, "TVA (-0.4%)"},
+    {"rate_a_third", "P", "C", "D", "EUR", "33.33333333333333", kTwoRows, "TVA (33.33%)"},
+    {"rate_decimal_tie_away_from_zero", "P", "C", "D", "EUR", "5.545", kTwoRows, "TVA (5.55%)"},
+    {"rate_binary_noise", "P", "C", "D", "EUR", "5.555", kTwoRows, "TVA (5.56%)"},
+    {"rate_rounding_to_zero", "P", "C", "D", "EUR", "-0.004", kTwoRows, "TVA (0%)"},
+    {"rate_huge", "P", "C", "D", "EUR", "1e23", kTwoRows, "TVA (1" + std::string(23, '0') + "%)"},
+    {"longest_texts", "P", kLongestClient, kLongDate, "MAD", "20", kLongestRows},
+    {"unusual_numbers", "P", "C", "D", "MAD", "20", kUnusualNumbersRows},
+    {"french_locale", "Mon Projet", "Client", "01/05/2026", "MAD", "20", kFixtureRows, "TVA (20%)",
      true},
-    {"wrapped_texts", "P", "C", "D", "MAD", 0.2, kWrappedRows},
-    {"centimes", "P", "C", "D", "MAD", 0.2, kCentimesRows, "", false, {false, true}},
+    {"wrapped_texts", "P", "C", "D", "MAD", "20", kWrappedRows},
+    {"centimes", "P", "C", "D", "MAD", "20", kCentimesRows, "", false, {false, true}},
     {"arrete_with_centimes",
      "P",
      "C",
      "D",
      "MAD",
-     0.2,
+     "20",
      kCentimesRows,
      "",
      false,
@@ -146,7 +147,7 @@ const ReadbackCase kCases[] = {
      "C",
      "D",
      "MAD",
-     0.2,
+     "20",
      kCentimesRows,
      "",
      false,
@@ -159,7 +160,7 @@ const ReadbackCase kCases[] = {
      "C",
      "D",
      "EUR",
-     0.0,
+     "0",
      kLargeRow,
      "",
      false,
@@ -175,7 +176,7 @@ std::string case_json(const ReadbackCase& c, const JsonValue& rows) {
         {"client_name", c.client_name},
         {"date", c.date},
         {"currency", c.currency},
-        {"tva_rate", c.tva_rate},
+        {"tva_rate", tva_rate(c.tva)},
         {"rows", rows},
         {"tva_label", c.tva_label},
         {"arrondi_centime", c.options.arrondi_centime},
@@ -218,8 +219,8 @@ TEST_P(WorkbookReadback, MatchesTheSheetPlan) {
             }
             ASSERT_STREQ(std::localeconv()->decimal_point, ",");
         }
-        generate_bordereau(book, c.project_name, c.client_name, c.date, c.currency, c.tva_rate,
-                           RowList(rows.as_array()), c.options);
+        generate_bordereau(book, Project{c.project_name, c.client_name, c.date, c.currency, c.tva,
+                                         c.options, RowList(rows.as_array())});
         if (c.french_locale) {
             EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the program's locale changed";
         }
