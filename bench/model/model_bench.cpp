@@ -1,4 +1,5 @@
 #include "model/number.h"
+#include "model/outline.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "model/project_file.h"
@@ -173,5 +174,25 @@ void BM_Totals100k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_Totals100k)->Unit(benchmark::kMillisecond);
+
+// The numbers and subtotals of 100,000 rows of which 2,000 are sections (a lot every 500
+// rows, a chapter every 50), as the window recomputes them after every change. Goal: 15 ms.
+void BM_Outline100kWith2kSections(benchmark::State& state) {
+    const Project& p = sample_project();
+    RowList rows;
+    rows.reserve(kRows);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kRows); ++i) {
+        if (i % 50 == 0)
+            rows.push_back(make_section("Section", i % 500 == 0 ? RowKind::Lot : RowKind::Chapter));
+        else
+            rows.push_back_text(p.rows.text(i), p.rows.amount(i), p.rows.kind(i));
+    }
+    for (auto _ : state) {
+        const RowOutline outline(rows, state.range(0) != 0);
+        benchmark::DoNotOptimize(outline.subtotal(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_Outline100kWith2kSections)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -67,7 +67,38 @@ void check_text(const JsonValue& row, std::string_view member, const char* descr
                           " » n'est ni un texte ni un nombre");
 }
 
+bool is_section_number(const JsonValue& value, int level) {
+    switch (value.kind()) {
+    case JsonValue::Kind::Whole:
+        return value.as_whole().digits == std::to_string(level);
+    case JsonValue::Kind::Double:
+        return value.as_double() == level;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+RowKind row_kind(const JsonValue& row) {
+    const JsonValue* section = row.find(kSection);
+    if (section == nullptr || row.find(kQuantite) != nullptr || row.find(kPrixUnit) != nullptr)
+        return RowKind::Price;
+    if (is_section_number(*section, 1))
+        return RowKind::Lot;
+    if (is_section_number(*section, 2))
+        return RowKind::Chapter;
+    return RowKind::Price;
+}
+
+JsonValue make_section(std::string title, RowKind kind) {
+    JsonObject members;
+    members.reserve(2);
+    members.push_back({std::string(kDesignation), JsonValue(std::move(title))});
+    members.push_back(
+        {std::string(kSection), JsonValue(WholeNumber{kind == RowKind::Lot ? "1" : "2"})});
+    return members;
+}
 
 JsonValue new_row() {
     return JsonValue(four_members("Nouvelle désignation", "U", 1.0, 0.0));

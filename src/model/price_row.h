@@ -12,6 +12,17 @@ inline constexpr std::string_view kDesignation = "designation";
 inline constexpr std::string_view kUnite = "unite";
 inline constexpr std::string_view kQuantite = "quantite";
 inline constexpr std::string_view kPrixUnit = "prix_unit";
+inline constexpr std::string_view kSection = "section";
+
+/// What a row is: a price row, or the title of a lot or of a chapter within a lot.
+enum class RowKind : unsigned char { Price, Lot, Chapter };
+
+/// A section row is an object whose "section" member holds 1 (a lot) or 2 (a chapter) and
+/// that has neither "quantite" nor "prix_unit"; any other row is a price row.
+RowKind row_kind(const JsonValue& row);
+
+/// A section row with its title: {"designation": title, "section": 1 or 2}.
+JsonValue make_section(std::string title, RowKind kind);
 
 /// A fresh default row: "Nouvelle désignation", "U", 1.0, 0.0.
 JsonValue new_row();

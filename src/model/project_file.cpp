@@ -121,7 +121,7 @@ public:
                 // The options may come after the rows: both sums are kept.
                 total_ht_centimes_ += round_to_centime(amount);
                 if (keep_)
-                    keep_->push_back_text(row, amount);
+                    keep_->push_back_text(row, amount, row_kind(fields));
                 if (!newline_.empty()) {
                     append_row(text_, row, index, newline_);
                     if (text_.size() >= spill_from_)

@@ -13,7 +13,8 @@ namespace bordereau {
 
 namespace {
 
-const std::vector<std::string_view> kShownMembers = {kDesignation, kUnite, kQuantite, kPrixUnit};
+const std::vector<std::string_view> kShownMembers = {kDesignation, kUnite, kQuantite, kPrixUnit,
+                                                     kSection};
 
 } // namespace
 
@@ -41,15 +42,21 @@ JsonValue RowList::operator[](std::size_t i) const {
     return row_fields(text(i));
 }
 
-void RowList::push_back(const JsonValue& row) {
-    const double amount = row_amount(row);
-    push_back_text(to_json(row, ""), amount);
+bool RowList::has_sections() const {
+    return std::any_of(kinds_.begin(), kinds_.end(),
+                       [](RowKind kind) { return kind != RowKind::Price; });
 }
 
-void RowList::push_back_text(std::string_view compact, double amount) {
+void RowList::push_back(const JsonValue& row) {
+    const double amount = row_amount(row);
+    push_back_text(to_json(row, ""), amount, row_kind(row));
+}
+
+void RowList::push_back_text(std::string_view compact, double amount, RowKind kind) {
     text_ += compact;
     ends_.push_back(text_.size());
     amounts_.push_back(amount);
+    kinds_.push_back(kind);
 }
 
 void RowList::insert(std::size_t at, const JsonValue& row) {
@@ -58,6 +65,7 @@ void RowList::insert(std::size_t at, const JsonValue& row) {
     text_.insert(start(at), compact);
     ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), start(at));
     amounts_.insert(amounts_.begin() + static_cast<std::ptrdiff_t>(at), amount);
+    kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(at), row_kind(row));
     for (std::size_t k = at; k < ends_.size(); ++k)
         ends_[k] += compact.size();
 }
@@ -70,6 +78,7 @@ void RowList::replace(std::size_t i, const JsonValue& row) {
     for (std::size_t k = i; k < ends_.size(); ++k)
         ends_[k] = ends_[k] - old_size + compact.size();
     amounts_[i] = amount;
+    kinds_[i] = row_kind(row);
 }
 
 void RowList::replace(std::size_t i, const RowList& from, std::size_t j) {
@@ -79,13 +88,14 @@ void RowList::replace(std::size_t i, const RowList& from, std::size_t j) {
     for (std::size_t k = i; k < ends_.size(); ++k)
         ends_[k] = ends_[k] - old_size + compact.size();
     amounts_[i] = from.amounts_[j];
+    kinds_[i] = from.kinds_[j];
 }
 
 RowList RowList::picked(const std::vector<std::size_t>& positions) const {
     RowList result;
     result.reserve(positions.size());
     for (const std::size_t i : positions)
-        result.push_back_text(text(i), amounts_[i]);
+        result.push_back_text(text(i), amounts_[i], kinds_[i]);
     return result;
 }
 
@@ -102,6 +112,8 @@ void RowList::insert(std::size_t at, const RowList& block) {
                  block_ends.end());
     amounts_.insert(amounts_.begin() + static_cast<std::ptrdiff_t>(at), block.amounts_.begin(),
                     block.amounts_.end());
+    kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(at), block.kinds_.begin(),
+                  block.kinds_.end());
 }
 
 void RowList::insert_at(const std::vector<std::size_t>& positions, const RowList& block) {
@@ -114,10 +126,10 @@ void RowList::insert_at(const std::vector<std::size_t>& positions, const RowList
     std::size_t next = 0;
     while (kept < size() || next < block.size()) {
         if (next < block.size() && positions[next] == merged.size()) {
-            merged.push_back_text(block.text(next), block.amounts_[next]);
+            merged.push_back_text(block.text(next), block.amounts_[next], block.kinds_[next]);
             ++next;
         } else {
-            merged.push_back_text(text(kept), amounts_[kept]);
+            merged.push_back_text(text(kept), amounts_[kept], kinds_[kept]);
             ++kept;
         }
     }
@@ -147,6 +159,9 @@ void RowList::rotate(std::size_t first, std::size_t middle, std::size_t last) {
     std::rotate(amounts_.begin() + static_cast<std::ptrdiff_t>(first),
                 amounts_.begin() + static_cast<std::ptrdiff_t>(middle),
                 amounts_.begin() + static_cast<std::ptrdiff_t>(last));
+    std::rotate(kinds_.begin() + static_cast<std::ptrdiff_t>(first),
+                kinds_.begin() + static_cast<std::ptrdiff_t>(middle),
+                kinds_.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 void RowList::erase(std::vector<std::size_t> positions) {
@@ -166,6 +181,7 @@ void RowList::erase(std::vector<std::size_t> positions) {
             write += length;
             ends_[kept] = write;
             amounts_[kept] = amounts_[i];
+            kinds_[kept] = kinds_[i];
             ++kept;
         }
         old_start = old_end;
@@ -173,17 +189,20 @@ void RowList::erase(std::vector<std::size_t> positions) {
     text_.resize(write);
     ends_.resize(kept);
     amounts_.resize(kept);
+    kinds_.resize(kept);
 }
 
 void RowList::clear() {
     text_.clear();
     ends_.clear();
     amounts_.clear();
+    kinds_.clear();
 }
 
 void RowList::reserve(std::size_t rows) {
     ends_.reserve(rows);
     amounts_.reserve(rows);
+    kinds_.reserve(rows);
 }
 
 bool operator==(const RowList& a, const RowList& b) {

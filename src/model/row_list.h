@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/price_row.h"
 #include "json/json_value.h"
 
 #include <cstddef>
@@ -10,16 +11,17 @@
 
 namespace bordereau {
 
-/// The members a row shows, totals and checks: designation, unit, quantity, unit price.
+/// The members a row shows, totals and checks: designation, unit, quantity, unit price and
+/// section.
 const std::vector<std::string_view>& shown_row_members();
 
-/// A row's designation, unit, quantity and unit price members as present, others left out,
-/// from its compact JSON text; a row that is not an object comes back as its value.
+/// A row's shown members as present, others left out, from its compact JSON text; a row
+/// that is not an object comes back as its value.
 JsonValue row_fields(std::string_view compact);
 
-/// The price rows of a project, in order, each held as its compact JSON text in one
-/// buffer with its amount beside it: a row costs about its size in the file, however
-/// small or odd it is, and totals need no reading of numbers.
+/// The rows of a project, in order, each held as its compact JSON text in one buffer with
+/// its amount and kind beside it: a row costs about its size in the file, however small or
+/// odd it is, and totals need no reading of numbers.
 class RowList {
 public:
     RowList() = default;
@@ -31,17 +33,21 @@ public:
 
     /// The row's compact JSON text, every member kept in order.
     std::string_view text(std::size_t i) const;
-    /// The row's designation, unit, quantity and unit price members, as present; others are
-    /// left out. A row that is not an object comes back as its value.
+    /// The row's shown members (row_fields), as present; others are left out. A row that is
+    /// not an object comes back as its value.
     JsonValue operator[](std::size_t i) const;
-    /// Quantity × unit price, as row_amount gives it.
+    /// Quantity × unit price, as row_amount gives it; 0 for a section row.
     double amount(std::size_t i) const { return amounts_[i]; }
+    /// Whether the row is a price row or a section row, as row_kind gives it.
+    RowKind kind(std::size_t i) const { return kinds_[i]; }
+    /// True when at least one row is a section row.
+    bool has_sections() const;
 
     /// Adds a row at the end. Throws NumberError when its amount cannot be computed.
     void push_back(const JsonValue& row);
     /// Adds a row given as compact JSON text (as CompactJsonBuilder writes it) whose amount
-    /// is known.
-    void push_back_text(std::string_view compact, double amount);
+    /// and kind are known.
+    void push_back_text(std::string_view compact, double amount, RowKind kind);
     /// Inserts `row` before position `at`. Throws NumberError as push_back.
     void insert(std::size_t at, const JsonValue& row);
     /// Replaces row `i`. Throws NumberError as push_back.
@@ -73,6 +79,7 @@ private:
     std::string text_;
     std::vector<std::size_t> ends_;
     std::vector<double> amounts_;
+    std::vector<RowKind> kinds_;
 };
 
 } // namespace bordereau

@@ -264,6 +264,55 @@ TEST(ProjectFile, RowsAreKeptAsRead) {
     EXPECT_EQ(project_json(p, "\n"), project_json(again, "\n"));
 }
 
+// Section rows are saved as they are read; "section" with a quantity or a price, or with
+// another value than 1 or 2, leaves a price row whose extra member is kept.
+TEST(ProjectFile, SectionRowsAreKeptAsReadAndRecognised) {
+    const std::string text = "{\n"
+                             "  \"project_name\": \"P\",\n"
+                             "  \"client_name\": \"C\",\n"
+                             "  \"date\": \"D\",\n"
+                             "  \"currency\": \"MAD\",\n"
+                             "  \"tva\": \"20\",\n"
+                             "  \"rows\": [\n"
+                             "    {\n"
+                             "      \"designation\": \"LOT 1 \u2014 GROS \u0152UVRE\",\n"
+                             "      \"section\": 1\n"
+                             "    },\n"
+                             "    {\n"
+                             "      \"section\": 2,\n"
+                             "      \"designation\": \"1. TERRASSEMENTS\",\n"
+                             "      \"note\": \"gard\u00e9e\"\n"
+                             "    },\n"
+                             "    {\n"
+                             "      \"designation\": \"Fouilles\",\n"
+                             "      \"section\": 2,\n"
+                             "      \"quantite\": 3,\n"
+                             "      \"prix_unit\": 10\n"
+                             "    },\n"
+                             "    {\n"
+                             "      \"designation\": \"Trois\",\n"
+                             "      \"section\": 3\n"
+                             "    },\n"
+                             "    {\n"
+                             "      \"designation\": \"Texte\",\n"
+                             "      \"section\": \"1\"\n"
+                             "    },\n"
+                             "    {\n"
+                             "      \"section\": 2.0\n"
+                             "    }\n"
+                             "  ]\n"
+                             "}";
+    const Project p = parse_project(text);
+    const std::vector<RowKind> kinds = {RowKind::Lot,   RowKind::Chapter, RowKind::Price,
+                                        RowKind::Price, RowKind::Price,   RowKind::Chapter};
+    ASSERT_EQ(kinds.size(), p.rows.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(kinds[i], p.rows.kind(i)) << "row " << i;
+    EXPECT_EQ(30.0, p.rows.amount(2));
+    EXPECT_EQ(text, project_json(p, "\n"));
+    EXPECT_EQ(30.0, check_project_text(text).total_ht);
+}
+
 TEST(ProjectFile, NumbersAreRewrittenInNumberText) {
     const Project p = parse_project(R"({"rows": [{"quantite": 1.50, "prix_unit": 1E2,
         "a": 0.000015, "b": 1e16, "c": 250, "d": -0.0, "e": 1e400}]})");

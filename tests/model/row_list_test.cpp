@@ -10,12 +10,19 @@
 namespace bordereau {
 namespace {
 
-// Rows of different lengths and amounts, so that a misplaced end or amount shows.
+// Rows of different lengths, amounts and kinds, so that a misplaced end, amount or kind
+// shows.
 RowList numbered(std::size_t count, const std::string& prefix = "L") {
     RowList rows;
-    for (std::size_t i = 0; i < count; ++i)
-        rows.push_back(make_row(prefix + std::string(i + 1, 'x'), "U", static_cast<double>(i + 1),
-                                10.0 * static_cast<double>(i + 1)));
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string designation = prefix + std::string(i + 1, 'x');
+        if (i % 3 == 1)
+            rows.push_back(
+                make_section(std::move(designation), i % 2 == 0 ? RowKind::Lot : RowKind::Chapter));
+        else
+            rows.push_back(make_row(std::move(designation), "U", static_cast<double>(i + 1),
+                                    10.0 * static_cast<double>(i + 1)));
+    }
     return rows;
 }
 
@@ -29,8 +36,10 @@ RowList expected(const RowList& source, const std::vector<std::size_t>& order) {
 
 void expect_same(const RowList& actual, const RowList& wanted) {
     ASSERT_TRUE(actual == wanted);
-    for (std::size_t i = 0; i < wanted.size(); ++i)
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
         EXPECT_EQ(actual.amount(i), wanted.amount(i)) << "row " << i;
+        EXPECT_EQ(actual.kind(i), wanted.kind(i)) << "row " << i;
+    }
 }
 
 struct RotateCase {
