@@ -44,6 +44,10 @@ public:
                                           const QString&) override {
         return std::nullopt;
     }
+    std::optional<bordereau::SectionFields> ask_section(QWidget*, const QString&,
+                                                        const bordereau::SectionFields&) override {
+        return std::nullopt;
+    }
     bool open_with_desktop(const QString&) override { return false; }
 };
 

@@ -13,10 +13,12 @@
 #include "ui/padding.h"
 #include "ui/pasted_rows.h"
 #include "ui/price_table_model.h"
+#include "ui/section_spans.h"
 #include "ui/shown_text.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
 #include "json/errors.h"
+#include "json/json_reader.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -33,6 +35,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -47,6 +50,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <numeric>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -201,6 +205,26 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_of(const Positions& rows) 
         }
     }
     return runs;
+}
+
+// The section row `compact` at the level `kind`, with the title `title` when one is given; its
+// other members stay as they were, in their order.
+JsonValue section_row(std::string_view compact, std::optional<std::string> title, RowKind kind) {
+    JsonValue row = parse_json(compact);
+    JsonObject& members = row.as_object();
+    bool titled = false;
+    for (JsonMember& member : members) {
+        if (member.key == kSection) {
+            member.value = WholeNumber{kind == RowKind::Lot ? "1" : "2"};
+        } else if (member.key == kDesignation && title) {
+            member.value = std::move(*title);
+            titled = true;
+        }
+    }
+    if (title && !titled) {
+        members.insert(members.begin(), {std::string(kDesignation), std::move(*title)});
+    }
+    return row;
 }
 
 } // namespace
@@ -429,6 +453,7 @@ void BordereauApp::_build_table_panel(QFrame* area) {
     tree = new QTableView(area);
     tree->setObjectName(QStringLiteral("tree"));
     tree->setModel(model_);
+    follow_section_spans(*tree, *model_);
     tree->setFont(theme_font(FONT_BODY));
     tree->setFrameShape(QFrame::NoFrame);
     tree->setShowGrid(false);
@@ -494,10 +519,15 @@ void BordereauApp::_connect_actions() {
     on(actions.edit, QStringLiteral("La ligne n'a pas pu être ouverte."), [this] {
         const QModelIndex current = tree->currentIndex();
         if (current.isValid()) {
-            _open_edit_dialog(static_cast<std::size_t>(current.row()));
+            _edit_row(static_cast<std::size_t>(current.row()));
         }
     });
     on(actions.insert, row_failure, [this] { _insert_row(); });
+    on(actions.insert_section, QStringLiteral("La section n'a pas pu être ajoutée."),
+       [this] { _insert_section(); });
+    on(actions.raise_section, rows_failure, [this] { _set_section_level(RowKind::Lot); });
+    on(actions.lower_section, rows_failure, [this] { _set_section_level(RowKind::Chapter); });
+    on(actions.select_block, rows_failure, [this] { _select_block(); });
     on(actions.add, row_failure, [this] { _add_row(); });
     on(actions.duplicate, rows_failure, [this] { _duplicate_selected(); });
     on(actions.move_up, rows_failure, [this] { _move_selected(-1); });
@@ -521,7 +551,7 @@ void BordereauApp::_connect_actions() {
     // Return and double-click on a row both activate it.
     connect(tree, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         guard_.run(this, QStringLiteral("La ligne n'a pas pu être ouverte."),
-                   [this, row = index.row()] { _open_edit_dialog(static_cast<std::size_t>(row)); });
+                   [this, row = index.row()] { _edit_row(static_cast<std::size_t>(row)); });
     });
 
     addActions({actions.add, actions.undo, actions.redo, actions.open, actions.save,
@@ -532,9 +562,11 @@ void BordereauApp::_connect_actions() {
         line->setSeparator(true);
         return line;
     };
-    tree->addActions({actions.edit, actions.insert, actions.duplicate, actions.move_up,
-                      actions.move_down, actions.remove, separator(), actions.copy, actions.paste,
-                      separator(), actions.undo, actions.redo});
+    tree->addActions({actions.edit, actions.insert, actions.insert_section, actions.duplicate,
+                      actions.move_up, actions.move_down, actions.remove, separator(),
+                      actions.raise_section, actions.lower_section, actions.select_block,
+                      separator(), actions.copy, actions.paste, separator(), actions.undo,
+                      actions.redo});
 
     connect(model_, &PriceTableModel::rows_changed, this, [this] {
         _update_totals();
@@ -640,6 +672,18 @@ void BordereauApp::_update_action_states() {
         last = std::max(last, range.bottom());
     }
     const bool any = first >= 0;
+    bool lots = false;
+    bool chapters = false;
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom() && !(lots && chapters); ++row) {
+            const RowKind kind = rows.kind(static_cast<std::size_t>(row));
+            lots = lots || kind == RowKind::Lot;
+            chapters = chapters || kind == RowKind::Chapter;
+        }
+    }
+    actions.raise_section->setEnabled(chapters);
+    actions.lower_section->setEnabled(lots);
+    actions.select_block->setEnabled(tree->currentIndex().isValid());
     actions.edit->setEnabled(tree->currentIndex().isValid());
     actions.duplicate->setEnabled(any);
     actions.copy->setEnabled(any);
@@ -744,10 +788,24 @@ void BordereauApp::_copy_selected() {
     if (selected.empty()) {
         return;
     }
-    QGuiApplication::clipboard()->setText(copied_rows_text(rows.picked(selected)));
+    // Text for other programs, and the rows themselves, every member kept, for this one.
+    const RowList picked = rows.picked(selected);
+    auto* data = new QMimeData;
+    data->setText(copied_rows_text(picked));
+    data->setData(QString::fromLatin1(kRowsMimeType), copied_rows_json(picked));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void BordereauApp::_paste() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString rows_type = QString::fromLatin1(kRowsMimeType);
+    if (data != nullptr && data->hasFormat(rows_type)) {
+        RowList block = read_copied_rows(data->data(rows_type));
+        if (!block.empty()) {
+            _insert_block(QStringLiteral("Coller"), _below_current(), std::move(block));
+        }
+        return;
+    }
     auto pasted = read_pasted_rows(QGuiApplication::clipboard()->text());
     if (const auto* refusal = std::get_if<PasteRefusal>(&pasted)) {
         dialogs_.error(this, QStringLiteral("Erreur"), refusal_message(*refusal));
@@ -780,6 +838,87 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
     });
     dialog->show();
     return dialog;
+}
+
+void BordereauApp::_edit_row(std::size_t idx) {
+    const RowKind kind = rows.kind(idx);
+    if (kind == RowKind::Price) {
+        _open_edit_dialog(idx);
+        return;
+    }
+    const SectionFields before{QString::fromStdString(edit_text(rows[idx], kDesignation)), kind};
+    const std::optional<SectionFields> after =
+        dialogs_.ask_section(this, QStringLiteral("Modifier la section"), before);
+    if (!after || (after->title == before.title && after->kind == before.kind)) {
+        return;
+    }
+    RowList edited;
+    edited.push_back(section_row(rows.text(idx), after->title.toStdString(), after->kind));
+    undo_stack_->push(new ReplaceRowCommand(
+        *model_, [this](const Positions& rows_now) { select_positions(rows_now); }, idx,
+        std::move(edited)));
+}
+
+void BordereauApp::_insert_section() {
+    const std::size_t at = _below_current();
+    // Below another section the new one is most often a chapter; the first one, a lot.
+    RowKind kind = RowKind::Lot;
+    for (std::size_t i = at; i-- > 0;) {
+        if (rows.kind(i) != RowKind::Price) {
+            kind = RowKind::Chapter;
+            break;
+        }
+    }
+    const std::optional<SectionFields> answer =
+        dialogs_.ask_section(this, QStringLiteral("Insérer une section"), {QString(), kind});
+    if (!answer) {
+        return;
+    }
+    RowList block;
+    block.push_back(make_section(answer->title.toStdString(), answer->kind));
+    _insert_block(QStringLiteral("Insérer une section"), at, std::move(block));
+}
+
+void BordereauApp::_set_section_level(RowKind kind) {
+    const RowKind other = kind == RowKind::Lot ? RowKind::Chapter : RowKind::Lot;
+    const Positions selected = selected_positions();
+    Positions changed;
+    RowList replacements;
+    for (const std::size_t i : selected) {
+        if (rows.kind(i) == other) {
+            changed.push_back(i);
+            replacements.push_back(section_row(rows.text(i), std::nullopt, kind));
+        }
+    }
+    if (changed.empty()) {
+        return;
+    }
+    undo_stack_->push(new ReplaceRowsCommand(
+        kind == RowKind::Lot ? QStringLiteral("Passer en lot")
+                             : QStringLiteral("Passer en chapitre"),
+        *model_, [this](const Positions& rows_now) { select_positions(rows_now); },
+        std::move(changed), std::move(replacements), selected));
+}
+
+void BordereauApp::_select_block() {
+    const QModelIndex current = tree->currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    auto first = static_cast<std::size_t>(current.row());
+    if (rows.kind(first) == RowKind::Price) {
+        // The nearest section row above holds it: nothing between them closes that section.
+        std::size_t above = first;
+        while (above > 0 && rows.kind(above - 1) == RowKind::Price) {
+            --above;
+        }
+        if (above > 0) {
+            first = above - 1;
+        }
+    }
+    Positions block(model_->outline().block_end(first) - first);
+    std::iota(block.begin(), block.end(), first);
+    select_positions(block);
 }
 
 Project BordereauApp::current_project() const {

@@ -86,6 +86,18 @@ public:
     void _paste();
     /// Opens the edit dialog for rows[idx] and returns at once.
     EditDialog* _open_edit_dialog(std::size_t idx);
+    /// Opens the row's own dialog: the section dialog for a section row, the edit dialog for a
+    /// price row. A confirmed change is one undoable step that keeps the row's other members.
+    void _edit_row(std::size_t idx);
+    /// Asks for a section's title and level and inserts it below the current row (at the end
+    /// when none), selected and in view; undoable.
+    void _insert_section();
+    /// Gives the selected section rows of the other level the level `kind` (lot or chapter),
+    /// every other member kept, as one undoable step.
+    void _set_section_level(RowKind kind);
+    /// Selects the current row's block: a section row with the rows of its section, a price
+    /// row with the block of the innermost section holding it (the row alone when none).
+    void _select_block();
     /// Writes the project into its file, or asks where as _save_json does when it has none.
     void _save();
     /// Asks where to save and writes the project file there atomically. Throws ProjectError

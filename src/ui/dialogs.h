@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/price_row.h"
 #include "json/errors.h"
 
 #include <QList>
@@ -15,6 +16,12 @@ namespace bordereau {
 struct FileFilter {
     QString name;
     QString pattern;
+};
+
+/// A section row as the section dialog shows it: its title and its level, lot or chapter.
+struct SectionFields {
+    QString title;
+    RowKind kind = RowKind::Lot;
 };
 
 /// The answers to "save the changes first?".
@@ -46,6 +53,11 @@ public:
                                                   const QList<FileFilter>& filters,
                                                   const QString& default_suffix,
                                                   const QString& initial_name) = 0;
+
+    /// Asks for a section's title and level ("Lot" or "Chapitre"), starting from `initial`;
+    /// nothing when the user cancels.
+    virtual std::optional<SectionFields> ask_section(QWidget* parent, const QString& title,
+                                                     const SectionFields& initial) = 0;
 
     /// Hands the file to the application the desktop associates with it, without waiting.
     /// False when the desktop could not.

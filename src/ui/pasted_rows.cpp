@@ -2,6 +2,8 @@
 
 #include "model/price_row.h"
 #include "ui/shown_text.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
 
 #include <QList>
 #include <QStringList>
@@ -187,11 +189,41 @@ QString copied_rows_text(const RowList& rows) {
     QString text;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const JsonValue row = rows[i];
+        if (rows.kind(i) != RowKind::Price) {
+            text += cell(edit_text(row, kDesignation)) + QLatin1Char('\n');
+            continue;
+        }
         text += cell(edit_text(row, kDesignation)) + QLatin1Char('\t') +
                 cell(edit_text(row, kUnite)) + QLatin1Char('\t') + cell(edit_text(row, kQuantite)) +
                 QLatin1Char('\t') + cell(edit_text(row, kPrixUnit)) + QLatin1Char('\n');
     }
     return text;
+}
+
+QByteArray copied_rows_json(const RowList& rows) {
+    QByteArray json("[");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            json += ", ";
+        }
+        const std::string_view row = rows.text(i);
+        json.append(row.data(), static_cast<qsizetype>(row.size()));
+    }
+    json += ']';
+    return json;
+}
+
+RowList read_copied_rows(const QByteArray& json) {
+    const JsonValue value =
+        parse_json(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+    if (value.kind() != JsonValue::Kind::Array) {
+        throw ProjectError("Les lignes copiées ne forment pas une liste.");
+    }
+    const JsonArray& rows = value.as_array();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        validate_row(rows[i], i);
+    }
+    return RowList(rows);
 }
 
 } // namespace bordereau

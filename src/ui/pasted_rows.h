@@ -2,6 +2,7 @@
 
 #include "model/row_list.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -27,7 +28,18 @@ std::variant<RowList, PasteRefusal> read_pasted_rows(const QString& text);
 QString refusal_message(const PasteRefusal& refusal);
 
 /// The rows as tab-separated lines (designation, unit, quantity, unit price), cells with a tab,
-/// line break or quote quoted as spreadsheets do, so that read_pasted_rows reads them back.
+/// line break or quote quoted as spreadsheets do, so that read_pasted_rows reads them back. A
+/// section row is its title alone on its line.
 QString copied_rows_text(const RowList& rows);
+
+/// The clipboard format that carries rows from this program to itself, every member kept.
+inline constexpr const char* kRowsMimeType = "application/x-bordereau-rows";
+
+/// The rows as one compact JSON array, each row's text as the project holds it.
+QByteArray copied_rows_json(const RowList& rows);
+
+/// The rows of a copied_rows_json array. Throws ProjectError, naming the row, when the text is
+/// not such an array or a row could not be shown, totalled and saved.
+RowList read_copied_rows(const QByteArray& json);
 
 } // namespace bordereau

@@ -4,7 +4,12 @@
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "ui/shown_text.h"
+#include "ui/theme.h"
 
+#include <QBrush>
+#include <QFont>
+
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -50,11 +55,12 @@ QString shown_member(const JsonValue& row, std::string_view member) {
     }
 }
 
-QString cell_text(const JsonValue& row, int index, PriceTableModel::Column column, bool centimes) {
+QString cell_text(const JsonValue& row, std::size_t number, PriceTableModel::Column column,
+                  bool centimes) {
     using Column = PriceTableModel::Column;
     switch (column) {
     case Column::Num:
-        return QString::number(index + 1);
+        return QString::number(number);
     case Column::Designation:
         return shown_member(row, kDesignation);
     case Column::Unite:
@@ -67,6 +73,29 @@ QString cell_text(const JsonValue& row, int index, PriceTableModel::Column colum
         return QString::fromStdString(format_amount(counted_amount(row_amount(row), centimes)));
     }
     return {};
+}
+
+// A section row shows its title and its subtotal only.
+QString section_cell_text(const JsonValue& row, double subtotal, PriceTableModel::Column column) {
+    using Column = PriceTableModel::Column;
+    switch (column) {
+    case Column::Designation:
+        return shown_member(row, kDesignation);
+    case Column::Montant:
+        return QString::fromStdString(format_amount(subtotal));
+    default:
+        return {};
+    }
+}
+
+// Section rows take no number: the rows below a change keep theirs unless price rows came or went.
+bool holds_price_rows(const RowList& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows.kind(i) == RowKind::Price) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // True when the ascending positions follow each other.
@@ -83,6 +112,7 @@ void PriceTableModel::set_centimes(bool centimes) {
         return;
     }
     centimes_ = centimes;
+    recount();
     if (!rows_.empty()) {
         const int column = static_cast<int>(Column::Montant);
         emit dataChanged(index(0, column), index(static_cast<int>(rows_.size()) - 1, column),
@@ -92,6 +122,7 @@ void PriceTableModel::set_centimes(bool centimes) {
 
 void PriceTableModel::reset() {
     beginResetModel();
+    recount();
     endResetModel();
     emit rows_changed();
 }
@@ -99,6 +130,7 @@ void PriceTableModel::reset() {
 void PriceTableModel::swap_rows(RowList& rows) {
     beginResetModel();
     std::swap(rows_, rows);
+    recount();
     endResetModel();
     emit rows_changed();
 }
@@ -110,6 +142,29 @@ void PriceTableModel::renumbered(std::size_t first, std::size_t end) {
     }
 }
 
+void PriceTableModel::recount() {
+    outline_ = RowOutline(rows_, centimes_);
+}
+
+void PriceTableModel::enclosing_subtotals_changed(std::size_t first) {
+    // The row before `first` lies in at most one chapter and one lot: the nearest chapter with
+    // no lot after it, and the nearest lot.
+    const int column = static_cast<int>(Column::Montant);
+    bool chapter_seen = false;
+    for (std::size_t i = std::min(first, rows_.size()); i-- > 0;) {
+        const RowKind kind = rows_.kind(i);
+        if (kind == RowKind::Price || (kind == RowKind::Chapter && chapter_seen)) {
+            continue;
+        }
+        const QModelIndex cell = index(static_cast<int>(i), column);
+        emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
+        if (kind == RowKind::Lot) {
+            return;
+        }
+        chapter_seen = true;
+    }
+}
+
 void PriceTableModel::insert_rows(std::size_t at, const RowList& block) {
     if (block.empty()) {
         return;
@@ -117,19 +172,24 @@ void PriceTableModel::insert_rows(std::size_t at, const RowList& block) {
     const int first = static_cast<int>(at);
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(block.size()) - 1);
     rows_.insert(at, block);
+    recount();
     endInsertRows();
-    renumbered(at + block.size(), rows_.size());
+    if (holds_price_rows(block)) {
+        renumbered(at + block.size(), rows_.size());
+    }
+    enclosing_subtotals_changed(at);
     emit rows_changed();
 }
 
 template <typename Change>
 void PriceTableModel::replace_span(std::size_t first, std::size_t old_count, std::size_t new_count,
-                                   Change change) {
+                                   bool numbers_moved, Change change) {
     const int top = static_cast<int>(first);
     if (old_count > 0) {
         beginRemoveRows(QModelIndex(), top, top + static_cast<int>(old_count) - 1);
     }
     change();
+    recount();
     gap_at_ = first;
     gap_ = new_count;
     if (old_count > 0) {
@@ -141,9 +201,10 @@ void PriceTableModel::replace_span(std::size_t first, std::size_t old_count, std
         endInsertRows();
     }
     gap_ = 0;
-    if (old_count != new_count) {
+    if (old_count != new_count && numbers_moved) {
         renumbered(first + new_count, rows_.size());
     }
+    enclosing_subtotals_changed(first);
     emit rows_changed();
 }
 
@@ -159,7 +220,7 @@ void PriceTableModel::insert_rows_at(const std::vector<std::size_t>& positions,
     // The rows now between the first and last new positions are shown again with the new
     // ones among them: one removal and one insertion, however spread the positions are.
     const std::size_t span = positions.back() - positions.front() + 1;
-    replace_span(positions.front(), span - positions.size(), span,
+    replace_span(positions.front(), span - positions.size(), span, holds_price_rows(block),
                  [&] { rows_.insert_at(positions, block); });
 }
 
@@ -172,20 +233,64 @@ RowList PriceTableModel::take_rows(const std::vector<std::size_t>& positions) {
         const int first = static_cast<int>(positions.front());
         beginRemoveRows(QModelIndex(), first, static_cast<int>(positions.back()));
         rows_.erase(positions);
+        recount();
         endRemoveRows();
-        renumbered(positions.front(), rows_.size());
+        if (holds_price_rows(taken)) {
+            renumbered(positions.front(), rows_.size());
+        }
+        enclosing_subtotals_changed(positions.front());
         emit rows_changed();
         return taken;
     }
     const std::size_t span = positions.back() - positions.front() + 1;
-    replace_span(positions.front(), span, span - positions.size(), [&] { rows_.erase(positions); });
+    replace_span(positions.front(), span, span - positions.size(), holds_price_rows(taken),
+                 [&] { rows_.erase(positions); });
     return taken;
 }
 
 void PriceTableModel::replace_row(std::size_t i, const RowList& from, std::size_t j) {
+    const bool numbers_moved =
+        (rows_.kind(i) == RowKind::Price) != (from.kind(j) == RowKind::Price);
     rows_.replace(i, from, j);
+    recount();
     const int row = static_cast<int>(i);
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+    if (numbers_moved) {
+        renumbered(i + 1, rows_.size());
+    }
+    enclosing_subtotals_changed(i);
+    emit rows_changed();
+}
+
+void PriceTableModel::swap_rows_at(const std::vector<std::size_t>& positions, RowList& from) {
+    if (positions.empty()) {
+        return;
+    }
+    // One pass over all the rows, however many are replaced and wherever they are.
+    RowList replaced = rows_.picked(positions);
+    RowList merged;
+    merged.reserve(rows_.size());
+    bool numbers_moved = false;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (next < positions.size() && positions[next] == i) {
+            numbers_moved = numbers_moved || (rows_.kind(i) == RowKind::Price) !=
+                                                 (from.kind(next) == RowKind::Price);
+            merged.push_back_text(from.text(next), from.amount(next), from.kind(next));
+            ++next;
+        } else {
+            merged.push_back_text(rows_.text(i), rows_.amount(i), rows_.kind(i));
+        }
+    }
+    rows_ = std::move(merged);
+    from = std::move(replaced);
+    recount();
+    emit dataChanged(index(static_cast<int>(positions.front()), 0),
+                     index(static_cast<int>(positions.back()), kColumnCount - 1));
+    if (numbers_moved) {
+        renumbered(positions.back() + 1, rows_.size());
+    }
+    enclosing_subtotals_changed(positions.front());
     emit rows_changed();
 }
 
@@ -214,8 +319,21 @@ void PriceTableModel::move_rows(const std::vector<std::size_t>& positions, int s
         endMoveRows();
         run_start = run_end + 1;
     }
-    renumbered(step < 0 ? positions.front() - 1 : positions.front(),
-               step < 0 ? positions.back() + 1 : positions.back() + 2);
+    recount();
+    const std::size_t first = step < 0 ? positions.front() - 1 : positions.front();
+    const std::size_t end = step < 0 ? positions.back() + 1 : positions.back() + 2;
+    renumbered(first, end);
+    // A section row among the moved ones may have gained or lost rows of its block.
+    for (std::size_t i = first; i < end; ++i) {
+        if (rows_.kind(i) != RowKind::Price) {
+            const int column = static_cast<int>(Column::Montant);
+            emit dataChanged(index(static_cast<int>(first), column),
+                             index(static_cast<int>(end) - 1, column),
+                             {Qt::DisplayRole, Qt::ToolTipRole});
+            break;
+        }
+    }
+    enclosing_subtotals_changed(first);
     emit rows_changed();
 }
 
@@ -240,12 +358,16 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
+    const std::size_t row = source_row(index.row());
+    const RowKind kind = rows_.kind(row);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
         // A cut-off cell shows its whole text, up to the window's display cap, as its tooltip.
-        const QString text = cell_text(rows_[source_row(index.row())], index.row(),
-                                       static_cast<Column>(index.column()), centimes_);
+        const auto column = static_cast<Column>(index.column());
+        const QString text = kind == RowKind::Price
+                                 ? cell_text(rows_[row], outline_.number(row), column, centimes_)
+                                 : section_cell_text(rows_[row], outline_.subtotal(row), column);
         if (role == Qt::ToolTipRole && text.isEmpty()) {
             return {};
         }
@@ -253,6 +375,18 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::TextAlignmentRole:
         return static_cast<int>(info(index.column()).alignment);
+    case Qt::FontRole:
+        if (kind != RowKind::Price) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (kind != RowKind::Price) {
+            return QBrush(kind == RowKind::Lot ? LOT_BG : CHAPTER_BG);
+        }
+        return {};
     default:
         return {};
     }

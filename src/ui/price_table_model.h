@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/outline.h"
 #include "model/row_list.h"
 
 #include <QAbstractTableModel>
@@ -14,6 +15,8 @@ class BordereauApp;
 /// The price rows, owned here, as a six-column table. Keeps no object per cell: each text
 /// is formatted when the view asks for it. Every change says exactly which rows it touched,
 /// so views keep their scroll position, selection and current row; only set_rows resets.
+/// A section row shows its title in bold on a tinted band and its subtotal as its amount; price
+/// rows are numbered through the project, section rows not.
 class PriceTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -24,6 +27,8 @@ public:
     explicit PriceTableModel(QObject* parent = nullptr);
 
     const RowList& rows() const { return rows_; }
+    /// The price numbers, subtotals and blocks of the rows as they are now.
+    const RowOutline& outline() const { return outline_; }
 
     /// Takes `rows` in place of the current ones, which come back in it (a reset).
     void swap_rows(RowList& rows);
@@ -35,6 +40,9 @@ public:
     RowList take_rows(const std::vector<std::size_t>& positions);
     /// Replaces row `i` with row `j` of `from`.
     void replace_row(std::size_t i, const RowList& from, std::size_t j);
+    /// Replaces the rows at `positions` (ascending, one per row of `from`) with the rows of
+    /// `from`, in order; the rows replaced come back in `from`.
+    void swap_rows_at(const std::vector<std::size_t>& positions, RowList& from);
     /// Moves each row at `positions` (ascending) one place up (`step` -1) or down (+1); the
     /// rows must not be at the edge they move to.
     void move_rows(const std::vector<std::size_t>& positions, int step);
@@ -62,15 +70,21 @@ private:
     friend class BordereauApp;
 
     // Replaces a spread-out change by two plain ones over the span [first, first + old_count):
-    // those rows leave, then new_count rows arrive. `change` turns rows_ into its final state.
+    // those rows leave, then new_count rows arrive. `change` turns rows_ into its final state;
+    // `numbers_moved` when price rows came or went, so that the rows below have new numbers.
     template <typename Change>
     void replace_span(std::size_t first, std::size_t old_count, std::size_t new_count,
-                      Change change);
+                      bool numbers_moved, Change change);
     std::size_t source_row(int row) const;
     // Rows [first, end) moved to other numbers: their "#" cells changed.
     void renumbered(std::size_t first, std::size_t end);
+    // Counts the outline again from the rows as they are now.
+    void recount();
+    // Rows changed from `first` on: the sections holding the row before it have new subtotals.
+    void enclosing_subtotals_changed(std::size_t first);
 
     RowList rows_;
+    RowOutline outline_;
     // Between the two halves of replace_span: rows of rows_ not yet shown, from gap_at_ on.
     std::size_t gap_at_ = 0;
     std::size_t gap_ = 0;

@@ -1,5 +1,7 @@
 #include "ui/qt_dialogs.h"
 
+#include "ui/section_dialog.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -59,6 +61,15 @@ bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString&
     return make_message_box(parent, QMessageBox::Question, title, text,
                             QMessageBox::Yes | QMessageBox::No)
                ->exec() == QMessageBox::Yes;
+}
+
+std::optional<SectionFields> QtDialogs::ask_section(QWidget* parent, const QString& title,
+                                                    const SectionFields& initial) {
+    SectionDialog dialog(title, initial, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.fields();
 }
 
 SaveChoice QtDialogs::ask_save_changes(QWidget* parent, const QString& title, const QString& text) {

@@ -29,6 +29,8 @@ public:
                                           const QList<FileFilter>& filters,
                                           const QString& default_suffix,
                                           const QString& initial_name) override;
+    std::optional<SectionFields> ask_section(QWidget* parent, const QString& title,
+                                             const SectionFields& initial) override;
     bool open_with_desktop(const QString& path) override;
 };
 

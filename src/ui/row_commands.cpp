@@ -75,6 +75,26 @@ void ReplaceRowCommand::undo() {
     select_({row_});
 }
 
+ReplaceRowsCommand::ReplaceRowsCommand(const QString& text, PriceTableModel& model,
+                                       SelectRows select, Positions positions, RowList replacements,
+                                       Positions selected)
+    : QUndoCommand(text), model_(model), select_(std::move(select)),
+      positions_(std::move(positions)), other_(std::move(replacements)),
+      selected_(std::move(selected)) {}
+
+void ReplaceRowsCommand::swap() {
+    model_.swap_rows_at(positions_, other_);
+    select_(selected_);
+}
+
+void ReplaceRowsCommand::redo() {
+    swap();
+}
+
+void ReplaceRowsCommand::undo() {
+    swap();
+}
+
 MoveRowsCommand::MoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions,
                                  int step)
     : QUndoCommand(step < 0 ? QStringLiteral("Monter") : QStringLiteral("Descendre")),

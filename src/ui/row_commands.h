@@ -69,6 +69,25 @@ private:
     bool done_once_ = false;
 };
 
+/// Replaces rows wherever they are, leaving the selection as it was: a change of level of
+/// section rows. The other versions of the rows are its one copy of them.
+class ReplaceRowsCommand : public QUndoCommand {
+public:
+    ReplaceRowsCommand(const QString& text, PriceTableModel& model, SelectRows select,
+                       Positions positions, RowList replacements, Positions selected);
+    void redo() override;
+    void undo() override;
+
+private:
+    void swap();
+
+    PriceTableModel& model_;
+    SelectRows select_;
+    Positions positions_;
+    RowList other_;
+    Positions selected_;
+};
+
 /// Moves rows, neighbouring or not, one place up or down.
 class MoveRowsCommand : public QUndoCommand {
 public:

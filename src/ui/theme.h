@@ -22,6 +22,10 @@ inline constexpr QColor GREEN{0x5c, 0xe0, 0x8a};
 inline constexpr QColor WHITE{0xff, 0xff, 0xff};
 inline constexpr QColor RED_ACTIVE{0xc0, 0x40, 0x40};
 inline constexpr QColor GREEN_ACTIVE{0x3a, 0xb0, 0x60};
+/// The bands of the table's section rows: the accent over the rows' colour, stronger for a
+/// lot than for a chapter.
+inline constexpr QColor LOT_BG{0x3b, 0x35, 0x7e};
+inline constexpr QColor CHAPTER_BG{0x2c, 0x29, 0x51};
 /// Text of the two green buttons.
 inline constexpr QColor GREEN_TEXT{0x0a, 0x20, 0x10};
 

@@ -26,6 +26,9 @@ WindowActions make_window_actions(QObject* owner) {
     a.edit = make(owner, QStringLiteral("Modifier la ligne"), {}, "edit_action");
     a.insert =
         make(owner, QStringLiteral("Insérer une ligne"), Keys{Qt::Key_Insert}, "insert_action");
+    a.insert_section =
+        make(owner, QStringLiteral("Insérer une section"),
+             Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert)}, "insert_section_action");
     a.add = make(owner, QStringLiteral("Ajouter une ligne"), {}, "add_action");
     a.duplicate = make(owner, QStringLiteral("Dupliquer"), Keys{QKeySequence(Qt::CTRL | Qt::Key_D)},
                        "duplicate_action");
@@ -34,6 +37,12 @@ WindowActions make_window_actions(QObject* owner) {
     a.move_down = make(owner, QStringLiteral("Descendre"),
                        Keys{QKeySequence(Qt::ALT | Qt::Key_Down)}, "move_down_action");
     a.remove = make(owner, QStringLiteral("Supprimer"), Keys{Qt::Key_Delete}, "delete_action");
+    a.raise_section = make(owner, QStringLiteral("Passer en lot"),
+                           Keys{QKeySequence(Qt::ALT | Qt::Key_Left)}, "raise_section_action");
+    a.lower_section = make(owner, QStringLiteral("Passer en chapitre"),
+                           Keys{QKeySequence(Qt::ALT | Qt::Key_Right)}, "lower_section_action");
+    a.select_block = make(owner, QStringLiteral("Sélectionner le bloc"),
+                          Keys{QKeySequence(Qt::CTRL | Qt::Key_B)}, "select_block_action");
     a.undo = make(owner, QStringLiteral("Annuler"), Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)},
                   "undo_action");
     a.redo = make(
@@ -56,7 +65,8 @@ WindowActions make_window_actions(QObject* owner) {
                         Keys{QKeySequence(Qt::CTRL | Qt::Key_P)}, "export_pdf_action");
     // Table keys act on the table only, so that the fields keep Delete, Insert and the rest.
     for (QAction* action :
-         {a.edit, a.insert, a.duplicate, a.move_up, a.move_down, a.remove, a.copy, a.paste}) {
+         {a.edit, a.insert, a.insert_section, a.duplicate, a.move_up, a.move_down, a.remove,
+          a.raise_section, a.lower_section, a.select_block, a.copy, a.paste}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
     return a;

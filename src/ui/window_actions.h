@@ -10,11 +10,15 @@ namespace bordereau {
 struct WindowActions {
     QAction* edit = nullptr;
     QAction* insert = nullptr;
+    QAction* insert_section = nullptr;
     QAction* add = nullptr;
     QAction* duplicate = nullptr;
     QAction* move_up = nullptr;
     QAction* move_down = nullptr;
     QAction* remove = nullptr;
+    QAction* raise_section = nullptr;
+    QAction* lower_section = nullptr;
+    QAction* select_block = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* copy = nullptr;

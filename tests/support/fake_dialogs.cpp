@@ -59,6 +59,21 @@ std::optional<QString> FakeDialogs::next_file_answer() {
     return answer;
 }
 
+std::optional<SectionFields> FakeDialogs::ask_section(QWidget*, const QString& title,
+                                                      const SectionFields& initial) {
+    section_requests.append({title, initial});
+    if (section_answers.empty()) {
+        return std::nullopt;
+    }
+    const bool answered = section_answers.front().has_value();
+    const SectionFields answer = answered ? *section_answers.front() : SectionFields{};
+    section_answers.pop_front();
+    if (!answered) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
 bool FakeDialogs::open_with_desktop(const QString& path) {
     opened_paths.append(path);
     return desktop_opens;

@@ -43,6 +43,8 @@ public:
                                           const QList<FileFilter>& filters,
                                           const QString& default_suffix,
                                           const QString& initial_name) override;
+    std::optional<SectionFields> ask_section(QWidget* parent, const QString& title,
+                                             const SectionFields& initial) override;
     bool open_with_desktop(const QString& path) override;
 
     QList<Message> messages;
@@ -59,6 +61,15 @@ public:
     QStringList save_questions;
     QStringList file_answers;
     bool desktop_opens = true;
+
+    struct SectionRequest {
+        QString title;
+        SectionFields initial;
+    };
+    /// The section dialogs asked for, and the answers given in order; an empty queue or a
+    /// missing answer cancels.
+    QList<SectionRequest> section_requests;
+    std::deque<std::optional<SectionFields>> section_answers;
 
 private:
     std::optional<QString> next_file_answer();
