@@ -2,8 +2,11 @@
 #include "json/json_reader.h"
 
 #include "model/price_row.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QBrush>
+#include <QFont>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +46,97 @@ QStringList shown_designations(const PriceTableModel& model) {
 
 using Change = std::function<void(PriceTableModel&)>;
 
+// Rows from a compact notation: "L:title" a lot, "C:title" a chapter, "name=amount" a price row
+// of quantity 1.
+RowList outline_rows(const QStringList& items) {
+    RowList rows;
+    for (const QString& item : items) {
+        if (item.startsWith(QStringLiteral("L:")) || item.startsWith(QStringLiteral("C:"))) {
+            rows.push_back(bordereau::make_section(item.mid(2).toStdString(),
+                                                   item.startsWith(QLatin1Char('L'))
+                                                       ? bordereau::RowKind::Lot
+                                                       : bordereau::RowKind::Chapter));
+        } else {
+            const QStringList parts = item.split(QLatin1Char('='));
+            rows.push_back(
+                bordereau::make_row(parts.at(0).toStdString(), "U", 1.0, parts.at(1).toDouble()));
+        }
+    }
+    return rows;
+}
+
+// The "#" and "Montant HT" texts of every row, as "#|Montant".
+QStringList numbers_and_amounts(const QAbstractItemModel& model) {
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        shown << model.index(row, 0).data().toString() + QLatin1Char('|') +
+                     model.index(row, 5).data().toString();
+    }
+    return shown;
+}
+
+// What a view knows of the "#" and "Montant HT" cells when it reads a row only as it arrives,
+// after a reset, or when told that its cells changed.
+class CellMirror {
+public:
+    explicit CellMirror(const QAbstractItemModel& model) : model_(model) {
+        read_all();
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &context_,
+                         [this] { read_all(); });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context_,
+                         [this](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row) {
+                                 cells_.insert(row, read(row));
+                             }
+                         });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context_,
+                         [this](const QModelIndex&, int first, int last) {
+                             cells_.remove(first, last - first + 1);
+                         });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsMoved, &context_,
+            [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                const QStringList moved = cells_.mid(first, last - first + 1);
+                cells_.remove(first, last - first + 1);
+                const int at = to > last ? to - static_cast<int>(moved.size()) : to;
+                for (qsizetype k = 0; k < moved.size(); ++k) {
+                    cells_.insert(at + k, moved.at(k));
+                }
+            });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &context_,
+                         [this](const QModelIndex& top, const QModelIndex& bottom) {
+                             for (int row = top.row(); row <= bottom.row(); ++row) {
+                                 QStringList parts = cells_.at(row).split(QLatin1Char('|'));
+                                 for (int column : {0, 5}) {
+                                     if (column >= top.column() && column <= bottom.column()) {
+                                         parts[column == 0 ? 0 : 1] =
+                                             model_.index(row, column).data().toString();
+                                     }
+                                 }
+                                 cells_[row] = parts.join(QLatin1Char('|'));
+                             }
+                         });
+    }
+
+    const QStringList& cells() const { return cells_; }
+
+private:
+    QString read(int row) const {
+        return model_.index(row, 0).data().toString() + QLatin1Char('|') +
+               model_.index(row, 5).data().toString();
+    }
+    void read_all() {
+        cells_.clear();
+        for (int row = 0; row < model_.rowCount(); ++row) {
+            cells_ << read(row);
+        }
+    }
+
+    const QAbstractItemModel& model_;
+    QObject context_;
+    QStringList cells_;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -57,6 +151,10 @@ private slots:
     void cells_data();
     void cells();
     void headings_and_alignment();
+    void section_cells_data();
+    void section_cells();
+    void sections_report_every_changed_cell_data();
+    void sections_report_every_changed_cell();
 };
 
 void PriceTableModelTest::passes_the_model_tester() {
@@ -229,6 +327,159 @@ void PriceTableModelTest::headings_and_alignment() {
         const auto expected = column == 1 ? Qt::AlignLeft : Qt::AlignHCenter;
         QCOMPARE(alignment & Qt::AlignHorizontal_Mask, expected);
     }
+}
+
+void PriceTableModelTest::section_cells_data() {
+    QTest::addColumn<bool>("centimes");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<int>("kind"); // 0 price row, 1 lot, 2 chapter
+
+    // The rows: a price row before any section, then a lot holding two chapters, then a lot.
+    const auto row = [](const char* name, bool centimes, int index, const QStringList& cells,
+                        int kind) { QTest::newRow(name) << centimes << index << cells << kind; };
+    row("price row before any section", false, 0,
+        {"1", "Installation", "U", "1.00", "100.00", "100.00"}, 0);
+    row("lot", false, 1, {"", "GROS ŒUVRE", "", "", "", "3,500.01"}, 1);
+    row("chapter", false, 2, {"", "Terrassements", "", "", "", "1,000.01"}, 2);
+    row("price numbered past sections", false, 3,
+        {"2", "Fouilles", "U", "1.00", "1,000.00", "1,000.00"}, 0);
+    row("second chapter", false, 5, {"", "Béton", "", "", "", "2,500.00"}, 2);
+    row("last lot", false, 7, {"", "ÉLECTRICITÉ", "", "", "", "7.00"}, 1);
+    row("last price row", false, 8, {"5", "Câble", "U", "1.00", "7.00", "7.00"}, 0);
+    row("lot counted to the centime", true, 1, {"", "GROS ŒUVRE", "", "", "", "3,500.00"}, 1);
+    row("chapter counted to the centime", true, 2, {"", "Terrassements", "", "", "", "1,000.00"},
+        2);
+}
+
+void PriceTableModelTest::section_cells() {
+    QFETCH(bool, centimes);
+    QFETCH(int, row);
+    QFETCH(QStringList, cells);
+    QFETCH(int, kind);
+
+    PriceTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    hold(model, outline_rows({"Installation=100", "L:GROS ŒUVRE", "C:Terrassements",
+                              "Fouilles=1000.004", "Décapage=0.004", "C:Béton", "Semelles=2500.004",
+                              "L:ÉLECTRICITÉ", "Câble=7"}));
+    model.set_centimes(centimes);
+    QStringList shown;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        shown << model.index(row, column).data().toString();
+    }
+    QCOMPARE(shown, cells);
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QModelIndex cell = model.index(row, column);
+        const QVariant font = cell.data(Qt::FontRole);
+        const QVariant background = cell.data(Qt::BackgroundRole);
+        if (kind == 0) {
+            QVERIFY(!font.isValid());
+            QVERIFY(!background.isValid());
+            continue;
+        }
+        QVERIFY(font.value<QFont>().bold());
+        QCOMPARE(background.value<QBrush>().color(),
+                 kind == 1 ? bordereau::LOT_BG : bordereau::CHAPTER_BG);
+    }
+}
+
+void PriceTableModelTest::sections_report_every_changed_cell_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("numbers_kept");
+
+    // Every case starts from: lot A, chapter a1, P1, P2, chapter a2, P3, lot B, P4 (amounts 1, 2,
+    // 4, 8). `after` gives each row's "#" and "Montant HT" as "#|Montant".
+    const auto row = [](const char* name, Change change, const QStringList& after,
+                        bool numbers_kept) {
+        QTest::newRow(name) << change << after << numbers_kept;
+    };
+    const auto rows = [](const QStringList& items) { return outline_rows(items); };
+    row(
+        "price row into a chapter",
+        [rows](PriceTableModel& m) { m.insert_rows(3, rows({"X=16"})); },
+        {"|23.00", "|19.00", "1|1.00", "2|16.00", "3|2.00", "|4.00", "4|4.00", "|8.00", "5|8.00"},
+        false);
+    row(
+        "lot inside a chapter", [rows](PriceTableModel& m) { m.insert_rows(3, rows({"L:N"})); },
+        {"|1.00", "|1.00", "1|1.00", "|6.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00"},
+        true);
+    row(
+        "chapter at the end", [rows](PriceTableModel& m) { m.insert_rows(8, rows({"C:N"})); },
+        {"|7.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00", "|0.00"},
+        true);
+    row(
+        "remove a chapter", [](PriceTableModel& m) { m.take_rows({4}); },
+        {"|7.00", "|7.00", "1|1.00", "2|2.00", "3|4.00", "|8.00", "4|8.00"}, true);
+    row(
+        "remove a lot", [](PriceTableModel& m) { m.take_rows({6}); },
+        {"|15.00", "|3.00", "1|1.00", "2|2.00", "|12.00", "3|4.00", "4|8.00"}, true);
+    row(
+        "remove spread rows",
+        [](PriceTableModel& m) {
+            m.take_rows({1, 3, 6});
+        },
+        {"|13.00", "1|1.00", "|12.00", "2|4.00", "3|8.00"}, false);
+    row(
+        "put spread rows back",
+        [rows](PriceTableModel& m) {
+            m.insert_rows_at({2, 5}, rows({"C:N", "L:M"}));
+        },
+        {"|3.00", "|0.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "|4.00", "3|4.00", "|8.00",
+         "4|8.00"},
+        true);
+    row(
+        "price row becomes a chapter",
+        [rows](PriceTableModel& m) { m.replace_row(3, rows({"C:N"}), 0); },
+        {"|5.00", "|1.00", "1|1.00", "|0.00", "|4.00", "2|4.00", "|8.00", "3|8.00"}, false);
+    row(
+        "lot becomes a chapter",
+        [rows](PriceTableModel& m) {
+            RowList chapter = rows({"C:B"});
+            m.swap_rows_at({6}, chapter);
+        },
+        {"|15.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00"}, true);
+    row(
+        "chapters become lots",
+        [rows](PriceTableModel& m) {
+            RowList lots = rows({"L:a1", "L:a2"});
+            m.swap_rows_at({1, 4}, lots);
+        },
+        {"|0.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00"}, true);
+    row(
+        "price row up into another chapter", [](PriceTableModel& m) { m.move_rows({5}, -1); },
+        {"|7.00", "|7.00", "1|1.00", "2|2.00", "3|4.00", "|0.00", "|8.00", "4|8.00"}, false);
+    row(
+        "block down past a price row", [](PriceTableModel& m) { m.move_rows({6}, 1); },
+        {"|15.00", "|3.00", "1|1.00", "2|2.00", "|12.00", "3|4.00", "4|8.00", "|0.00"}, false);
+    row(
+        "centimes", [](PriceTableModel& m) { m.set_centimes(true); },
+        {"|7.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00"}, true);
+}
+
+void PriceTableModelTest::sections_report_every_changed_cell() {
+    QFETCH(Change, change);
+    QFETCH(QStringList, after);
+    QFETCH(bool, numbers_kept);
+
+    PriceTableModel model;
+    hold(model, outline_rows({"L:A", "C:a1", "P1=1", "P2=2", "C:a2", "P3=4", "L:B", "P4=8"}));
+    // The model tester takes the "#" cells for row identities, so it judges only the changes
+    // that leave every kept row its number.
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    if (numbers_kept) {
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+    const CellMirror mirror(model);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    change(model);
+
+    QCOMPARE(numbers_and_amounts(model), after);
+    QCOMPARE(mirror.cells(), after);
+    QCOMPARE(resets.count(), 0);
 }
 
 QTEST_MAIN(PriceTableModelTest)
