@@ -280,7 +280,10 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     _update_action_states();
 }
 
-BordereauApp::~BordereauApp() = default;
+BordereauApp::~BordereauApp() {
+    // The undo stack goes with the window's children, after the members its signals reach.
+    undo_stack_->disconnect(this);
+}
 
 QSize BordereauApp::minimum_size_within(const QSize& available) {
     if (available.isEmpty()) {
