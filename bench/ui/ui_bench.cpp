@@ -13,13 +13,16 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -57,20 +60,31 @@ constexpr std::array<const char*, 6> kDesignations{
     "Enduit au mortier de ciment",  "Carrelage grès cérame 60×60",
 };
 
-// A shown window holding `count` varied rows, redrawn once.
+// The window's child `Part` named `name`; stops the run, naming it, when there is none.
+template <typename Part> Part* part(const bordereau::BordereauApp& app, const char* name) {
+    auto* found = app.findChild<Part*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        qFatal("the window has no %s named \"%s\"", Part::staticMetaObject.className(), name);
+    }
+    return found;
+}
+
+// A shown window holding `count` varied rows, redrawn once, with nothing to undo.
 struct Window {
     SilentDialogs dialogs;
     bordereau::BordereauApp app{dialogs};
 
     explicit Window(std::int64_t count) {
-        app.rows.reserve(static_cast<std::size_t>(count));
+        bordereau::Project project = app.current_project();
+        project.rows.reserve(static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i) {
-            app.rows.push_back(bordereau::make_row(kDesignations[i % kDesignations.size()], "m³",
-                                                   0.5 * static_cast<double>(i % 97 + 1),
-                                                   1234.5 + static_cast<double>(i % 1000)));
+            project.rows.push_back(bordereau::make_row(kDesignations[i % kDesignations.size()],
+                                                       "m³", 0.5 * static_cast<double>(i % 97 + 1),
+                                                       1234.5 + static_cast<double>(i % 1000)));
         }
         app.show();
-        app._refresh_tree();
+        app.show_project(std::move(project));
+        app.undo_stack()->clear();
         QCoreApplication::processEvents();
     }
 };
@@ -99,8 +113,9 @@ BENCHMARK(BM_RefreshTreeAndPaint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMi
 void BM_ScrollTopToBottom(benchmark::State& state) {
     constexpr int kFrames = 64;
     Window window(state.range(0));
-    QScrollBar* bar = window.app.tree->verticalScrollBar();
-    QWidget* viewport = window.app.tree->viewport();
+    auto* tree = part<QTableView>(window.app, "tree");
+    QScrollBar* bar = tree->verticalScrollBar();
+    QWidget* viewport = tree->viewport();
     for (auto _ : state) {
         for (int frame = 0; frame <= kFrames; ++frame) {
             bar->setValue(bar->minimum() + static_cast<int>(static_cast<std::int64_t>(
@@ -137,11 +152,12 @@ struct LongTextsWindow {
 
 void BM_LongTextsSelectRow(benchmark::State& state) {
     LongTextsWindow window;
+    auto* tree = part<QTableView>(window.app, "tree");
     int row = 0;
     for (auto _ : state) {
-        window.app.tree->selectionModel()->select(window.app.tree->model()->index(row, 0),
-                                                  QItemSelectionModel::ClearAndSelect |
-                                                      QItemSelectionModel::Rows);
+        tree->selectionModel()->select(tree->model()->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect |
+                                           QItemSelectionModel::Rows);
         window.app.repaint();
         row = 1 - row;
     }
@@ -150,12 +166,13 @@ BENCHMARK(BM_LongTextsSelectRow)->Unit(benchmark::kMillisecond);
 
 void BM_LongTextsTypeInCurrency(benchmark::State& state) {
     LongTextsWindow window;
-    window.app.currency_var->setFocus();
+    auto* currency = part<QLineEdit>(window.app, "currency_var");
+    currency->setFocus();
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QCoreApplication::sendEvent(window.app.currency_var, &press);
+        QCoreApplication::sendEvent(currency, &press);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QCoreApplication::sendEvent(window.app.currency_var, &release);
+        QCoreApplication::sendEvent(currency, &release);
         window.app.repaint();
     }
 }
@@ -311,10 +328,10 @@ BENCHMARK(BM_Paste10000Rows)->Unit(benchmark::kMillisecond);
 // The totals as a keystroke in the TVA field recomputes them.
 void BM_Totals(benchmark::State& state) {
     Window window(kEditRows);
-    auto& app = window.app;
+    auto* tva = part<QLineEdit>(window.app, "tva_var");
     int rate = 0;
     for (auto _ : state) {
-        app.tva_var->setText(QString::number(10 + rate));
+        tva->setText(QString::number(10 + rate));
         rate = 1 - rate;
     }
 }

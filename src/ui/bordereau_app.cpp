@@ -230,9 +230,9 @@ JsonValue section_row(std::string_view compact, std::optional<std::string> title
 } // namespace
 
 BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), table_model_(std::make_unique<PriceTableModel>()), rows(table_model_->rows_),
-      actions(make_window_actions(this)), dialogs_(dialogs), guard_(dialogs),
-      model_(table_model_.get()), undo_stack_(new QUndoStack(this)) {
+    : QWidget(parent), actions(make_window_actions(this)), dialogs_(dialogs), guard_(dialogs),
+      table_model_(std::make_unique<PriceTableModel>()), model_(table_model_.get()),
+      undo_stack_(new QUndoStack(this)) {
     setWindowTitle(kTitle);
     const QScreen* desktop = screen();
     const QSize available = desktop != nullptr ? desktop->availableGeometry().size() : QSize();
@@ -262,16 +262,16 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     setWindowIcon(icon.availableSizes().isEmpty() ? QIcon(QStringLiteral(":/bordereau/icon.ico"))
                                                   : icon);
 
-    const Project start = startup_project();
-    project_name = make_entry(QString::fromStdString(start.project_name),
-                              QStringLiteral("project_name"), this);
-    client_name =
+    Project start = startup_project();
+    project_name_ = make_entry(QString::fromStdString(start.project_name),
+                               QStringLiteral("project_name"), this);
+    client_name_ =
         make_entry(QString::fromStdString(start.client_name), QStringLiteral("client_name"), this);
-    date_var = make_entry(QString::fromStdString(start.date), QStringLiteral("date_var"), this);
-    currency_var =
+    date_var_ = make_entry(QString::fromStdString(start.date), QStringLiteral("date_var"), this);
+    currency_var_ =
         make_entry(QString::fromStdString(start.currency), QStringLiteral("currency_var"), this);
-    tva_var = make_entry(QString::fromStdString(start.tva), QStringLiteral("tva_var"), this);
-    rows = start.rows;
+    tva_var_ = make_entry(QString::fromStdString(start.tva), QStringLiteral("tva_var"), this);
+    model_->swap_rows(start.rows);
 
     _build_ui();
     _connect_actions();
@@ -382,11 +382,11 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
         {12, 4, 12, 2}));
 
     const std::pair<QString, TextEntry*> fields[] = {
-        {QStringLiteral("Nom du projet"), project_name},
-        {QStringLiteral("Client"), client_name},
-        {QStringLiteral("Date"), date_var},
-        {QStringLiteral("Devise"), currency_var},
-        {QStringLiteral("TVA (%)"), tva_var},
+        {QStringLiteral("Nom du projet"), project_name_},
+        {QStringLiteral("Client"), client_name_},
+        {QStringLiteral("Date"), date_var_},
+        {QStringLiteral("Devise"), currency_var_},
+        {QStringLiteral("TVA (%)"), tva_var_},
     };
     for (const auto& [label, entry] : fields) {
         layout->addLayout(spaced(
@@ -420,13 +420,13 @@ void BordereauApp::_build_project_panel(QFrame* panel) {
                {GREEN, GREEN_TEXT, GREEN_ACTIVE, FONT_EMPHASIS, 10}, actions.export_excel);
     add_separator();
 
-    lbl_ht = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, host);
-    lbl_tva = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, host);
-    lbl_ttc = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, host);
-    lbl_ht->setObjectName(QStringLiteral("lbl_ht"));
-    lbl_tva->setObjectName(QStringLiteral("lbl_tva"));
-    lbl_ttc->setObjectName(QStringLiteral("lbl_ttc"));
-    for (QLabel* label : {lbl_ht, lbl_tva, lbl_ttc}) {
+    lbl_ht_ = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, host);
+    lbl_tva_ = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, host);
+    lbl_ttc_ = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, host);
+    lbl_ht_->setObjectName(QStringLiteral("lbl_ht"));
+    lbl_tva_->setObjectName(QStringLiteral("lbl_tva"));
+    lbl_ttc_->setObjectName(QStringLiteral("lbl_ttc"));
+    for (QLabel* label : {lbl_ht_, lbl_tva_, lbl_ttc_}) {
         layout->addLayout(padded(label, 14, 2, 14, 2));
     }
     layout->addStretch(1);
@@ -453,24 +453,24 @@ void BordereauApp::_build_table_panel(QFrame* area) {
     layout->addLayout(
         padded(make_label(QStringLiteral("Détail des Prix"), FONT_HEADER, TEXT, area), 0, 0, 0, 6));
 
-    tree = new QTableView(area);
-    tree->setObjectName(QStringLiteral("tree"));
-    tree->setModel(model_);
-    follow_section_spans(*tree, *model_);
-    tree->setFont(theme_font(FONT_BODY));
-    tree->setFrameShape(QFrame::NoFrame);
-    tree->setShowGrid(false);
-    tree->setWordWrap(false);
-    tree->setAlternatingRowColors(true);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_ = new QTableView(area);
+    tree_->setObjectName(QStringLiteral("tree"));
+    tree_->setModel(model_);
+    follow_section_spans(*tree_, *model_);
+    tree_->setFont(theme_font(FONT_BODY));
+    tree_->setFrameShape(QFrame::NoFrame);
+    tree_->setShowGrid(false);
+    tree_->setWordWrap(false);
+    tree_->setAlternatingRowColors(true);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the table instead of walking its cells.
-    tree->setTabKeyNavigation(false);
-    tree->setItemDelegate(new CutCellTips(tree));
-    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree->setStyleSheet(
+    tree_->setTabKeyNavigation(false);
+    tree_->setItemDelegate(new CutCellTips(tree_));
+    tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree_->setStyleSheet(
         QStringLiteral("QTableView { background: %1; alternate-background-color: %2; color: %3; "
                        "border: 0px; outline: 0; selection-background-color: %4; "
                        "selection-color: %5; } "
@@ -490,13 +490,13 @@ void BordereauApp::_build_table_panel(QFrame* area) {
             .arg(css(ROW_EVEN), css(ROW_ODD), css(TEXT), css(ACCENT2), css(WHITE), css(ACCENT),
                  css(BG), css(SURFACE), css(TEXT_DIM)));
 
-    QHeaderView* rows_header = tree->verticalHeader();
+    QHeaderView* rows_header = tree_->verticalHeader();
     rows_header->hide();
     rows_header->setSectionResizeMode(QHeaderView::Fixed);
     rows_header->setMinimumSectionSize(kRowHeight);
     rows_header->setDefaultSectionSize(kRowHeight);
 
-    QHeaderView* headings = tree->horizontalHeader();
+    QHeaderView* headings = tree_->horizontalHeader();
     headings->setFont(theme_font(FONT_HEADER));
     headings->setHighlightSections(false);
     headings->setSectionsClickable(false);
@@ -509,7 +509,7 @@ void BordereauApp::_build_table_panel(QFrame* area) {
             column, PriceTableModel::column_width(static_cast<PriceTableModel::Column>(column)));
     }
 
-    layout->addWidget(tree, 1);
+    layout->addWidget(tree_, 1);
 }
 
 void BordereauApp::_connect_actions() {
@@ -520,7 +520,7 @@ void BordereauApp::_connect_actions() {
     const QString row_failure = QStringLiteral("La ligne n'a pas pu être ajoutée.");
     const QString rows_failure = QStringLiteral("Les lignes n'ont pas pu être modifiées.");
     on(actions.edit, QStringLiteral("La ligne n'a pas pu être ouverte."), [this] {
-        const QModelIndex current = tree->currentIndex();
+        const QModelIndex current = tree_->currentIndex();
         if (current.isValid()) {
             _edit_row(static_cast<std::size_t>(current.row()));
         }
@@ -552,43 +552,43 @@ void BordereauApp::_connect_actions() {
        [this] { _generate_pdf(); });
 
     // Return and double-click on a row both activate it.
-    connect(tree, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+    connect(tree_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         guard_.run(this, QStringLiteral("La ligne n'a pas pu être ouverte."),
                    [this, row = index.row()] { _edit_row(static_cast<std::size_t>(row)); });
     });
 
     addActions({actions.add, actions.undo, actions.redo, actions.open, actions.save,
                 actions.save_as, actions.export_excel, actions.export_pdf});
-    tree->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto separator = [this] {
-        auto* line = new QAction(tree);
+        auto* line = new QAction(tree_);
         line->setSeparator(true);
         return line;
     };
-    tree->addActions({actions.edit, actions.insert, actions.insert_section, actions.duplicate,
-                      actions.move_up, actions.move_down, actions.remove, separator(),
-                      actions.raise_section, actions.lower_section, actions.select_block,
-                      separator(), actions.copy, actions.paste, separator(), actions.undo,
-                      actions.redo});
+    tree_->addActions({actions.edit, actions.insert, actions.insert_section, actions.duplicate,
+                       actions.move_up, actions.move_down, actions.remove, separator(),
+                       actions.raise_section, actions.lower_section, actions.select_block,
+                       separator(), actions.copy, actions.paste, separator(), actions.undo,
+                       actions.redo});
 
     connect(model_, &PriceTableModel::rows_changed, this, [this] {
         _update_totals();
         _update_action_states();
     });
-    connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { _update_action_states(); });
-    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { _update_action_states(); });
     connect(undo_stack_, &QUndoStack::canUndoChanged, actions.undo, &QAction::setEnabled);
     connect(undo_stack_, &QUndoStack::canRedoChanged, actions.redo, &QAction::setEnabled);
     connect(undo_stack_, &QUndoStack::cleanChanged, this, [this] { _update_title(); });
 
     // Totals follow the TVA and the currency as they are typed.
-    connect(tva_var, &QLineEdit::textChanged, this, [this] {
+    connect(tva_var_, &QLineEdit::textChanged, this, [this] {
         _update_tva_rate();
         _update_totals();
     });
-    connect(currency_var, &QLineEdit::textChanged, this, [this] { _update_totals(); });
+    connect(currency_var_, &QLineEdit::textChanged, this, [this] { _update_totals(); });
     // An option changes the project and, for the rounding, its totals.
     connect(arrete_box_, &QCheckBox::toggled, this, [this](bool on) {
         options_.arrete_en_lettres = on;
@@ -598,7 +598,7 @@ void BordereauApp::_connect_actions() {
         options_.arrondi_centime = on;
         _option_changed();
     });
-    for (TextEntry* field : {project_name, client_name, date_var, currency_var, tva_var}) {
+    for (TextEntry* field : {project_name_, client_name_, date_var_, currency_var_, tva_var_}) {
         connect(field, &QLineEdit::textChanged, this, [this] {
             if (!setting_header_) {
                 header_changed_ = true;
@@ -626,7 +626,7 @@ void BordereauApp::_show_options() {
 }
 
 void BordereauApp::_update_tva_rate() {
-    const std::string text = text_of(tva_var);
+    const std::string text = text_of(tva_var_);
     tva_rate_ = tva_rate(text);
     bool readable = true;
     try {
@@ -639,15 +639,15 @@ void BordereauApp::_update_tva_rate() {
     }
     tva_readable_ = readable;
     // The rate that does not read still counts, as 0: the field says so.
-    tva_var->setStyleSheet(entry_style(readable ? ENTRY_BG : RED));
-    tva_var->setToolTip(readable ? QString() : kUnreadableTva);
+    tva_var_->setStyleSheet(entry_style(readable ? ENTRY_BG : RED));
+    tva_var_->setToolTip(readable ? QString() : kUnreadableTva);
 }
 
 void BordereauApp::_update_totals() {
-    const Totals totals = compute_totals(rows, tva_rate_, options_.arrondi_centime);
+    const Totals totals = compute_totals(model_->rows(), tva_rate_, options_.arrondi_centime);
     const std::array<std::string, 3> lines =
-        totals_lines(totals, shown_text(currency_var->whole_text()).toStdString());
-    QLabel* const labels[] = {lbl_ht, lbl_tva, lbl_ttc};
+        totals_lines(totals, shown_text(currency_var_->whole_text()).toStdString());
+    QLabel* const labels[] = {lbl_ht_, lbl_tva_, lbl_ttc_};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         labels[i]->setText(QString::fromStdString(lines[i]));
     }
@@ -667,7 +667,7 @@ void BordereauApp::_update_title() {
 }
 
 void BordereauApp::_update_action_states() {
-    const QItemSelection selection = tree->selectionModel()->selection();
+    const QItemSelection selection = tree_->selectionModel()->selection();
     int first = -1;
     int last = -1;
     for (const QItemSelectionRange& range : selection) {
@@ -679,15 +679,15 @@ void BordereauApp::_update_action_states() {
     bool chapters = false;
     for (const QItemSelectionRange& range : selection) {
         for (int row = range.top(); row <= range.bottom() && !(lots && chapters); ++row) {
-            const RowKind kind = rows.kind(static_cast<std::size_t>(row));
+            const RowKind kind = model_->rows().kind(static_cast<std::size_t>(row));
             lots = lots || kind == RowKind::Lot;
             chapters = chapters || kind == RowKind::Chapter;
         }
     }
     actions.raise_section->setEnabled(chapters);
     actions.lower_section->setEnabled(lots);
-    actions.select_block->setEnabled(tree->currentIndex().isValid());
-    actions.edit->setEnabled(tree->currentIndex().isValid());
+    actions.select_block->setEnabled(tree_->currentIndex().isValid());
+    actions.edit->setEnabled(tree_->currentIndex().isValid());
     actions.duplicate->setEnabled(any);
     actions.copy->setEnabled(any);
     actions.move_up->setEnabled(any && first > 0);
@@ -698,7 +698,7 @@ void BordereauApp::_update_action_states() {
 
 Positions BordereauApp::selected_positions() const {
     Positions selected;
-    for (const QItemSelectionRange& range : tree->selectionModel()->selection()) {
+    for (const QItemSelectionRange& range : tree_->selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row) {
             selected.push_back(static_cast<std::size_t>(row));
         }
@@ -715,24 +715,23 @@ void BordereauApp::select_positions(const Positions& selected) {
             model_->index(static_cast<int>(first), 0),
             model_->index(static_cast<int>(last), PriceTableModel::kColumnCount - 1)));
     }
-    QItemSelectionModel* selection_model = tree->selectionModel();
+    QItemSelectionModel* selection_model = tree_->selectionModel();
     selection_model->select(selection, QItemSelectionModel::ClearAndSelect);
     if (!selected.empty()) {
         const QModelIndex current = model_->index(static_cast<int>(selected.back()), 0);
         selection_model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-        tree->scrollTo(current);
+        tree_->scrollTo(current);
     }
 }
 
 void BordereauApp::_refresh_tree() {
+    // The reset's rows_changed brings the totals and the actions' states up to date.
     model_->reset();
-    undo_stack_->clear();
-    _update_totals();
 }
 
 std::size_t BordereauApp::_below_current() const {
-    const QModelIndex current = tree->currentIndex();
-    return current.isValid() ? static_cast<std::size_t>(current.row()) + 1 : rows.size();
+    const QModelIndex current = tree_->currentIndex();
+    return current.isValid() ? static_cast<std::size_t>(current.row()) + 1 : model_->rows().size();
 }
 
 void BordereauApp::_insert_block(const QString& text, std::size_t at, RowList block) {
@@ -744,7 +743,7 @@ void BordereauApp::_insert_block(const QString& text, std::size_t at, RowList bl
 void BordereauApp::_add_row(std::optional<JsonValue> row) {
     RowList block;
     block.push_back(row ? std::move(*row) : new_row());
-    _insert_block(QStringLiteral("Ajouter une ligne"), rows.size(), std::move(block));
+    _insert_block(QStringLiteral("Ajouter une ligne"), model_->rows().size(), std::move(block));
 }
 
 void BordereauApp::_insert_row() {
@@ -760,13 +759,14 @@ void BordereauApp::_duplicate_selected() {
     if (selected.empty()) {
         return;
     }
-    _insert_block(QStringLiteral("Dupliquer"), selected.back() + 1, rows.picked(selected));
+    _insert_block(QStringLiteral("Dupliquer"), selected.back() + 1,
+                  model_->rows().picked(selected));
 }
 
 void BordereauApp::_move_selected(int step) {
     const Positions selected = selected_positions();
     if (selected.empty() || (step < 0 && selected.front() == 0) ||
-        (step > 0 && selected.back() + 1 >= rows.size())) {
+        (step > 0 && selected.back() + 1 >= model_->rows().size())) {
         return;
     }
     undo_stack_->push(new MoveRowsCommand(
@@ -792,7 +792,7 @@ void BordereauApp::_copy_selected() {
         return;
     }
     // Text for other programs, and the rows themselves, every member kept, for this one.
-    const RowList picked = rows.picked(selected);
+    const RowList picked = model_->rows().picked(selected);
     auto* data = new QMimeData;
     data->setText(copied_rows_text(picked));
     data->setData(QString::fromLatin1(kRowsMimeType), copied_rows_json(picked));
@@ -825,25 +825,27 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
     auto commit = [this](std::size_t row_index, const JsonValue& row) {
         RowList edited;
         edited.push_back(row);
-        if (edited.text(0) == rows.text(row_index)) {
+        if (edited.text(0) == model_->rows().text(row_index)) {
             return;
         }
         undo_stack_->push(new ReplaceRowCommand(
             *model_, [this](const Positions& rows_now) { select_positions(rows_now); }, row_index,
             std::move(edited)));
     };
-    auto* dialog = new EditDialog(idx, rows[idx], dialogs_, guard_, std::move(commit), this);
+    auto* dialog =
+        new EditDialog(idx, model_->rows()[idx], dialogs_, guard_, std::move(commit), this);
     // Back to the table, keys and all, once the dialog is gone, even where no window manager
     // hands the focus back.
     connect(dialog, &QDialog::finished, this, [this] {
         activateWindow();
-        tree->setFocus();
+        tree_->setFocus();
     });
     dialog->show();
     return dialog;
 }
 
 void BordereauApp::_edit_row(std::size_t idx) {
+    const RowList& rows = model_->rows();
     const RowKind kind = rows.kind(idx);
     if (kind == RowKind::Price) {
         _open_edit_dialog(idx);
@@ -863,6 +865,7 @@ void BordereauApp::_edit_row(std::size_t idx) {
 }
 
 void BordereauApp::_insert_section() {
+    const RowList& rows = model_->rows();
     const std::size_t at = _below_current();
     // Below another section the new one is most often a chapter; the first one, a lot.
     RowKind kind = RowKind::Lot;
@@ -883,6 +886,7 @@ void BordereauApp::_insert_section() {
 }
 
 void BordereauApp::_set_section_level(RowKind kind) {
+    const RowList& rows = model_->rows();
     const RowKind other = kind == RowKind::Lot ? RowKind::Chapter : RowKind::Lot;
     const Positions selected = selected_positions();
     Positions changed;
@@ -904,10 +908,11 @@ void BordereauApp::_set_section_level(RowKind kind) {
 }
 
 void BordereauApp::_select_block() {
-    const QModelIndex current = tree->currentIndex();
+    const QModelIndex current = tree_->currentIndex();
     if (!current.isValid()) {
         return;
     }
+    const RowList& rows = model_->rows();
     auto first = static_cast<std::size_t>(current.row());
     if (rows.kind(first) == RowKind::Price) {
         // The nearest section row above holds it: nothing between them closes that section.
@@ -926,13 +931,13 @@ void BordereauApp::_select_block() {
 
 Project BordereauApp::current_project() const {
     Project project;
-    project.project_name = text_of(project_name);
-    project.client_name = text_of(client_name);
-    project.date = text_of(date_var);
-    project.currency = text_of(currency_var);
-    project.tva = text_of(tva_var);
+    project.project_name = text_of(project_name_);
+    project.client_name = text_of(client_name_);
+    project.date = text_of(date_var_);
+    project.currency = text_of(currency_var_);
+    project.tva = text_of(tva_var_);
     project.options = options_;
-    project.rows = rows;
+    project.rows = model_->rows();
     return project;
 }
 
@@ -946,7 +951,8 @@ void BordereauApp::show_project(Project project) {
                                                   RowList& new_rows) mutable {
         std::swap(options_, options);
         _show_options();
-        TextEntry* const fields[] = {project_name, client_name, date_var, currency_var, tva_var};
+        TextEntry* const fields[] = {project_name_, client_name_, date_var_, currency_var_,
+                                     tva_var_};
         setting_header_ = true;
         for (std::size_t i = 0; i < std::size(fields); ++i) {
             QString old = fields[i]->whole_text();
@@ -1045,7 +1051,7 @@ void BordereauApp::_generate_excel() {
          QStringLiteral("*.xlsx"), QStringLiteral("xlsx"),
          QStringLiteral("Le classeur « %1 » n'a pas pu être généré."),
          QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.")},
-        proposed_workbook_name(text_of(project_name)),
+        proposed_workbook_name(text_of(project_name_)),
         [this](const std::filesystem::path& path) { generate_bordereau(path, current_project()); });
 }
 
@@ -1054,7 +1060,7 @@ void BordereauApp::_generate_pdf() {
                         QStringLiteral("*.pdf"), QStringLiteral("pdf"),
                         QStringLiteral("Le PDF « %1 » n'a pas pu être généré."),
                         QStringLiteral("Le fichier PDF a été généré mais n'a pas pu être ouvert.")},
-                       proposed_pdf_name(text_of(project_name)),
+                       proposed_pdf_name(text_of(project_name_)),
                        [this](const std::filesystem::path& path) {
                            generate_bordereau_pdf(path, current_project());
                        });
@@ -1063,7 +1069,7 @@ void BordereauApp::_generate_pdf() {
 void BordereauApp::_generate_document(
     const DocumentKind& kind, const std::string& initial_name,
     const std::function<void(const std::filesystem::path&)>& write) {
-    if (rows.empty()) {
+    if (model_->rows().empty()) {
         dialogs_.warn(this, QStringLiteral("Attention"),
                       QStringLiteral("Ajoutez au moins une ligne avant de générer."));
         return;

@@ -35,9 +35,6 @@ class PriceTableModel;
 class BordereauApp : public QWidget {
     Q_OBJECT
 
-    // First, so that `rows` can refer into it.
-    std::unique_ptr<PriceTableModel> table_model_;
-
 public:
     /// Everything modal goes through `dialogs`, which must outlive the window.
     explicit BordereauApp(Dialogs& dialogs, QWidget* parent = nullptr);
@@ -46,28 +43,12 @@ public:
     /// The window's minimum size, 900 × 900, reduced to what `available` can show.
     static QSize minimum_size_within(const QSize& available);
 
-    /// The header fields; each field's whole text is the one copy of that header text.
-    TextEntry* project_name = nullptr;
-    TextEntry* client_name = nullptr;
-    TextEntry* date_var = nullptr;
-    TextEntry* currency_var = nullptr;
-    TextEntry* tva_var = nullptr;
-
-    /// The price rows, each a JSON object; a row's index is its identity. The table's model
-    /// holds them; a change made here directly is shown by _refresh_tree.
-    RowList& rows;
-
-    QTableView* tree = nullptr;
-    QLabel* lbl_ht = nullptr;
-    QLabel* lbl_tva = nullptr;
-    QLabel* lbl_ttc = nullptr;
-
     /// Every user action, as buttons, keys and the table's context menu trigger it.
     WindowActions actions;
     QUndoStack* undo_stack() const { return undo_stack_; }
 
-    /// Rebuilds the whole table and the totals from rows as they are now, after a change made
-    /// to them directly; the undo history, which may no longer fit them, is dropped.
+    /// Redraws the whole table, as a reset of its model does, and the totals from the rows the
+    /// model holds; the rows and the undo history stay as they are.
     void _refresh_tree();
     /// Appends `row`, or a new default row, selected and in view; undoable.
     void _add_row(std::optional<JsonValue> row = std::nullopt);
@@ -109,6 +90,9 @@ public:
     /// Loads the project file at `path` as `_load_json` does once a file is chosen, without
     /// asking or confirming; a refused file is shown in an "Erreur" box, the window unchanged.
     void open_project(const QString& path);
+    /// Puts `project` (header fields, options and rows) in the window as one undoable step;
+    /// the window's project file stays the same.
+    void show_project(Project project);
     /// Asks where to write the workbook, writes it from the fields as they stand now and
     /// offers to open it; warns instead when there is no row. Shows its own failures, naming
     /// the workbook.
@@ -137,8 +121,6 @@ private:
     void _connect_actions();
     void _load_project(const QString& path);
     void _write_project(const QString& path);
-    // Puts `project` in the window as one undoable step.
-    void show_project(Project project);
     // True when the user lets the current project go: unchanged, saved or given up.
     bool _maybe_save();
     void _insert_block(const QString& text, std::size_t at, RowList block);
@@ -148,8 +130,23 @@ private:
     void _update_title();
     void _update_action_states();
 
+    /// The header fields, each with its own name less the underscore as object name; each
+    /// field's whole text is the one copy of that header text.
+    TextEntry* project_name_ = nullptr;
+    TextEntry* client_name_ = nullptr;
+    TextEntry* date_var_ = nullptr;
+    TextEntry* currency_var_ = nullptr;
+    TextEntry* tva_var_ = nullptr;
+    /// The price table ("tree") and the totals ("lbl_ht", "lbl_tva", "lbl_ttc").
+    QTableView* tree_ = nullptr;
+    QLabel* lbl_ht_ = nullptr;
+    QLabel* lbl_tva_ = nullptr;
+    QLabel* lbl_ttc_ = nullptr;
+
     Dialogs& dialogs_;
     ActionGuard guard_;
+    /// The price rows, each a JSON object; a row's index is its identity.
+    std::unique_ptr<PriceTableModel> table_model_;
     PriceTableModel* model_ = nullptr;
     QUndoStack* undo_stack_ = nullptr;
     QString current_file_;

@@ -10,8 +10,6 @@
 
 namespace bordereau {
 
-class BordereauApp;
-
 /// The price rows, owned here, as a six-column table. Keeps no object per cell: each text
 /// is formatted when the view asks for it. Every change says exactly which rows it touched,
 /// so views keep their scroll position, selection and current row; only set_rows resets.
@@ -66,8 +64,6 @@ signals:
 
 private:
     bool centimes_ = false;
-    // The window hands its `rows` out for direct changes followed by a full redraw.
-    friend class BordereauApp;
 
     // Replaces a spread-out change by two plain ones over the span [first, first + old_count):
     // those rows leave, then new_count rows arrive. `change` turns rows_ into its final state;

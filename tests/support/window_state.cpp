@@ -1,10 +1,11 @@
 #include "window_state.h"
 
+#include "window_parts.h"
+
 #include "ui/bordereau_app.h"
 #include "ui/text_entry.h"
 
 #include <QAbstractItemModel>
-#include <QLabel>
 #include <QTableView>
 #include <QTest>
 
@@ -12,10 +13,11 @@ namespace bordereau::test {
 
 WindowState state_of(const BordereauApp& app) {
     WindowState state;
-    state.fields = {app.project_name->text(), app.client_name->text(), app.date_var->text(),
-                    app.currency_var->text(), app.tva_var->text()};
-    state.rows = app.rows;
-    const QAbstractItemModel* model = app.tree->model();
+    for (const TextEntry* field : header_fields(app)) {
+        state.fields << field->text();
+    }
+    state.rows = table_rows(app);
+    const QAbstractItemModel* model = price_table(app)->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < model->columnCount(); ++column) {
@@ -23,7 +25,7 @@ WindowState state_of(const BordereauApp& app) {
         }
         state.table << cells;
     }
-    state.labels = {app.lbl_ht->text(), app.lbl_tva->text(), app.lbl_ttc->text()};
+    state.labels = total_texts(app);
     return state;
 }
 

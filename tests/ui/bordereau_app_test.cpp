@@ -3,6 +3,8 @@
 #include "stderr_capture.h"
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/text_entry.h"
+#include "window_parts.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 
@@ -27,13 +29,19 @@ using bordereau::JsonValue;
 using bordereau::make_row;
 using bordereau::parse_json;
 using bordereau::RowList;
+using bordereau::TextEntry;
 using bordereau::to_json;
 using bordereau::test::FakeDialogs;
+using bordereau::test::header_field;
+using bordereau::test::price_table;
+using bordereau::test::start_with_rows;
+using bordereau::test::table_rows;
+using bordereau::test::total_texts;
 
 namespace {
 
 QStringList row_cells(const BordereauApp& app, int row) {
-    const QAbstractItemModel* model = app.tree->model();
+    const QAbstractItemModel* model = price_table(app)->model();
     QStringList cells;
     for (int column = 0; column < model->columnCount(); ++column) {
         cells << model->index(row, column).data().toString();
@@ -41,12 +49,8 @@ QStringList row_cells(const BordereauApp& app, int row) {
     return cells;
 }
 
-QStringList labels(const BordereauApp& app) {
-    return {app.lbl_ht->text(), app.lbl_tva->text(), app.lbl_ttc->text()};
-}
-
 QStringList designations(const BordereauApp& app) {
-    const QAbstractItemModel* model = app.tree->model();
+    const QAbstractItemModel* model = price_table(app)->model();
     QStringList shown;
     for (int row = 0; row < model->rowCount(); ++row) {
         shown << model->index(row, 1).data().toString();
@@ -56,10 +60,11 @@ QStringList designations(const BordereauApp& app) {
 
 void select_rows(BordereauApp& app, const QList<int>& rows) {
     // An added row comes selected; only the rows given here are.
-    app.tree->clearSelection();
+    QTableView* tree = price_table(app);
+    tree->clearSelection();
     for (int row : rows) {
-        app.tree->selectionModel()->select(app.tree->model()->index(row, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        tree->selectionModel()->select(tree->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 
@@ -118,14 +123,14 @@ void BordereauAppTest::cleanup() {
 void BordereauAppTest::startup_state() {
     BordereauApp& app = *app_;
     QCOMPARE(app.windowTitle(), QStringLiteral("Bordereau des Prix"));
-    QCOMPARE(app.project_name->text(), QStringLiteral("Mon Projet"));
-    QCOMPARE(app.client_name->text(), QStringLiteral("Client"));
-    QCOMPARE(app.date_var->text(), QStringLiteral("01/05/2026"));
-    QCOMPARE(app.currency_var->text(), QStringLiteral("MAD"));
-    QCOMPARE(app.tva_var->text(), QStringLiteral("20"));
-    QVERIFY(app.rows.empty());
-    QCOMPARE(app.tree->model()->rowCount(), 0);
-    QCOMPARE(labels(app), kInitialLabels);
+    QCOMPARE(header_field(app, "project_name")->text(), QStringLiteral("Mon Projet"));
+    QCOMPARE(header_field(app, "client_name")->text(), QStringLiteral("Client"));
+    QCOMPARE(header_field(app, "date_var")->text(), QStringLiteral("01/05/2026"));
+    QCOMPARE(header_field(app, "currency_var")->text(), QStringLiteral("MAD"));
+    QCOMPARE(header_field(app, "tva_var")->text(), QStringLiteral("20"));
+    QVERIFY(table_rows(app).empty());
+    QCOMPARE(price_table(app)->model()->rowCount(), 0);
+    QCOMPARE(total_texts(app), kInitialLabels);
     QVERIFY(dialogs_->messages.isEmpty());
 }
 
@@ -182,13 +187,13 @@ void BordereauAppTest::add_on_an_empty_project() {
     BordereauApp& app = *app_;
     app.findChild<QPushButton*>(QStringLiteral("add_button"))->click();
 
-    QCOMPARE(app.rows.size(), std::size_t{1});
-    QCOMPARE(app.rows[0], bordereau::new_row());
-    QCOMPARE(app.tree->model()->rowCount(), 1);
+    QCOMPARE(table_rows(app).size(), std::size_t{1});
+    QCOMPARE(table_rows(app)[0], bordereau::new_row());
+    QCOMPARE(price_table(app)->model()->rowCount(), 1);
     QCOMPARE(row_cells(app, 0),
              (QStringList{"1", "Nouvelle désignation", "U", "1.00", "0.00", "0.00"}));
-    QCOMPARE(labels(app), (QStringList{"Total HT :  0.00 MAD", "TVA       :  0.00 MAD",
-                                       "Total TTC :  0.00 MAD"}));
+    QCOMPARE(total_texts(app), (QStringList{"Total HT :  0.00 MAD", "TVA       :  0.00 MAD",
+                                            "Total TTC :  0.00 MAD"}));
 }
 
 void BordereauAppTest::add_gives_each_row_its_own_record() {
@@ -206,8 +211,8 @@ void BordereauAppTest::delete_with_nothing_selected() {
     app._add_row();
     app._add_row();
     // An added row comes selected.
-    app.tree->clearSelection();
-    const RowList before = app.rows;
+    price_table(app)->clearSelection();
+    const RowList before = table_rows(app);
     app.findChild<QPushButton*>(QStringLiteral("delete_button"))->click();
 
     QCOMPARE(dialogs_->messages.size(), 1);
@@ -215,8 +220,8 @@ void BordereauAppTest::delete_with_nothing_selected() {
     QCOMPARE(message.kind, FakeDialogs::Kind::Info);
     QCOMPARE(message.title, QStringLiteral("Info"));
     QCOMPARE(message.text, QStringLiteral("Sélectionnez au moins une ligne."));
-    QVERIFY(app.rows == before);
-    QCOMPARE(app.tree->model()->rowCount(), 2);
+    QVERIFY(table_rows(app) == before);
+    QCOMPARE(price_table(app)->model()->rowCount(), 2);
 }
 
 void BordereauAppTest::delete_rows_one_and_three_of_five() {
@@ -229,13 +234,13 @@ void BordereauAppTest::delete_rows_one_and_three_of_five() {
 
     QVERIFY(dialogs_->messages.isEmpty());
     QCOMPARE(designations(app), (QStringList{"L2", "L4", "L5"}));
-    QCOMPARE(app.rows.size(), std::size_t{3});
-    QCOMPARE(app.rows[1], make_row("L4", "U", 4, 10.0));
+    QCOMPARE(table_rows(app).size(), std::size_t{3});
+    QCOMPARE(table_rows(app)[1], make_row("L4", "U", 4, 10.0));
     QCOMPARE(row_cells(app, 2).constFirst(), QStringLiteral("3"));
-    QVERIFY(!app.tree->selectionModel()->hasSelection());
+    QVERIFY(!price_table(app)->selectionModel()->hasSelection());
     // (2 + 4 + 5) × 10 = 110, and 20 % of it.
-    QCOMPARE(labels(app), (QStringList{"Total HT :  110.00 MAD", "TVA       :  22.00 MAD",
-                                       "Total TTC :  132.00 MAD"}));
+    QCOMPARE(total_texts(app), (QStringList{"Total HT :  110.00 MAD", "TVA       :  22.00 MAD",
+                                            "Total TTC :  132.00 MAD"}));
 }
 
 void BordereauAppTest::edit_dialog_initial_texts_data() {
@@ -258,8 +263,7 @@ void BordereauAppTest::edit_dialog_initial_texts() {
     QFETCH(QStringList, texts);
 
     BordereauApp& app = *app_;
-    app.rows.push_back(parse_json(row_json.toStdString()));
-    app._refresh_tree();
+    app._add_row(parse_json(row_json.toStdString()));
     EditDialog* dialog = app._open_edit_dialog(0);
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Modifier la ligne"));
@@ -304,7 +308,7 @@ void BordereauAppTest::edit_confirm() {
     BordereauApp& app = *app_;
     app._add_row();
     app._add_row(make_row("Autre", "m", 1.0, 1.0));
-    const RowList before = app.rows;
+    const RowList before = table_rows(app);
     EditDialog* dialog = app._open_edit_dialog(0);
     QPointer<EditDialog> watch(dialog);
     dialog->field(bordereau::kDesignation)->setText(QStringLiteral(" Mur en agglos "));
@@ -317,8 +321,8 @@ void BordereauAppTest::edit_confirm() {
     if (accepted) {
         QVERIFY(dialogs_->messages.isEmpty());
         QVERIFY(watch.isNull());
-        QCOMPARE(app.rows[0], make_row(" Mur en agglos ", "", quantity, price));
-        QCOMPARE(app.rows[1], before[1]);
+        QCOMPARE(table_rows(app)[0], make_row(" Mur en agglos ", "", quantity, price));
+        QCOMPARE(table_rows(app)[1], before[1]);
         QCOMPARE(row_cells(app, 0).at(1), QStringLiteral(" Mur en agglos "));
     } else {
         QCOMPARE(dialogs_->messages.size(), 1);
@@ -329,25 +333,24 @@ void BordereauAppTest::edit_confirm() {
         QCOMPARE(message.parent.data(), static_cast<QWidget*>(dialog));
         QVERIFY(!watch.isNull() && dialog->isVisible());
         QCOMPARE(dialog->field(bordereau::kQuantite)->text(), quantite);
-        QVERIFY(app.rows == before);
-        QCOMPARE(labels(app).constFirst(), QStringLiteral("Total HT :  1.00 MAD"));
+        QVERIFY(table_rows(app) == before);
+        QCOMPARE(total_texts(app).constFirst(), QStringLiteral("Total HT :  1.00 MAD"));
         dialog->close();
     }
 }
 
 void BordereauAppTest::edit_drops_extra_members() {
     BordereauApp& app = *app_;
-    app.rows.push_back(parse_json(R"({"ref": "A-12", "designation": "Enduit",
-                                      "quantite": "5", "prix_unit": 3, "note": [1]})"));
-    app._refresh_tree();
+    app._add_row(parse_json(R"({"ref": "A-12", "designation": "Enduit",
+                                "quantite": "5", "prix_unit": 3, "note": [1]})"));
     EditDialog* dialog = app._open_edit_dialog(0);
     QCOMPARE(dialog->field(bordereau::kUnite)->text(), QStringLiteral("U"));
     dialog->save_button()->click();
 
     QVERIFY(dialogs_->messages.isEmpty());
-    QCOMPARE(app.rows[0], make_row("Enduit", "U", 5.0, 3.0));
-    QCOMPARE(std::string(app.rows.text(0)), to_json(make_row("Enduit", "U", 5.0, 3.0), ""));
-    QCOMPARE(labels(app).constFirst(), QStringLiteral("Total HT :  15.00 MAD"));
+    QCOMPARE(table_rows(app)[0], make_row("Enduit", "U", 5.0, 3.0));
+    QCOMPARE(std::string(table_rows(app).text(0)), to_json(make_row("Enduit", "U", 5.0, 3.0), ""));
+    QCOMPARE(total_texts(app).constFirst(), QStringLiteral("Total HT :  15.00 MAD"));
 }
 
 void BordereauAppTest::closing_the_dialog_discards_the_typing() {
@@ -359,7 +362,7 @@ void BordereauAppTest::closing_the_dialog_discards_the_typing() {
     flush_deletions();
 
     QVERIFY(app.findChildren<EditDialog*>().isEmpty());
-    QCOMPARE(app.rows[0], bordereau::new_row());
+    QCOMPARE(table_rows(app)[0], bordereau::new_row());
     QVERIFY(dialogs_->messages.isEmpty());
 }
 
@@ -371,10 +374,11 @@ void BordereauAppTest::double_click_opens_the_row_under_the_pointer() {
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
 
-    const QRect second = app.tree->visualRect(app.tree->model()->index(1, 4));
+    QTableView* tree = price_table(app);
+    const QRect second = tree->visualRect(tree->model()->index(1, 4));
     // A double-click begins with a click, as it does from a real mouse.
-    QTest::mouseClick(app.tree->viewport(), Qt::LeftButton, {}, second.center());
-    QTest::mouseDClick(app.tree->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, second.center());
     QList<EditDialog*> open = app.findChildren<EditDialog*>();
     QCOMPARE(open.size(), 1);
     QCOMPARE(open.constFirst()->idx(), std::size_t{1});
@@ -382,10 +386,10 @@ void BordereauAppTest::double_click_opens_the_row_under_the_pointer() {
     open.constFirst()->close();
     flush_deletions();
 
-    const QRect last = app.tree->visualRect(app.tree->model()->index(2, 1));
+    const QRect last = tree->visualRect(tree->model()->index(2, 1));
     const QPoint below(last.center().x(), last.bottom() + 20);
-    QVERIFY(below.y() < app.tree->viewport()->height());
-    QTest::mouseDClick(app.tree->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(below.y() < tree->viewport()->height());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, below);
     QVERIFY(app.findChildren<EditDialog*>().isEmpty());
     QVERIFY(dialogs_->messages.isEmpty());
 }
@@ -458,39 +462,41 @@ void BordereauAppTest::labels_after_redraw() {
     QFETCH(QStringList, expected);
 
     BordereauApp& app = *app_;
-    app.rows = RowList(parse_json(rows_json.toStdString()).as_array());
-    app.tva_var->setText(tva);
-    app.currency_var->setText(currency);
+    start_with_rows(app, RowList(parse_json(rows_json.toStdString()).as_array()));
+    header_field(app, "tva_var")->setText(tva);
+    header_field(app, "currency_var")->setText(currency);
     app._refresh_tree();
-    QCOMPARE(labels(app), expected);
+    QCOMPARE(total_texts(app), expected);
 }
 
 void BordereauAppTest::header_changes_show_at_once() {
     BordereauApp& app = *app_;
     app._add_row(make_row("Carrelage", "m²", 1.0, 100.0));
-    QCOMPARE(labels(app), (QStringList{"Total HT :  100.00 MAD", "TVA       :  20.00 MAD",
-                                       "Total TTC :  120.00 MAD"}));
-    QVERIFY(app.tva_var->toolTip().isEmpty());
-    const QString readable_style = app.tva_var->styleSheet();
+    TextEntry* tva = header_field(app, "tva_var");
+    TextEntry* currency = header_field(app, "currency_var");
+    QCOMPARE(total_texts(app), (QStringList{"Total HT :  100.00 MAD", "TVA       :  20.00 MAD",
+                                            "Total TTC :  120.00 MAD"}));
+    QVERIFY(tva->toolTip().isEmpty());
+    const QString readable_style = tva->styleSheet();
 
-    app.tva_var->selectAll();
-    QTest::keyClicks(app.tva_var, QStringLiteral("10"));
-    app.currency_var->selectAll();
-    QTest::keyClicks(app.currency_var, QStringLiteral("EUR"));
-    QCOMPARE(labels(app), (QStringList{"Total HT :  100.00 EUR", "TVA       :  10.00 EUR",
-                                       "Total TTC :  110.00 EUR"}));
+    tva->selectAll();
+    QTest::keyClicks(tva, QStringLiteral("10"));
+    currency->selectAll();
+    QTest::keyClicks(currency, QStringLiteral("EUR"));
+    QCOMPARE(total_texts(app), (QStringList{"Total HT :  100.00 EUR", "TVA       :  10.00 EUR",
+                                            "Total TTC :  110.00 EUR"}));
 
     // A rate that does not read counts as 0, and the field says so until it reads again.
-    QTest::keyClicks(app.tva_var, QStringLiteral(",5"));
-    QCOMPARE(labels(app), (QStringList{"Total HT :  100.00 EUR", "TVA       :  0.00 EUR",
-                                       "Total TTC :  100.00 EUR"}));
-    QCOMPARE(app.tva_var->toolTip(), QStringLiteral("Taux illisible : la TVA compte pour 0 %"));
-    QVERIFY(app.tva_var->styleSheet().contains(QStringLiteral("#e05c5c")));
-    QTest::keyClick(app.tva_var, Qt::Key_Backspace);
-    QTest::keyClick(app.tva_var, Qt::Key_Backspace);
-    QVERIFY(app.tva_var->toolTip().isEmpty());
-    QCOMPARE(app.tva_var->styleSheet(), readable_style);
-    QCOMPARE(labels(app).at(1), QStringLiteral("TVA       :  10.00 EUR"));
+    QTest::keyClicks(tva, QStringLiteral(",5"));
+    QCOMPARE(total_texts(app), (QStringList{"Total HT :  100.00 EUR", "TVA       :  0.00 EUR",
+                                            "Total TTC :  100.00 EUR"}));
+    QCOMPARE(tva->toolTip(), QStringLiteral("Taux illisible : la TVA compte pour 0 %"));
+    QVERIFY(tva->styleSheet().contains(QStringLiteral("#e05c5c")));
+    QTest::keyClick(tva, Qt::Key_Backspace);
+    QTest::keyClick(tva, Qt::Key_Backspace);
+    QVERIFY(tva->toolTip().isEmpty());
+    QCOMPARE(tva->styleSheet(), readable_style);
+    QCOMPARE(total_texts(app).at(1), QStringLiteral("TVA       :  10.00 EUR"));
 }
 
 QTEST_MAIN(BordereauAppTest)

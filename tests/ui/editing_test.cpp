@@ -3,6 +3,7 @@
 #include "model/project_file.h"
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "window_parts.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -32,6 +33,10 @@ using bordereau::Positions;
 using bordereau::RowList;
 using bordereau::SaveChoice;
 using bordereau::test::FakeDialogs;
+using bordereau::test::header_field;
+using bordereau::test::price_table;
+using bordereau::test::start_with_rows;
+using bordereau::test::table_rows;
 
 namespace {
 
@@ -47,9 +52,10 @@ RowList numbered(int count) {
 }
 
 QStringList designations(const BordereauApp& app) {
+    const QAbstractItemModel* model = price_table(app)->model();
     QStringList shown;
-    for (int row = 0; row < app.tree->model()->rowCount(); ++row) {
-        shown << app.tree->model()->index(row, 1).data().toString();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        shown << model->index(row, 1).data().toString();
     }
     return shown;
 }
@@ -62,7 +68,8 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const BordereauApp& app) {
-    return {app.rows, app.selected_positions(), designations(app), app.lbl_ht->text()};
+    return {table_rows(app), app.selected_positions(), designations(app),
+            bordereau::test::window_part<QLabel>(app, "lbl_ht")->text()};
 }
 
 bool same(const Snapshot& a, const Snapshot& b) {
@@ -116,8 +123,7 @@ private:
 void EditingTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
     app_ = std::make_unique<BordereauApp>(*dialogs_);
-    app_->rows = numbered(5);
-    app_->_refresh_tree();
+    start_with_rows(*app_, numbered(5));
 }
 
 void EditingTest::cleanup() {
@@ -226,45 +232,46 @@ void EditingTest::keys_reach_the_actions() {
     BordereauApp& app = *app_;
     app.show();
     QVERIFY(QTest::qWaitForWindowActive(&app));
-    app.tree->setFocus();
+    QTableView* tree = price_table(app);
+    tree->setFocus();
     app.select_positions({1});
     if (key.key() == Qt::Key_Z) {
-        QTest::keyClick(app.tree, Qt::Key_Delete);
+        QTest::keyClick(tree, Qt::Key_Delete);
     }
-    QTest::keyClick(app.tree, key.key(), key.keyboardModifiers());
+    QTest::keyClick(tree, key.key(), key.keyboardModifiers());
     QCOMPARE(designations(app), after);
 }
 
 void EditingTest::edit_keeps_scroll_selection_and_current() {
     BordereauApp& app = *app_;
-    app.rows = numbered(5000);
-    app._refresh_tree();
+    start_with_rows(app, numbered(5000));
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     app.select_positions({2400, 2402});
-    app.tree->scrollTo(app.tree->model()->index(2401, 0), QAbstractItemView::PositionAtCenter);
-    const int scrolled = app.tree->verticalScrollBar()->value();
+    QTableView* tree = price_table(app);
+    tree->scrollTo(tree->model()->index(2401, 0), QAbstractItemView::PositionAtCenter);
+    const int scrolled = tree->verticalScrollBar()->value();
     QVERIFY(scrolled > 0);
-    QSignalSpy resets(app.tree->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy resets(tree->model(), &QAbstractItemModel::modelReset);
 
     app._open_edit_dialog(2401);
     confirm_edit(app, [](EditDialog& dialog) {
         dialog.field(bordereau::kDesignation)->setText(QStringLiteral("Changée"));
     });
 
-    QCOMPARE(app.tree->model()->index(2401, 1).data().toString(), QStringLiteral("Changée"));
+    QCOMPARE(tree->model()->index(2401, 1).data().toString(), QStringLiteral("Changée"));
     QCOMPARE(resets.count(), 0);
-    QCOMPARE(app.tree->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
     QCOMPARE(app.selected_positions(), (Positions{2400, 2402}));
-    QCOMPARE(app.tree->currentIndex().row(), 2402);
+    QCOMPARE(tree->currentIndex().row(), 2402);
 }
 
 void EditingTest::paste_refusal_inserts_nothing() {
     BordereauApp& app = *app_;
-    const RowList before = app.rows;
+    const RowList before = table_rows(app);
     QGuiApplication::clipboard()->setText(QStringLiteral("A\tU\t1\t2\nB\tU\tdix\t2\n"));
     app._paste();
-    QVERIFY(app.rows == before);
+    QVERIFY(table_rows(app) == before);
     QCOMPARE(dialogs_->messages.size(), 1);
     QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Error);
     QCOMPARE(dialogs_->messages.constFirst().title, QStringLiteral("Erreur"));
@@ -282,7 +289,7 @@ void EditingTest::unsaved_work_data() {
     const Action nothing = [](BordereauApp&) {};
     const Action add = [](BordereauApp& app) { app._add_row(); };
     const Action header = [](BordereauApp& app) {
-        app.client_name->setText(QStringLiteral("M. Alami"));
+        header_field(app, "client_name")->setText(QStringLiteral("M. Alami"));
     };
     const Action undone = [](BordereauApp& app) {
         app._add_row();
@@ -340,7 +347,7 @@ void EditingTest::unsaved_work() {
         dialogs.file_answers << other;
         app.findChild<QPushButton*>(QStringLiteral("load_button"))->click();
         QCOMPARE(dialogs.save_questions, asked ? QStringList{question} : QStringList{});
-        QCOMPARE(app.project_name->text(),
+        QCOMPARE(header_field(app, "project_name")->text(),
                  goes_on ? QStringLiteral("Autre") : QStringLiteral("Mon Projet"));
         QCOMPARE(QFile::exists(saved_file), saved);
         QCOMPARE(app.is_modified(), !goes_on);
@@ -363,7 +370,7 @@ void EditingTest::save_writes_into_the_current_file() {
     app.actions.save->trigger();
     QCOMPARE(dialogs_->file_requests.size(), 1);
     QVERIFY(!app.isWindowModified());
-    QVERIFY(bordereau::read_project(file.toStdString()).rows == app.rows);
+    QVERIFY(bordereau::read_project(file.toStdString()).rows == table_rows(app));
 }
 
 void EditingTest::edit_dialog_keys() {
@@ -393,17 +400,17 @@ void EditingTest::edit_dialog_keys() {
 void EditingTest::cut_cells_show_their_text_as_tooltip() {
     BordereauApp& app = *app_;
     const std::string long_text = "<b>" + std::string(1500, 'x') + "</b>";
-    app.rows.push_back(make_row(long_text, "U", 1.0, 1.0));
-    app._refresh_tree();
+    app._add_row(make_row(long_text, "U", 1.0, 1.0));
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
 
     const auto tip_at = [&](int row) {
         QToolTip::hideText();
-        const QRect cell = app.tree->visualRect(app.tree->model()->index(row, 1));
+        const QTableView* tree = price_table(app);
+        const QRect cell = tree->visualRect(tree->model()->index(row, 1));
         QHelpEvent help(QEvent::ToolTip, cell.center(),
-                        app.tree->viewport()->mapToGlobal(cell.center()));
-        QCoreApplication::sendEvent(app.tree->viewport(), &help);
+                        tree->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(tree->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     QVERIFY(tip_at(0).isEmpty());
@@ -434,8 +441,13 @@ void EditingTest::side_panel_fits_small_screens() {
 
     const auto* viewport =
         app.findChild<QScrollArea*>(QStringLiteral("project_panel_scroll"))->viewport();
-    QList<QWidget*> parts{app.project_name, app.client_name, app.date_var, app.currency_var,
-                          app.tva_var,      app.lbl_ht,      app.lbl_tva,  app.lbl_ttc};
+    QList<QWidget*> parts;
+    for (QWidget* field : bordereau::test::header_fields(app)) {
+        parts << field;
+    }
+    for (QWidget* label : bordereau::test::total_labels(app)) {
+        parts << label;
+    }
     for (const char* name :
          {"add_button", "delete_button", "load_button", "save_button", "excel_button"}) {
         parts << app.findChild<QPushButton*>(QString::fromLatin1(name));

@@ -4,6 +4,7 @@
 #include "stderr_capture.h"
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "window_parts.h"
 #include "window_state.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
@@ -35,16 +36,19 @@ using bordereau::test::FakeDialogs;
 using bordereau::test::StderrCapture;
 
 using bordereau::test::compare_states;
+using bordereau::test::header_field;
+using bordereau::test::header_fields;
+using bordereau::test::price_table;
 using bordereau::test::state_of;
+using bordereau::test::window_part;
 using bordereau::test::WindowState;
 
 namespace {
 
 void set_fields(BordereauApp& app, const QStringList& texts) {
-    QLineEdit* const fields[] = {app.project_name, app.client_name, app.date_var, app.currency_var,
-                                 app.tva_var};
+    const QList<bordereau::TextEntry*> fields = header_fields(app);
     for (int i = 0; i < 5; ++i) {
-        fields[i]->setText(texts.at(i));
+        fields.at(i)->setText(texts.at(i));
     }
 }
 
@@ -400,7 +404,7 @@ void FileActionsTest::extra_members_survive_load_and_save() {
 void FileActionsTest::export_pdf() {
     BordereauApp& app = *app_;
     app._add_row();
-    app.project_name->setText(QStringLiteral("Lycée / bloc A"));
+    header_field(app, "project_name")->setText(QStringLiteral("Lycée / bloc A"));
     const QString target = path(QStringLiteral("lycee.pdf"));
     dialogs_->file_answers << target;
     click(app, "pdf_button");
@@ -428,16 +432,16 @@ void FileActionsTest::options_set_in_the_window() {
     click(app, "load_button");
     QVERIFY(!app.is_modified());
     // 0.125 shows as 0.12 (ties to even on display); counted to the centime, it is 0.13.
-    QCOMPARE(app.lbl_ht->text(), QStringLiteral("Total HT :  0.12 MAD"));
+    QCOMPARE(window_part<QLabel>(app, "lbl_ht")->text(), QStringLiteral("Total HT :  0.12 MAD"));
     auto* rounding = app.findChild<QCheckBox*>(QStringLiteral("rounding_box"));
     auto* arrete = app.findChild<QCheckBox*>(QStringLiteral("arrete_box"));
     QVERIFY(rounding != nullptr && arrete != nullptr);
-    const QModelIndex amount = app.tree->model()->index(0, 5);
+    const QModelIndex amount = price_table(app)->model()->index(0, 5);
     QCOMPARE(amount.data().toString(), QStringLiteral("0.12"));
     rounding->click();
     // The row shows what the total counts, so that the printed figures add up.
     QCOMPARE(amount.data().toString(), QStringLiteral("0.13"));
-    QCOMPARE(app.lbl_ht->text(), QStringLiteral("Total HT :  0.13 MAD"));
+    QCOMPARE(window_part<QLabel>(app, "lbl_ht")->text(), QStringLiteral("Total HT :  0.13 MAD"));
     QVERIFY(app.is_modified());
     arrete->click();
     click(app, "save_button");
@@ -473,7 +477,7 @@ void FileActionsTest::options_survive_load_and_save() {
     dialogs_->file_answers << source << saved;
     click(*app_, "load_button");
     // Rounded to the centime before adding: 3 × 0.125 = 0.375 counts as 0.38.
-    QCOMPARE(app_->lbl_ht->text(), QStringLiteral("Total HT :  0.38 MAD"));
+    QCOMPARE(window_part<QLabel>(*app_, "lbl_ht")->text(), QStringLiteral("Total HT :  0.38 MAD"));
     click(*app_, "save_button");
     QCOMPARE(read_file(saved), file_text(lines));
 }
@@ -518,8 +522,8 @@ void FileActionsTest::long_texts_survive_load_edit_and_save() {
     QVERIFY(write_file(source, file_text(lines)));
     dialogs_->file_answers << source << saved;
     click(*app_, "load_button");
-    QCOMPARE(app_->project_name->whole_text(), name);
-    QCOMPARE(app_->tree->model()->index(0, 1).data().toString(),
+    QCOMPARE(header_field(*app_, "project_name")->whole_text(), name);
+    QCOMPARE(price_table(*app_)->model()->index(0, 1).data().toString(),
              QString(1000, QChar(u'b')) + QStringLiteral("…"));
 
     bordereau::EditDialog* dialog = app_->_open_edit_dialog(0);
@@ -687,7 +691,7 @@ void FileActionsTest::export_initial_name() {
 
     BordereauApp& app = *app_;
     app._add_row();
-    app.project_name->setText(project);
+    header_field(app, "project_name")->setText(project);
     click(app, "excel_button");
 
     QCOMPARE(dialogs_->file_requests.size(), 1);
@@ -722,9 +726,9 @@ void FileActionsTest::export_reads_the_fields_as_they_stand() {
     const QStringList labels_at_20{"Total HT :  125.00 MAD", "TVA       :  25.00 MAD",
                                    "Total TTC :  150.00 MAD"};
     QCOMPARE(state_of(app).labels, labels_at_20);
-    app.tva_var->selectAll();
-    QTest::keyClicks(app.tva_var, tva);
-    app.project_name->setText(QStringLiteral("Villa Anfa"));
+    header_field(app, "tva_var")->selectAll();
+    QTest::keyClicks(header_field(app, "tva_var"), tva);
+    header_field(app, "project_name")->setText(QStringLiteral("Villa Anfa"));
     const WindowState before = state_of(app);
 
     const QString workbook = path(QStringLiteral("bordereau_Villa_Anfa.xlsx"));
@@ -875,8 +879,8 @@ void FileActionsTest::examples_load_and_export() {
     click(app, "load_button");
     click(app, "excel_button");
 
-    QCOMPARE(app.project_name->text(), project.value("project_name").toString());
-    QCOMPARE(app.tree->model()->rowCount(), row_count);
+    QCOMPARE(header_field(app, "project_name")->text(), project.value("project_name").toString());
+    QCOMPARE(price_table(app)->model()->rowCount(), row_count);
     QCOMPARE(dialogs_->messages.size(), 2);
     QCOMPARE(dialogs_->messages.at(0).text, QStringLiteral("Projet chargé avec succès."));
     QCOMPARE(dialogs_->messages.at(1).kind, FakeDialogs::Kind::Question);

@@ -3,6 +3,7 @@
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
 #include "ui/theme.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -23,6 +24,7 @@
 using bordereau::BordereauApp;
 using bordereau::make_row;
 using bordereau::test::FakeDialogs;
+using bordereau::test::price_table;
 
 namespace {
 
@@ -102,7 +104,7 @@ void LookTest::init() {
     for (int i = 1; i <= 4; ++i) {
         app_->_add_row(make_row(QStringLiteral("Ligne %1").arg(i).toStdString(), "m²", i, 1250.5));
     }
-    app_->tree->selectRow(2);
+    price_table(*app_)->selectRow(2);
     app_->show();
     QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
 }
@@ -119,11 +121,7 @@ QImage LookTest::shot() const {
 }
 
 QWidget* LookTest::part(const char* name) const {
-    auto* widget = app_->findChild<QWidget*>(QString::fromLatin1(name));
-    if (widget == nullptr) {
-        qFatal("no widget named %s", name);
-    }
-    return widget;
+    return bordereau::test::window_part<QWidget>(*app_, name);
 }
 
 QRect LookTest::in_window(const QWidget* widget) const {
@@ -201,12 +199,12 @@ void LookTest::active_button_colours() {
 void LookTest::texts_show_their_colours() {
     const QImage image = shot();
     QVERIFY(area_holds(image, in_window(part("header_bar")), QColor(0xff, 0xff, 0xff)));
-    QVERIFY(area_holds(image, in_window(app_->lbl_ttc), QColor(0x5c, 0xe0, 0x8a)));
-    QVERIFY(area_holds(image, in_window(app_->lbl_ht), QColor(0xe0, 0xe0, 0xf0)));
-    QVERIFY(area_holds(image, in_window(app_->lbl_tva), QColor(0x90, 0x90, 0xb0)));
-    QVERIFY(area_holds(image, in_window(app_->project_name), QColor(0xe0, 0xe0, 0xf0)));
+    QVERIFY(area_holds(image, in_window(part("lbl_ttc")), QColor(0x5c, 0xe0, 0x8a)));
+    QVERIFY(area_holds(image, in_window(part("lbl_ht")), QColor(0xe0, 0xe0, 0xf0)));
+    QVERIFY(area_holds(image, in_window(part("lbl_tva")), QColor(0x90, 0x90, 0xb0)));
+    QVERIFY(area_holds(image, in_window(part("project_name")), QColor(0xe0, 0xe0, 0xf0)));
 
-    const QHeaderView* headings = app_->tree->horizontalHeader();
+    const QHeaderView* headings = price_table(*app_)->horizontalHeader();
     const QRect heading_area = in_window(headings);
     QCOMPARE(image.pixelColor(heading_area.topLeft() + QPoint(2, 2)).name(),
              QStringLiteral("#7c6af7"));
@@ -232,7 +230,7 @@ void LookTest::emoji_are_drawn_in_colour() {
 }
 
 void LookTest::table_geometry() {
-    QTableView* tree = app_->tree;
+    QTableView* tree = price_table(*app_);
     const QImage image = shot();
     const QRect viewport = in_window(tree->viewport());
     const QList<QString> stripes{"#1e1e2e", "#252535", "#5a4fcf", "#252535"};

@@ -2,6 +2,7 @@
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
 #include "ui/qt_dialogs.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -105,9 +106,9 @@ void PlainTextTest::totals_show_the_currency_as_plain_text() {
 
     FakeDialogs dialogs;
     BordereauApp app(dialogs);
-    app.currency_var->setText(text);
+    bordereau::test::header_field(app, "currency_var")->setText(text);
     app._refresh_tree();
-    for (const QLabel* label : {app.lbl_ht, app.lbl_tva, app.lbl_ttc}) {
+    for (const QLabel* label : bordereau::test::total_labels(app)) {
         QVERIFY(label->text().endsWith(QLatin1String("0.00 ") + text));
         check_plain(*label);
     }
