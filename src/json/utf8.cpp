@@ -86,26 +86,6 @@ std::size_t invalid_utf8_offset(std::string_view text) {
         }
         if (i >= text.size())
             break;
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const auto next = [&](std::size_t k) {
-            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-        };
-        // Two-byte letters (é, è, ²) and three-byte signs (–, €, ’) are the common cases:
-        // checked here without decoding. E0 and ED leads, with their narrower second-byte
-        // ranges, go the general way.
-        if (lead >= 0xC2 && lead <= 0xDF && (next(1) & 0xC0) == 0x80) {
-            i += 2;
-            continue;
-        }
-        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (next(1) & 0xC0) == 0x80 &&
-            (next(2) & 0xC0) == 0x80) {
-            i += 3;
-            continue;
-        }
         char32_t c = 0;
         const std::size_t length = decode(text, i, c);
         if (length == 0)
