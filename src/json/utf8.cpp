@@ -82,6 +82,10 @@ std::size_t invalid_utf8_offset(std::string_view text) {
         }
         if (i >= text.size())
             break;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         char32_t c = 0;
         const std::size_t length = decode_utf8(text, i, c);
         if (length == 0)
