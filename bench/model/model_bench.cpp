@@ -4,7 +4,10 @@
 #include "model/project.h"
 #include "model/project_file.h"
 #include "model/totals.h"
+#include "json/decimal.h"
 #include "json/json_value.h"
+#include "json/json_writer.h"
+#include "json/utf8.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,16 +26,17 @@ using namespace bordereau;
 
 constexpr int kRows = 100000;
 
+const char* const kWorks[] = {
+    "Béton armé pour semelles isolées",       "Maçonnerie en agglos creux de 20",
+    "Enduit extérieur au mortier bâtard",     "Carrelage en grès cérame 60×60",
+    "Étanchéité multicouche de toiture",      "Peinture vinylique deux couches",
+    "Canalisation PVC Ø 110 pour eaux usées", "Évacuation des gravats à la décharge"};
+const char* const kUnits[] = {"m³", "m²", "ml", "U", "kg", "forfait"};
+
 // A 100,000-row project like a real bordereau: accented designations, the usual units,
 // whole and fractional quantities and prices. Deterministic.
 const Project& sample_project() {
     static const Project project = [] {
-        static const char* const works[] = {
-            "Béton armé pour semelles isolées",       "Maçonnerie en agglos creux de 20",
-            "Enduit extérieur au mortier bâtard",     "Carrelage en grès cérame 60×60",
-            "Étanchéité multicouche de toiture",      "Peinture vinylique deux couches",
-            "Canalisation PVC Ø 110 pour eaux usées", "Évacuation des gravats à la décharge"};
-        static const char* const units[] = {"m³", "m²", "ml", "U", "kg", "forfait"};
         std::mt19937_64 rng(2026);
         Project p = startup_project();
         p.project_name = "Résidence « Les Orangers » – lot gros œuvre";
@@ -40,8 +44,8 @@ const Project& sample_project() {
         for (int i = 0; i < kRows; ++i) {
             JsonObject row;
             row.push_back({"designation",
-                           std::string(works[rng() % 8]) + " – lot " + std::to_string(i % 40)});
-            row.push_back({"unite", units[rng() % 6]});
+                           std::string(kWorks[rng() % 8]) + " – lot " + std::to_string(i % 40)});
+            row.push_back({"unite", kUnits[rng() % 6]});
             if (rng() % 3 == 0) {
                 row.push_back({"quantite", WholeNumber{std::to_string(1 + rng() % 250)}});
             } else {
@@ -125,6 +129,53 @@ void BM_FormatWhole(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormatWhole);
+
+// The decimals of a project file as written: quantities with up to three decimals, prices
+// to the centime.
+void BM_DecimalToDouble(benchmark::State& state) {
+    std::mt19937_64 rng(2026);
+    std::vector<std::string> texts;
+    for (int i = 0; i < kRows; ++i) {
+        texts.push_back(number_text(static_cast<double>(rng() % 1500000) / 1000.0));
+        texts.push_back(number_text(static_cast<double>(500 + rng() % 2500000) / 100.0));
+    }
+    for (auto _ : state) {
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(detail::decimal_to_double(text));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+BENCHMARK(BM_DecimalToDouble)->Unit(benchmark::kMillisecond);
+
+// The texts of 100,000 rows written as JSON strings: designations and units, which
+// seldom need an escape.
+void BM_WriteJsonStrings100k(benchmark::State& state) {
+    std::mt19937_64 rng(2026);
+    std::vector<std::string> texts;
+    for (int i = 0; i < kRows; ++i) {
+        texts.push_back(std::string(kWorks[rng() % 8]) + " – lot " + std::to_string(i % 40));
+        texts.emplace_back(kUnits[rng() % 6]);
+    }
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        for (const std::string& text : texts)
+            append_json_string(out, text);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+}
+BENCHMARK(BM_WriteJsonStrings100k)->Unit(benchmark::kMillisecond);
+
+// The UTF-8 check of a whole 100,000-row project file.
+void BM_ValidateUtf8File100k(benchmark::State& state) {
+    const std::string& text = sample_text();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(detail::invalid_utf8_offset(text));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ValidateUtf8File100k)->Unit(benchmark::kMillisecond);
 
 void BM_ParseProject100k(benchmark::State& state) {
     const std::string& text = sample_text();

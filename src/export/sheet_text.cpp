@@ -1,41 +1,12 @@
 #include "export/sheet_text.h"
 
+#include "json/utf8.h"
+
 #include <cctype>
-#include <cstdint>
 
 namespace bordereau {
 
 namespace {
-
-// Length of the UTF-8 sequence starting at `text[i]` and its code point, or 0 when malformed.
-std::size_t decode(std::string_view text, std::size_t i, char32_t& code) {
-    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    const std::uint8_t lead = byte(i);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    return code < minimum || code > 0x10FFFF ? 0 : length;
-}
 
 // True when an _xHHHH_ escape starts at `text[i]`.
 bool is_escape_at(std::string_view text, std::size_t i) {
@@ -56,7 +27,7 @@ std::optional<std::string> sheet_text_fault(std::string_view text) {
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++characters) {
         char32_t code = 0;
-        const std::size_t length = decode(text, i, code);
+        const std::size_t length = detail::decode_utf8(text, i, code, /*surrogates=*/true);
         if (length == 0) {
             return "le texte n'est pas en UTF-8 valide";
         }

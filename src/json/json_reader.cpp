@@ -171,8 +171,11 @@ public:
         if (rows && !stack_.empty()) {
             if (fields_only() && compact_.depth() == 0 &&
                 (row_depth_ == 0 || row_depth_ > 1 || row_field_ == kNoField)) {
-                if (row_depth_++ == 0)
-                    row_fields_.clear(), row_field_ = kNoField;
+                if (row_depth_++ == 0) {
+                    row_fields_.clear();
+                    row_fields_.reserve(rows->fields.size());
+                    row_field_ = kNoField;
+                }
                 return true;
             }
             compact_.start_object();
@@ -288,7 +291,7 @@ private:
         }
         if (row_depth_ > 0) {
             if (--row_depth_ == 0)
-                visit_row({}, JsonValue(row_fields_));
+                visit_row({}, JsonValue(std::move(row_fields_))); // cleared at the next row
             return true;
         }
         if (in_visited_rows_) {

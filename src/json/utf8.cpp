@@ -5,45 +5,6 @@
 
 namespace bordereau::detail {
 
-namespace {
-
-// Decodes the code point starting at `p`; returns its length, or 0 when invalid.
-std::size_t decode(std::string_view text, std::size_t p, char32_t& out) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(p);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-        out = lead;
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        out = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        out = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        out = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (p + length > text.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(p + i) & 0xC0) != 0x80)
-            return 0;
-        out = (out << 6) | (byte(p + i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (out < kSmallest[length] || (out >= 0xD800 && out <= 0xDFFF) || out > 0x10FFFF)
-        return 0;
-    return length;
-}
-
-} // namespace
-
 bool is_unicode_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
@@ -54,7 +15,7 @@ std::string_view trim_unicode_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         char32_t c = 0;
-        const std::size_t length = decode(text, begin, c);
+        const std::size_t length = decode_utf8(text, begin, c);
         if (length == 0 || !is_unicode_space(c))
             break;
         begin += length;
@@ -65,12 +26,47 @@ std::string_view trim_unicode_space(std::string_view text) {
         while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
             --start;
         char32_t c = 0;
-        const std::size_t length = decode(text, start, c);
+        const std::size_t length = decode_utf8(text, start, c);
         if (length != end - start || !is_unicode_space(c))
             break;
         end = start;
     }
     return text.substr(begin, end - begin);
+}
+
+std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code, bool surrogates) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (code < kSmallest[length] || (surrogate && !surrogates) || code > 0x10FFFF)
+        return 0;
+    return length;
 }
 
 std::size_t invalid_utf8_offset(std::string_view text) {
@@ -86,28 +82,12 @@ std::size_t invalid_utf8_offset(std::string_view text) {
         }
         if (i >= text.size())
             break;
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
         }
-        const auto next = [&](std::size_t k) {
-            return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-        };
-        // Two-byte letters (é, è, ²) and three-byte signs (–, €, ’) are the common cases:
-        // checked here without decoding. E0 and ED leads, with their narrower second-byte
-        // ranges, go the general way.
-        if (lead >= 0xC2 && lead <= 0xDF && (next(1) & 0xC0) == 0x80) {
-            i += 2;
-            continue;
-        }
-        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && (next(1) & 0xC0) == 0x80 &&
-            (next(2) & 0xC0) == 0x80) {
-            i += 3;
-            continue;
-        }
         char32_t c = 0;
-        const std::size_t length = decode(text, i, c);
+        const std::size_t length = decode_utf8(text, i, c);
         if (length == 0)
             return i;
         i += length;

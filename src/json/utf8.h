@@ -13,6 +13,12 @@ bool is_unicode_space(char32_t c);
 /// `text` without the Unicode white space at both ends (invalid UTF-8 is kept as is).
 std::string_view trim_unicode_space(std::string_view text);
 
+/// Decodes the character starting at text[at] into `code` and gives its length in bytes,
+/// 0 when no well-formed UTF-8 starts there. With `surrogates` an encoded UTF-16 half
+/// (U+D800..U+DFFF) is decoded too, so that a caller can name the fault.
+std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code,
+                        bool surrogates = false);
+
 /// The offset of the first byte of `text` that is not part of well-formed UTF-8 (overlong
 /// forms, surrogates and values past U+10FFFF are not), or text.size() when all is well.
 std::size_t invalid_utf8_offset(std::string_view text);

@@ -241,20 +241,7 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     const QSize start_size = kRequestedSize.expandedTo(minimum);
     resize(available.isEmpty() ? start_size : start_size.boundedTo(available));
 
-    // A dark palette under the style sheets, so that what Fusion draws itself
-    // (scrollbars, focus frames) matches the theme.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, BG);
-    palette.setColor(QPalette::WindowText, TEXT);
-    palette.setColor(QPalette::Base, ROW_EVEN);
-    palette.setColor(QPalette::AlternateBase, ROW_ODD);
-    palette.setColor(QPalette::Text, TEXT);
-    palette.setColor(QPalette::Button, SURFACE);
-    palette.setColor(QPalette::ButtonText, TEXT);
-    palette.setColor(QPalette::Highlight, ACCENT2);
-    palette.setColor(QPalette::HighlightedText, WHITE);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    apply_palette(*this, Surface::Window);
 
     // A missing or unreadable file gives an icon without images; the same icon, built in,
     // stands in then.

@@ -47,13 +47,7 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Modifier la ligne"));
 
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, SURFACE);
-    palette.setColor(QPalette::WindowText, TEXT);
-    palette.setColor(QPalette::Button, GREEN);
-    palette.setColor(QPalette::ButtonText, GREEN_TEXT);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    apply_palette(*this, Surface::Dialog);
 
     const QFont body = theme_font(FONT_BODY);
     const QString entry_style =

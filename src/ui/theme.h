@@ -5,6 +5,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace bordereau {
 
@@ -53,5 +54,12 @@ QString css(const QColor& color);
 /// Fusion style and the family substitutions that stand in for "Segoe UI" where it is
 /// missing, with a colour emoji font for the symbols of the button texts.
 void apply_theme(QApplication& app);
+
+/// The two kinds of surface the theme paints: the main window and the dialogs over it.
+enum class Surface { Window, Dialog };
+
+/// A dark palette for `widget` under its style sheets, so that what Fusion draws itself
+/// (scrollbars, focus frames, buttons) matches the theme; the background is filled with it.
+void apply_palette(QWidget& widget, Surface surface);
 
 } // namespace bordereau
