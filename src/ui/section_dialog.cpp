@@ -23,11 +23,7 @@ SectionDialog::SectionDialog(const QString& window_title, const SectionFields& i
                              QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(window_title);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, SURFACE);
-    palette.setColor(QPalette::WindowText, TEXT);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    apply_palette(*this, Surface::Dialog);
     setFont(theme_font(FONT_BODY));
 
     title_ = new TextEntry(this);

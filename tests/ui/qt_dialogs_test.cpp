@@ -1,5 +1,7 @@
 #include "ui/french_texts.h"
 #include "ui/qt_dialogs.h"
+#include "ui/section_dialog.h"
+#include "ui/text_entry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +10,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +21,9 @@
 
 using bordereau::FileFilter;
 using bordereau::QtDialogs;
+using bordereau::RowKind;
+using bordereau::SectionDialog;
+using bordereau::SectionFields;
 
 namespace {
 
@@ -50,6 +57,8 @@ private slots:
     void open_dialog_gives_the_chosen_file();
     void yes_no_question_data();
     void yes_no_question();
+    void section_dialog_data();
+    void section_dialog();
 
 private:
     QTranslator toolkit_texts_;
@@ -212,6 +221,91 @@ void QtDialogsTest::desktop_opener_exit_code() {
     const bool result = bordereau::QtDialogs().open_with_desktop(folder.filePath("b.xlsx"));
     qputenv("PATH", path);
     QCOMPARE(result, opened);
+}
+
+void QtDialogsTest::section_dialog_data() {
+    QTest::addColumn<QString>("initial_title");
+    QTest::addColumn<bool>("chapter");
+    QTest::addColumn<QString>("typed");  // null: the title is left as it is
+    QTest::addColumn<QString>("level");  // "Lot", "Chapitre" or empty: left as it is
+    QTest::addColumn<QString>("answer"); // "Valider", "Annuler" or "Return"
+    QTest::addColumn<bool>("can_accept");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("chapter_after");
+
+    QTest::newRow("kept") << "LOT A" << false << QString() << ""
+                          << "Valider" << true << true << "LOT A" << false;
+    QTest::newRow("retitled and lowered") << "LOT A" << false << "Gros œuvre <b>"
+                                          << "Chapitre"
+                                          << "Valider" << true << true << "Gros œuvre <b>" << true;
+    QTest::newRow("new chapter by Return") << "" << true << "Terrassements"
+                                           << ""
+                                           << "Return" << true << true << "Terrassements" << true;
+    QTest::newRow("raised") << "Ch 2" << true << QString() << "Lot"
+                            << "Return" << true << true << "Ch 2" << false;
+    QTest::newRow("cancelled") << "LOT A" << false << "X"
+                               << "Chapitre"
+                               << "Annuler" << true << false << "" << false;
+    QTest::newRow("blank title") << "" << false << "   "
+                                 << ""
+                                 << "Annuler" << false << false << "" << false;
+}
+
+void QtDialogsTest::section_dialog() {
+    QFETCH(QString, initial_title);
+    QFETCH(bool, chapter);
+    QFETCH(QString, typed);
+    QFETCH(QString, level);
+    QFETCH(QString, answer);
+    QFETCH(bool, can_accept);
+    QFETCH(bool, answered);
+    QFETCH(QString, title);
+    QFETCH(bool, chapter_after);
+
+    QString shown_title;
+    QString shown_text;
+    bool shown_chapter = !chapter;
+    bool shown_can_accept = !can_accept;
+    when_modal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<SectionDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        shown_title = dialog->windowTitle();
+        shown_text = dialog->title_field()->whole_text();
+        shown_chapter = dialog->chapter_button()->isChecked();
+        if (!typed.isNull()) {
+            dialog->title_field()->setText(typed);
+        }
+        if (!level.isEmpty()) {
+            (level == QStringLiteral("Lot") ? dialog->lot_button() : dialog->chapter_button())
+                ->click();
+        }
+        shown_can_accept = dialog->accept_button()->isEnabled();
+        if (answer == QStringLiteral("Return")) {
+            QTest::keyClick(dialog->title_field(), Qt::Key_Return);
+        } else if (answer == QStringLiteral("Annuler")) {
+            dialog->reject();
+        } else {
+            dialog->accept_button()->click();
+        }
+    });
+
+    QtDialogs dialogs;
+    const std::optional<SectionFields> result =
+        dialogs.ask_section(nullptr, QStringLiteral("Modifier la section"),
+                            {initial_title, chapter ? RowKind::Chapter : RowKind::Lot});
+    QCOMPARE(shown_title, QStringLiteral("Modifier la section"));
+    QCOMPARE(shown_text, initial_title);
+    QCOMPARE(shown_chapter, chapter);
+    QCOMPARE(shown_can_accept, can_accept);
+    QCOMPARE(result.has_value(), answered);
+    if (result) {
+        QCOMPARE(result->title, title);
+        QCOMPARE(result->kind, chapter_after ? RowKind::Chapter : RowKind::Lot);
+    }
 }
 
 QTEST_MAIN(QtDialogsTest)
