@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -69,15 +70,24 @@ template <typename Part> Part* part(const bordereau::BordereauApp& app, const ch
     return found;
 }
 
-// A shown window holding `count` varied rows, redrawn once, with nothing to undo.
+// A shown window holding `count` varied rows, redrawn once, with nothing to undo. With
+// `sections`, as many of them are section rows, spread evenly, one lot for nine chapters.
 struct Window {
     SilentDialogs dialogs;
     bordereau::BordereauApp app{dialogs};
 
-    explicit Window(std::int64_t count) {
+    explicit Window(std::int64_t count, std::int64_t sections = 0) {
         bordereau::Project project = app.current_project();
         project.rows.reserve(static_cast<std::size_t>(count));
+        const std::int64_t spacing = sections > 0 ? count / sections : 0;
         for (std::int64_t i = 0; i < count; ++i) {
+            if (spacing > 0 && i % spacing == 0) {
+                const std::int64_t section = i / spacing;
+                project.rows.push_back(bordereau::make_section(
+                    "Section " + std::to_string(section),
+                    section % 10 == 0 ? bordereau::RowKind::Lot : bordereau::RowKind::Chapter));
+                continue;
+            }
             project.rows.push_back(bordereau::make_row(kDesignations[i % kDesignations.size()],
                                                        "m³", 0.5 * static_cast<double>(i % 97 + 1),
                                                        1234.5 + static_cast<double>(i % 1000)));
@@ -190,12 +200,14 @@ void confirm_dialog(bordereau::EditDialog* dialog) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// With sections, the numbers and subtotals are counted again and the section spans laid again
+// within the timed edit.
 void BM_EditOneRow(benchmark::State& state) {
-    Window window(kEditRows);
+    Window window(kEditRows, state.range(0));
     auto& app = window.app;
     for (auto _ : state) {
         state.PauseTiming();
-        bordereau::EditDialog* dialog = app._open_edit_dialog(50'000);
+        bordereau::EditDialog* dialog = app._open_edit_dialog(50'001);
         state.ResumeTiming();
         confirm_dialog(dialog);
         state.PauseTiming();
@@ -204,7 +216,7 @@ void BM_EditOneRow(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EditOneRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditOneRow)->ArgName("sections")->Arg(0)->Arg(2'000)->Unit(benchmark::kMillisecond);
 
 // One of the one-row actions on the row in the middle, undone untimed.
 void BM_OneRowAction(benchmark::State& state) {
