@@ -120,9 +120,8 @@ BENCHMARK(BM_RefreshTreeAndPaint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMi
 
 // One pass from the top of the list to its bottom in a fixed number of frames, each
 // painted at once; the time per frame should not depend on how many rows there are.
-void BM_ScrollTopToBottom(benchmark::State& state) {
+void scroll_top_to_bottom(benchmark::State& state, const Window& window) {
     constexpr int kFrames = 64;
-    Window window(state.range(0));
     auto* tree = part<QTableView>(window.app, "tree");
     QScrollBar* bar = tree->verticalScrollBar();
     QWidget* viewport = tree->viewport();
@@ -137,7 +136,19 @@ void BM_ScrollTopToBottom(benchmark::State& state) {
     // Reported as frames per second.
     state.SetItemsProcessed(state.iterations() * (kFrames + 1));
 }
+
+void BM_ScrollTopToBottom(benchmark::State& state) {
+    const Window window(state.range(0));
+    scroll_top_to_bottom(state, window);
+}
 BENCHMARK(BM_ScrollTopToBottom)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The same over 100,000 rows of which 2,000 are section rows drawn across the row.
+void BM_ScrollWithSections(benchmark::State& state) {
+    const Window window(100'000, 2'000);
+    scroll_top_to_bottom(state, window);
+}
+BENCHMARK(BM_ScrollWithSections)->Unit(benchmark::kMillisecond);
 
 // A project loaded from a file with a 10 MB designation and a 100 MB currency: selecting
 // a row and typing in a header field must cost what they cost with short texts.
