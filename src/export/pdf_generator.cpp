@@ -543,8 +543,10 @@ void PdfBordereau::lay_out() {
     }
     close_until(rows.size());
     if (!data_.recap_lots.empty()) {
-        // The récapitulatif repeats amounts already counted: its pages carry nothing.
+        // The récapitulatif repeats amounts already counted: its pages carry nothing, and have
+        // no room for it.
         carrying_ = false;
+        next_top_ = kMargin + kHeadingHeight;
         place_band(PieceKind::RecapHeading, 0, true);
         for (const std::size_t lot : data_.recap_lots) {
             place_band(PieceKind::RecapLot, lot, true);
