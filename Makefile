@@ -50,6 +50,7 @@ bench: build
 	bench/compare-json.sh $(BUILD)/src/cli/bordereau-cli
 	BUILD=$(BUILD) bench/compare-export.sh
 	BUILD=$(BUILD) bench/export/pdf_compare.sh
+	BUILD=$(BUILD) bench/export/sections_compare.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench
 

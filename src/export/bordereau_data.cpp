@@ -1,5 +1,6 @@
 #include "export/bordereau_data.h"
 
+#include "export/bordereau_labels.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
 #include "export/sheet_text.h"
@@ -18,8 +19,10 @@ namespace bordereau {
 
 namespace {
 
-// The footer goes on the sheet row 13 + N, which must exist.
-constexpr std::size_t kMaxPriceRows = LXW_ROW_MAX - 13;
+// The footer goes on the sheet row 13 + N, N the listed rows, which must exist.
+constexpr std::size_t kMaxListedRows = LXW_ROW_MAX - 13;
+// A section's title in messages is cut to this many bytes.
+constexpr std::size_t kTitleShownMax = 60;
 
 // libxlsxwriter keeps a number format in a fixed field and would cut a longer one,
 // leaving an unterminated quote.
@@ -90,7 +93,67 @@ void check_row(const JsonValue& row, std::size_t index) {
     }
 }
 
+// "Ligne 3, sous-total du lot « LOT 1 — GROS ŒUVRE »", the title cut when long.
+std::string subtotal_place(const RowList& rows, std::size_t index) {
+    std::string title = section_title(rows[index]);
+    if (title.size() > kTitleShownMax) {
+        std::size_t cut = kTitleShownMax;
+        while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        title.resize(cut);
+        title += "…";
+    }
+    return row_place(index) + ", sous-total du " +
+           (rows.kind(index) == RowKind::Lot ? "lot" : "chapitre") + " « " + title + " »";
+}
+
+// The sheet rows the rows take (see BordereauData::listed_rows), and the récapitulatif's lots.
+std::size_t listed_rows(const RowList& rows, std::vector<std::size_t>& recap_lots) {
+    std::size_t sections = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows.kind(i) != RowKind::Price) {
+            ++sections;
+            if (rows.kind(i) == RowKind::Lot) {
+                recap_lots.push_back(i);
+            }
+        }
+    }
+    if (recap_lots.size() < 2) {
+        recap_lots.clear();
+        return rows.size() + sections;
+    }
+    return rows.size() + sections + recap_lots.size() + 2;
+}
+
+// A section's title shows in a merged cell and, after "Sous-total ", in another; its subtotal
+// is written as a number.
+void check_sections(const RowList& rows, const RowOutline& outline) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows.kind(i) == RowKind::Price) {
+            continue;
+        }
+        if (!std::isfinite(outline.subtotal(i))) {
+            refuse(subtotal_place(rows, i),
+                   "montant non fini (" + number_text(outline.subtotal(i)) + ")");
+        }
+        if (auto fault = sheet_text_fault(subtotal_label(section_title(rows[i])))) {
+            refuse(subtotal_place(rows, i), *fault);
+        }
+    }
+}
+
 } // namespace
+
+std::string section_title(const JsonValue& row) {
+    return table_text(row, kDesignation);
+}
+
+std::string subtotal_label(std::string_view title) {
+    std::string label(kSubtotalPrefix);
+    label += title;
+    return label;
+}
 
 PricedRow priced_row(const JsonValue& row) {
     const double quantity = row_quantity(row);
@@ -127,10 +190,16 @@ BordereauData prepare_bordereau(const Project& project) {
                       "Pied de page (date et nom du projet)");
     const RowList& rows = project.rows;
     const ProjectOptions& options = project.options;
-    BordereauData data{tva_rate(project.tva), {}, currency_format(project.currency), {}};
-    if (rows.size() > kMaxPriceRows) {
-        refuse("Lignes", "une feuille de classeur tient au plus " + count_text(kMaxPriceRows) +
-                             " lignes de prix");
+    BordereauData data{tva_rate(project.tva), {}, currency_format(project.currency), {}, {}, {}, 0};
+    data.listed_rows = listed_rows(rows, data.recap_lots);
+    if (data.listed_rows > kMaxListedRows) {
+        refuse("Lignes", rows.has_sections()
+                             ? "une feuille de classeur tient au plus " +
+                                   count_text(kMaxListedRows) +
+                                   " lignes de prix, titres et sous-totaux (il en faudrait " +
+                                   count_text(data.listed_rows) + ")"
+                             : "une feuille de classeur tient au plus " +
+                                   count_text(kMaxListedRows) + " lignes de prix");
     }
     require_finite(data.tva_rate, "Taux de TVA", "taux non fini");
     try {
@@ -138,10 +207,14 @@ BordereauData prepare_bordereau(const Project& project) {
             check_row(rows[i], i);
         }
         data.totals = compute_totals(rows, data.tva_rate, options.arrondi_centime);
+        data.outline = RowOutline(rows, options.arrondi_centime);
     } catch (const ProjectError& error) {
         throw ExportError(error.what());
     } catch (const NumberError& error) {
         throw ExportError(error.what());
+    }
+    if (rows.has_sections()) {
+        check_sections(rows, data.outline);
     }
     require_finite(data.totals.ht, "Total HT", "montant non fini");
     require_finite(data.totals.tva, "TVA", "montant non fini");

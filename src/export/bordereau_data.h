@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/styles.h"
+#include "model/outline.h"
 #include "model/project.h"
 #include "model/row_list.h"
 #include "model/totals.h"
@@ -26,6 +27,13 @@ struct BordereauData {
     NumFmt currency_format;
     /// The "Arrêté …" line under the totals; empty unless the project asks for it.
     std::string arrete_line;
+    /// The price rows' numbers and the sections' subtotals, amounts counted as the totals.
+    RowOutline outline;
+    /// The lots in order when there are two or more, for the récapitulatif; else empty.
+    std::vector<std::size_t> recap_lots;
+    /// The sheet rows between the column headings and the blank row above the totals: one per
+    /// row, one per section's subtotal, and the récapitulatif's heading, lots and blank row.
+    std::size_t listed_rows;
 };
 
 /// The numbers of a row that prepare_bordereau has accepted.
@@ -36,12 +44,18 @@ PricedRow priced_row(const JsonValue& row);
 /// amount_in_words.
 std::string arrete_text(double ttc, std::string_view currency);
 
+/// A section row's title as the documents show it: its designation as text, empty when absent.
+std::string section_title(const JsonValue& row);
+
+/// "Sous-total " + the section's title.
+std::string subtotal_label(std::string_view title);
+
 /// The footer: "Document généré le " + date + "  —  " + project name.
 std::string footer_text(std::string_view date, std::string_view project_name);
 
-/// Checks every text and row and computes the totals, keeping nothing of the rows, so that
-/// nothing that cannot be written reaches a file. Throws ExportError naming the row or the
-/// header field.
+/// Checks every text and row and computes the totals and subtotals, keeping nothing of the
+/// rows' texts, so that nothing that cannot be written reaches a file. Throws ExportError
+/// naming the row, the section or the header field.
 BordereauData prepare_bordereau(const Project& project);
 
 } // namespace bordereau

@@ -16,5 +16,7 @@ inline constexpr std::array<std::string_view, 6> kHeadings = {
 inline constexpr std::array<double, 6> kColumnWidths = {6, 45, 10, 14, 18, 20};
 inline constexpr std::string_view kTotalHtLabel = "Total HT";
 inline constexpr std::string_view kTotalTtcLabel = "Total TTC";
+inline constexpr std::string_view kSubtotalPrefix = "Sous-total ";
+inline constexpr std::string_view kRecapLabel = "Récapitulatif";
 
 } // namespace bordereau

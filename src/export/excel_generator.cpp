@@ -11,6 +11,7 @@
 #include "export/xlsx_workbook.h"
 #include "model/atomic_file.h"
 #include "model/number.h"
+#include "model/outline.h"
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "json/errors.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace bordereau {
 
@@ -51,6 +53,11 @@ constexpr double kLinePoints = 13;
 constexpr double kRowPadding = 7;
 // The tallest row a sheet can have.
 constexpr double kMaxRowHeight = 409;
+// Section rows are bold: a lot's title and subtotal in 11 points, a chapter's in 10. Calibri
+// Bold runs about 5% wider than the regular face whose widths cell_lines counts.
+constexpr double kLotPoints = 11;
+constexpr double kChapterPoints = 10;
+constexpr double kBoldWidening = 1.05;
 
 constexpr uint8_t kPaperA4 = 9;
 constexpr const char* kPageFooter = "&CPage &P / &N";
@@ -63,10 +70,11 @@ double unpadded_width(double chars) {
     return (chars * kDigitPixels - kPaddingPixels) / kDigitPixels;
 }
 
-// The height of a row whose tallest cell shows `lines` lines, never below `single`.
-double row_height(std::size_t lines, double single) {
-    return std::clamp(static_cast<double>(lines) * kLinePoints + kRowPadding, single,
-                      kMaxRowHeight);
+// The height of a row whose tallest cell shows `lines` lines of a `points` font, never below
+// `single`.
+double row_height(std::size_t lines, double single, double points = kCellPoints) {
+    return std::clamp(static_cast<double>(lines) * kLinePoints * points / kCellPoints + kRowPadding,
+                      single, kMaxRowHeight);
 }
 
 // The sheet's width of merged columns, in the unit of one column's width.
@@ -91,6 +99,14 @@ lxw_error write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const s
 void merge(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t first, lxw_col_t last,
            const std::string& text, lxw_format* format, std::string_view where) {
     check_lxw(worksheet_merge_range(sheet, row, first, row, last, "", nullptr), where);
+    check_lxw(write_text(sheet, row, first, text, format), where);
+}
+
+// As merge, with every cell of the range styled: a bordered range shows its borders in every
+// reader.
+void merge_styled(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t first, lxw_col_t last,
+                  const std::string& text, lxw_format* format, std::string_view where) {
+    check_lxw(worksheet_merge_range(sheet, row, first, row, last, "", format), where);
     check_lxw(write_text(sheet, row, first, text, format), where);
 }
 
@@ -230,42 +246,178 @@ StripeFormats stripe_formats(FormatCache& formats, Rgb color, const NumFmt& curr
     };
 }
 
-void write_price_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& rows,
-                      const BordereauData& data, bool centimes) {
+// The wrapped lines of a bold text in a cell `width` wide, and whether it must wrap.
+struct BoldText {
+    std::size_t lines;
+    bool wraps;
+
+    BoldText(const std::string& text, double width, double points)
+        : lines(wrapped_line_count(text, width, points * kBoldWidening)),
+          wraps(lines > 1 || has_line_break(text)) {}
+};
+
+// The formats of section rows, made only for a project that has them, so that the workbook of
+// a project without sections holds the same styles as before sections existed.
+struct SectionFormats {
+    struct Level {
+        double points;
+        std::optional<Fill> fill;
+        lxw_format* blank;
+        lxw_format* title;
+        lxw_format* title_wrapped;
+        lxw_format* subtotal;
+        lxw_format* subtotal_wrapped;
+        lxw_format* amount;
+    };
+    Level lot;
+    Level chapter;
+
+    const Level& of(RowKind kind) const { return kind == RowKind::Lot ? lot : chapter; }
+};
+
+SectionFormats::Level section_level(FormatCache& formats, double points, std::optional<Fill> fill,
+                                    const NumFmt& currency_format) {
+    const Font font = _font(true, points, C_SUBHDR_FG);
+    auto style = [&](HAlign horizontal, bool wrap) {
+        return formats.get(CellStyle{font, fill, _border(),
+                                     _align(horizontal, VAlign::Center, wrap), std::nullopt});
+    };
+    return SectionFormats::Level{
+        points,
+        fill,
+        style(HAlign::Center, false),
+        style(HAlign::Left, false),
+        style(HAlign::Left, true),
+        style(HAlign::Right, false),
+        style(HAlign::Right, true),
+        formats.get(plain_style(font, fill, _border(), HAlign::Right, currency_format)),
+    };
+}
+
+SectionFormats section_formats(FormatCache& formats, const NumFmt& currency_format) {
+    return SectionFormats{
+        section_level(formats, kLotPoints, _fill(C_SUBHDR_BG), currency_format),
+        section_level(formats, kChapterPoints, std::nullopt, currency_format),
+    };
+}
+
+// The section's title over B:F beside an empty N° cell, styled as one band.
+void write_section_title(lxw_worksheet* sheet, lxw_row_t r, const std::string& title,
+                         const SectionFormats::Level& f, std::size_t index) {
+    const BoldText text(title, merged_width(1, kLastColumn), f.points);
+    const double height =
+        text.wraps ? row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
+    check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), index);
+    check_lxw_row(worksheet_write_blank(sheet, r, 0, f.blank), index);
+    merge_styled(sheet, r, 1, kLastColumn, title, text.wraps ? f.title_wrapped : f.title,
+                 row_place(index));
+}
+
+// "Sous-total " + title over A:E and the subtotal under the amounts.
+void write_subtotal(lxw_worksheet* sheet, lxw_row_t r, const std::string& title, double subtotal,
+                    const SectionFormats::Level& f, std::size_t index) {
+    const std::string label = subtotal_label(title);
+    const BoldText text(label, merged_width(0, kLastColumn - 1), f.points);
+    const double height =
+        text.wraps ? row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
+    check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), index);
+    merge_styled(sheet, r, 0, kLastColumn - 1, label, text.wraps ? f.subtotal_wrapped : f.subtotal,
+                 row_place(index));
+    check_lxw_row(worksheet_write_number(sheet, r, kLastColumn, subtotal, f.amount), index);
+}
+
+void write_price_row(lxw_worksheet* sheet, lxw_row_t r, const JsonValue& row, std::size_t number,
+                     const StripeFormats& f, bool centimes, std::size_t i) {
+    const PricedRow priced = priced_row(row);
+    const HeldCell designation(row.find(kDesignation));
+    const HeldCell unit(row.find(kUnite));
+    const std::size_t designation_lines = designation.lines(kColumnWidths[1]);
+    const std::size_t unit_lines = unit.lines(kColumnWidths[2]);
+    const bool designation_wraps = designation.wraps(designation_lines);
+    const bool unit_wraps = unit.wraps(unit_lines);
+    const double height = designation_wraps || unit_wraps
+                              ? row_height(std::max(designation_lines, unit_lines), kPriceRowHeight)
+                              : kPriceRowHeight;
+    check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), i);
+    check_lxw_row(worksheet_write_number(sheet, r, 0, static_cast<double>(number), f.centered), i);
+    check_lxw_row(designation.write(sheet, r, 1, designation_wraps ? f.left_wrapped : f.left), i);
+    check_lxw_row(unit.write(sheet, r, 2, unit_wraps ? f.centered_wrapped : f.centered), i);
+    check_lxw_row(worksheet_write_number(sheet, r, 3, priced.quantity, f.quantity), i);
+    check_lxw_row(worksheet_write_number(sheet, r, 4, priced.unit_price, f.money), i);
+    check_lxw_row(
+        worksheet_write_number(sheet, r, 5, counted_amount(priced.amount, centimes), f.money), i);
+}
+
+// The rows in order, each section's subtotal after its last row (a chapter's before its
+// lot's); returns the sheet row after the last one written.
+lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& rows,
+                     const BordereauData& data, bool centimes) {
     // The first price row takes the darker stripe.
     const std::array<StripeFormats, 2> stripes = {
         stripe_formats(formats, C_ROW_ODD, data.currency_format),
         stripe_formats(formats, C_ROW_EVEN, data.currency_format)};
+    std::optional<SectionFormats> sections;
+    if (rows.has_sections()) {
+        sections = section_formats(formats, data.currency_format);
+    }
+    const RowOutline& outline = data.outline;
+    // The sections open at the current row, innermost last: a lot and a chapter at most.
+    std::vector<std::size_t> open;
+    auto r = kFirstPriceRow;
+    auto close_until = [&](std::size_t end) {
+        while (!open.empty() && outline.block_end(open.back()) <= end) {
+            const std::size_t s = open.back();
+            open.pop_back();
+            write_subtotal(sheet, r++, section_title(rows[s]), outline.subtotal(s),
+                           sections->of(rows.kind(s)), s);
+        }
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const StripeFormats& f = stripes[i % 2];
-        const JsonValue row = rows[i];
-        const PricedRow priced = priced_row(row);
-        const auto r = static_cast<lxw_row_t>(kFirstPriceRow + i);
-        const HeldCell designation(row.find(kDesignation));
-        const HeldCell unit(row.find(kUnite));
-        const std::size_t designation_lines = designation.lines(kColumnWidths[1]);
-        const std::size_t unit_lines = unit.lines(kColumnWidths[2]);
-        const bool designation_wraps = designation.wraps(designation_lines);
-        const bool unit_wraps = unit.wraps(unit_lines);
+        close_until(i);
+        const RowKind kind = rows.kind(i);
+        if (kind != RowKind::Price) {
+            write_section_title(sheet, r++, section_title(rows[i]), sections->of(kind), i);
+            open.push_back(i);
+            continue;
+        }
+        const std::size_t number = outline.number(i);
+        write_price_row(sheet, r++, rows[i], number, stripes[(number - 1) % 2], centimes, i);
+    }
+    close_until(rows.size());
+    return r;
+}
+
+// Each lot's title and subtotal under a heading, laid out as the totals below them.
+void write_recap(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first, const RowList& rows,
+                 const BordereauData& data) {
+    const Font font = _font(true, kLotPoints, C_SUBHDR_FG);
+    check_lxw(worksheet_set_row(sheet, first, kTotalHeight, nullptr), "Récapitulatif");
+    merge(sheet, first, 0, kLastColumn, std::string(kRecapLabel),
+          formats.get(plain_style(font, _fill(C_SUBHDR_BG), std::nullopt, HAlign::Center)),
+          "Récapitulatif");
+    lxw_format* label =
+        formats.get(plain_style(font, _fill(C_ROW_ODD), std::nullopt, HAlign::Right));
+    lxw_format* label_wrapped =
+        formats.get(CellStyle{font, _fill(C_ROW_ODD), std::nullopt,
+                              _align(HAlign::Right, VAlign::Center, true), std::nullopt});
+    lxw_format* amount = formats.get(
+        plain_style(font, _fill(C_ROW_ODD), _border(), HAlign::Right, data.currency_format));
+    lxw_row_t r = first + 1;
+    for (const std::size_t lot : data.recap_lots) {
+        const std::string title = section_title(rows[lot]);
+        const BoldText text(title, merged_width(0, kLastColumn - 1), kLotPoints);
         const double height =
-            designation_wraps || unit_wraps
-                ? row_height(std::max(designation_lines, unit_lines), kPriceRowHeight)
-                : kPriceRowHeight;
-        check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), i);
-        check_lxw_row(worksheet_write_number(sheet, r, 0, static_cast<double>(i + 1), f.centered),
-                      i);
-        check_lxw_row(designation.write(sheet, r, 1, designation_wraps ? f.left_wrapped : f.left),
-                      i);
-        check_lxw_row(unit.write(sheet, r, 2, unit_wraps ? f.centered_wrapped : f.centered), i);
-        check_lxw_row(worksheet_write_number(sheet, r, 3, priced.quantity, f.quantity), i);
-        check_lxw_row(worksheet_write_number(sheet, r, 4, priced.unit_price, f.money), i);
-        check_lxw_row(
-            worksheet_write_number(sheet, r, 5, counted_amount(priced.amount, centimes), f.money),
-            i);
+            text.wraps ? row_height(text.lines, kTotalHeight, kLotPoints) : kTotalHeight;
+        check_lxw(worksheet_set_row(sheet, r, height, nullptr), "Récapitulatif");
+        merge(sheet, r, 0, kLastColumn - 1, title, text.wraps ? label_wrapped : label,
+              "Récapitulatif");
+        check_lxw(worksheet_write_number(sheet, r, kLastColumn, data.outline.subtotal(lot), amount),
+                  "Récapitulatif");
+        ++r;
     }
 }
 
-void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
+void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed_rows,
                   const BordereauData& data) {
     struct Line {
         std::string label;
@@ -278,7 +430,7 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
         {tva_label(data.tva_rate), data.totals.tva, C_TVA_BG, C_TVA_FG},
         {std::string(kTotalTtcLabel), data.totals.ttc, C_TTC_BG, C_TTC_FG},
     }};
-    auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 1);
+    auto row = static_cast<lxw_row_t>(kFirstPriceRow + listed_rows + 1);
     for (const Line& line : lines) {
         check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
         const Font font = _font(true, 11, line.text);
@@ -294,9 +446,9 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
     }
 }
 
-void write_arrete(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
+void write_arrete(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed_rows,
                   const std::string& line) {
-    const auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + kArreteRowOffset);
+    const auto row = static_cast<lxw_row_t>(kFirstPriceRow + listed_rows + kArreteRowOffset);
     const std::size_t lines = wrapped_line_count(line, merged_width(0, kLastColumn), kCellPoints);
     check_lxw(worksheet_set_row(sheet, row, row_height(lines, kPriceRowHeight), nullptr),
               "Arrêté en lettres");
@@ -306,9 +458,9 @@ void write_arrete(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_
           "Arrêté en lettres");
 }
 
-void write_footer(lxw_worksheet* sheet, FormatCache& formats, std::size_t price_rows,
+void write_footer(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed_rows,
                   std::string_view project_name, std::string_view date) {
-    const auto row = static_cast<lxw_row_t>(kFirstPriceRow + price_rows + 6);
+    const auto row = static_cast<lxw_row_t>(kFirstPriceRow + listed_rows + 6);
     check_lxw(worksheet_set_row(sheet, row, kFooterHeight, nullptr), "Pied de page");
     merge(sheet, row, 0, kLastColumn, footer_text(date, project_name),
           formats.get(plain_style(_font(false, 9, C_FOOTER_FG, true), std::nullopt, std::nullopt,
@@ -402,12 +554,17 @@ void generate_bordereau(const std::filesystem::path& path, const Project& projec
             FormatCache formats(workbook.get());
             lay_out_sheet(sheet);
             write_header(sheet, formats, project.project_name, project.client_name, project.date);
-            write_price_rows(sheet, formats, rows, data, project.options.arrondi_centime);
-            write_totals(sheet, formats, rows.size(), data);
-            if (!data.arrete_line.empty()) {
-                write_arrete(sheet, formats, rows.size(), data.arrete_line);
+            const lxw_row_t end =
+                write_rows(sheet, formats, rows, data, project.options.arrondi_centime);
+            if (!data.recap_lots.empty()) {
+                // After a blank row, as the totals.
+                write_recap(sheet, formats, end + 1, rows, data);
             }
-            write_footer(sheet, formats, rows.size(), project.project_name, project.date);
+            write_totals(sheet, formats, data.listed_rows, data);
+            if (!data.arrete_line.empty()) {
+                write_arrete(sheet, formats, data.listed_rows, data.arrete_line);
+            }
+            write_footer(sheet, formats, data.listed_rows, project.project_name, project.date);
             workbook.close(path);
         }
         file.commit();

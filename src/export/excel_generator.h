@@ -10,9 +10,10 @@
 namespace bordereau {
 
 /// Writes the bordereau workbook of `project` to `path`, with the "Arrêté …" line and the
-/// amounts rounded to the centime as its options ask. Every row is checked and the totals
-/// computed before any file is made; an existing file is replaced only by a complete workbook.
-/// Throws ExportError naming the row or the file, leaving `path` as it was.
+/// amounts rounded to the centime as its options ask; section rows show as titles, each
+/// followed by its subtotal, and two lots or more by a récapitulatif above the totals. Every row is
+/// checked and the totals computed before any file is made; an existing file is replaced only by a
+/// complete workbook. Throws ExportError naming the row or the file, leaving `path` as it was.
 void generate_bordereau(const std::filesystem::path& path, const Project& project);
 
 /// The TVA totals label: the percentage with the decimals it needs, at most two, rounded half

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -231,8 +232,20 @@ QString held_text(const JsonValue* value) {
 // A price row's six cells, each cut into lines.
 using RowCells = std::array<QStringList, kColumns>;
 
-// A price row, or the part of it that one page holds, when the row is taller than a page.
+// What a piece of the document shows: a price row, a section's title band or subtotal line,
+// or the récapitulatif's heading or one of its lots.
+enum class PieceKind : unsigned char { Price, Title, Subtotal, RecapHeading, RecapLot };
+
+// The label (over the first columns, or over B:F for a title) and the amount of a line that
+// is not a price row, each cut into lines.
+struct BandCells {
+    QStringList label;
+    QStringList amount;
+};
+
+// A row or line, or the part of it that one page holds, when it is taller than a page.
 struct Piece {
+    PieceKind kind;
     std::size_t row;
     qsizetype first_line;
     qsizetype line_count;
@@ -263,6 +276,8 @@ public:
           heading_(family_, _font(true, 10, C_HEADER_FG), &writer),
           cell_(family_, _font(false, 10), &writer),
           total_(family_, _font(true, 11, C_TOTAL_FG), &writer),
+          lot_(family_, _font(true, 11, C_SUBHDR_FG), &writer),
+          chapter_(family_, _font(true, 10, C_SUBHDR_FG), &writer),
           footer_(family_, _font(false, 9, C_FOOTER_FG, true), &writer),
           page_width_(writer.width()), page_height_(writer.height()),
           bottom_(page_height_ - kMargin - kPageNumberHeight) {
@@ -308,11 +323,21 @@ private:
                                    : qtext(format_amount(value)) + u' ' + currency_;
     }
     RowCells row_cells(std::size_t i) const;
+    const Face& band_face(const Piece& piece) const {
+        return piece.kind == PieceKind::Title || piece.kind == PieceKind::Subtotal
+                   ? (project_.rows.kind(piece.row) == RowKind::Lot ? lot_ : chapter_)
+                   : lot_;
+    }
+    BandCells band_cells(PieceKind kind, std::size_t row) const;
     double information_height(std::size_t i) const {
         return lines_height(information_[i].size(), value_, kInformationHeight);
     }
     double end_height() const;
     void break_page(std::optional<double> carried);
+    void place(PieceKind kind, std::size_t row, qsizetype lines, const Face& face, double least,
+               bool last, double amount);
+    void place_band(PieceKind kind, std::size_t row, bool last);
+    void place_price_row(std::size_t i, bool last);
 
     void fill(const QRectF& rect, Rgb background, bool bordered);
     void stroke_borders();
@@ -324,6 +349,7 @@ private:
     double draw_headings(double y);
     double draw_carry(double y, std::string_view label, double amount);
     double draw_piece(double y, const Piece& piece, const RowCells& cells);
+    double draw_band(double y, const Piece& piece, const BandCells& cells);
     void draw_end(double y);
     void draw_page_number(std::size_t page);
 
@@ -333,7 +359,7 @@ private:
     QPdfWriter& writer_;
     QPainter painter_;
     QString family_;
-    Face title_, label_, value_, heading_, cell_, total_, footer_;
+    Face title_, label_, value_, heading_, cell_, total_, lot_, chapter_, footer_;
     double page_width_, page_height_, bottom_;
     std::array<Column, kColumns> columns_{};
     QString currency_;
@@ -342,6 +368,13 @@ private:
     QStringList arrete_lines_;
     std::vector<Piece> pieces_;
     std::vector<Page> pages_;
+    // While laying out: the top of the next piece, the Total HT of the price rows placed, the
+    // top of a page after the first, and whether page breaks carry that total (not in the
+    // récapitulatif).
+    double y_ = 0.0;
+    double running_ = 0.0;
+    double next_top_ = 0.0;
+    bool carrying_ = true;
     std::vector<QLineF> borders_;
 };
 
@@ -349,9 +382,12 @@ RowCells PdfBordereau::row_cells(std::size_t i) const {
     const JsonValue row = project_.rows[i];
     const PricedRow priced = priced_row(row);
     const std::array<QString, kColumns> texts = {
-        QString::number(i + 1),      held_text(row.find(kDesignation)),
-        held_text(row.find(kUnite)), qtext(format_amount(priced.quantity)),
-        money(priced.unit_price),    money(counted_amount(priced.amount, centimes())),
+        QString::number(data_.outline.number(i)),
+        held_text(row.find(kDesignation)),
+        held_text(row.find(kUnite)),
+        qtext(format_amount(priced.quantity)),
+        money(priced.unit_price),
+        money(counted_amount(priced.amount, centimes())),
     };
     RowCells cells;
     for (std::size_t c = 0; c < kColumns; ++c) {
@@ -374,59 +410,151 @@ void PdfBordereau::break_page(std::optional<double> carried) {
     pages_.push_back(Page{pieces_.size(), pieces_.size(), carried, std::nullopt, false});
 }
 
+BandCells PdfBordereau::band_cells(PieceKind kind, std::size_t row) const {
+    const Column labels = kind == PieceKind::Title ? span(1, kColumns) : span(0, kColumns - 1);
+    const double amount_width = columns_[kColumns - 1].width - 2 * kCellPadding;
+    const Piece piece{kind, row, 0, 0, 0.0};
+    const Face& face = band_face(piece);
+    BandCells cells;
+    QString label;
+    switch (kind) {
+    case PieceKind::Title:
+    case PieceKind::RecapLot:
+        label = qtext(section_title(project_.rows[row]));
+        break;
+    case PieceKind::Subtotal:
+        label = qtext(subtotal_label(section_title(project_.rows[row])));
+        break;
+    case PieceKind::RecapHeading:
+        label = qtext(kRecapLabel);
+        break;
+    case PieceKind::Price:
+        return cells;
+    }
+    cells.label = wrap(label, face, labels.width - 2 * kCellPadding, &writer_);
+    if (kind == PieceKind::Subtotal || kind == PieceKind::RecapLot) {
+        cells.amount = wrap(money(data_.outline.subtotal(row)), face, amount_width, &writer_);
+    }
+    return cells;
+}
+
+// Places a row or line of `lines` lines on the current page, or at the top of the next one
+// when it does not fit; one taller than a whole page is cut between two of its lines. Unless
+// it is the `last` of the rows, room stays below it for the "À reporter" line. `amount`
+// counts in the carried Total HT from its first piece on.
+void PdfBordereau::place(PieceKind kind, std::size_t row, qsizetype lines, const Face& face,
+                         double least, bool last, double amount) {
+    auto carried = [this] { return carrying_ ? std::optional(running_) : std::nullopt; };
+    const double height = lines_height(lines, face, least);
+    const double carry = last || !carrying_ ? 0.0 : kCarryHeight;
+    const bool page_used = pieces_.size() > pages_.back().first_piece;
+    if (y_ + height + carry > bottom_ && page_used) {
+        break_page(carried());
+        y_ = next_top_;
+    }
+    if (y_ + height + carry <= bottom_) {
+        pieces_.push_back(Piece{kind, row, 0, lines, height});
+        y_ += height;
+        running_ += amount;
+        return;
+    }
+    qsizetype done = 0;
+    while (done < lines) {
+        const double room = bottom_ - y_ - kCarryHeight - 2 * kRowPadding;
+        const auto fit =
+            std::max<qsizetype>(1, static_cast<qsizetype>(std::floor(room / face.line_height)));
+        const qsizetype take = std::min(fit, lines - done);
+        const double piece_height = lines_height(take, face, least);
+        pieces_.push_back(Piece{kind, row, done, take, piece_height});
+        y_ += piece_height;
+        if (done == 0) {
+            running_ += amount;
+        }
+        done += take;
+        if (done < lines) {
+            break_page(carried());
+            y_ = next_top_;
+        }
+    }
+}
+
+void PdfBordereau::place_price_row(std::size_t i, bool last) {
+    qsizetype lines = 1;
+    for (const QStringList& cell : row_cells(i)) {
+        lines = std::max(lines, cell.size());
+    }
+    place(PieceKind::Price, i, lines, cell_, kPriceRowHeight, last,
+          counted_amount(project_.rows.amount(i), centimes()));
+}
+
+void PdfBordereau::place_band(PieceKind kind, std::size_t row, bool last) {
+    const BandCells cells = band_cells(kind, row);
+    const qsizetype lines =
+        std::max<qsizetype>(1, std::max(cells.label.size(), cells.amount.size()));
+    const Face& face = band_face(Piece{kind, row, 0, 0, 0.0});
+    const bool recap = kind == PieceKind::RecapHeading || kind == PieceKind::RecapLot;
+    // The récapitulatif's heading holds the gap above it.
+    const double least = kind == PieceKind::RecapHeading ? kGapHeight + kTotalHeight
+                         : recap                         ? kTotalHeight
+                                                         : kPriceRowHeight;
+    if (kind == PieceKind::Title) {
+        // A title stays with the first row after it, and a lot starts a page rather than
+        // begin in the last fifth of one.
+        const double needed = lines_height(lines, face, least) + kPriceRowHeight + kCarryHeight;
+        const bool lot = project_.rows.kind(row) == RowKind::Lot;
+        const bool page_used = pieces_.size() > pages_.back().first_piece;
+        if (page_used && (y_ + needed > bottom_ || (lot && bottom_ - y_ < page_height_ / 5))) {
+            break_page(running_);
+            y_ = next_top_;
+        }
+    }
+    place(kind, row, lines, face, least, last, 0.0);
+}
+
 // Places every row before drawing anything, so that each page knows the number of pages.
 void PdfBordereau::lay_out() {
     double header = kMargin + kTitleHeight + kGapHeight + kHeadingHeight;
     for (std::size_t i = 0; i < information_.size(); ++i) {
         header += information_height(i);
     }
-    const double next_top = kMargin + kHeadingHeight + kCarryHeight;
+    next_top_ = kMargin + kHeadingHeight + kCarryHeight;
     pages_.push_back(Page{});
-    double y = header;
-    double running = 0.0;
-    const std::size_t rows = project_.rows.size();
-    for (std::size_t i = 0; i < rows; ++i) {
-        qsizetype lines = 1;
-        for (const QStringList& cell : row_cells(i)) {
-            lines = std::max(lines, cell.size());
+    y_ = header;
+    const RowList& rows = project_.rows;
+    const RowOutline& outline = data_.outline;
+    // The sections open at the current row, innermost last; each one's subtotal comes after
+    // its last row, a chapter's before its lot's.
+    std::vector<std::size_t> open;
+    auto close_until = [&](std::size_t end) {
+        while (!open.empty() && outline.block_end(open.back()) <= end) {
+            const std::size_t s = open.back();
+            open.pop_back();
+            place_band(PieceKind::Subtotal, s, end == rows.size() && open.empty());
         }
-        const double height = lines_height(lines, cell_, kPriceRowHeight);
-        // Later rows need room below for the "À reporter" line.
-        const double carry = i + 1 < rows ? kCarryHeight : 0.0;
-        const bool page_used = pieces_.size() > pages_.back().first_piece;
-        if (y + height + carry > bottom_ && page_used) {
-            break_page(running);
-            y = next_top;
-        }
-        if (y + height + carry <= bottom_) {
-            pieces_.push_back(Piece{i, 0, lines, height});
-            y += height;
-            running += counted_amount(project_.rows.amount(i), centimes());
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        close_until(i);
+        if (rows.kind(i) != RowKind::Price) {
+            place_band(PieceKind::Title, i, false);
+            open.push_back(i);
             continue;
         }
-        // Taller than a whole page: the one row that is cut, between two of its lines.
-        qsizetype done = 0;
-        while (done < lines) {
-            const double room = bottom_ - y - kCarryHeight - 2 * kRowPadding;
-            const auto fit = std::max<qsizetype>(
-                1, static_cast<qsizetype>(std::floor(room / cell_.line_height)));
-            const qsizetype take = std::min(fit, lines - done);
-            const double piece_height = lines_height(take, cell_, kPriceRowHeight);
-            pieces_.push_back(Piece{i, done, take, piece_height});
-            y += piece_height;
-            if (done == 0) {
-                running += counted_amount(project_.rows.amount(i), centimes());
-            }
-            done += take;
-            if (done < lines) {
-                break_page(running);
-                y = next_top;
-            }
+        place_price_row(i, i + 1 == rows.size() && open.empty());
+    }
+    close_until(rows.size());
+    if (!data_.recap_lots.empty()) {
+        // The récapitulatif repeats amounts already counted: its pages carry nothing, and have
+        // no room for it.
+        carrying_ = false;
+        next_top_ = kMargin + kHeadingHeight;
+        place_band(PieceKind::RecapHeading, 0, true);
+        for (const std::size_t lot : data_.recap_lots) {
+            place_band(PieceKind::RecapLot, lot, true);
         }
     }
-    if (y + end_height() > bottom_) {
+    if (y_ + end_height() > bottom_) {
         break_page(std::nullopt);
-        y = kMargin + kHeadingHeight;
+        y_ = kMargin + kHeadingHeight;
     }
     pages_.back().end_piece = pieces_.size();
     pages_.back().ends_document = true;
@@ -519,7 +647,7 @@ double PdfBordereau::draw_carry(double y, std::string_view label, double amount)
 
 double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& cells) {
     // The first price row takes the darker stripe.
-    const Rgb stripe = piece.row % 2 == 0 ? C_ROW_ODD : C_ROW_EVEN;
+    const Rgb stripe = data_.outline.number(piece.row) % 2 == 1 ? C_ROW_ODD : C_ROW_EVEN;
     constexpr std::array<Qt::Alignment, kColumns> kAlign = {Qt::AlignHCenter, Qt::AlignLeft,
                                                             Qt::AlignHCenter, Qt::AlignHCenter,
                                                             Qt::AlignRight,   Qt::AlignRight};
@@ -534,6 +662,58 @@ double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& ce
         draw_lines(cells[c], piece.first_line, piece.line_count, cell_, rect, kAlign[c]);
     }
     return y + piece.height;
+}
+
+double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& cells) {
+    const Face& face = band_face(piece);
+    const bool lot = piece.kind != PieceKind::RecapHeading && piece.kind != PieceKind::RecapLot &&
+                     project_.rows.kind(piece.row) == RowKind::Lot;
+    const Rgb band = lot ? C_SUBHDR_BG : C_ROW_EVEN;
+    const Column all = span(0, kColumns);
+    const Column left = span(0, kColumns - 1);
+    const Column last = columns_[kColumns - 1];
+    const double h = piece.height;
+    auto lines = [&](const QStringList& text, const QRectF& rect, Qt::Alignment align) {
+        draw_lines(text, piece.first_line, piece.line_count, face, rect, align);
+    };
+    switch (piece.kind) {
+    case PieceKind::Title: {
+        const Column title = span(1, kColumns);
+        fill(QRectF(columns_[0].x, y, columns_[0].width, h), band, true);
+        const QRectF rect(title.x, y, title.width, h);
+        fill(rect, band, true);
+        lines(cells.label, rect, Qt::AlignLeft);
+        break;
+    }
+    case PieceKind::Subtotal: {
+        const QRectF label(left.x, y, left.width, h);
+        const QRectF amount(last.x, y, last.width, h);
+        fill(label, band, true);
+        fill(amount, band, true);
+        lines(cells.label, label, Qt::AlignRight);
+        lines(cells.amount, amount, Qt::AlignRight);
+        break;
+    }
+    case PieceKind::RecapHeading: {
+        // The heading's piece holds the gap above it.
+        const QRectF rect(all.x, y + kGapHeight, all.width, h - kGapHeight);
+        fill(rect, C_SUBHDR_BG, false);
+        lines(cells.label, rect, Qt::AlignHCenter);
+        break;
+    }
+    case PieceKind::RecapLot: {
+        const QRectF label(left.x, y, left.width, h);
+        const QRectF amount(last.x, y, last.width, h);
+        fill(label, C_ROW_ODD, false);
+        fill(amount, C_ROW_ODD, true);
+        lines(cells.label, label, Qt::AlignRight);
+        lines(cells.amount, amount, Qt::AlignRight);
+        break;
+    }
+    case PieceKind::Price:
+        break;
+    }
+    return y + h;
 }
 
 void PdfBordereau::draw_end(double y) {
@@ -588,6 +768,8 @@ void PdfBordereau::draw() {
     }
     std::optional<std::size_t> cells_row;
     RowCells cells;
+    std::optional<std::pair<PieceKind, std::size_t>> band_of;
+    BandCells band;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
         const Page& page = pages_[p];
         if (p > 0 && !writer_.newPage()) {
@@ -601,6 +783,14 @@ void PdfBordereau::draw() {
         for (std::size_t k = page.first_piece; k < page.end_piece; ++k) {
             const Piece& piece = pieces_[k];
             // A row cut over pages is wrapped once for all its pieces.
+            if (piece.kind != PieceKind::Price) {
+                if (band_of != std::pair(piece.kind, piece.row)) {
+                    band = band_cells(piece.kind, piece.row);
+                    band_of = std::pair(piece.kind, piece.row);
+                }
+                y = draw_band(y, piece, band);
+                continue;
+            }
             if (cells_row != piece.row) {
                 cells = row_cells(piece.row);
                 cells_row = piece.row;

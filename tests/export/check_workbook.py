@@ -4,7 +4,8 @@ project described in CASE.json should give, rebuilt here from the layout rules.
 Usage: /usr/bin/python3 check_workbook.py CASE.json WORKBOOK.xlsx
 CASE.json holds project_name, client_name, date, currency, tva_rate and rows, and may hold
 tva_label, the label the TVA line must show, arrondi_centime (amounts rounded to the centime)
-and arrete_line (the line the sheet must show under the totals).
+and arrete_line (the line the sheet must show under the totals). Rows may be section rows
+({"designation": title, "section": 1 for a lot or 2 for a chapter}, their titles texts).
 Wrapped texts are measured here with Carlito's own advance widths, read from the font file.
 Prints every difference and exits 1 when there is one.
 """
@@ -86,11 +87,11 @@ def carlito_advances():
 ADVANCES = carlito_advances()
 
 
-def text_lines(text, width, margin):
-    """Lines of `text` wrapped at blanks in a column `width` wide (Calibri 10), with each
-    character made `margin` times wider; characters Carlito lacks, and control characters,
+def text_lines(text, width, margin, points=10):
+    """Lines of `text` wrapped at blanks in a column `width` wide (Calibri of `points`), with
+    each character made `margin` times wider; characters Carlito lacks, and control characters,
     which readers show in ways of their own, count one em."""
-    usable = (width * 7 + 5 - 4) / (10 * 96 / 72)  # in ems
+    usable = (width * 7 + 5 - 4) / (points * 96 / 72)  # in ems
     lines = 0
     for paragraph in re.split("\r\n|\r|\n", text):
         lines += 1
@@ -109,10 +110,10 @@ def text_lines(text, width, margin):
     return lines
 
 
-def wrap_plan(text, width):
+def wrap_plan(text, width, points=10):
     """(must wrap, lines it needs, most lines a generous count may give) for a text."""
-    needed = text_lines(text, width, 1.0)
-    generous = text_lines(text, width, 1.2)
+    needed = text_lines(text, width, 1.0, points)
+    generous = text_lines(text, width, 1.2, points)
     return needed > 1 or bool(re.search("[\r\n]", text)), needed, generous
 
 
@@ -161,6 +162,16 @@ def read_number(value):
     return 0.0 if value is None else float(value)
 
 
+def section_level(row):
+    """1 for a lot's row, 2 for a chapter's, 0 for a price row: a "section" of 1 or 2 (not
+    true) and neither a quantity nor a unit price."""
+    level = row.get("section") if isinstance(row, dict) else None
+    if isinstance(level, bool) or not isinstance(level, (int, float)) or level not in (1, 2) \
+            or "quantite" in row or "prix_unit" in row:
+        return 0
+    return int(level)
+
+
 def held(value):
     """A designation or unit as the sheet should show it: (value, kind)."""
     if value is None:
@@ -184,6 +195,8 @@ def expected_sheet(case):
     rate = case["tva_rate"]
     money = currency_format(case["currency"])
     cells, heights, merged = {}, {1: 40, 2: 20, 3: 20, 4: 20, 6: 24}, set()
+    sizes = {}  # row -> (height on one line, font points) of rows of bold texts
+    styled_as = {}  # a merged cell -> the first cell of its range, whose format it must have
     rounding = case.get("arrondi_centime", False)
     wraps = {}  # cell -> (must wrap, lines needed, most lines)
 
@@ -202,21 +215,67 @@ def expected_sheet(case):
         text(f"{col}6", heading, style(True, 10, HEADER_FG, HEADER_BG, True, "center"))
 
     total_ht = 0.0
-    for i, row in enumerate(rows):
-        r = 7 + i
-        heights[r] = 20
-        fill = ROW_ODD if i % 2 == 0 else ROW_EVEN
+    r = 7
+    number = 0
+    opened = []  # [level, title, subtotal] of the open lot and chapter, innermost last
+    lots = []  # (title, subtotal) of every lot, in order
+
+    def band(cols, value, st, points):
+        """A bold text merged over columns `cols` of row r, every cell styled, with the
+        row's height and wrapping as its lines ask."""
+        first, last = cols[0], cols[-1]
+        merged.add(f"{first}{r}:{last}{r}")
+        width = sum(WIDTHS[c] for c in cols) + 5 * (len(cols) - 1) / 7
+        plan = wrap_plan(value, width, points)
+        for c in cols:
+            shown = c == first and value != ""
+            cells[f"{c}{r}"] = (value if shown else None, "s" if shown else None, st)
+            if c != first:
+                styled_as[f"{c}{r}"] = f"{first}{r}"
+        wraps[f"{first}{r}"] = plan
+        sizes[r] = (20, points)
+        heights[r] = None
+
+    def close(level):
+        """Subtotal rows of the open sections of `level` or deeper, innermost first."""
+        nonlocal r
+        while opened and opened[-1][0] >= level:
+            kind, title, subtotal = opened.pop()
+            points, fill = (11, SUBHDR_BG) if kind == 1 else (10, None)
+            band("ABCDE", "Sous-total " + title,
+                 style(True, points, SUBHDR_FG, fill, True, "right"), points)
+            cells[f"F{r}"] = (subtotal, "n", style(True, points, SUBHDR_FG, fill, True, "right",
+                                                   money))
+            if kind == 1:
+                lots.append((title, subtotal))
+            r += 1
+
+    for row in rows:
+        kind = section_level(row)
+        if kind:
+            close(kind)
+            title = row.get("designation", "")
+            points, fill = (11, SUBHDR_BG) if kind == 1 else (10, None)
+            cells[f"A{r}"] = (None, None, style(True, points, SUBHDR_FG, fill, True, "center"))
+            band("BCDEF", title, style(True, points, SUBHDR_FG, fill, True, "left"), points)
+            opened.append([kind, title, 0.0])
+            r += 1
+            continue
+        number += 1
+        fill = ROW_ODD if number % 2 == 1 else ROW_EVEN
         quantity = read_number(row.get("quantite"))
         unit_price = read_number(row.get("prix_unit"))
         amount = quantity * unit_price
         if rounding:
             amount = cents(amount)
         total_ht += amount
+        for section in opened:
+            section[2] += amount
 
         def st(horizontal, num_fmt="General"):
             return style(False, 10, "000000", fill, True, horizontal, num_fmt)
 
-        cells[f"A{r}"] = (i + 1, "n", st("center"))
+        cells[f"A{r}"] = (number, "n", st("center"))
         cells[f"B{r}"] = (*held(row.get("designation")), st("left"))
         cells[f"C{r}"] = (*held(row.get("unite")), st("center"))
         cells[f"D{r}"] = (quantity, "n", st("center", PLAIN))
@@ -227,32 +286,51 @@ def expected_sheet(case):
             if kind == "s":
                 wraps[f"{col}{r}"] = wrap_plan(value, width)
         heights[r] = None  # from the row's texts, see check_heights
+        r += 1
+    close(1)
+
+    if len(lots) >= 2:
+        r += 1
+        heights[r] = 22
+        text(f"A{r}", "Récapitulatif", style(True, 11, SUBHDR_FG, SUBHDR_BG, False, "center"))
+        merged.add(f"A{r}:F{r}")
+        for title, subtotal in lots:
+            r += 1
+            text(f"A{r}", title, style(True, 11, SUBHDR_FG, ROW_ODD, False, "right"))
+            merged.add(f"A{r}:E{r}")
+            wraps[f"A{r}"] = wrap_plan(title, sum(WIDTHS[c] for c in "ABCDE") + 20 / 7, 11)
+            sizes[r] = (22, 11)
+            heights[r] = None
+            cells[f"F{r}"] = (subtotal, "n", style(True, 11, SUBHDR_FG, ROW_ODD, True, "right",
+                                                   money))
+        r += 1
+    listed = r - 7  # the rows above the blank row before the totals
 
     tva = total_ht * rate
     if rounding:
         tva = cents(tva)
     lines = [("Total HT", total_ht, TOTAL), (tva_label(rate), tva, TVA),
              ("Total TTC", total_ht + tva, TTC)]
-    for r, (label, value, (bg, fg)) in enumerate(lines, start=8 + len(rows)):
+    for r, (label, value, (bg, fg)) in enumerate(lines, start=8 + listed):
         heights[r] = 22
         text(f"A{r}", label, style(True, 11, fg, bg, False, "right"))
         cells[f"F{r}"] = (value, "n", style(True, 11, fg, bg, True, "right", money))
         merged.add(f"A{r}:E{r}")
 
     if case.get("arrete_line"):
-        r = 12 + len(rows)
+        r = 12 + listed
         text(f"A{r}", case["arrete_line"],
              style(False, 10, "000000", None, False, "left", wrap=True))
         merged.add(f"A{r}:F{r}")
         wraps[f"A{r}"] = (True,) + wrap_plan(case["arrete_line"], sum(WIDTHS.values()) + 25 / 7)[1:]
         heights[r] = None
 
-    footer = 13 + len(rows)
+    footer = 13 + listed
     heights[footer] = 16
     text(f"A{footer}", "Document généré le " + case["date"] + "  \u2014  " + case["project_name"],
          style(False, 9, "888888", None, False, "center", italic=True))
     merged.add(f"A{footer}:F{footer}")
-    return cells, heights, merged, footer, wraps
+    return cells, heights, sizes, merged, footer, wraps, styled_as
 
 
 def unescape(text):
@@ -295,7 +373,8 @@ def actual_style(cell):
 
 
 def read_xml(path):
-    """The workbook part, the sheet's cells (reference -> (type, raw value, inline text)) and
+    """The workbook part, the sheet's cells (reference -> (type, raw value, inline text, format
+    index)) and
     the shared strings, read from the file itself: openpyxl decodes _xHHHH_ escapes only in part."""
     with zipfile.ZipFile(path) as archive:
         workbook = ET.fromstring(archive.read("xl/workbook.xml"))
@@ -309,7 +388,7 @@ def read_xml(path):
         strings = [] if "xl/sharedStrings.xml" not in archive.namelist() else [
             "".join(t.text or "" for t in si.iter(f"{{{NS['m']}}}t"))
             for si in ET.fromstring(archive.read("xl/sharedStrings.xml"))]
-    cells = {c.get("r"): (c.get("t"), c.findtext("m:v", None, NS), inline_text(c))
+    cells = {c.get("r"): (c.get("t"), c.findtext("m:v", None, NS), inline_text(c), c.get("s"))
              for c in worksheet.iter(f"{{{NS['m']}}}c")}
     return workbook, worksheet, cells, strings
 
@@ -322,16 +401,19 @@ def inline_text(cell):
     return "".join(t.text or "" for t in holder.iter(f"{{{NS['m']}}}t"))
 
 
-def check_height(r, actual, cells, faults):
-    """A row of texts: 20 points when none wraps; else tall enough for every line of its
-    wrapped texts, up to the tallest row a sheet has, and no taller than a generous count."""
+def check_height(r, actual, cells, faults, single=20, points=10):
+    """A row of texts: `single` points when none wraps; else tall enough for every line of its
+    wrapped texts (of `points`), up to the tallest row a sheet has, and no taller than a
+    generous count."""
     wrapped = [(needed, most) for (_, needed, most), wrap in cells if wrap]
     if not wrapped:
-        if actual != 20:
-            faults.append(f"row {r} height: expected 20 for texts on one line, got {actual!r}")
+        if actual != single:
+            faults.append(f"row {r} height: expected {single} for texts on one line, "
+                          f"got {actual!r}")
         return
-    low = min(MAX_ROW, max(n for n, _ in wrapped) * LINE_POINTS + 2)
-    high = min(MAX_ROW, max(20, max(m for _, m in wrapped) * 13 + 7))
+    scale = points / 10
+    low = min(MAX_ROW, max(n for n, _ in wrapped) * LINE_POINTS * scale + 2)
+    high = min(MAX_ROW, max(single, max(m for _, m in wrapped) * 13 * scale + 7))
     if actual is None or not low <= actual <= high:
         faults.append(f"row {r} height: expected {low} to {high} for "
                       f"{max(n for n, _ in wrapped)} lines, got {actual!r}")
@@ -344,7 +426,7 @@ def check(case, path):
         if expected != actual:
             faults.append(f"{what}: expected {expected!r}, got {actual!r}")
 
-    cells, heights, merged, footer, wraps = expected_sheet(case)
+    cells, heights, sizes, merged, footer, wraps, styled_as = expected_sheet(case)
     if case.get("tva_label"):
         expect("TVA label of the case table", case["tva_label"], tva_label(case["tva_rate"]))
     wb = openpyxl.load_workbook(path)
@@ -353,7 +435,7 @@ def check(case, path):
 
     workbook_xml, worksheet_xml, present, strings = read_xml(path)
     expect("cells present in the file", sorted(cells), sorted(present))
-    for ref, (kind, value, inline) in present.items():
+    for ref, (kind, value, inline, _) in present.items():
         if kind not in (None, "n", "s", "inlineStr"):
             faults.append(f"{ref}: cell type {kind!r}; texts must be shared or inline strings")
         if (kind == "inlineStr") != (inline is not None) or (inline is not None and value):
@@ -368,7 +450,7 @@ def check(case, path):
             if not same_number(value, actual):
                 faults.append(f"{ref}: expected number {value!r}, got {actual!r}")
         elif kind == "s":
-            kind_in_file, index, inline = present.get(ref, (None, None, None))
+            kind_in_file, index, inline, _ = present.get(ref, (None, None, None, None))
             if cell.data_type != "s" or kind_in_file not in ("s", "inlineStr"):
                 faults.append(f"{ref}: expected text {value!r}, got {actual!r}")
             else:
@@ -376,6 +458,12 @@ def check(case, path):
                 expect(f"{ref} text", value, unescape(raw))
         else:
             expect(f"{ref} value", None, actual)
+        if ref in styled_as:
+            # openpyxl gives the cells of a merged range styles of its own making: the file's
+            # format index is compared instead.
+            expect(f"{ref} format", present.get(styled_as[ref], (None,) * 4)[3],
+                   present.get(ref, (None,) * 4)[3])
+            continue
         got = actual_style(cell)
         if ref in wraps:
             must, _, most = wraps[ref]
@@ -393,7 +481,7 @@ def check(case, path):
         if r in heights and heights[r] is None:
             check_height(r, actual, [(plan, ws[ref].alignment.wrap_text)
                                      for ref, plan in wraps.items()
-                                     if int(ref[1:]) == r], faults)
+                                     if int(ref[1:]) == r], faults, *sizes.get(r, (20, 10)))
         else:
             expect(f"row {r} height", heights.get(r), actual)
     for col, width in WIDTHS.items():

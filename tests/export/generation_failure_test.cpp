@@ -68,6 +68,18 @@ std::vector<FailureCase> failure_cases() {
          "TVA : montant non fini (inf)" + kEnd, false, "MAD", "1e302"},
         {"rate_nan", rows_of("[]"), "Taux de TVA : taux non fini (nan)" + kEnd, false, "MAD",
          "nan"},
+        // The chapter's rows overflow, the lot's with one row before them do not.
+        {"chapter_subtotal_overflow",
+         rows_of(R"([{"designation": "L", "section": 1}, {"quantite": 1, "prix_unit": -1.5e308},
+                     {"designation": "C", "section": 2}, {"quantite": 1, "prix_unit": 1.5e308},
+                     {"quantite": 1, "prix_unit": 1.5e308}])"),
+         "Ligne 3, sous-total du chapitre « C » : montant non fini (inf)" + kEnd},
+        // The title fits a cell, "Sous-total " and the title do not; the message cuts it.
+        {"subtotal_label_too_long",
+         JsonArray{JsonObject{{"designation", std::string(32767 - 11 + 1, 'x')},
+                              {"section", WholeNumber{"1"}}}},
+         "Ligne 1, sous-total du lot « " + std::string(60, 'x') +
+             "… » : le texte a plus de 32 767 caractères, la limite d'une cellule" + kEnd},
         {"row_not_object", rows_of(R"([{"quantite": 1}, 5])"), "Ligne 2 : ", true},
         {"currency_control_character", rows_of("[]"),
          "Devise : le texte contient un caractère de contrôle" + kEnd, false, "M\tAD"},

@@ -4,6 +4,7 @@
 #include "model/amount_words.h"
 #include "model/number.h"
 #include "model/project.h"
+#include "model/project_file.h"
 #include "shell_command.h"
 #include "temp_dir.h"
 #include "test_files.h"
@@ -59,6 +60,7 @@ struct Rendered {
     std::vector<std::string> pages; // pdftotext -layout, one text per page
     std::string info;               // pdfinfo
     std::string fonts;              // pdffonts
+    std::string boxes;              // pdftotext -bbox: each word with its place
 };
 
 Rendered render(const Project& project, bool arrete) {
@@ -76,6 +78,7 @@ Rendered render(const Project& project, bool arrete) {
     }
     rendered.info = test::run_command("pdfinfo " + quoted).output;
     rendered.fonts = test::run_command("pdffonts " + quoted).output;
+    rendered.boxes = test::run_command("pdftotext -bbox " + quoted + " -").output;
     return rendered;
 }
 
@@ -179,6 +182,209 @@ TEST(PdfBordereau, EveryPageHasItsHeadingsNumberAndCarriedTotals) {
         }
     }
     EXPECT_GT(font_rows, 0);
+}
+
+// The sum of the amounts of the section at `at`: the price rows after it up to the next section
+// row of the same or a higher level.
+double section_amount(const RowList& rows, std::size_t at) {
+    double sum = 0.0;
+    for (std::size_t j = at + 1; j < rows.size(); ++j) {
+        if (rows.kind(j) == RowKind::Lot ||
+            (rows.kind(j) == RowKind::Chapter && rows.kind(at) == RowKind::Chapter)) {
+            break;
+        }
+        sum += rows.amount(j);
+    }
+    return sum;
+}
+
+std::size_t section_end(const RowList& rows, std::size_t at) {
+    std::size_t j = at + 1;
+    while (j < rows.size() && rows.kind(j) != RowKind::Lot &&
+           !(rows.kind(j) == RowKind::Chapter && rows.kind(at) == RowKind::Chapter)) {
+        ++j;
+    }
+    return j;
+}
+
+TEST(PdfBordereau, SectionsShowTitlesNumbersSubtotalsAndTheRecap) {
+    const Project project = read_project(std::string(BORDEREAU_EXAMPLES) + "/immeuble-lots.json");
+    const RowList& rows = project.rows;
+    const Rendered rendered = render(project, false);
+    std::string all;
+    for (const std::string& page : rendered.pages) {
+        all += joined(page) + " ";
+    }
+    const std::size_t recap = all.find("Récapitulatif");
+    ASSERT_NE(recap, std::string::npos) << all;
+
+    // Titles, and price rows behind their numbers counted over price rows only, in order.
+    std::vector<std::size_t> place(rows.size() + 1, recap);
+    std::size_t at = 0;
+    std::size_t number = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string designation = table_text(rows[i], "designation");
+        const std::string shown = rows.kind(i) == RowKind::Price
+                                      ? std::to_string(++number) + " " + designation
+                                      : designation;
+        at = all.find(shown, at);
+        ASSERT_NE(at, std::string::npos) << shown;
+        place[i] = at;
+        at += shown.size();
+    }
+    ASSERT_LT(at, recap);
+
+    // Each section's subtotal between its last row and the next row, a chapter's before its
+    // lot's.
+    std::vector<std::size_t> lots;
+    std::vector<std::size_t> subtotal_at(rows.size());
+    for (std::size_t s = 0; s < rows.size(); ++s) {
+        if (rows.kind(s) == RowKind::Price) {
+            continue;
+        }
+        const std::string title = table_text(rows[s], "designation");
+        const std::size_t end = section_end(rows, s);
+        const std::string line =
+            "Sous-total " + title + " " + format_amount(section_amount(rows, s)) + " MAD";
+        subtotal_at[s] = all.find(line, place[end - 1]);
+        EXPECT_LT(subtotal_at[s], place[end]) << line;
+        if (rows.kind(s) == RowKind::Lot) {
+            lots.push_back(s);
+        } else if (!lots.empty() && section_end(rows, lots.back()) == end) {
+            EXPECT_LT(subtotal_at[s], subtotal_at[lots.back()]) << line;
+        }
+    }
+    ASSERT_GE(lots.size(), 2u);
+    for (const std::size_t lot : lots) {
+        EXPECT_LT(subtotal_at[lot], place[section_end(rows, lot)]);
+    }
+
+    // The récapitulatif lists the lots in order, before the totals.
+    std::string listed = "Récapitulatif";
+    double ht = 0.0;
+    for (const std::size_t lot : lots) {
+        listed += " " + table_text(rows[lot], "designation") + " " +
+                  format_amount(section_amount(rows, lot)) + " MAD";
+        ht += section_amount(rows, lot);
+    }
+    EXPECT_NE(all.find(listed + " Total HT " + format_amount(ht) + " MAD"), std::string::npos)
+        << all;
+}
+
+// The top of each word whose text begins with `prefix`, with its page from 0 and the word
+// before it, as pdftotext -bbox gives them; and the pages' height.
+struct WordTop {
+    std::string word;
+    std::string before;
+    std::size_t page;
+    double top;
+};
+
+std::vector<WordTop> word_tops(const std::string& boxes, const std::string& prefix,
+                               double& page_height) {
+    std::vector<WordTop> found;
+    const std::regex page(R"re(<page width="[0-9.]+" height="([0-9.]+)")re");
+    const std::regex word(R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    std::size_t page_index = 0;
+    bool first = true;
+    std::string before;
+    std::istringstream lines(boxes);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, page)) {
+            page_height = std::stod(match[1]);
+            page_index += first ? 0 : 1;
+            first = false;
+        } else if (std::regex_search(line, match, word)) {
+            if (match[2].str().starts_with(prefix)) {
+                found.push_back(WordTop{match[2], before, page_index, std::stod(match[1])});
+            }
+            before = match[2];
+        }
+    }
+    return found;
+}
+
+TEST(PdfBordereau, LotsBeginAPageRatherThanItsLastFifthAndCarriedTotalsCountPriceRows) {
+    // Lots of every length, some in chapters, so that titles fall all over the pages.
+    constexpr std::size_t kLots = 30;
+    Project project;
+    for (std::size_t lot = 0; lot < kLots; ++lot) {
+        const std::string name = "LOT-" + std::to_string(lot);
+        project.rows.push_back(make_section(name + " titre", RowKind::Lot));
+        const std::size_t count = 2 + lot * 5 % 19;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (lot % 2 == 1 && k % 4 == 0) {
+                project.rows.push_back(make_section(
+                    "CHAP-" + std::to_string(lot) + "-" + std::to_string(k), RowKind::Chapter));
+            }
+            const std::size_t n = project.rows.size();
+            project.rows.push_back(price_row("poste" + std::to_string(n) + " fin", "U",
+                                             1 + static_cast<double>(k), 10.5 * (lot + 1)));
+        }
+    }
+    const Rendered rendered = render(project, false);
+    ASSERT_GE(rendered.pages.size(), 4u);
+
+    double page_height = 0;
+    const std::vector<WordTop> lots = word_tops(rendered.boxes, "LOT-", page_height);
+    // The page number, under the last row a page can hold.
+    std::vector<double> page_number_top;
+    for (const WordTop& word : word_tops(rendered.boxes, "Page", page_height)) {
+        page_number_top.push_back(word.top);
+    }
+    ASSERT_EQ(page_number_top.size(), rendered.pages.size());
+    std::size_t titles = 0;
+    for (const WordTop& lot : lots) {
+        // The subtotals name the lots again, and the récapitulatif after the last of them.
+        if (lot.before == "Sous-total") {
+            continue;
+        }
+        if (titles == kLots) {
+            break;
+        }
+        ++titles;
+        // A fifth of the page at least from the title's top to the rows' bottom, give or take
+        // the text's place in its band.
+        EXPECT_LT(lot.top, page_number_top[lot.page] - page_height / 5 + 10)
+            << lot.word << " on page " << lot.page + 1;
+    }
+    EXPECT_EQ(titles, kLots);
+
+    // Each page carries the amounts of the price rows so far, subtotals not counted again; a
+    // title keeps its first row on its page.
+    double running = 0.0;
+    std::size_t next = 0;
+    for (std::size_t p = 0; p < rendered.pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const std::string& page = rendered.pages[p];
+        if (p > 0 && next < project.rows.size()) {
+            EXPECT_EQ(carried(page, "Report"), format_amount(running));
+        }
+        for (; next < project.rows.size(); ++next) {
+            if (project.rows.kind(next) != RowKind::Price) {
+                const std::string title = table_text(project.rows[next], "designation");
+                if (page.find(title) == std::string::npos) {
+                    break;
+                }
+                std::size_t first = next + 1;
+                while (project.rows.kind(first) != RowKind::Price) {
+                    ++first;
+                }
+                EXPECT_NE(page.find("poste" + std::to_string(first) + " "), std::string::npos)
+                    << title;
+                continue;
+            }
+            if (page.find("poste" + std::to_string(next) + " ") == std::string::npos) {
+                break;
+            }
+            running += project.rows.amount(next);
+        }
+        if (next < project.rows.size()) {
+            EXPECT_EQ(carried(page, "À reporter"), format_amount(running));
+        }
+    }
+    EXPECT_EQ(next, project.rows.size());
 }
 
 TEST(PdfBordereau, ARowTallerThanAPageGoesOnOverTheNextPages) {

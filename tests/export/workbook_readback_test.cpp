@@ -84,6 +84,39 @@ constexpr const char* kCentimesRows = R"json([
 constexpr const char* kLargeRow =
     R"([{"designation": "Ouvrage", "unite": "ens", "quantite": 1, "prix_unit": 987654321987.65}])";
 
+// Lots and chapters: a chapter before the first lot, a chapter and a lot left empty, titles
+// long enough to wrap (in the band, the subtotal and the récapitulatif), a lot numbered as a
+// double, rows that only look like sections, amounts whose centimes round.
+const std::string kLongTitle = "3. MAÇONNERIE, ENDUITS ET CLOISONS DE DISTRIBUTION INTÉRIEURE, "
+                               "Y COMPRIS LINTEAUX, CHAÎNAGES, RAIDISSEURS ET TOUTES SUJÉTIONS "
+                               "DE MISE EN ŒUVRE";
+const std::string kSectionRows = R"json([
+  {"designation": "Installation de chantier", "section": 2},
+  {"designation": "Base de vie", "unite": "forfait", "quantite": 1, "prix_unit": 12500.125},
+  {"designation": "LOT 1 — GROS ŒUVRE", "section": 1},
+  {"designation": "Implantation", "unite": "forfait", "quantite": 1, "prix_unit": 0.125},
+  {"designation": "1. TERRASSEMENTS", "section": 2},
+  {"designation": "Fouilles en rigole", "unite": "m³", "quantite": 140, "prix_unit": 95.125},
+  {"designation": "Remblai compacté", "unite": "m³", "quantite": 95, "prix_unit": 70},
+  {"designation": "2. CHAPITRE VIDE", "section": 2},
+  {"designation": ")json" + kLongTitle +
+                                 R"json(", "section": 2},
+  {"designation": "Maçonnerie en agglos", "unite": "m²", "quantite": 980, "prix_unit": 165},
+  {"designation": "LOT 2 — ÉLECTRICITÉ", "section": 1.0},
+  {"designation": "Tableau général", "unite": "U", "quantite": 1, "prix_unit": 18500},
+  {"designation": "Section et quantité", "section": 1, "quantite": 2, "prix_unit": 3},
+  {"designation": "Section trois", "section": 3},
+  {"designation": "LOT 3 — )json" +
+                                 kLongTitle + R"json(", "section": 1}
+])json";
+
+constexpr const char* kOneLotRows = R"json([
+  {"designation": "LOT UNIQUE", "section": 1},
+  {"designation": "A. Murs", "section": 2},
+  {"designation": "Enduit", "unite": "m2", "quantite": 10, "prix_unit": 0.1},
+  {"designation": "Peinture", "unite": "m2", "quantite": 0.2, "prix_unit": 3}
+])json";
+
 const std::string kArrete = "Arrêté le présent bordereau des prix à la somme de : ";
 
 struct ReadbackCase {
@@ -154,6 +187,8 @@ const ReadbackCase kCases[] = {
      {true, false},
      kArrete + "mille deux cents dirhams et trente centimes (1,200.30 MAD) toutes taxes "
                "comprises."},
+    {"sections_and_recap", "P", "C", "D", "MAD", "20", kSectionRows, "", false, {false, true}},
+    {"one_lot_no_recap", "P", "C", "D", "MAD", "20", kOneLotRows},
     // Long enough to take two lines of the merged row.
     {"arrete_on_two_lines",
      "P",

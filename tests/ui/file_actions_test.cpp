@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <memory>
+#include <numeric>
 
 using bordereau::BordereauApp;
 using bordereau::FileFilter;
@@ -884,9 +885,35 @@ void FileActionsTest::examples_load_and_export() {
     QCOMPARE(dialogs_->messages.size(), 2);
     QCOMPARE(dialogs_->messages.at(0).text, QStringLiteral("Projet chargé avec succès."));
     QCOMPARE(dialogs_->messages.at(1).kind, FakeDialogs::Kind::Question);
+    // A section row (a "section" of 1 or 2, no quantity or unit price) takes a title row and a
+    // subtotal row and no number; two lots or more add a récapitulatif (a heading, one row per
+    // lot and a blank row) above the totals.
+    int price_rows = 0;
+    qsizetype sections = 0;
+    qsizetype lots = 0;
+    for (const QJsonValue& value : project.value("rows").toArray()) {
+        const QJsonObject row = value.toObject();
+        const int level = row.value("section").toInt();
+        if ((level == 1 || level == 2) && !row.contains("quantite") && !row.contains("prix_unit")) {
+            ++sections;
+            lots += level == 1 ? 1 : 0;
+        } else {
+            ++price_rows;
+        }
+    }
+    const qsizetype listed = price_rows + 2 * sections + (lots >= 2 ? lots + 2 : 0);
     const QJsonObject cells = workbook_cells(workbook).value("cells").toObject();
-    QCOMPARE(cells.value(QStringLiteral("A%1").arg(6 + row_count)).toInt(), int(row_count));
-    QCOMPARE(cells.value(QStringLiteral("A%1").arg(8 + row_count)).toString(),
+    QList<int> numbers;
+    for (qsizetype r = 7; r < 7 + listed; ++r) {
+        const QJsonValue number = cells.value(QStringLiteral("A%1").arg(r));
+        if (number.isDouble()) {
+            numbers << number.toInt();
+        }
+    }
+    QList<int> expected(price_rows);
+    std::iota(expected.begin(), expected.end(), 1);
+    QCOMPARE(numbers, expected);
+    QCOMPARE(cells.value(QStringLiteral("A%1").arg(8 + listed)).toString(),
              QStringLiteral("Total HT"));
 }
 
