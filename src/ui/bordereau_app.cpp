@@ -821,12 +821,7 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
     };
     auto* dialog =
         new EditDialog(idx, model_->rows()[idx], dialogs_, guard_, std::move(commit), this);
-    // Back to the table, keys and all, once the dialog is gone, even where no window manager
-    // hands the focus back.
-    connect(dialog, &QDialog::finished, this, [this] {
-        activateWindow();
-        tree_->setFocus();
-    });
+    connect(dialog, &QDialog::finished, this, [this] { _back_to_table(); });
     dialog->show();
     return dialog;
 }
@@ -840,7 +835,7 @@ void BordereauApp::_edit_row(std::size_t idx) {
     }
     const SectionFields before{QString::fromStdString(edit_text(rows[idx], kDesignation)), kind};
     const std::optional<SectionFields> after =
-        dialogs_.ask_section(this, QStringLiteral("Modifier la section"), before);
+        _ask_section(QStringLiteral("Modifier la section"), before);
     if (!after || (after->title == before.title && after->kind == before.kind)) {
         return;
     }
@@ -849,6 +844,20 @@ void BordereauApp::_edit_row(std::size_t idx) {
     undo_stack_->push(new ReplaceRowCommand(
         *model_, [this](const Positions& rows_now) { select_positions(rows_now); }, idx,
         std::move(edited)));
+}
+
+void BordereauApp::_back_to_table() {
+    // Keys go back to the table once a dialog is gone, even where no window manager hands
+    // the focus back.
+    activateWindow();
+    tree_->setFocus();
+}
+
+std::optional<SectionFields> BordereauApp::_ask_section(const QString& title,
+                                                        const SectionFields& initial) {
+    std::optional<SectionFields> answer = dialogs_.ask_section(this, title, initial);
+    _back_to_table();
+    return answer;
 }
 
 void BordereauApp::_insert_section() {
@@ -863,7 +872,7 @@ void BordereauApp::_insert_section() {
         }
     }
     const std::optional<SectionFields> answer =
-        dialogs_.ask_section(this, QStringLiteral("Insérer une section"), {QString(), kind});
+        _ask_section(QStringLiteral("Insérer une section"), {QString(), kind});
     if (!answer) {
         return;
     }

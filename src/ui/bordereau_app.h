@@ -3,6 +3,7 @@
 #include "model/project.h"
 #include "model/row_list.h"
 #include "ui/action_guard.h"
+#include "ui/dialogs.h"
 #include "ui/row_commands.h"
 #include "ui/text_entry.h"
 #include "ui/window_actions.h"
@@ -26,7 +27,6 @@ class QUndoStack;
 
 namespace bordereau {
 
-class Dialogs;
 class EditDialog;
 class PriceTableModel;
 
@@ -125,6 +125,10 @@ private:
     bool _maybe_save();
     void _insert_block(const QString& text, std::size_t at, RowList block);
     std::size_t _below_current() const;
+    // Gives the keys back to the table after a dialog.
+    void _back_to_table();
+    // Asks for a section's title and level, then gives the keys back to the table.
+    std::optional<SectionFields> _ask_section(const QString& title, const SectionFields& initial);
     void _update_totals();
     void _update_tva_rate();
     void _update_title();

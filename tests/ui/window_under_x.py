@@ -1,8 +1,8 @@
 """Starts the real bordereau program on the X display it is given, waits for its window, takes
 a screenshot of the screen, checks the colours of the header bar, the side panel, the table
 area and the green button, then works the window by keys as a person would (insert a row and
-name it, edit it by Return, undo, copy and paste it, save with Ctrl+S into a file chosen in the
-save dialog), checks the saved file, then closes the window as a window manager would and
+name it, edit it by Return, undo, copy and paste it, insert a section and lower it to a chapter,
+save with Ctrl+S into a file chosen in the save dialog), checks the saved file, then closes the window as a window manager would and
 expects the program to end cleanly, without asking anything since all was saved.
 
 Usage (under xvfb-run): /usr/bin/python3 window_under_x.py BORDEREAU SHOT.png
@@ -230,6 +230,10 @@ def drive_by_keys(window, saved):
         keys.press("Control_L", "z")  # the edit undone: "mur" again
         keys.press("Control_L", "c")
         keys.press("Control_L", "v")  # a copy below it
+        keys.press("Control_L", "Shift_L", "Insert")  # a section below, its dialog open
+        keys.type("Lot A")
+        keys.press("Return")          # a lot: no section above it
+        keys.press("Alt_L", "Right")  # lowered to a chapter
         keys.press("Control_L", "s")  # no file yet: the save dialog
         time.sleep(1.0)
         keys.type(saved)
@@ -246,8 +250,10 @@ def drive_by_keys(window, saved):
     with open(saved, encoding="utf-8") as file:
         rows = json.load(file)["rows"]
     names = [row.get("designation") for row in rows]
-    if names != ["mur", "mur"]:
-        return "saved rows %r instead of ['mur', 'mur']" % names
+    if names != ["mur", "mur", "Lot A"]:
+        return "saved rows %r instead of ['mur', 'mur', 'Lot A']" % names
+    if rows[2] != {"designation": "Lot A", "section": 2}:
+        return "saved section row %r instead of a chapter titled 'Lot A'" % rows[2]
     return None
 
 
