@@ -676,6 +676,15 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
     auto lines = [&](const QStringList& text, const QRectF& rect, Qt::Alignment align) {
         draw_lines(text, piece.first_line, piece.line_count, face, rect, align);
     };
+    // A label over A:E and an amount in F, both right-aligned.
+    auto label_and_amount = [&](Rgb background, bool label_bordered) {
+        const QRectF label(left.x, y, left.width, h);
+        const QRectF amount(last.x, y, last.width, h);
+        fill(label, background, label_bordered);
+        fill(amount, background, true);
+        lines(cells.label, label, Qt::AlignRight);
+        lines(cells.amount, amount, Qt::AlignRight);
+    };
     switch (piece.kind) {
     case PieceKind::Title: {
         const Column title = span(1, kColumns);
@@ -685,15 +694,9 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
         lines(cells.label, rect, Qt::AlignLeft);
         break;
     }
-    case PieceKind::Subtotal: {
-        const QRectF label(left.x, y, left.width, h);
-        const QRectF amount(last.x, y, last.width, h);
-        fill(label, band, true);
-        fill(amount, band, true);
-        lines(cells.label, label, Qt::AlignRight);
-        lines(cells.amount, amount, Qt::AlignRight);
+    case PieceKind::Subtotal:
+        label_and_amount(band, true);
         break;
-    }
     case PieceKind::RecapHeading: {
         // The heading's piece holds the gap above it.
         const QRectF rect(all.x, y + kGapHeight, all.width, h - kGapHeight);
@@ -701,15 +704,9 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
         lines(cells.label, rect, Qt::AlignHCenter);
         break;
     }
-    case PieceKind::RecapLot: {
-        const QRectF label(left.x, y, left.width, h);
-        const QRectF amount(last.x, y, last.width, h);
-        fill(label, C_ROW_ODD, false);
-        fill(amount, C_ROW_ODD, true);
-        lines(cells.label, label, Qt::AlignRight);
-        lines(cells.amount, amount, Qt::AlignRight);
+    case PieceKind::RecapLot:
+        label_and_amount(C_ROW_ODD, false);
         break;
-    }
     case PieceKind::Price:
         break;
     }
