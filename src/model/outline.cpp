@@ -2,6 +2,7 @@
 
 #include "model/totals.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace bordereau {
@@ -12,43 +13,70 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 } // namespace
 
-RowOutline::RowOutline(const RowList& rows, bool centimes)
-    : numbers_(rows.size()), subtotals_(rows.size()), block_ends_(rows.size()) {
+RowOutline::RowOutline(const RowList& rows, bool centimes) : size_(rows.size()) {
     // At most one lot and one chapter are open at a time; a section row closes those it
-    // does not belong to.
+    // does not belong to. Both are indices into sections_.
     std::size_t lot = kNone;
     std::size_t chapter = kNone;
     auto close = [this](std::size_t& open, std::size_t end) {
         if (open != kNone)
-            block_ends_[open] = end;
+            sections_[open].end = end;
         open = kNone;
     };
-    std::size_t number = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         switch (rows.kind(i)) {
         case RowKind::Lot:
             close(chapter, i);
             close(lot, i);
-            lot = i;
+            lot = sections_.size();
+            sections_.push_back({i, i + 1, 0.0});
             break;
         case RowKind::Chapter:
             close(chapter, i);
-            chapter = i;
+            chapter = sections_.size();
+            sections_.push_back({i, i + 1, 0.0});
             break;
         case RowKind::Price: {
-            numbers_[i] = ++number;
-            block_ends_[i] = i + 1;
+            if (lot == kNone && chapter == kNone)
+                break;
             const double amount = counted_amount(rows.amount(i), centimes);
             if (lot != kNone)
-                subtotals_[lot] += amount;
+                sections_[lot].subtotal += amount;
             if (chapter != kNone)
-                subtotals_[chapter] += amount;
+                sections_[chapter].subtotal += amount;
             break;
         }
         }
     }
     close(chapter, rows.size());
     close(lot, rows.size());
+}
+
+std::vector<RowOutline::Section>::const_iterator RowOutline::first_from(std::size_t i) const {
+    return std::partition_point(sections_.begin(), sections_.end(),
+                                [i](const Section& section) { return section.row < i; });
+}
+
+const RowOutline::Section* RowOutline::section_at(std::size_t i) const {
+    const auto found = first_from(i);
+    return found != sections_.end() && found->row == i ? &*found : nullptr;
+}
+
+std::size_t RowOutline::number(std::size_t i) const {
+    const auto found = first_from(i);
+    if (found != sections_.end() && found->row == i)
+        return 0;
+    return i + 1 - static_cast<std::size_t>(found - sections_.begin());
+}
+
+double RowOutline::subtotal(std::size_t i) const {
+    const Section* section = section_at(i);
+    return section != nullptr ? section->subtotal : 0.0;
+}
+
+std::size_t RowOutline::block_end(std::size_t i) const {
+    const Section* section = section_at(i);
+    return section != nullptr ? section->end : i + 1;
 }
 
 } // namespace bordereau

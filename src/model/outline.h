@@ -8,27 +8,36 @@
 namespace bordereau {
 
 /// What the section rows make of a list of rows: the number of each price row and the
-/// subtotal and extent of each section, found in one pass.
+/// subtotal and extent of each section, found in one pass. Holds the section rows only, so
+/// that a long list with few sections costs next to nothing more.
 class RowOutline {
 public:
     RowOutline() = default;
     /// The outline of `rows`, amounts counted as the totals count them (`centimes`).
     RowOutline(const RowList& rows, bool centimes);
 
-    std::size_t size() const { return subtotals_.size(); }
+    std::size_t size() const { return size_; }
     /// The price row's number, from 1 through the whole project; 0 for a section row.
-    std::size_t number(std::size_t i) const { return numbers_[i]; }
+    std::size_t number(std::size_t i) const;
     /// The section row's subtotal: the amounts of the price rows after it up to the next
     /// section row of the same or a higher level, added in order; 0 for a price row.
-    double subtotal(std::size_t i) const { return subtotals_[i]; }
+    double subtotal(std::size_t i) const;
     /// One past the last row of the section that row `i` opens (its block); i + 1 for a
     /// price row.
-    std::size_t block_end(std::size_t i) const { return block_ends_[i]; }
+    std::size_t block_end(std::size_t i) const;
 
 private:
-    std::vector<std::size_t> numbers_;
-    std::vector<double> subtotals_;
-    std::vector<std::size_t> block_ends_;
+    struct Section {
+        std::size_t row;
+        std::size_t end;
+        double subtotal;
+    };
+    // The first section at or after row `i`.
+    std::vector<Section>::const_iterator first_from(std::size_t i) const;
+    const Section* section_at(std::size_t i) const;
+
+    std::size_t size_ = 0;
+    std::vector<Section> sections_; // in row order
 };
 
 } // namespace bordereau

@@ -12,7 +12,7 @@ namespace bordereau {
 
 /// The price rows, owned here, as a six-column table. Keeps no object per cell: each text
 /// is formatted when the view asks for it. Every change says exactly which rows it touched,
-/// so views keep their scroll position, selection and current row; only set_rows resets.
+/// so views keep their scroll position, selection and current row; only swap_rows resets.
 /// A section row shows its title in bold on a tinted band and its subtotal as its amount; price
 /// rows are numbered through the project, section rows not.
 class PriceTableModel : public QAbstractTableModel {
