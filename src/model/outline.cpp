@@ -24,6 +24,12 @@ RowOutline::RowOutline(const RowList& rows, bool centimes) : size_(rows.size()) 
         open = kNone;
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Price rows outside any section count for nothing here: skipped at once.
+        if (lot == kNone && chapter == kNone) {
+            i = rows.next_section(i);
+            if (i == rows.size())
+                break;
+        }
         switch (rows.kind(i)) {
         case RowKind::Lot:
             close(chapter, i);
@@ -37,8 +43,6 @@ RowOutline::RowOutline(const RowList& rows, bool centimes) : size_(rows.size()) 
             sections_.push_back({i, i + 1, 0.0});
             break;
         case RowKind::Price: {
-            if (lot == kNone && chapter == kNone)
-                break;
             const double amount = counted_amount(rows.amount(i), centimes);
             if (lot != kNone)
                 sections_[lot].subtotal += amount;
@@ -60,6 +64,10 @@ std::vector<RowOutline::Section>::const_iterator RowOutline::first_from(std::siz
 const RowOutline::Section* RowOutline::section_at(std::size_t i) const {
     const auto found = first_from(i);
     return found != sections_.end() && found->row == i ? &*found : nullptr;
+}
+
+std::size_t RowOutline::sections_before(std::size_t i) const {
+    return static_cast<std::size_t>(first_from(i) - sections_.begin());
 }
 
 std::size_t RowOutline::number(std::size_t i) const {

@@ -26,6 +26,12 @@ public:
     /// price row.
     std::size_t block_end(std::size_t i) const;
 
+    /// The number of section rows, and the row of the `k`th of them (from 0), in order.
+    std::size_t section_count() const { return sections_.size(); }
+    std::size_t section_row(std::size_t k) const { return sections_[k].row; }
+    /// How many section rows come before row `i`.
+    std::size_t sections_before(std::size_t i) const;
+
 private:
     struct Section {
         std::size_t row;

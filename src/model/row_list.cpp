@@ -43,8 +43,14 @@ JsonValue RowList::operator[](std::size_t i) const {
 }
 
 bool RowList::has_sections() const {
-    return std::any_of(kinds_.begin(), kinds_.end(),
-                       [](RowKind kind) { return kind != RowKind::Price; });
+    return next_section(0) != size();
+}
+
+std::size_t RowList::next_section(std::size_t from) const {
+    const auto found =
+        std::find_if(kinds_.begin() + static_cast<std::ptrdiff_t>(from), kinds_.end(),
+                     [](RowKind kind) { return kind != RowKind::Price; });
+    return static_cast<std::size_t>(found - kinds_.begin());
 }
 
 void RowList::push_back(const JsonValue& row) {

@@ -42,6 +42,8 @@ public:
     RowKind kind(std::size_t i) const { return kinds_[i]; }
     /// True when at least one row is a section row.
     bool has_sections() const;
+    /// The first section row at or after `from`; size() when there is none.
+    std::size_t next_section(std::size_t from) const;
 
     /// Adds a row at the end. Throws NumberError when its amount cannot be computed.
     void push_back(const JsonValue& row);

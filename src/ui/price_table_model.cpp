@@ -151,9 +151,10 @@ void PriceTableModel::enclosing_subtotals_changed(std::size_t first) {
     // no lot after it, and the nearest lot.
     const int column = static_cast<int>(Column::Montant);
     bool chapter_seen = false;
-    for (std::size_t i = std::min(first, rows_.size()); i-- > 0;) {
+    for (std::size_t k = outline_.sections_before(std::min(first, rows_.size())); k-- > 0;) {
+        const std::size_t i = outline_.section_row(k);
         const RowKind kind = rows_.kind(i);
-        if (kind == RowKind::Price || (kind == RowKind::Chapter && chapter_seen)) {
+        if (kind == RowKind::Chapter && chapter_seen) {
             continue;
         }
         const QModelIndex cell = index(static_cast<int>(i), column);

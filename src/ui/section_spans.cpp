@@ -13,20 +13,18 @@ void follow_section_spans(QTableView& view, const PriceTableModel& model) {
     // The view moves its spans with inserted and removed rows but not with moved ones, and a
     // row may become a section or stop being one: the spans are laid again from the rows after
     // each change, a few thousand at most, each found in the view's index.
-    QObject::connect(&model, &PriceTableModel::rows_changed, &view,
-                     [&view, &model, spans = false]() mutable {
-                         if (spans) {
-                             view.clearSpans();
-                         }
-                         spans = false;
-                         const RowList& rows = model.rows();
-                         for (std::size_t i = 0; i < rows.size(); ++i) {
-                             if (rows.kind(i) != RowKind::Price) {
-                                 view.setSpan(static_cast<int>(i), first, 1, width);
-                                 spans = true;
-                             }
-                         }
-                     });
+    QObject::connect(
+        &model, &PriceTableModel::rows_changed, &view, [&view, &model, spans = false]() mutable {
+            if (spans) {
+                view.clearSpans();
+            }
+            spans = false;
+            const RowOutline& outline = model.outline();
+            for (std::size_t k = 0; k < outline.section_count(); ++k) {
+                view.setSpan(static_cast<int>(outline.section_row(k)), first, 1, width);
+                spans = true;
+            }
+        });
 }
 
 } // namespace bordereau
