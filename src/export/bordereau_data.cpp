@@ -21,8 +21,6 @@ namespace {
 
 // The footer goes on the sheet row 13 + N, N the listed rows, which must exist.
 constexpr std::size_t kMaxListedRows = LXW_ROW_MAX - 13;
-// A section's title in messages is cut to this many bytes.
-constexpr std::size_t kTitleShownMax = 60;
 
 // libxlsxwriter keeps a number format in a fixed field and would cut a longer one,
 // leaving an unterminated quote.
@@ -95,28 +93,18 @@ void check_row(const JsonValue& row, std::size_t index) {
 
 // "Ligne 3, sous-total du lot « LOT 1 — GROS ŒUVRE »", the title cut when long.
 std::string subtotal_place(const RowList& rows, std::size_t index) {
-    std::string title = section_title(rows[index]);
-    if (title.size() > kTitleShownMax) {
-        std::size_t cut = kTitleShownMax;
-        while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        title.resize(cut);
-        title += "…";
-    }
     return row_place(index) + ", sous-total du " +
-           (rows.kind(index) == RowKind::Lot ? "lot" : "chapitre") + " « " + title + " »";
+           (rows.kind(index) == RowKind::Lot ? "lot" : "chapitre") + " « " +
+           quoted_in_message(JsonValue(section_title(rows[index]))) + " »";
 }
 
 // The sheet rows the rows take (see BordereauData::listed_rows), and the récapitulatif's lots.
-std::size_t listed_rows(const RowList& rows, std::vector<std::size_t>& recap_lots) {
-    std::size_t sections = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows.kind(i) != RowKind::Price) {
-            ++sections;
-            if (rows.kind(i) == RowKind::Lot) {
-                recap_lots.push_back(i);
-            }
+std::size_t listed_rows(const RowList& rows, const RowOutline& outline,
+                        std::vector<std::size_t>& recap_lots) {
+    const std::size_t sections = outline.section_count();
+    for (std::size_t k = 0; k < sections; ++k) {
+        if (rows.kind(outline.section_row(k)) == RowKind::Lot) {
+            recap_lots.push_back(outline.section_row(k));
         }
     }
     if (recap_lots.size() < 2) {
@@ -129,10 +117,8 @@ std::size_t listed_rows(const RowList& rows, std::vector<std::size_t>& recap_lot
 // A section's title shows in a merged cell and, after "Sous-total ", in another; its subtotal
 // is written as a number.
 void check_sections(const RowList& rows, const RowOutline& outline) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows.kind(i) == RowKind::Price) {
-            continue;
-        }
+    for (std::size_t k = 0; k < outline.section_count(); ++k) {
+        const std::size_t i = outline.section_row(k);
         if (!std::isfinite(outline.subtotal(i))) {
             refuse(subtotal_place(rows, i),
                    "montant non fini (" + number_text(outline.subtotal(i)) + ")");
@@ -190,8 +176,14 @@ BordereauData prepare_bordereau(const Project& project) {
                       "Pied de page (date et nom du projet)");
     const RowList& rows = project.rows;
     const ProjectOptions& options = project.options;
-    BordereauData data{tva_rate(project.tva), {}, currency_format(project.currency), {}, {}, {}, 0};
-    data.listed_rows = listed_rows(rows, data.recap_lots);
+    BordereauData data{tva_rate(project.tva),
+                       {},
+                       currency_format(project.currency),
+                       {},
+                       RowOutline(rows, options.arrondi_centime),
+                       {},
+                       0};
+    data.listed_rows = listed_rows(rows, data.outline, data.recap_lots);
     if (data.listed_rows > kMaxListedRows) {
         refuse("Lignes", rows.has_sections()
                              ? "une feuille de classeur tient au plus " +
@@ -207,15 +199,12 @@ BordereauData prepare_bordereau(const Project& project) {
             check_row(rows[i], i);
         }
         data.totals = compute_totals(rows, data.tva_rate, options.arrondi_centime);
-        data.outline = RowOutline(rows, options.arrondi_centime);
     } catch (const ProjectError& error) {
         throw ExportError(error.what());
     } catch (const NumberError& error) {
         throw ExportError(error.what());
     }
-    if (rows.has_sections()) {
-        check_sections(rows, data.outline);
-    }
+    check_sections(rows, data.outline);
     require_finite(data.totals.ht, "Total HT", "montant non fini");
     require_finite(data.totals.tva, "TVA", "montant non fini");
     require_finite(data.totals.ttc, "Total TTC", "montant non fini");

@@ -50,6 +50,35 @@ std::string section_title(const JsonValue& row);
 /// "Sous-total " + the section's title.
 std::string subtotal_label(std::string_view title);
 
+/// What the documents list, in order: section titles, price rows and, after the last row of
+/// each section, its subtotal (a chapter's before its lot's).
+enum class ListedRow { Title, Price, Subtotal };
+
+/// Calls `visit(kind, row, last)` for each listed row in document order: `row` is the row, or
+/// the section row for a subtotal; `last` when nothing comes after it in the list.
+template <typename Visit>
+void for_each_listed_row(const RowList& rows, const RowOutline& outline, Visit visit) {
+    // The sections open at the current row, innermost last: a lot and a chapter at most.
+    std::vector<std::size_t> open;
+    auto close_until = [&](std::size_t end) {
+        while (!open.empty() && outline.block_end(open.back()) <= end) {
+            const std::size_t section = open.back();
+            open.pop_back();
+            visit(ListedRow::Subtotal, section, end == rows.size() && open.empty());
+        }
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        close_until(i);
+        if (rows.kind(i) == RowKind::Price) {
+            visit(ListedRow::Price, i, i + 1 == rows.size() && open.empty());
+        } else {
+            visit(ListedRow::Title, i, false);
+            open.push_back(i);
+        }
+    }
+    close_until(rows.size());
+}
+
 /// The footer: "Document généré le " + date + "  —  " + project name.
 std::string footer_text(std::string_view date, std::string_view project_name);
 

@@ -361,29 +361,23 @@ lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& 
         sections = section_formats(formats, data.currency_format);
     }
     const RowOutline& outline = data.outline;
-    // The sections open at the current row, innermost last: a lot and a chapter at most.
-    std::vector<std::size_t> open;
     auto r = kFirstPriceRow;
-    auto close_until = [&](std::size_t end) {
-        while (!open.empty() && outline.block_end(open.back()) <= end) {
-            const std::size_t s = open.back();
-            open.pop_back();
-            write_subtotal(sheet, r++, section_title(rows[s]), outline.subtotal(s),
-                           sections->of(rows.kind(s)), s);
+    for_each_listed_row(rows, outline, [&](ListedRow listed, std::size_t i, bool) {
+        switch (listed) {
+        case ListedRow::Title:
+            write_section_title(sheet, r++, section_title(rows[i]), sections->of(rows.kind(i)), i);
+            break;
+        case ListedRow::Subtotal:
+            write_subtotal(sheet, r++, section_title(rows[i]), outline.subtotal(i),
+                           sections->of(rows.kind(i)), i);
+            break;
+        case ListedRow::Price: {
+            const std::size_t number = outline.number(i);
+            write_price_row(sheet, r++, rows[i], number, stripes[(number - 1) % 2], centimes, i);
+            break;
         }
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        close_until(i);
-        const RowKind kind = rows.kind(i);
-        if (kind != RowKind::Price) {
-            write_section_title(sheet, r++, section_title(rows[i]), sections->of(kind), i);
-            open.push_back(i);
-            continue;
         }
-        const std::size_t number = outline.number(i);
-        write_price_row(sheet, r++, rows[i], number, stripes[(number - 1) % 2], centimes, i);
-    }
-    close_until(rows.size());
+    });
     return r;
 }
 

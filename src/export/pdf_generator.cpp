@@ -520,28 +520,20 @@ void PdfBordereau::lay_out() {
     next_top_ = kMargin + kHeadingHeight + kCarryHeight;
     pages_.push_back(Page{});
     y_ = header;
-    const RowList& rows = project_.rows;
-    const RowOutline& outline = data_.outline;
-    // The sections open at the current row, innermost last; each one's subtotal comes after
-    // its last row, a chapter's before its lot's.
-    std::vector<std::size_t> open;
-    auto close_until = [&](std::size_t end) {
-        while (!open.empty() && outline.block_end(open.back()) <= end) {
-            const std::size_t s = open.back();
-            open.pop_back();
-            place_band(PieceKind::Subtotal, s, end == rows.size() && open.empty());
-        }
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        close_until(i);
-        if (rows.kind(i) != RowKind::Price) {
-            place_band(PieceKind::Title, i, false);
-            open.push_back(i);
-            continue;
-        }
-        place_price_row(i, i + 1 == rows.size() && open.empty());
-    }
-    close_until(rows.size());
+    for_each_listed_row(project_.rows, data_.outline,
+                        [this](ListedRow listed, std::size_t i, bool last) {
+                            switch (listed) {
+                            case ListedRow::Title:
+                                place_band(PieceKind::Title, i, last);
+                                break;
+                            case ListedRow::Subtotal:
+                                place_band(PieceKind::Subtotal, i, last);
+                                break;
+                            case ListedRow::Price:
+                                place_price_row(i, last);
+                                break;
+                            }
+                        });
     if (!data_.recap_lots.empty()) {
         // The récapitulatif repeats amounts already counted: its pages carry nothing, and have
         // no room for it.

@@ -21,22 +21,6 @@ JsonObject four_members(std::string designation, std::string unite, double quant
     return members;
 }
 
-// A value as a message quotes it: texts bare, long ones cut, a NUL as \x00.
-std::string shown(const JsonValue& value) {
-    std::string text = value.is_null() ? "null" : value_text(value);
-    if (text.size() > kValueShownMax) {
-        std::size_t cut = kValueShownMax;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-            --cut;
-        text.resize(cut);
-        text += "…";
-    }
-    // A message travels as a C string (what()), which a NUL would end.
-    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
-        text.replace(at, 1, "\\x00");
-    return text;
-}
-
 [[noreturn]] void refuse(std::size_t index, const std::string& what) {
     throw ProjectError("Ligne " + std::to_string(index + 1) + " : " + what + ".");
 }
@@ -55,7 +39,7 @@ void check_number(const JsonValue& row, std::string_view member, const char* des
             problem = value->as_whole().digits.starts_with('-')
                           ? " est un nombre trop grand en valeur absolue"
                           : " est un nombre trop grand";
-        refuse(index, std::string(described) + " « " + shown(*value) + " »" + problem);
+        refuse(index, std::string(described) + " « " + quoted_in_message(*value) + " »" + problem);
     }
 }
 
@@ -63,7 +47,7 @@ void check_text(const JsonValue& row, std::string_view member, const char* descr
                 std::size_t index) {
     const JsonValue* value = row.find(member);
     if (value && (value->is_array() || value->is_object()))
-        refuse(index, std::string(described) + " « " + shown(*value) +
+        refuse(index, std::string(described) + " « " + quoted_in_message(*value) +
                           " » n'est ni un texte ni un nombre");
 }
 
@@ -80,6 +64,21 @@ bool is_section_number(const JsonValue& value, int level) {
 
 } // namespace
 
+std::string quoted_in_message(const JsonValue& value) {
+    std::string text = value.is_null() ? "null" : value_text(value);
+    if (text.size() > kValueShownMax) {
+        std::size_t cut = kValueShownMax;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+        text += "…";
+    }
+    // A message travels as a C string (what()), which a NUL would end.
+    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
+        text.replace(at, 1, "\\x00");
+    return text;
+}
+
 RowKind row_kind(const JsonValue& row) {
     const JsonValue* section = row.find(kSection);
     if (section == nullptr || row.find(kQuantite) != nullptr || row.find(kPrixUnit) != nullptr)
@@ -91,12 +90,15 @@ RowKind row_kind(const JsonValue& row) {
     return RowKind::Price;
 }
 
+JsonValue section_level(RowKind kind) {
+    return WholeNumber{kind == RowKind::Lot ? "1" : "2"};
+}
+
 JsonValue make_section(std::string title, RowKind kind) {
     JsonObject members;
     members.reserve(2);
     members.push_back({std::string(kDesignation), JsonValue(std::move(title))});
-    members.push_back(
-        {std::string(kSection), JsonValue(WholeNumber{kind == RowKind::Lot ? "1" : "2"})});
+    members.push_back({std::string(kSection), section_level(kind)});
     return members;
 }
 
@@ -148,7 +150,8 @@ std::string edit_text(const JsonValue& row, std::string_view member) {
 
 void validate_row(const JsonValue& row, std::size_t index) {
     if (!row.is_object())
-        refuse(index, "« " + shown(row) + " » n'est pas une ligne de prix (objet JSON attendu)");
+        refuse(index, "« " + quoted_in_message(row) +
+                          " » n'est pas une ligne de prix (objet JSON attendu)");
     check_text(row, kDesignation, "la désignation", index);
     check_text(row, kUnite, "l'unité", index);
     check_number(row, kQuantite, "la quantité", index);

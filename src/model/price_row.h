@@ -21,8 +21,15 @@ enum class RowKind : unsigned char { Price, Lot, Chapter };
 /// that has neither "quantite" nor "prix_unit"; any other row is a price row.
 RowKind row_kind(const JsonValue& row);
 
+/// The "section" member's value for a lot (1) or a chapter (2).
+JsonValue section_level(RowKind kind);
+
 /// A section row with its title: {"designation": title, "section": 1 or 2}.
 JsonValue make_section(std::string title, RowKind kind);
+
+/// A value as a message quotes it: a text bare, cut after 60 bytes with "…", a NUL as \x00
+/// (a message travels as a C string); other values as value_text, null as "null".
+std::string quoted_in_message(const JsonValue& value);
 
 /// A fresh default row: "Nouvelle désignation", "U", 1.0, 0.0.
 JsonValue new_row();

@@ -215,7 +215,7 @@ JsonValue section_row(std::string_view compact, std::optional<std::string> title
     bool titled = false;
     for (JsonMember& member : members) {
         if (member.key == kSection) {
-            member.value = WholeNumber{kind == RowKind::Lot ? "1" : "2"};
+            member.value = section_level(kind);
         } else if (member.key == kDesignation && title) {
             member.value = std::move(*title);
             titled = true;

@@ -242,30 +242,8 @@ RandomSpelling random_spelling(std::mt19937_64& rng) {
             add(std::string(1, d), std::string(1, d));
         }
     };
-    static const std::vector<std::string> blanks = {" ",      "\t",     "\n",    "\u00a0",
-                                                    "\u2003", "\u3000", "\u202f"};
-    for (int i = pick(3); i > 0; --i) {
-        s.text += blanks[static_cast<std::size_t>(pick(static_cast<int>(blanks.size())))];
-    }
-    switch (pick(3)) {
-    case 0:
-        add("-", "-");
-        break;
-    case 1:
-        add("+", "+");
-        break;
-    default:
-        break;
-    }
-    const int whole = pick(4) == 0 ? 0 : 1 + pick(pick(5) == 0 ? 40 : 18);
-    const int frac = whole == 0 ? 1 + pick(20) : pick(20);
-    digits(whole);
-    if (whole == 0 || frac > 0 || pick(3) == 0) {
-        add(".", ".");
-    }
-    digits(frac);
-    if (pick(2) == 0) {
-        add(pick(2) ? "e" : "E", "e");
+    // No sign, "-" or "+", each a third of the time.
+    auto sign = [&] {
         switch (pick(3)) {
         case 0:
             add("-", "-");
@@ -276,6 +254,23 @@ RandomSpelling random_spelling(std::mt19937_64& rng) {
         default:
             break;
         }
+    };
+    static const std::vector<std::string> blanks = {" ",      "\t",     "\n",    "\u00a0",
+                                                    "\u2003", "\u3000", "\u202f"};
+    for (int i = pick(3); i > 0; --i) {
+        s.text += blanks[static_cast<std::size_t>(pick(static_cast<int>(blanks.size())))];
+    }
+    sign();
+    const int whole = pick(4) == 0 ? 0 : 1 + pick(pick(5) == 0 ? 40 : 18);
+    const int frac = whole == 0 ? 1 + pick(20) : pick(20);
+    digits(whole);
+    if (whole == 0 || frac > 0 || pick(3) == 0) {
+        add(".", ".");
+    }
+    digits(frac);
+    if (pick(2) == 0) {
+        add(pick(2) ? "e" : "E", "e");
+        sign();
         digits(1 + pick(3));
     }
     for (int i = pick(3); i > 0; --i) {
