@@ -142,6 +142,24 @@ void RowList::insert_at(const std::vector<std::size_t>& positions, const RowList
     *this = std::move(merged);
 }
 
+void RowList::swap_at(const std::vector<std::size_t>& positions, RowList& from) {
+    RowList replaced = picked(positions);
+    RowList merged;
+    merged.reserve(size());
+    merged.text_.reserve(text_.size() + from.text_.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < size(); ++i) {
+        if (next < positions.size() && positions[next] == i) {
+            merged.push_back_text(from.text(next), from.amounts_[next], from.kinds_[next]);
+            ++next;
+        } else {
+            merged.push_back_text(text(i), amounts_[i], kinds_[i]);
+        }
+    }
+    *this = std::move(merged);
+    from = std::move(replaced);
+}
+
 void RowList::rotate(std::size_t first, std::size_t middle, std::size_t last) {
     if (first == middle || middle == last)
         return;

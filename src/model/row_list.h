@@ -66,6 +66,9 @@ public:
     /// Inserts the rows of `block` so that they end at `positions` (ascending, one per row of
     /// `block`): the inverse of picked and erase over the same positions.
     void insert_at(const std::vector<std::size_t>& positions, const RowList& block);
+    /// Exchanges the rows at `positions` (ascending, one per row of `from`) with the rows of
+    /// `from`, in order, in one pass over the list however spread the positions are.
+    void swap_at(const std::vector<std::size_t>& positions, RowList& from);
     /// Reorders rows [first, last) so that row `middle` comes first, as std::rotate does;
     /// costs the size of that range only.
     void rotate(std::size_t first, std::size_t middle, std::size_t last);

@@ -267,24 +267,12 @@ void PriceTableModel::swap_rows_at(const std::vector<std::size_t>& positions, Ro
     if (positions.empty()) {
         return;
     }
-    // One pass over all the rows, however many are replaced and wherever they are.
-    RowList replaced = rows_.picked(positions);
-    RowList merged;
-    merged.reserve(rows_.size());
     bool numbers_moved = false;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (next < positions.size() && positions[next] == i) {
-            numbers_moved = numbers_moved || (rows_.kind(i) == RowKind::Price) !=
-                                                 (from.kind(next) == RowKind::Price);
-            merged.push_back_text(from.text(next), from.amount(next), from.kind(next));
-            ++next;
-        } else {
-            merged.push_back_text(rows_.text(i), rows_.amount(i), rows_.kind(i));
-        }
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        numbers_moved = numbers_moved || (rows_.kind(positions[k]) == RowKind::Price) !=
+                                             (from.kind(k) == RowKind::Price);
     }
-    rows_ = std::move(merged);
-    from = std::move(replaced);
+    rows_.swap_at(positions, from);
     recount();
     emit dataChanged(index(static_cast<int>(positions.front()), 0),
                      index(static_cast<int>(positions.back()), kColumnCount - 1));
