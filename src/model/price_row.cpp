@@ -110,6 +110,17 @@ JsonValue make_row(std::string designation, std::string unite, double quantite, 
     return JsonValue(four_members(std::move(designation), std::move(unite), quantite, prix_unit));
 }
 
+void set_member(JsonValue& row, std::string_view key, JsonValue value) {
+    JsonObject& members = row.as_object();
+    for (JsonMember& member : members) {
+        if (member.key == key) {
+            member.value = std::move(value);
+            return;
+        }
+    }
+    members.push_back({std::string(key), std::move(value)});
+}
+
 std::string value_text(const JsonValue& value) {
     switch (value.kind()) {
     case JsonValue::Kind::Null:

@@ -37,6 +37,10 @@ JsonValue new_row();
 /// A four-member row as the edit dialog stores it.
 JsonValue make_row(std::string designation, std::string unite, double quantite, double prix_unit);
 
+/// Gives the member `key` of `row` (an object) the value `value`: in its place when present,
+/// last when not.
+void set_member(JsonValue& row, std::string_view key, JsonValue value);
+
 /// A value as display text: a text unchanged, a whole number's digits, a double's
 /// number text, true/false, null as empty, an array or object as compact JSON.
 std::string value_text(const JsonValue& value);

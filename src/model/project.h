@@ -3,6 +3,7 @@
 #include "model/row_list.h"
 
 #include <string>
+#include <string_view>
 
 namespace bordereau {
 
@@ -25,6 +26,36 @@ struct Project {
     std::string tva = "20";
     ProjectOptions options;
     RowList rows;
+};
+
+/// A header text: its project file key, where a Project holds it, and its label in the window.
+struct HeaderField {
+    std::string_view key;
+    std::string Project::*text;
+    std::string_view label;
+};
+
+/// The header texts, in the order the project file and the window list them.
+inline constexpr HeaderField kHeaderFields[] = {
+    {"project_name", &Project::project_name, "Nom du projet"},
+    {"client_name", &Project::client_name, "Client"},
+    {"date", &Project::date, "Date"},
+    {"currency", &Project::currency, "Devise"},
+    {"tva", &Project::tva, "TVA (%)"},
+};
+
+/// A printing option: its project file key, where ProjectOptions holds it, and its label.
+struct OptionField {
+    std::string_view key;
+    bool ProjectOptions::*flag;
+    std::string_view label;
+};
+
+/// The options, in the order the project file writes them (after the header texts, and only
+/// when set, so that a project that does not use them saves as before).
+inline constexpr OptionField kOptionFields[] = {
+    {"arrete_en_lettres", &ProjectOptions::arrete_en_lettres, "Arrêté en lettres"},
+    {"arrondi_centime", &ProjectOptions::arrondi_centime, "Arrondi au centime"},
 };
 
 /// The project a new window starts with: Mon Projet, Client, 01/05/2026, MAD, 20, no rows.

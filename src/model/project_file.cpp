@@ -20,32 +20,6 @@ namespace bordereau {
 
 namespace {
 
-// Header members with their file keys, in the order they are read and written.
-struct HeaderField {
-    std::string_view key;
-    std::string Project::*text;
-};
-
-constexpr HeaderField kHeader[] = {
-    {"project_name", &Project::project_name},
-    {"client_name", &Project::client_name},
-    {"date", &Project::date},
-    {"currency", &Project::currency},
-    {"tva", &Project::tva},
-};
-
-// Options with their file keys, written between the header and the rows, and only when
-// set, so that a project that does not use them saves as before.
-struct OptionField {
-    std::string_view key;
-    bool ProjectOptions::*flag;
-};
-
-constexpr OptionField kOptions[] = {
-    {"arrete_en_lettres", &ProjectOptions::arrete_en_lettres},
-    {"arrondi_centime", &ProjectOptions::arrondi_centime},
-};
-
 constexpr std::string_view kRows = "rows";
 
 bool option_flag(std::string_view key, const JsonValue& value) {
@@ -200,7 +174,7 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
     std::string out;
     out.reserve(kPiece + 4096);
     out += '{';
-    for (const HeaderField& field : kHeader) {
+    for (const HeaderField& field : kHeaderFields) {
         out += newline;
         out += "  ";
         append_json_string(out, field.key);
@@ -208,7 +182,7 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
         append_json_string(out, header.*field.text);
         out += ',';
     }
-    for (const OptionField& option : kOptions) {
+    for (const OptionField& option : kOptionFields) {
         if (header.options.*option.flag) {
             out += newline;
             out += "  ";
@@ -243,10 +217,10 @@ Project project_header(const JsonValue& document) {
             rows = &member.value;
             continue;
         }
-        for (const HeaderField& field : kHeader)
+        for (const HeaderField& field : kHeaderFields)
             if (member.key == field.key)
                 project.*field.text = header_text(field.key, member.value);
-        for (const OptionField& option : kOptions)
+        for (const OptionField& option : kOptionFields)
             if (member.key == option.key)
                 project.options.*option.flag = option_flag(option.key, member.value);
     }

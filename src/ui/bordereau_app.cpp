@@ -3,20 +3,19 @@
 #include "export/excel_generator.h"
 #include "export/pdf_generator.h"
 #include "export/workbook_name.h"
-#include "model/number.h"
 #include "model/price_row.h"
 #include "model/project.h"
-#include "model/project_file.h"
-#include "model/totals.h"
 #include "ui/dialogs.h"
 #include "ui/edit_dialog.h"
+#include "ui/file_path.h"
 #include "ui/padding.h"
 #include "ui/pasted_rows.h"
 #include "ui/price_table_model.h"
+#include "ui/project_document.h"
+#include "ui/project_panel.h"
 #include "ui/section_spans.h"
-#include "ui/shown_text.h"
-#include "ui/text_entry.h"
 #include "ui/theme.h"
+#include "ui/theme_widgets.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 
@@ -25,7 +24,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -34,17 +32,13 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolTip>
 #include <QUndoStack>
-#include <array>
 
 #include <algorithm>
 #include <cstddef>
@@ -62,7 +56,6 @@ namespace {
 constexpr QSize kRequestedSize{1100, 720};
 constexpr QSize kMinimumSize{900, 900};
 constexpr int kHeaderHeight = 60;
-constexpr int kPanelWidth = 260;
 constexpr int kRowHeight = 28;
 constexpr int kMinimumColumnWidth = 40;
 
@@ -71,58 +64,11 @@ const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral(
 const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
 const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
 const QString kTitle = QStringLiteral("Bordereau des Prix");
-const QString kUnreadableTva = QStringLiteral("Taux illisible : la TVA compte pour 0 %");
+const QString kEditText = QStringLiteral("Modifier la ligne");
 
-struct ButtonLook {
-    QColor background;
-    QColor text;
-    QColor active;
-    FontStyle font;
-    int padding_y;
-};
-
-QLabel* make_label(const QString& text, FontStyle font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    // Labels guess rich text from a '<'; the totals labels end with the currency from the file.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(theme_font(font));
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(css(color)));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-// The 4 px border is drawn in the field's own colour, as a flat border would be; a field
-// whose text does not count as typed shows it in the error colour instead.
-QString entry_style(const QColor& border) {
-    return QStringLiteral("QLineEdit { background: %1; color: %2; "
-                          "border: 4px solid %3; padding: 5px 0px; }")
-        .arg(css(ENTRY_BG), css(TEXT), css(border));
-}
-
-TextEntry* make_entry(const QString& text, const QString& name, QWidget* parent) {
-    auto* entry = new TextEntry(parent);
-    entry->set_whole_text(text);
-    entry->setObjectName(name);
-    entry->setFont(theme_font(FONT_BODY));
-    entry->setStyleSheet(entry_style(ENTRY_BG));
-    return entry;
-}
-
-// A scroll area that lets its content fit itself to each new height before it scrolls.
-class FittingScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    std::function<void()> fit;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QScrollArea::resizeEvent(event);
-        if (fit) {
-            fit();
-        }
-    }
-};
+// The object names of the option boxes, in the order of kOptionFields.
+constexpr const char* kOptionBoxNames[] = {"arrete_box", "rounding_box"};
+static_assert(std::size(kOptionBoxNames) == std::size(kOptionFields));
 
 // A cell cut short by its column shows its whole text, as the table shows texts, in a tooltip.
 class CutCellTips : public QStyledItemDelegate {
@@ -148,15 +94,7 @@ public:
     }
 };
 
-QFrame* make_separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("QFrame { background: %1; border: none; }").arg(css(ACCENT)));
-    return line;
-}
-
-// A project option in the side panel; reachable with Tab and toggled with Space.
+// A project option in the title band; reachable with Tab and toggled with Space.
 QCheckBox* make_option_box(const QString& text, const QString& name, QWidget* parent) {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
@@ -165,33 +103,13 @@ QCheckBox* make_option_box(const QString& text, const QString& name, QWidget* pa
     return box;
 }
 
-QPushButton* make_button(const QString& text, const QString& name, const ButtonLook& look,
-                         QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFont(theme_font(look.font));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoDefault(false);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                       "padding: %4px 10px; } "
-                       "QPushButton:hover, QPushButton:pressed { background: %3; }")
-            .arg(css(look.background), css(look.text), css(look.active))
-            .arg(look.padding_y));
-    return button;
-}
-
-// A file name as the dialogs give it, in the form the file system takes.
-std::filesystem::path file_path(const QString& name) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(name.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
-}
-
-std::string text_of(const TextEntry* field) {
-    return field->whole_text().toStdString();
+std::string text_of(const Project& header, std::string_view key) {
+    for (const HeaderField& field : kHeaderFields) {
+        if (field.key == key) {
+            return header.*field.text;
+        }
+    }
+    return {};
 }
 
 // The runs of neighbouring positions, as (first, last) pairs.
@@ -230,9 +148,9 @@ JsonValue section_row(std::string_view compact, std::optional<std::string> title
 } // namespace
 
 BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), actions(make_window_actions(this)), dialogs_(dialogs), guard_(dialogs),
-      table_model_(std::make_unique<PriceTableModel>()), model_(table_model_.get()),
-      undo_stack_(new QUndoStack(this)) {
+    : QWidget(parent), dialogs_(dialogs), guard_(dialogs), document_(new ProjectDocument(this)),
+      model_(&document_->model()) {
+    actions = make_window_actions(this, document_->undo_stack());
     setWindowTitle(kTitle);
     const QScreen* desktop = screen();
     const QSize available = desktop != nullptr ? desktop->availableGeometry().size() : QSize();
@@ -249,65 +167,10 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     setWindowIcon(icon.availableSizes().isEmpty() ? QIcon(QStringLiteral(":/bordereau/icon.ico"))
                                                   : icon);
 
-    Project start = startup_project();
-    project_name_ = make_entry(QString::fromStdString(start.project_name),
-                               QStringLiteral("project_name"), this);
-    client_name_ =
-        make_entry(QString::fromStdString(start.client_name), QStringLiteral("client_name"), this);
-    date_var_ = make_entry(QString::fromStdString(start.date), QStringLiteral("date_var"), this);
-    currency_var_ =
-        make_entry(QString::fromStdString(start.currency), QStringLiteral("currency_var"), this);
-    tva_var_ = make_entry(QString::fromStdString(start.tva), QStringLiteral("tva_var"), this);
-    model_->swap_rows(start.rows);
-
-    _build_ui();
-    _connect_actions();
-    _update_tva_rate();
-    _update_title();
-    _update_action_states();
-}
-
-BordereauApp::~BordereauApp() {
-    // The undo stack goes with the window's children, after the members its signals reach.
-    undo_stack_->disconnect(this);
-}
-
-QSize BordereauApp::minimum_size_within(const QSize& available) {
-    if (available.isEmpty()) {
-        return kMinimumSize;
-    }
-    return kMinimumSize.boundedTo(available);
-}
-
-void BordereauApp::_build_ui() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("header_bar"));
-    header->setFixedHeight(kHeaderHeight);
-    header->setStyleSheet(QStringLiteral("#header_bar { background: %1; }").arg(css(ACCENT)));
-    auto* header_layout = new QHBoxLayout(header);
-    header_layout->setContentsMargins(20, 10, 20, 10);
-    header_layout->addWidget(
-        make_label(QStringLiteral("📋  Bordereau des Prix"), FONT_TITLE, WHITE, header));
-    header_layout->addStretch(1);
-    // The PDF and the document's two options sit in the title band, which has room to spare,
-    // so that the side panel still fits a 1280 × 720 screen.
-    arrete_box_ =
-        make_option_box(QStringLiteral("Arrêté en lettres"), QStringLiteral("arrete_box"), header);
-    rounding_box_ = make_option_box(QStringLiteral("Arrondi au centime"),
-                                    QStringLiteral("rounding_box"), header);
-    QPushButton* pdf = make_button(QStringLiteral("📄  Générer PDF"), QStringLiteral("pdf_button"),
-                                   {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 6}, header);
-    connect(pdf, &QPushButton::clicked, actions.export_pdf, &QAction::trigger);
-    header_layout->addWidget(arrete_box_);
-    header_layout->addSpacing(12);
-    header_layout->addWidget(rounding_box_);
-    header_layout->addSpacing(16);
-    header_layout->addWidget(pdf);
-    outer->addWidget(header);
+    outer->addWidget(_build_title_band());
 
     auto* body = new QFrame(this);
     body->setObjectName(QStringLiteral("body"));
@@ -317,11 +180,8 @@ void BordereauApp::_build_ui() {
     body_layout->setSpacing(0);
     outer->addWidget(body, 1);
 
-    auto* panel = new QFrame(body);
-    panel->setObjectName(QStringLiteral("project_panel"));
-    panel->setFixedWidth(kPanelWidth);
-    panel->setStyleSheet(
-        QStringLiteral("#project_panel { background: %1; border: none; }").arg(css(SURFACE)));
+    auto* panel = new ProjectPanel(*document_, actions, body);
+    connect(panel, &ProjectPanel::header_edited, document_, &ProjectDocument::set_header);
     body_layout->addWidget(panel);
     body_layout->addSpacing(12);
 
@@ -329,107 +189,59 @@ void BordereauApp::_build_ui() {
     area->setObjectName(QStringLiteral("table_area"));
     area->setStyleSheet(QStringLiteral("#table_area { background: %1; }").arg(css(BG)));
     body_layout->addWidget(area, 1);
-
-    _build_project_panel(panel);
     _build_table_panel(area);
+
+    _connect_actions();
+    _show_options();
+    _update_title();
+    _update_action_states();
 }
 
-void BordereauApp::_build_project_panel(QFrame* panel) {
-    // On a short screen the panel first draws its spacing closer, then scrolls, so that every
-    // field, button and total stays within reach.
-    auto* frame_layout = new QVBoxLayout(panel);
-    frame_layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new FittingScrollArea(panel);
-    scroll->setObjectName(QStringLiteral("project_panel_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("#project_panel_scroll, #project_panel_scroll > QWidget, "
-                                         "#project_panel_content { background: %1; border: none; }")
-                              .arg(css(SURFACE)));
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("project_panel_content"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    scroll->setWidget(content);
-    frame_layout->addWidget(scroll);
+BordereauApp::~BordereauApp() {
+    // The document goes with the window's children, after the members its signals reach.
+    document_->disconnect(this);
+    document_->undo_stack().disconnect(this);
+}
 
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QWidget* const host = content;
-    std::vector<std::pair<QBoxLayout*, std::pair<QMargins, QMargins>>> spacing;
-    const auto spaced = [&](QBoxLayout* box, const QMargins& compact) {
-        spacing.emplace_back(box, std::make_pair(box->contentsMargins(), compact));
-        return box;
-    };
+QUndoStack* BordereauApp::undo_stack() const {
+    return &document_->undo_stack();
+}
 
-    layout->addLayout(spaced(
-        padded(make_label(QStringLiteral("Informations du Projet"), FONT_HEADER, ACCENT, host), 12,
-               16, 12, 8),
-        {12, 4, 12, 2}));
-
-    const std::pair<QString, TextEntry*> fields[] = {
-        {QStringLiteral("Nom du projet"), project_name_},
-        {QStringLiteral("Client"), client_name_},
-        {QStringLiteral("Date"), date_var_},
-        {QStringLiteral("Devise"), currency_var_},
-        {QStringLiteral("TVA (%)"), tva_var_},
-    };
-    for (const auto& [label, entry] : fields) {
-        layout->addLayout(spaced(
-            padded(make_label(label, FONT_SMALL, TEXT_DIM, host), 14, 6, 14, 0), {14, 0, 14, 0}));
-        entry->setParent(host);
-        layout->addLayout(padded(entry, 14, 2, 14, 0));
+QSize BordereauApp::minimum_size_within(const QSize& available) {
+    if (available.isEmpty()) {
+        return kMinimumSize;
     }
+    return kMinimumSize.boundedTo(available);
+}
 
-    const auto add_separator = [&] {
-        layout->addLayout(spaced(padded(make_separator(host), 14, 16, 14, 16), {14, 4, 14, 4}));
-    };
-    // Each button triggers its action, as the keys and the table's menu do.
-    const auto add_button = [&](const QString& text, const QString& name, const ButtonLook& look,
-                                QAction* action) {
-        QPushButton* button = make_button(text, name, look, host);
-        layout->addLayout(spaced(padded(button, 14, 4, 14, 4), {14, 1, 14, 1}));
-        connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    };
-
-    add_separator();
-    add_button(QStringLiteral("➕  Ajouter une ligne"), QStringLiteral("add_button"),
-               {ACCENT, WHITE, ACCENT2, FONT_BODY, 8}, actions.add);
-    add_button(QStringLiteral("🗑  Supprimer sélection"), QStringLiteral("delete_button"),
-               {RED, WHITE, RED_ACTIVE, FONT_BODY, 8}, actions.remove);
-    add_button(QStringLiteral("📂  Charger JSON"), QStringLiteral("load_button"),
-               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.open);
-    add_button(QStringLiteral("💾  Sauvegarder JSON"), QStringLiteral("save_button"),
-               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.save_as);
-    add_separator();
-    add_button(QStringLiteral("📊  Générer Excel"), QStringLiteral("excel_button"),
-               {GREEN, GREEN_TEXT, GREEN_ACTIVE, FONT_EMPHASIS, 10}, actions.export_excel);
-    add_separator();
-
-    lbl_ht_ = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, host);
-    lbl_tva_ = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, host);
-    lbl_ttc_ = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, host);
-    lbl_ht_->setObjectName(QStringLiteral("lbl_ht"));
-    lbl_tva_->setObjectName(QStringLiteral("lbl_tva"));
-    lbl_ttc_->setObjectName(QStringLiteral("lbl_ttc"));
-    for (QLabel* label : {lbl_ht_, lbl_tva_, lbl_ttc_}) {
-        layout->addLayout(padded(label, 14, 2, 14, 2));
+QFrame* BordereauApp::_build_title_band() {
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("header_bar"));
+    header->setFixedHeight(kHeaderHeight);
+    header->setStyleSheet(QStringLiteral("#header_bar { background: %1; }").arg(css(ACCENT)));
+    auto* header_layout = new QHBoxLayout(header);
+    header_layout->setContentsMargins(20, 10, 20, 10);
+    header_layout->addWidget(
+        make_label(QStringLiteral("📋  Bordereau des Prix"), FONT_TITLE, WHITE, header));
+    header_layout->addStretch(1);
+    // The PDF and the document's options sit in the title band, which has room to spare, so
+    // that the side panel still fits a 1280 × 720 screen.
+    for (std::size_t i = 0; i < std::size(kOptionFields); ++i) {
+        const std::string_view label = kOptionFields[i].label;
+        QCheckBox* box =
+            make_option_box(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())),
+                            QString::fromLatin1(kOptionBoxNames[i]), header);
+        connect(box, &QCheckBox::toggled, document_,
+                [this, i](bool on) { document_->set_option(i, on); });
+        header_layout->addWidget(box);
+        header_layout->addSpacing(i + 1 < std::size(kOptionFields) ? 12 : 16);
+        option_boxes_.push_back(box);
     }
-    layout->addStretch(1);
-
-    scroll->fit = [scroll, content, spacing = std::move(spacing)] {
-        const auto use = [&](bool compact) {
-            for (const auto& [box, margins] : spacing) {
-                box->setContentsMargins(compact ? margins.second : margins.first);
-            }
-            content->layout()->activate();
-        };
-        use(false);
-        if (content->layout()->sizeHint().height() > scroll->viewport()->height()) {
-            use(true);
-        }
-    };
+    QPushButton* pdf = make_button(QStringLiteral("📄  Générer PDF"), QStringLiteral("pdf_button"),
+                                   {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 6}, header);
+    connect(pdf, &QPushButton::clicked, actions.export_pdf, &QAction::trigger);
+    header_layout->addWidget(pdf);
+    return header;
 }
 
 void BordereauApp::_build_table_panel(QFrame* area) {
@@ -524,8 +336,6 @@ void BordereauApp::_connect_actions() {
     on(actions.move_down, rows_failure, [this] { _move_selected(1); });
     on(actions.remove, QStringLiteral("Les lignes sélectionnées n'ont pas pu être supprimées."),
        [this] { _delete_selected(); });
-    on(actions.undo, rows_failure, [this] { undo_stack_->undo(); });
-    on(actions.redo, rows_failure, [this] { undo_stack_->redo(); });
     on(actions.copy, QStringLiteral("Les lignes n'ont pas pu être copiées."),
        [this] { _copy_selected(); });
     on(actions.paste, QStringLiteral("Les lignes n'ont pas pu être collées."),
@@ -558,99 +368,45 @@ void BordereauApp::_connect_actions() {
                        separator(), actions.copy, actions.paste, separator(), actions.undo,
                        actions.redo});
 
-    connect(model_, &PriceTableModel::rows_changed, this, [this] {
-        _update_totals();
-        _update_action_states();
-    });
+    connect(model_, &PriceTableModel::rows_changed, this, [this] { _update_action_states(); });
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { _update_action_states(); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { _update_action_states(); });
-    connect(undo_stack_, &QUndoStack::canUndoChanged, actions.undo, &QAction::setEnabled);
-    connect(undo_stack_, &QUndoStack::canRedoChanged, actions.redo, &QAction::setEnabled);
-    connect(undo_stack_, &QUndoStack::cleanChanged, this, [this] { _update_title(); });
-
-    // Totals follow the TVA and the currency as they are typed.
-    connect(tva_var_, &QLineEdit::textChanged, this, [this] {
-        _update_tva_rate();
-        _update_totals();
-    });
-    connect(currency_var_, &QLineEdit::textChanged, this, [this] { _update_totals(); });
-    // An option changes the project and, for the rounding, its totals.
-    connect(arrete_box_, &QCheckBox::toggled, this, [this](bool on) {
-        options_.arrete_en_lettres = on;
-        _option_changed();
-    });
-    connect(rounding_box_, &QCheckBox::toggled, this, [this](bool on) {
-        options_.arrondi_centime = on;
-        _option_changed();
-    });
-    for (TextEntry* field : {project_name_, client_name_, date_var_, currency_var_, tva_var_}) {
-        connect(field, &QLineEdit::textChanged, this, [this] {
-            if (!setting_header_) {
-                header_changed_ = true;
-                _update_title();
-            }
-        });
-    }
-}
-
-void BordereauApp::_option_changed() {
-    model_->set_centimes(options_.arrondi_centime);
-    if (!setting_header_) {
-        header_changed_ = true;
-        _update_title();
-    }
-    _update_totals();
+    connect(document_, &ProjectDocument::rows_to_select, this,
+            [this](const Positions& rows) { select_positions(rows); });
+    connect(document_, &ProjectDocument::header_changed, this, [this] { _show_options(); });
+    connect(document_, &ProjectDocument::modified_changed, this, [this] { _update_title(); });
+    connect(document_, &ProjectDocument::file_changed, this, [this] { _update_title(); });
 }
 
 void BordereauApp::_show_options() {
-    setting_header_ = true;
-    arrete_box_->setChecked(options_.arrete_en_lettres);
-    rounding_box_->setChecked(options_.arrondi_centime);
-    setting_header_ = false;
-    model_->set_centimes(options_.arrondi_centime);
-}
-
-void BordereauApp::_update_tva_rate() {
-    const std::string text = text_of(tva_var_);
-    tva_rate_ = tva_rate(text);
-    bool readable = true;
-    try {
-        read_number(std::string_view(text));
-    } catch (const NumberError&) {
-        readable = false;
-    }
-    if (readable == tva_readable_) {
-        return;
-    }
-    tva_readable_ = readable;
-    // The rate that does not read still counts, as 0: the field says so.
-    tva_var_->setStyleSheet(entry_style(readable ? ENTRY_BG : RED));
-    tva_var_->setToolTip(readable ? QString() : kUnreadableTva);
-}
-
-void BordereauApp::_update_totals() {
-    const Totals totals = compute_totals(model_->rows(), tva_rate_, options_.arrondi_centime);
-    const std::array<std::string, 3> lines =
-        totals_lines(totals, shown_text(currency_var_->whole_text()).toStdString());
-    QLabel* const labels[] = {lbl_ht_, lbl_tva_, lbl_ttc_};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        labels[i]->setText(QString::fromStdString(lines[i]));
+    const ProjectOptions& options = document_->header().options;
+    for (std::size_t i = 0; i < option_boxes_.size(); ++i) {
+        option_boxes_[i]->setChecked(options.*kOptionFields[i].flag);
     }
 }
 
 bool BordereauApp::is_modified() const {
-    return header_changed_ || !undo_stack_->isClean();
+    return document_->is_modified();
+}
+
+QString BordereauApp::current_file() const {
+    return document_->file();
 }
 
 void BordereauApp::_update_title() {
-    if (current_file_.isEmpty()) {
+    const QString& file = document_->file();
+    if (file.isEmpty()) {
         setWindowTitle(kTitle);
         return;
     }
-    setWindowTitle(QFileInfo(current_file_).fileName() + QStringLiteral("[*] — ") + kTitle);
-    setWindowModified(is_modified());
+    // Qt reads "[*]" in a title as the place of the modified mark; one in the file's own name
+    // is doubled so that it shows as typed.
+    QString name = QFileInfo(file).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(name + QStringLiteral("[*] — ") + kTitle);
+    setWindowModified(document_->is_modified());
 }
 
 void BordereauApp::_update_action_states() {
@@ -679,8 +435,6 @@ void BordereauApp::_update_action_states() {
     actions.copy->setEnabled(any);
     actions.move_up->setEnabled(any && first > 0);
     actions.move_down->setEnabled(any && last + 1 < model_->rowCount());
-    actions.undo->setEnabled(undo_stack_->canUndo());
-    actions.redo->setEnabled(undo_stack_->canRedo());
 }
 
 Positions BordereauApp::selected_positions() const {
@@ -722,9 +476,7 @@ std::size_t BordereauApp::_below_current() const {
 }
 
 void BordereauApp::_insert_block(const QString& text, std::size_t at, RowList block) {
-    undo_stack_->push(new InsertRowsCommand(
-        text, *model_, [this](const Positions& selected) { select_positions(selected); }, at,
-        std::move(block), selected_positions()));
+    document_->insert_rows(text, at, std::move(block), selected_positions());
 }
 
 void BordereauApp::_add_row(std::optional<JsonValue> row) {
@@ -756,9 +508,7 @@ void BordereauApp::_move_selected(int step) {
         (step > 0 && selected.back() + 1 >= model_->rows().size())) {
         return;
     }
-    undo_stack_->push(new MoveRowsCommand(
-        *model_, [this](const Positions& rows_now) { select_positions(rows_now); }, selected,
-        step));
+    document_->move_rows(selected, step);
 }
 
 void BordereauApp::_delete_selected() {
@@ -768,9 +518,7 @@ void BordereauApp::_delete_selected() {
                         QStringLiteral("Sélectionnez au moins une ligne."));
         return;
     }
-    undo_stack_->push(new RemoveRowsCommand(
-        *model_, [this](const Positions& rows_now) { select_positions(rows_now); },
-        std::move(selected)));
+    document_->remove_rows(std::move(selected));
 }
 
 void BordereauApp::_copy_selected() {
@@ -815,12 +563,10 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
         if (edited.text(0) == model_->rows().text(row_index)) {
             return;
         }
-        undo_stack_->push(new ReplaceRowCommand(
-            *model_, [this](const Positions& rows_now) { select_positions(rows_now); }, row_index,
-            std::move(edited)));
+        document_->replace_rows(kEditText, {row_index}, std::move(edited), {row_index});
     };
-    auto* dialog =
-        new EditDialog(idx, model_->rows()[idx], dialogs_, guard_, std::move(commit), this);
+    auto* dialog = new EditDialog(idx, parse_json(model_->rows().text(idx)), dialogs_, guard_,
+                                  std::move(commit), this);
     connect(dialog, &QDialog::finished, this, [this] { _back_to_table(); });
     dialog->show();
     return dialog;
@@ -841,9 +587,7 @@ void BordereauApp::_edit_row(std::size_t idx) {
     }
     RowList edited;
     edited.push_back(section_row(rows.text(idx), after->title.toStdString(), after->kind));
-    undo_stack_->push(new ReplaceRowCommand(
-        *model_, [this](const Positions& rows_now) { select_positions(rows_now); }, idx,
-        std::move(edited)));
+    document_->replace_rows(kEditText, {idx}, std::move(edited), {idx});
 }
 
 void BordereauApp::_back_to_table() {
@@ -896,11 +640,9 @@ void BordereauApp::_set_section_level(RowKind kind) {
     if (changed.empty()) {
         return;
     }
-    undo_stack_->push(new ReplaceRowsCommand(
-        kind == RowKind::Lot ? QStringLiteral("Passer en lot")
-                             : QStringLiteral("Passer en chapitre"),
-        *model_, [this](const Positions& rows_now) { select_positions(rows_now); },
-        std::move(changed), std::move(replacements), selected));
+    document_->replace_rows(kind == RowKind::Lot ? QStringLiteral("Passer en lot")
+                                                 : QStringLiteral("Passer en chapitre"),
+                            std::move(changed), std::move(replacements), selected);
 }
 
 void BordereauApp::_select_block() {
@@ -926,41 +668,11 @@ void BordereauApp::_select_block() {
 }
 
 Project BordereauApp::current_project() const {
-    Project project;
-    project.project_name = text_of(project_name_);
-    project.client_name = text_of(client_name_);
-    project.date = text_of(date_var_);
-    project.currency = text_of(currency_var_);
-    project.tva = text_of(tva_var_);
-    project.options = options_;
-    project.rows = model_->rows();
-    return project;
+    return document_->project();
 }
 
 void BordereauApp::show_project(Project project) {
-    SwapProjectCommand::Header header{
-        {QString::fromStdString(project.project_name), QString::fromStdString(project.client_name),
-         QString::fromStdString(project.date), QString::fromStdString(project.currency),
-         QString::fromStdString(project.tva)}};
-    // The options have no field of their own yet: they follow the project they came with.
-    auto swap = [this, options = project.options](SwapProjectCommand::Header& texts,
-                                                  RowList& new_rows) mutable {
-        std::swap(options_, options);
-        _show_options();
-        TextEntry* const fields[] = {project_name_, client_name_, date_var_, currency_var_,
-                                     tva_var_};
-        setting_header_ = true;
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            QString old = fields[i]->whole_text();
-            fields[i]->set_whole_text(texts.fields[i]);
-            texts.fields[i] = std::move(old);
-        }
-        setting_header_ = false;
-        model_->swap_rows(new_rows);
-    };
-    undo_stack_->push(new SwapProjectCommand(
-        std::move(swap), [this](const Positions& rows_now) { select_positions(rows_now); },
-        std::move(header), std::move(project.rows), selected_positions()));
+    document_->replace(std::move(project), selected_positions());
 }
 
 bool BordereauApp::_maybe_save() {
@@ -988,19 +700,11 @@ void BordereauApp::closeEvent(QCloseEvent* event) {
 }
 
 void BordereauApp::_save() {
-    if (current_file_.isEmpty()) {
+    if (document_->file().isEmpty()) {
         _save_json();
         return;
     }
-    _write_project(current_file_);
-}
-
-void BordereauApp::_write_project(const QString& path) {
-    save_project(file_path(path), current_project());
-    current_file_ = path;
-    header_changed_ = false;
-    undo_stack_->setClean();
-    _update_title();
+    document_->save();
 }
 
 void BordereauApp::_save_json() {
@@ -1010,7 +714,7 @@ void BordereauApp::_save_json() {
     if (!path) {
         return;
     }
-    _write_project(*path);
+    document_->save_as(*path);
     dialogs_.inform(this, QStringLiteral("Succès"),
                     QStringLiteral("Projet sauvegardé :\n") + *path);
 }
@@ -1024,21 +728,12 @@ void BordereauApp::_load_json() {
     if (!path) {
         return;
     }
-    _load_project(*path);
+    document_->open(*path);
     dialogs_.inform(this, QStringLiteral("Succès"), QStringLiteral("Projet chargé avec succès."));
 }
 
 void BordereauApp::open_project(const QString& path) {
-    guard_.run(this, kLoadFailure, [this, &path] { _load_project(path); });
-}
-
-void BordereauApp::_load_project(const QString& path) {
-    // The whole file is read and checked before the window takes any of it.
-    show_project(read_project(file_path(path)));
-    current_file_ = path;
-    header_changed_ = false;
-    undo_stack_->setClean();
-    _update_title();
+    guard_.run(this, kLoadFailure, [this, &path] { document_->open(path); });
 }
 
 void BordereauApp::_generate_excel() {
@@ -1047,7 +742,7 @@ void BordereauApp::_generate_excel() {
          QStringLiteral("*.xlsx"), QStringLiteral("xlsx"),
          QStringLiteral("Le classeur « %1 » n'a pas pu être généré."),
          QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.")},
-        proposed_workbook_name(text_of(project_name_)),
+        proposed_workbook_name(text_of(document_->header(), "project_name")),
         [this](const std::filesystem::path& path) { generate_bordereau(path, current_project()); });
 }
 
@@ -1056,7 +751,7 @@ void BordereauApp::_generate_pdf() {
                         QStringLiteral("*.pdf"), QStringLiteral("pdf"),
                         QStringLiteral("Le PDF « %1 » n'a pas pu être généré."),
                         QStringLiteral("Le fichier PDF a été généré mais n'a pas pu être ouvert.")},
-                       proposed_pdf_name(text_of(project_name_)),
+                       proposed_pdf_name(text_of(document_->header(), "project_name")),
                        [this](const std::filesystem::path& path) {
                            generate_bordereau_pdf(path, current_project());
                        });

@@ -5,23 +5,20 @@
 #include "ui/action_guard.h"
 #include "ui/dialogs.h"
 #include "ui/row_commands.h"
-#include "ui/text_entry.h"
 #include "ui/window_actions.h"
 
 #include <QWidget>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <string>
-
-#include <cstddef>
-#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+class QCheckBox;
 class QCloseEvent;
 class QFrame;
-class QCheckBox;
-class QLabel;
 class QTableView;
 class QUndoStack;
 
@@ -29,9 +26,11 @@ namespace bordereau {
 
 class EditDialog;
 class PriceTableModel;
+class ProjectDocument;
 
-/// The main window: the project header fields, the price table, the totals and the
-/// actions on them. It owns the whole project for the whole run.
+/// The main window: the title band, the side panel, the price table and the actions on them.
+/// The project itself is its ProjectDocument's; the window shows it and turns the user's
+/// actions into the document's steps.
 class BordereauApp : public QWidget {
     Q_OBJECT
 
@@ -45,7 +44,8 @@ public:
 
     /// Every user action, as buttons, keys and the table's context menu trigger it.
     WindowActions actions;
-    QUndoStack* undo_stack() const { return undo_stack_; }
+    ProjectDocument& document() const { return *document_; }
+    QUndoStack* undo_stack() const;
 
     /// Redraws the whole table, as a reset of its model does, and the totals from the rows the
     /// model holds; the rows and the undo history stay as they are.
@@ -85,9 +85,9 @@ public:
     /// when it cannot, leaving the old file as it was.
     void _save_json();
     /// Offers to save a changed project first, then asks for a project file and, only when
-    /// all of it is accepted, shows it. Throws ProjectError, the window unchanged, when not.
+    /// all of it is accepted, opens it. Throws ProjectError, the window unchanged, when not.
     void _load_json();
-    /// Loads the project file at `path` as `_load_json` does once a file is chosen, without
+    /// Opens the project file at `path` as `_load_json` does once a file is chosen, without
     /// asking or confirming; a refused file is shown in an "Erreur" box, the window unchanged.
     void open_project(const QString& path);
     /// Puts `project` (header fields, options and rows) in the window as one undoable step;
@@ -97,6 +97,7 @@ public:
     /// offers to open it; warns instead when there is no row. Shows its own failures, naming
     /// the workbook.
     void _generate_excel();
+    /// The same for the PDF.
     void _generate_pdf();
 
     /// The header fields and rows as they stand.
@@ -104,7 +105,7 @@ public:
     /// True when rows or header fields changed since start-up, the last load or save.
     bool is_modified() const;
     /// The project's file, empty until it is loaded or saved.
-    QString current_file() const { return current_file_; }
+    QString current_file() const;
 
     /// The selected rows, ascending.
     Positions selected_positions() const;
@@ -115,12 +116,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void _build_ui();
-    void _build_project_panel(QFrame* panel);
+    QFrame* _build_title_band();
     void _build_table_panel(QFrame* area);
     void _connect_actions();
-    void _load_project(const QString& path);
-    void _write_project(const QString& path);
     // True when the user lets the current project go: unchanged, saved or given up.
     bool _maybe_save();
     void _insert_block(const QString& text, std::size_t at, RowList block);
@@ -129,33 +127,6 @@ private:
     void _back_to_table();
     // Asks for a section's title and level, then gives the keys back to the table.
     std::optional<SectionFields> _ask_section(const QString& title, const SectionFields& initial);
-    void _update_totals();
-    void _update_tva_rate();
-    void _update_title();
-    void _update_action_states();
-
-    /// The header fields, each with its own name less the underscore as object name; each
-    /// field's whole text is the one copy of that header text.
-    TextEntry* project_name_ = nullptr;
-    TextEntry* client_name_ = nullptr;
-    TextEntry* date_var_ = nullptr;
-    TextEntry* currency_var_ = nullptr;
-    TextEntry* tva_var_ = nullptr;
-    /// The price table ("tree") and the totals ("lbl_ht", "lbl_tva", "lbl_ttc").
-    QTableView* tree_ = nullptr;
-    QLabel* lbl_ht_ = nullptr;
-    QLabel* lbl_tva_ = nullptr;
-    QLabel* lbl_ttc_ = nullptr;
-
-    Dialogs& dialogs_;
-    ActionGuard guard_;
-    /// The price rows, each a JSON object; a row's index is its identity.
-    std::unique_ptr<PriceTableModel> table_model_;
-    PriceTableModel* model_ = nullptr;
-    QUndoStack* undo_stack_ = nullptr;
-    QString current_file_;
-    bool header_changed_ = false;
-    bool setting_header_ = false;
     /// What tells one generated document from the other in the window's dialogs.
     struct DocumentKind {
         QString dialog_title;
@@ -167,14 +138,18 @@ private:
     };
     void _generate_document(const DocumentKind& kind, const std::string& initial_name,
                             const std::function<void(const std::filesystem::path&)>& write);
-    void _option_changed();
     void _show_options();
+    void _update_title();
+    void _update_action_states();
 
-    QCheckBox* arrete_box_ = nullptr;
-    QCheckBox* rounding_box_ = nullptr;
-    double tva_rate_ = 0.0;
-    ProjectOptions options_; // kept from the loaded project and saved with it
-    bool tva_readable_ = true;
+    Dialogs& dialogs_;
+    ActionGuard guard_;
+    ProjectDocument* document_ = nullptr;
+    PriceTableModel* model_ = nullptr;
+    /// The price table ("tree").
+    QTableView* tree_ = nullptr;
+    /// One box per kOptionFields entry, in the title band.
+    std::vector<QCheckBox*> option_boxes_;
 };
 
 } // namespace bordereau

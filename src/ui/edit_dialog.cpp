@@ -42,7 +42,7 @@ constexpr int kEntryBorder = 4;
 
 EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, ActionGuard& guard,
                        Commit commit, QWidget* parent)
-    : QDialog(parent), idx_(idx), dialogs_(dialogs), commit_(std::move(commit)) {
+    : QDialog(parent), idx_(idx), row_(row), dialogs_(dialogs), commit_(std::move(commit)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Modifier la ligne"));
@@ -135,8 +135,25 @@ void EditDialog::save() {
                        QStringLiteral("Quantité et Prix doivent être des nombres."));
         return;
     }
-    commit_(idx_, make_row(field(kDesignation)->whole_text().toStdString(),
-                           field(kUnite)->whole_text().toStdString(), quantite, prix_unit));
+    // A field left as it opened keeps the member as the file spelled it (1.0 stays 1.0, an
+    // absent unit stays absent); only what the user changed is written.
+    JsonValue row = row_;
+    const auto changed = [this](std::string_view member, const QString& text) {
+        return text.toStdString() != edit_text(row_, member);
+    };
+    for (const std::string_view member : {kDesignation, kUnite}) {
+        const QString text = field(member)->whole_text();
+        if (changed(member, text)) {
+            set_member(row, member, text.toStdString());
+        }
+    }
+    if (changed(kQuantite, field(kQuantite)->whole_text())) {
+        set_member(row, kQuantite, quantite);
+    }
+    if (changed(kPrixUnit, field(kPrixUnit)->whole_text())) {
+        set_member(row, kPrixUnit, prix_unit);
+    }
+    commit_(idx_, std::move(row));
     close();
 }
 

@@ -36,7 +36,8 @@ public:
     QPushButton* save_button() const { return save_button_; }
 
     /// Reads both numbers; refuses with the "Erreur" message when one fails, otherwise
-    /// commits a fresh four-member row and closes.
+    /// commits the row with the fields changed, every other member kept in its place, and
+    /// closes.
     void save();
 
 protected:
@@ -45,6 +46,7 @@ protected:
 
 private:
     std::size_t idx_;
+    JsonValue row_;
     Dialogs& dialogs_;
     Commit commit_;
     std::array<TextEntry*, 4> fields_{};

@@ -50,49 +50,27 @@ void RemoveRowsCommand::undo() {
     select_(positions_);
 }
 
-ReplaceRowCommand::ReplaceRowCommand(PriceTableModel& model, SelectRows select, std::size_t row,
-                                     RowList replacement)
-    : QUndoCommand(QStringLiteral("Modifier la ligne")), model_(model), select_(std::move(select)),
-      row_(row), other_(std::move(replacement)) {}
-
-void ReplaceRowCommand::swap() {
-    RowList current = model_.rows().picked({row_});
-    model_.replace_row(row_, other_, 0);
-    other_ = std::move(current);
-}
-
-void ReplaceRowCommand::redo() {
-    swap();
-    // The edit itself leaves the selection as the user has it; undo and redo show the row.
-    if (done_once_) {
-        select_({row_});
-    }
-    done_once_ = true;
-}
-
-void ReplaceRowCommand::undo() {
-    swap();
-    select_({row_});
-}
-
 ReplaceRowsCommand::ReplaceRowsCommand(const QString& text, PriceTableModel& model,
                                        SelectRows select, Positions positions, RowList replacements,
-                                       Positions selected)
+                                       Positions shown)
     : QUndoCommand(text), model_(model), select_(std::move(select)),
-      positions_(std::move(positions)), other_(std::move(replacements)),
-      selected_(std::move(selected)) {}
+      positions_(std::move(positions)), other_(std::move(replacements)), shown_(std::move(shown)) {}
 
 void ReplaceRowsCommand::swap() {
     model_.swap_rows_at(positions_, other_);
-    select_(selected_);
 }
 
 void ReplaceRowsCommand::redo() {
     swap();
+    if (done_once_) {
+        select_(shown_);
+    }
+    done_once_ = true;
 }
 
 void ReplaceRowsCommand::undo() {
     swap();
+    select_(shown_);
 }
 
 MoveRowsCommand::MoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions,
@@ -118,19 +96,18 @@ void MoveRowsCommand::undo() {
     select_(positions_);
 }
 
-SwapProjectCommand::SwapProjectCommand(Swap swap, SelectRows select, Header header, RowList rows,
-                                       Positions selected_before)
-    : QUndoCommand(QStringLiteral("Ouvrir")), swap_(std::move(swap)), select_(std::move(select)),
-      selected_before_(std::move(selected_before)), header_(std::move(header)),
-      rows_(std::move(rows)) {}
+SwapProjectCommand::SwapProjectCommand(const QString& text, Swap swap, SelectRows select,
+                                       Project project, Positions selected_before)
+    : QUndoCommand(text), swap_(std::move(swap)), select_(std::move(select)),
+      selected_before_(std::move(selected_before)), project_(std::move(project)) {}
 
 void SwapProjectCommand::redo() {
-    swap_(header_, rows_);
+    swap_(project_);
     select_({});
 }
 
 void SwapProjectCommand::undo() {
-    swap_(header_, rows_);
+    swap_(project_);
     select_(selected_before_);
 }
 

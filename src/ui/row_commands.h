@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/project.h"
 #include "model/row_list.h"
 
 #include <QUndoCommand>
@@ -51,30 +52,13 @@ private:
     RowList removed_;
 };
 
-/// Replaces one row; the other version is its one copy.
-class ReplaceRowCommand : public QUndoCommand {
-public:
-    ReplaceRowCommand(PriceTableModel& model, SelectRows select, std::size_t row,
-                      RowList replacement);
-    void redo() override;
-    void undo() override;
-
-private:
-    void swap();
-
-    PriceTableModel& model_;
-    SelectRows select_;
-    std::size_t row_;
-    RowList other_;
-    bool done_once_ = false;
-};
-
-/// Replaces rows wherever they are, leaving the selection as it was: a change of level of
-/// section rows. The other versions of the rows are its one copy of them.
+/// Replaces rows wherever they are: an edit, a change of level. The other versions of the rows
+/// are its one copy of them. The change itself leaves the selection as the user has it; undo
+/// and redo select `shown`.
 class ReplaceRowsCommand : public QUndoCommand {
 public:
     ReplaceRowsCommand(const QString& text, PriceTableModel& model, SelectRows select,
-                       Positions positions, RowList replacements, Positions selected);
+                       Positions positions, RowList replacements, Positions shown);
     void redo() override;
     void undo() override;
 
@@ -85,7 +69,8 @@ private:
     SelectRows select_;
     Positions positions_;
     RowList other_;
-    Positions selected_;
+    Positions shown_;
+    bool done_once_ = false;
 };
 
 /// Moves rows, neighbouring or not, one place up or down.
@@ -102,16 +87,13 @@ private:
     int step_;
 };
 
-/// Swaps the whole project (header texts and rows) with another: a load. `swap` exchanges the
-/// window's project with the one it is given.
+/// Swaps the whole project (header and rows) with another. `swap` exchanges the project it
+/// is given with the document's.
 class SwapProjectCommand : public QUndoCommand {
 public:
-    struct Header {
-        QString fields[5];
-    };
-    using Swap = std::function<void(Header& header, RowList& rows)>;
+    using Swap = std::function<void(Project& project)>;
 
-    SwapProjectCommand(Swap swap, SelectRows select, Header header, RowList rows,
+    SwapProjectCommand(const QString& text, Swap swap, SelectRows select, Project project,
                        Positions selected_before);
     void redo() override;
     void undo() override;
@@ -120,8 +102,7 @@ private:
     Swap swap_;
     SelectRows select_;
     Positions selected_before_;
-    Header header_;
-    RowList rows_;
+    Project project_;
 };
 
 } // namespace bordereau

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QList>
+#include <QUndoStack>
 
 namespace bordereau {
 
@@ -18,7 +19,7 @@ QAction* make(QObject* owner, const QString& text, const QList<QKeySequence>& ke
 
 } // namespace
 
-WindowActions make_window_actions(QObject* owner) {
+WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     using Keys = QList<QKeySequence>;
     WindowActions a;
     // Return and double-click reach the edit through the table's activation, so that the
@@ -43,12 +44,13 @@ WindowActions make_window_actions(QObject* owner) {
                            Keys{QKeySequence(Qt::ALT | Qt::Key_Right)}, "lower_section_action");
     a.select_block = make(owner, QStringLiteral("Sélectionner le bloc"),
                           Keys{QKeySequence(Qt::CTRL | Qt::Key_B)}, "select_block_action");
-    a.undo = make(owner, QStringLiteral("Annuler"), Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)},
-                  "undo_action");
-    a.redo = make(
-        owner, QStringLiteral("Rétablir"),
-        Keys{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-        "redo_action");
+    a.undo = history.createUndoAction(owner, QStringLiteral("Annuler"));
+    a.undo->setObjectName(QStringLiteral("undo_action"));
+    a.undo->setShortcuts(Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    a.redo = history.createRedoAction(owner, QStringLiteral("Rétablir"));
+    a.redo->setObjectName(QStringLiteral("redo_action"));
+    a.redo->setShortcuts(
+        Keys{QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     a.copy = make(owner, QStringLiteral("Copier"), Keys{QKeySequence(Qt::CTRL | Qt::Key_C)},
                   "copy_action");
     a.paste = make(owner, QStringLiteral("Coller"), Keys{QKeySequence(Qt::CTRL | Qt::Key_V)},

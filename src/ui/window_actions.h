@@ -2,6 +2,7 @@
 
 class QAction;
 class QObject;
+class QUndoStack;
 
 namespace bordereau {
 
@@ -30,7 +31,8 @@ struct WindowActions {
     QAction* export_pdf = nullptr;
 };
 
-/// The actions, owned by `owner`, not yet connected to anything.
-WindowActions make_window_actions(QObject* owner);
+/// The actions, owned by `owner`, not yet connected to anything but undo and redo, which
+/// follow `history` and name the step they undo or redo ("Annuler Coller").
+WindowActions make_window_actions(QObject* owner, QUndoStack& history);
 
 } // namespace bordereau

@@ -97,7 +97,7 @@ private slots:
     void edit_dialog_initial_texts();
     void edit_confirm_data();
     void edit_confirm();
-    void edit_drops_extra_members();
+    void edit_keeps_the_members_it_does_not_change();
     void closing_the_dialog_discards_the_typing();
     void double_click_opens_the_row_under_the_pointer();
     void labels_after_redraw_data();
@@ -339,18 +339,35 @@ void BordereauAppTest::edit_confirm() {
     }
 }
 
-void BordereauAppTest::edit_drops_extra_members() {
+void BordereauAppTest::edit_keeps_the_members_it_does_not_change() {
     BordereauApp& app = *app_;
-    app._add_row(parse_json(R"({"ref": "A-12", "designation": "Enduit",
-                                "quantite": "5", "prix_unit": 3, "note": [1]})"));
+    const char* const held = R"({"ref": "A-12", "designation": "Enduit", "quantite": "5", )"
+                             R"("prix_unit": 3, "note": [1]})";
+    RowList rows;
+    rows.push_back(parse_json(held));
+    start_with_rows(app, std::move(rows));
+    const std::string before(table_rows(app).text(0));
+
+    // Confirmed as it opened: no change at all, not even the quantity's spelling.
     EditDialog* dialog = app._open_edit_dialog(0);
     QCOMPARE(dialog->field(bordereau::kUnite)->text(), QStringLiteral("U"));
     dialog->save_button()->click();
-
     QVERIFY(dialogs_->messages.isEmpty());
-    QCOMPARE(table_rows(app)[0], make_row("Enduit", "U", 5.0, 3.0));
-    QCOMPARE(std::string(table_rows(app).text(0)), to_json(make_row("Enduit", "U", 5.0, 3.0), ""));
-    QCOMPARE(total_texts(app).constFirst(), QStringLiteral("Total HT :  15.00 MAD"));
+    QCOMPARE(std::string(table_rows(app).text(0)), before);
+    QVERIFY(!app.undo_stack()->canUndo());
+    QVERIFY(!app.is_modified());
+
+    // A changed price and designation take their own places; the rest stays as it was.
+    dialog = app._open_edit_dialog(0);
+    dialog->field(bordereau::kPrixUnit)->setText(QStringLiteral("7.5"));
+    dialog->field(bordereau::kDesignation)->setText(QStringLiteral("Enduit gratté"));
+    dialog->save_button()->click();
+    QCOMPARE(std::string(table_rows(app).text(0)),
+             std::string(R"({"ref": "A-12", "designation": "Enduit gratté", "quantite": "5", )"
+                         R"("prix_unit": 7.5, "note": [1]})"));
+    QCOMPARE(total_texts(app).constFirst(), QStringLiteral("Total HT :  37.50 MAD"));
+    app.actions.undo->trigger();
+    QCOMPARE(std::string(table_rows(app).text(0)), before);
 }
 
 void BordereauAppTest::closing_the_dialog_discards_the_typing() {

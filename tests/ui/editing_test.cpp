@@ -173,16 +173,6 @@ void EditingTest::undo_and_redo_data() {
             app._paste();
         },
         {"L1", "P1", "P2", "L2", "L3", "L4", "L5"}, {1, 2});
-    row("load", {2},
-        [](BordereauApp& app) {
-            QTemporaryDir folder;
-            bordereau::Project project = bordereau::startup_project();
-            project.rows.push_back(make_row("Chargée", "U", 1.0, 1.0));
-            const QString file = folder.filePath(QStringLiteral("p.json"));
-            bordereau::save_project(file.toStdString(), project);
-            app.open_project(file);
-        },
-        {"Chargée"}, {});
 }
 
 void EditingTest::undo_and_redo() {

@@ -1,0 +1,60 @@
+#include "ui/header_commands.h"
+
+#include "model/project.h"
+
+#include <utility>
+
+namespace bordereau {
+
+namespace {
+
+// Command ids: one per header field, so that only typing in the same field merges.
+constexpr int kFirstHeaderId = 1000;
+
+QString label_of(std::string_view label) {
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+} // namespace
+
+SetHeaderCommand::SetHeaderCommand(std::size_t field, std::string before, std::string after,
+                                   Apply apply)
+    : QUndoCommand(QStringLiteral("Modifier « %1 »").arg(label_of(kHeaderFields[field].label))),
+      field_(field), before_(std::move(before)), after_(std::move(after)),
+      apply_(std::move(apply)) {}
+
+void SetHeaderCommand::redo() {
+    apply_(field_, after_);
+}
+
+void SetHeaderCommand::undo() {
+    apply_(field_, before_);
+}
+
+int SetHeaderCommand::id() const {
+    return kFirstHeaderId + static_cast<int>(field_);
+}
+
+bool SetHeaderCommand::mergeWith(const QUndoCommand* other) {
+    const auto* typed = dynamic_cast<const SetHeaderCommand*>(other);
+    if (typed == nullptr || typed->field_ != field_) {
+        return false;
+    }
+    after_ = typed->after_;
+    setObsolete(after_ == before_);
+    return true;
+}
+
+SetOptionCommand::SetOptionCommand(std::size_t option, bool on, Apply apply)
+    : QUndoCommand(label_of(kOptionFields[option].label)), option_(option), on_(on),
+      apply_(std::move(apply)) {}
+
+void SetOptionCommand::redo() {
+    apply_(option_, on_);
+}
+
+void SetOptionCommand::undo() {
+    apply_(option_, !on_);
+}
+
+} // namespace bordereau

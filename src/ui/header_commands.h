@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QUndoCommand>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace bordereau {
+
+/// Sets one header text (an index into kHeaderFields). Typing on in the same field merges into
+/// one step, and typing back to where the step began takes the step away.
+class SetHeaderCommand : public QUndoCommand {
+public:
+    /// Puts a text into the field.
+    using Apply = std::function<void(std::size_t field, const std::string& text)>;
+
+    SetHeaderCommand(std::size_t field, std::string before, std::string after, Apply apply);
+    void redo() override;
+    void undo() override;
+    int id() const override;
+    bool mergeWith(const QUndoCommand* other) override;
+
+private:
+    std::size_t field_;
+    std::string before_;
+    std::string after_;
+    Apply apply_;
+};
+
+/// Turns one printing option (an index into kOptionFields) on or off.
+class SetOptionCommand : public QUndoCommand {
+public:
+    /// Sets the option.
+    using Apply = std::function<void(std::size_t option, bool on)>;
+
+    SetOptionCommand(std::size_t option, bool on, Apply apply);
+    void redo() override;
+    void undo() override;
+
+private:
+    std::size_t option_;
+    bool on_;
+    Apply apply_;
+};
+
+} // namespace bordereau

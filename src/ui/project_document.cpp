@@ -1,0 +1,154 @@
+#include "ui/project_document.h"
+
+#include "model/project_file.h"
+#include "ui/file_path.h"
+#include "ui/header_commands.h"
+#include "ui/price_table_model.h"
+#include "json/errors.h"
+
+#include <QUndoStack>
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace bordereau {
+
+namespace {
+
+// Opening a FIFO or a device would block the window until something writes to it, or read
+// forever: the window opens regular files only (the command line still reads any file).
+void check_regular_file(const QString& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file_path(path), error);
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+        return; // the reader names a missing or unreadable file itself
+    }
+    throw ProjectError("« " + path.toStdString() + " » n'est pas un fichier ordinaire.");
+}
+
+} // namespace
+
+ProjectDocument::ProjectDocument(QObject* parent)
+    : QObject(parent), model_(std::make_unique<PriceTableModel>()),
+      undo_stack_(new QUndoStack(this)), header_(startup_project()) {
+    model_->swap_rows(header_.rows);
+    connect(undo_stack_, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit modified_changed(!clean); });
+}
+
+ProjectDocument::~ProjectDocument() {
+    // The stack goes with the document's children, after the model its commands reach.
+    undo_stack_->disconnect(this);
+    delete undo_stack_;
+}
+
+Project ProjectDocument::project() const {
+    Project project = header_;
+    project.rows = model_->rows();
+    return project;
+}
+
+bool ProjectDocument::is_modified() const {
+    return !undo_stack_->isClean();
+}
+
+void ProjectDocument::open(const QString& path) {
+    check_regular_file(path);
+    // The whole file is read and checked before the document takes any of it.
+    Project opened = read_project(file_path(path));
+    // Opening is no step to undo: the question about unsaved work has already guarded what
+    // it replaces, and undoing past it would leave the new file name on the old project.
+    undo_stack_->clear();
+    swap_project(opened);
+    emit rows_to_select({});
+    set_file(path);
+}
+
+void ProjectDocument::save() {
+    save_as(file_);
+}
+
+void ProjectDocument::save_as(const QString& path) {
+    save_project(file_path(path), project());
+    set_file(path);
+}
+
+void ProjectDocument::set_file(const QString& path) {
+    undo_stack_->setClean();
+    if (path != file_) {
+        file_ = path;
+        emit file_changed(file_);
+    }
+}
+
+void ProjectDocument::replace(Project project, Positions selected_before) {
+    undo_stack_->push(new SwapProjectCommand(
+        QStringLiteral("Ouvrir"), [this](Project& other) { swap_project(other); }, selector(),
+        std::move(project), std::move(selected_before)));
+}
+
+void ProjectDocument::swap_project(Project& other) {
+    // The rows change places with the model's, and header_ keeps none.
+    model_->swap_rows(other.rows);
+    std::swap(header_, other);
+    std::swap(header_.rows, other.rows);
+    model_->set_centimes(header_.options.arrondi_centime);
+    emit header_changed();
+}
+
+void ProjectDocument::set_header(std::size_t field, const QString& text) {
+    std::string after = text.toStdString();
+    const std::string& before = header_.*kHeaderFields[field].text;
+    if (after == before) {
+        return;
+    }
+    undo_stack_->push(new SetHeaderCommand(
+        field, before, std::move(after),
+        [this](std::size_t which, const std::string& value) { apply_header(which, value); }));
+}
+
+void ProjectDocument::apply_header(std::size_t field, const std::string& text) {
+    header_.*kHeaderFields[field].text = text;
+    emit header_changed();
+}
+
+void ProjectDocument::set_option(std::size_t option, bool on) {
+    if (header_.options.*kOptionFields[option].flag == on) {
+        return;
+    }
+    undo_stack_->push(new SetOptionCommand(
+        option, on, [this](std::size_t which, bool value) { apply_option(which, value); }));
+}
+
+void ProjectDocument::apply_option(std::size_t option, bool on) {
+    header_.options.*kOptionFields[option].flag = on;
+    model_->set_centimes(header_.options.arrondi_centime);
+    emit header_changed();
+}
+
+SelectRows ProjectDocument::selector() {
+    return [this](const Positions& rows) { emit rows_to_select(rows); };
+}
+
+void ProjectDocument::insert_rows(const QString& text, std::size_t at, RowList block,
+                                  Positions selected_before) {
+    undo_stack_->push(new InsertRowsCommand(text, *model_, selector(), at, std::move(block),
+                                            std::move(selected_before)));
+}
+
+void ProjectDocument::remove_rows(Positions positions) {
+    undo_stack_->push(new RemoveRowsCommand(*model_, selector(), std::move(positions)));
+}
+
+void ProjectDocument::replace_rows(const QString& text, Positions positions, RowList replacements,
+                                   Positions shown) {
+    undo_stack_->push(new ReplaceRowsCommand(text, *model_, selector(), std::move(positions),
+                                             std::move(replacements), std::move(shown)));
+}
+
+void ProjectDocument::move_rows(Positions positions, int step) {
+    undo_stack_->push(new MoveRowsCommand(*model_, selector(), std::move(positions), step));
+}
+
+} // namespace bordereau

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "model/project.h"
+#include "model/row_list.h"
+#include "ui/row_commands.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+
+class QUndoStack;
+
+namespace bordereau {
+
+class PriceTableModel;
+
+/// The open project: its header texts and options, its rows (in the table model), its undo
+/// history and its file. Every change goes through the undo stack, so the stack's clean state
+/// alone says whether the project differs from its file.
+class ProjectDocument : public QObject {
+    Q_OBJECT
+
+public:
+    /// Starts with startup_project(), no file, nothing to undo.
+    explicit ProjectDocument(QObject* parent = nullptr);
+    ~ProjectDocument() override;
+
+    PriceTableModel& model() const { return *model_; }
+    QUndoStack& undo_stack() const { return *undo_stack_; }
+    /// The header texts and options; its rows are always empty (they are in model()).
+    const Project& header() const { return header_; }
+    /// The header and a copy of the rows.
+    Project project() const;
+    /// The project's file, empty until it is opened or saved.
+    const QString& file() const { return file_; }
+    /// True when the project changed since it was started, opened or saved.
+    bool is_modified() const;
+
+    /// Reads the project file at `path` and puts it in place of the current project, with no
+    /// history and `path` as its file. Throws ProjectError, the document unchanged, for a file
+    /// that is not a regular file or is not accepted whole.
+    void open(const QString& path);
+    /// Writes the project into its file; there must be one. Throws ProjectError.
+    void save();
+    /// Writes the project into `path` atomically, which becomes its file. Throws ProjectError,
+    /// the old file and the document as they were.
+    void save_as(const QString& path);
+    /// Puts `project` in place of the current one as one undoable step; the file stays.
+    void replace(Project project, Positions selected_before);
+
+    /// Sets header text `field` (an index into kHeaderFields); typing on in the same field is
+    /// one step. Nothing happens when the text is the same.
+    void set_header(std::size_t field, const QString& text);
+    /// Sets option `option` (an index into kOptionFields); one step when it changes.
+    void set_option(std::size_t option, bool on);
+
+    /// Inserts `block` before row `at`, then selects it; undoing selects `selected_before`.
+    void insert_rows(const QString& text, std::size_t at, RowList block, Positions selected_before);
+    /// Removes the rows at `positions`.
+    void remove_rows(Positions positions);
+    /// Replaces the rows at `positions` with `replacements`, in order; undo and redo select
+    /// `shown`.
+    void replace_rows(const QString& text, Positions positions, RowList replacements,
+                      Positions shown);
+    /// Moves the rows at `positions` one place up (`step` -1) or down (+1).
+    void move_rows(Positions positions, int step);
+
+signals:
+    void modified_changed(bool modified);
+    void file_changed(const QString& path);
+    /// A header text or an option changed.
+    void header_changed();
+    /// A change or its undo wants these rows selected, the last one current.
+    void rows_to_select(const Positions& rows);
+
+private:
+    void swap_project(Project& other);
+    void set_file(const QString& path);
+    void apply_header(std::size_t field, const std::string& text);
+    void apply_option(std::size_t option, bool on);
+    SelectRows selector();
+
+    std::unique_ptr<PriceTableModel> model_;
+    QUndoStack* undo_stack_ = nullptr;
+    Project header_;
+    QString file_;
+};
+
+} // namespace bordereau

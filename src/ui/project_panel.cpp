@@ -1,0 +1,253 @@
+#include "ui/project_panel.h"
+
+#include "model/number.h"
+#include "model/project.h"
+#include "model/totals.h"
+#include "ui/padding.h"
+#include "ui/price_table_model.h"
+#include "ui/project_document.h"
+#include "ui/shown_text.h"
+#include "ui/text_entry.h"
+#include "ui/theme.h"
+#include "ui/theme_widgets.h"
+#include "ui/window_actions.h"
+#include "json/errors.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace bordereau {
+
+namespace {
+
+constexpr int kPanelWidth = 260;
+constexpr std::string_view kTvaKey = "tva";
+const QString kUnreadableTva = QStringLiteral("Taux illisible : la TVA compte pour 0 %");
+
+QString text_of(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The entry's object name is the window's name for the text: the file key, with "_var"
+// after it except for the two names.
+QString entry_name(std::string_view key) {
+    const QString name = text_of(key);
+    return name.endsWith(QStringLiteral("_name")) ? name : name + QStringLiteral("_var");
+}
+
+// The 4 px border is drawn in the field's own colour, as a flat border would be; a field
+// whose text does not count as typed shows it in the error colour instead.
+QString entry_style(const QColor& border) {
+    return QStringLiteral("QLineEdit { background: %1; color: %2; "
+                          "border: 4px solid %3; padding: 5px 0px; }")
+        .arg(css(ENTRY_BG), css(TEXT), css(border));
+}
+
+QFrame* make_separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border: none; }").arg(css(ACCENT)));
+    return line;
+}
+
+// A scroll area that lets its content fit itself to each new height before it scrolls.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    std::function<void()> fit;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (fit) {
+            fit();
+        }
+    }
+};
+
+bool reads_as_number(const std::string& text) {
+    try {
+        read_number(std::string_view(text));
+        return true;
+    } catch (const NumberError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+ProjectPanel::ProjectPanel(const ProjectDocument& document, const WindowActions& actions,
+                           QWidget* parent)
+    : QFrame(parent), document_(document) {
+    setObjectName(QStringLiteral("project_panel"));
+    setFixedWidth(kPanelWidth);
+    setStyleSheet(
+        QStringLiteral("#project_panel { background: %1; border: none; }").arg(css(SURFACE)));
+    build(actions);
+    show_header();
+    connect(&document_, &ProjectDocument::header_changed, this, [this] {
+        show_header();
+        show_totals();
+    });
+    connect(&document_.model(), &PriceTableModel::rows_changed, this, [this] { show_totals(); });
+}
+
+void ProjectPanel::build(const WindowActions& actions) {
+    // On a short screen the panel first draws its spacing closer, then scrolls, so that every
+    // field, button and total stays within reach.
+    auto* frame_layout = new QVBoxLayout(this);
+    frame_layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new FittingScrollArea(this);
+    scroll->setObjectName(QStringLiteral("project_panel_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("#project_panel_scroll, #project_panel_scroll > QWidget, "
+                                         "#project_panel_content { background: %1; border: none; }")
+                              .arg(css(SURFACE)));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("project_panel_content"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    scroll->setWidget(content);
+    frame_layout->addWidget(scroll);
+
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QWidget* const host = content;
+    std::vector<std::pair<QBoxLayout*, std::pair<QMargins, QMargins>>> spacing;
+    const auto spaced = [&](QBoxLayout* box, const QMargins& compact) {
+        spacing.emplace_back(box, std::make_pair(box->contentsMargins(), compact));
+        return box;
+    };
+
+    layout->addLayout(spaced(
+        padded(make_label(QStringLiteral("Informations du Projet"), FONT_HEADER, ACCENT, host), 12,
+               16, 12, 8),
+        {12, 4, 12, 2}));
+
+    for (std::size_t i = 0; i < std::size(kHeaderFields); ++i) {
+        const HeaderField& field = kHeaderFields[i];
+        layout->addLayout(spaced(
+            padded(make_label(text_of(field.label), FONT_SMALL, TEXT_DIM, host), 14, 6, 14, 0),
+            {14, 0, 14, 0}));
+        auto* entry = new TextEntry(host);
+        entry->setObjectName(entry_name(field.key));
+        entry->setFont(theme_font(FONT_BODY));
+        entry->setStyleSheet(entry_style(ENTRY_BG));
+        layout->addLayout(padded(entry, 14, 2, 14, 0));
+        connect(entry, &QLineEdit::textChanged, this,
+                [this, i, entry] { emit header_edited(i, entry->whole_text()); });
+        entry->installEventFilter(this);
+        entries_.push_back(entry);
+        if (field.key == kTvaKey) {
+            tva_entry_ = entry;
+        }
+    }
+
+    const auto add_separator = [&] {
+        layout->addLayout(spaced(padded(make_separator(host), 14, 16, 14, 16), {14, 4, 14, 4}));
+    };
+    // Each button triggers its action, as the keys and the table's menu do.
+    const auto add_button = [&](const QString& text, const QString& name, const ButtonLook& look,
+                                QAction* action) {
+        QPushButton* button = make_button(text, name, look, host);
+        layout->addLayout(spaced(padded(button, 14, 4, 14, 4), {14, 1, 14, 1}));
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    };
+
+    add_separator();
+    add_button(QStringLiteral("➕  Ajouter une ligne"), QStringLiteral("add_button"),
+               {ACCENT, WHITE, ACCENT2, FONT_BODY, 8}, actions.add);
+    add_button(QStringLiteral("🗑  Supprimer sélection"), QStringLiteral("delete_button"),
+               {RED, WHITE, RED_ACTIVE, FONT_BODY, 8}, actions.remove);
+    add_button(QStringLiteral("📂  Charger JSON"), QStringLiteral("load_button"),
+               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.open);
+    add_button(QStringLiteral("💾  Sauvegarder JSON"), QStringLiteral("save_button"),
+               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.save_as);
+    add_separator();
+    add_button(QStringLiteral("📊  Générer Excel"), QStringLiteral("excel_button"),
+               {GREEN, GREEN_TEXT, GREEN_ACTIVE, FONT_EMPHASIS, 10}, actions.export_excel);
+    add_separator();
+
+    lbl_ht_ = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, host);
+    lbl_tva_ = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, host);
+    lbl_ttc_ = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, host);
+    lbl_ht_->setObjectName(QStringLiteral("lbl_ht"));
+    lbl_tva_->setObjectName(QStringLiteral("lbl_tva"));
+    lbl_ttc_->setObjectName(QStringLiteral("lbl_ttc"));
+    for (QLabel* label : {lbl_ht_, lbl_tva_, lbl_ttc_}) {
+        layout->addLayout(padded(label, 14, 2, 14, 2));
+    }
+    layout->addStretch(1);
+
+    scroll->fit = [scroll, content, spacing = std::move(spacing)] {
+        const auto use = [&](bool compact) {
+            for (const auto& [box, margins] : spacing) {
+                box->setContentsMargins(compact ? margins.second : margins.first);
+            }
+            content->layout()->activate();
+        };
+        use(false);
+        if (content->layout()->sizeHint().height() > scroll->viewport()->height()) {
+            use(true);
+        }
+    };
+}
+
+bool ProjectPanel::eventFilter(QObject* watched, QEvent* event) {
+    // An entry's own undo would take the key before the window's: the document's history
+    // holds each field's typing as one step beside the row changes, in the order they came.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ProjectPanel::show_header() {
+    const Project& header = document_.header();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const QString text = QString::fromStdString(header.*kHeaderFields[i].text);
+        // The entry being typed in already holds the text: setting it again would move the
+        // cursor and drop the entry's own selection.
+        if (entries_[i]->whole_text() != text) {
+            entries_[i]->set_whole_text(text);
+        }
+    }
+    const bool readable = reads_as_number(header.tva);
+    if (readable != tva_readable_) {
+        tva_readable_ = readable;
+        // The rate that does not read still counts, as 0: the field says so.
+        tva_entry_->setStyleSheet(entry_style(readable ? ENTRY_BG : RED));
+        tva_entry_->setToolTip(readable ? QString() : kUnreadableTva);
+    }
+}
+
+void ProjectPanel::show_totals() {
+    const Project& header = document_.header();
+    const Totals totals = compute_totals(document_.model().rows(), tva_rate(header.tva),
+                                         header.options.arrondi_centime);
+    const std::array<std::string, 3> lines =
+        totals_lines(totals, shown_text(QString::fromStdString(header.currency)).toStdString());
+    QLabel* const labels[] = {lbl_ht_, lbl_tva_, lbl_ttc_};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        labels[i]->setText(QString::fromStdString(lines[i]));
+    }
+}
+
+} // namespace bordereau

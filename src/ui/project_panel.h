@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFrame>
+
+#include <cstddef>
+#include <vector>
+
+class QLabel;
+
+namespace bordereau {
+
+class ProjectDocument;
+class TextEntry;
+struct WindowActions;
+
+/// The side panel: an entry per header text (kHeaderFields), the buttons of the main actions
+/// and the totals. It shows the document as it stands and reports what the user types.
+class ProjectPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    /// `document` and `actions` must outlive the panel; each button triggers its action.
+    ProjectPanel(const ProjectDocument& document, const WindowActions& actions,
+                 QWidget* parent = nullptr);
+
+signals:
+    /// The user changed the text of header field `field` (an index into kHeaderFields).
+    void header_edited(std::size_t field, const QString& text);
+
+protected:
+    /// Leaves Ctrl+Z and its kin to the window, whose history holds the typing as well.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build(const WindowActions& actions);
+    void show_header();
+    void show_totals();
+
+    const ProjectDocument& document_;
+    std::vector<TextEntry*> entries_;
+    TextEntry* tva_entry_ = nullptr;
+    QLabel* lbl_ht_ = nullptr;
+    QLabel* lbl_tva_ = nullptr;
+    QLabel* lbl_ttc_ = nullptr;
+    bool tva_readable_ = true;
+};
+
+} // namespace bordereau
