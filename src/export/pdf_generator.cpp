@@ -319,6 +319,8 @@ private:
     double draw_header(double y);
     double draw_headings(double y);
     double draw_carry(double y, std::string_view label, double amount);
+    double draw_label_and_amount(double y, double height, const QString& label, double amount,
+                                 const Face& face, Rgb background);
     double draw_piece(double y, const Piece& piece, const RowCells& cells);
     double draw_band(double y, const Piece& piece, const BandCells& cells);
     void draw_end(double y);
@@ -597,15 +599,21 @@ double PdfBordereau::draw_headings(double y) {
 
 // "Report" or "À reporter" with the Total HT of the rows so far, styled as the TVA line.
 double PdfBordereau::draw_carry(double y, std::string_view label, double amount) {
+    return draw_label_and_amount(y, kCarryHeight, qtext(label), amount, label_, C_TVA_BG);
+}
+
+// A one-line label over A:E and its amount in F, both right-aligned, the amount bordered.
+double PdfBordereau::draw_label_and_amount(double y, double height, const QString& label,
+                                           double amount, const Face& face, Rgb background) {
     const Column left = span(0, kColumns - 1);
     const Column last = columns_[kColumns - 1];
-    const QRectF label_rect(left.x, y, left.width, kCarryHeight);
-    const QRectF value_rect(last.x, y, last.width, kCarryHeight);
-    fill(label_rect, C_TVA_BG, false);
-    fill(value_rect, C_TVA_BG, true);
-    draw_text(qtext(label), label_, label_rect, Qt::AlignRight);
-    draw_text(money(amount), label_, value_rect, Qt::AlignRight);
-    return y + kCarryHeight;
+    const QRectF label_rect(left.x, y, left.width, height);
+    const QRectF value_rect(last.x, y, last.width, height);
+    fill(label_rect, background, false);
+    fill(value_rect, background, true);
+    draw_text(label, face, label_rect, Qt::AlignRight);
+    draw_text(money(amount), face, value_rect, Qt::AlignRight);
+    return y + height;
 }
 
 double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& cells) {
@@ -678,17 +686,9 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
 
 void PdfBordereau::draw_end(double y) {
     y += kGapHeight;
-    const Column left = span(0, kColumns - 1);
-    const Column last = columns_[kColumns - 1];
     for (const TotalLine& line : total_lines(data_.totals, data_.tva_rate)) {
-        const Face face(family_, line.font, &writer_);
-        const QRectF label_rect(left.x, y, left.width, kTotalHeight);
-        const QRectF value_rect(last.x, y, last.width, kTotalHeight);
-        fill(label_rect, line.background, false);
-        fill(value_rect, line.background, true);
-        draw_text(qtext(line.label), face, label_rect, Qt::AlignRight);
-        draw_text(money(line.value), face, value_rect, Qt::AlignRight);
-        y += kTotalHeight;
+        y = draw_label_and_amount(y, kTotalHeight, qtext(line.label), line.value,
+                                  Face(family_, line.font, &writer_), line.background);
     }
     const Column all = span(0, kColumns);
     if (arrete_) {
