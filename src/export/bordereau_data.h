@@ -1,38 +1,38 @@
 #pragma once
 
-#include "export/styles.h"
 #include "model/outline.h"
 #include "model/project.h"
 #include "model/row_list.h"
 #include "model/totals.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bordereau {
 
-/// A price row's numbers as the workbook shows them.
+/// A price row's numbers as the documents show them.
 struct PricedRow {
     double quantity;
     double unit_price;
     double amount;
 };
 
-/// What the workbook computes from the whole project before writing its first row.
+/// What a document computes from the whole project before writing its first row.
 struct BordereauData {
     /// The TVA text read as a rate, the one reading of it that the document uses.
     double tva_rate;
     Totals totals;
-    NumFmt currency_format;
     /// The "Arrêté …" line under the totals; empty unless the project asks for it.
     std::string arrete_line;
     /// The price rows' numbers and the sections' subtotals, amounts counted as the totals.
     RowOutline outline;
     /// The lots in order when there are two or more, for the récapitulatif; else empty.
     std::vector<std::size_t> recap_lots;
-    /// The sheet rows between the column headings and the blank row above the totals: one per
-    /// row, one per section's subtotal, and the récapitulatif's heading, lots and blank row.
+    /// The lines between the column headings and the blank line above the totals: one per
+    /// row, one per section's subtotal, and the récapitulatif's heading, lots and blank line.
     std::size_t listed_rows;
 };
 
@@ -82,9 +82,26 @@ void for_each_listed_row(const RowList& rows, const RowOutline& outline, Visit v
 /// The footer: "Document généré le " + date + "  —  " + project name.
 std::string footer_text(std::string_view date, std::string_view project_name);
 
+/// What one document refuses beyond what both refuse (a text that is not valid UTF-8 or
+/// holds a lone UTF-16 surrogate, a number that is not finite, a row that does not read).
+/// Each check gives the reason, or nothing when the document takes the value.
+struct DocumentLimits {
+    /// The document as a refusal names it: "impossible de l'écrire dans " + this + ".".
+    std::string_view document;
+    /// For every text: header fields, the footer, titles, labels, designations and units.
+    std::optional<std::string> (*text_fault)(std::string_view text) = nullptr;
+    /// For a designation or unit held as a whole number, shown as its digits.
+    std::optional<std::string> (*digits_fault)(std::string_view digits) = nullptr;
+    /// For the currency, beyond text_fault.
+    std::optional<std::string> (*currency_fault)(std::string_view currency) = nullptr;
+    /// For the count of listed rows (BordereauData::listed_rows); `sections` when the
+    /// project has some.
+    std::optional<std::string> (*listed_rows_fault)(std::size_t listed, bool sections) = nullptr;
+};
+
 /// Checks every text and row and computes the totals and subtotals, keeping nothing of the
 /// rows' texts, so that nothing that cannot be written reaches a file. Throws ExportError
-/// naming the row, the section or the header field.
-BordereauData prepare_bordereau(const Project& project);
+/// naming the row, the section or the header field, and `limits.document`.
+BordereauData prepare_bordereau(const Project& project, const DocumentLimits& limits);
 
 } // namespace bordereau

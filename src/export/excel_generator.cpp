@@ -1,7 +1,7 @@
 #include "export/excel_generator.h"
 
 #include "export/bordereau_data.h"
-#include "export/bordereau_labels.h"
+#include "export/bordereau_look.h"
 #include "export/c_numeric_locale.h"
 #include "export/cell_lines.h"
 #include "export/export_error.h"
@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -37,30 +36,58 @@ constexpr lxw_row_t kHeadingRow = 5;
 constexpr lxw_row_t kFirstPriceRow = 6;
 constexpr lxw_col_t kLastColumn = 5;
 
-constexpr double kTitleHeight = 40;
-constexpr double kInformationHeight = 20;
-constexpr double kHeadingHeight = 24;
-constexpr double kPriceRowHeight = 20;
-constexpr double kTotalHeight = 22;
-constexpr double kFooterHeight = 16;
 constexpr std::size_t kArreteRowOffset = 5; // after the price rows; the footer comes at 6
 
 // Texts that do not fit one line wrap, and their row grows by a line's height for each
 // line: Calibri 10's line is 12.75 points in Excel and less in LibreOffice; the padding
 // keeps what a one-line row of 20 points has beyond its line.
-constexpr double kCellPoints = 10;
+constexpr double kCellPoints = kCellFont.size;
 constexpr double kLinePoints = 13;
 constexpr double kRowPadding = 7;
 // The tallest row a sheet can have.
 constexpr double kMaxRowHeight = 409;
-// Section rows are bold: a lot's title and subtotal in 11 points, a chapter's in 10. Calibri
-// Bold runs about 5% wider than the regular face whose widths cell_lines counts.
-constexpr double kLotPoints = 11;
-constexpr double kChapterPoints = 10;
+// Section rows are bold: Calibri Bold runs about 5% wider than the regular face whose widths
+// cell_lines counts.
 constexpr double kBoldWidening = 1.05;
 
 constexpr uint8_t kPaperA4 = 9;
 constexpr const char* kPageFooter = "&CPage &P / &N";
+
+// The footer goes on the sheet row 13 + N, N the listed rows, which must exist.
+constexpr std::size_t kMaxListedRows = LXW_ROW_MAX - 13;
+
+// libxlsxwriter keeps a number format in a fixed field and would cut a longer one,
+// leaving an unterminated quote.
+constexpr std::size_t kMaxFormatBytes = LXW_FORMAT_FIELD_LEN - 1;
+
+std::optional<std::string> currency_fault(std::string_view currency) {
+    for (char c : currency) {
+        const auto byte = static_cast<unsigned char>(c);
+        // A number format lives in an XML attribute, where control characters cannot go.
+        if (byte < 0x20 || byte == 0x7F) {
+            return "le texte contient un caractère de contrôle";
+        }
+    }
+    if (stored_format_code(_num_fmt(currency)).size() > kMaxFormatBytes) {
+        return "le texte est trop long pour le format des montants";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> listed_rows_fault(std::size_t listed, bool sections) {
+    if (listed <= kMaxListedRows) {
+        return std::nullopt;
+    }
+    return sections ? "une feuille de classeur tient au plus " + count_text(kMaxListedRows) +
+                          " lignes de prix, titres et sous-totaux (il en faudrait " +
+                          count_text(listed) + ")"
+                    : "une feuille de classeur tient au plus " + count_text(kMaxListedRows) +
+                          " lignes de prix";
+}
+
+// What a workbook cannot hold beyond what no document can.
+constexpr DocumentLimits kWorkbookLimits{"le classeur", sheet_text_fault, sheet_digits_fault,
+                                         currency_fault, listed_rows_fault};
 
 // libxlsxwriter pads a width the way Excel's dialog does (45 is stored as 45.71);
 // this gives the width that makes it store exactly `chars`, for a 7-pixel digit.
@@ -110,57 +137,27 @@ void merge_styled(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t first, lxw_col_
     check_lxw(write_text(sheet, row, first, text, format), where);
 }
 
-// A number held as such, when it fits a finite double.
-std::optional<double> held_number(const JsonValue& value) {
-    if (value.kind() != JsonValue::Kind::Whole && value.kind() != JsonValue::Kind::Double) {
-        return std::nullopt;
-    }
-    try {
-        const double number = read_number(value);
-        return std::isfinite(number) ? std::optional(number) : std::nullopt;
-    } catch (const NumberError&) {
-        return std::nullopt;
-    }
-}
-
-// How a designation or unit shows: a text as text; a number as a number, or as its digits
-// when no finite double holds it; absent or null as a styled empty cell; true and false as
-// the texts "true" and "false", as the window's table shows them.
+// A designation or unit in its cell: blank (styled), a number, or a text that may wrap.
 struct HeldCell {
-    const JsonValue* value;
-    std::optional<double> number;
-    std::string text;
+    ShownMember shown;
 
-    explicit HeldCell(const JsonValue* held) : value(held) {
-        if (value == nullptr || value->is_null() || value->is_text()) {
-            return;
-        }
-        number = held_number(*value);
-        if (!number) {
-            text = value_text(*value);
-        }
-    }
-
-    bool blank() const { return value == nullptr || value->is_null(); }
-    const std::string& shown_text() const {
-        return value != nullptr && value->is_text() ? value->as_text() : text;
-    }
+    bool as_text() const { return !shown.blank() && !shown.number(); }
     // The lines the text takes in a column `width` wide; 1 for a number or a blank.
     std::size_t lines(double width) const {
-        return blank() || number ? 1 : wrapped_line_count(shown_text(), width, kCellPoints);
+        return as_text() ? wrapped_line_count(shown.text(), width, kCellPoints) : 1;
     }
     bool wraps(std::size_t line_count) const {
-        return line_count > 1 || (!blank() && !number && has_line_break(shown_text()));
+        return line_count > 1 || (as_text() && has_line_break(shown.text()));
     }
 
     lxw_error write(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, lxw_format* format) const {
-        if (blank()) {
+        if (shown.blank()) {
             return worksheet_write_blank(sheet, row, col, format);
         }
-        if (number) {
-            return worksheet_write_number(sheet, row, col, *number, format);
+        if (shown.number()) {
+            return worksheet_write_number(sheet, row, col, *shown.number(), format);
         }
-        return write_text(sheet, row, col, shown_text(), format);
+        return write_text(sheet, row, col, shown.text(), format);
     }
 };
 
@@ -190,14 +187,13 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
                   std::string_view client_name, std::string_view date) {
     check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
     merge(sheet, kTitleRow, 0, kLastColumn, std::string(kTitle),
-          formats.get(plain_style(_font(true, 18, C_HEADER_FG), _fill(C_HEADER_BG), std::nullopt,
-                                  HAlign::Center)),
+          formats.get(plain_style(kTitleFont, _fill(C_HEADER_BG), std::nullopt, HAlign::Center)),
           "Titre");
 
     lxw_format* label = formats.get(
-        plain_style(_font(true, 10, C_SUBHDR_FG), _fill(C_SUBHDR_BG), std::nullopt, HAlign::Right));
+        plain_style(kInformationLabelFont, _fill(C_SUBHDR_BG), std::nullopt, HAlign::Right));
     lxw_format* value = formats.get(
-        plain_style(_font(false, 10, C_SUBHDR_FG), _fill(C_SUBHDR_BG), std::nullopt, HAlign::Left));
+        plain_style(kInformationValueFont, _fill(C_SUBHDR_BG), std::nullopt, HAlign::Left));
     const std::array<std::pair<std::string_view, std::string_view>, 3> information = {
         {{kInformationLabels[0], project_name},
          {kInformationLabels[1], client_name},
@@ -211,8 +207,8 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
         ++row;
     }
 
-    lxw_format* heading = formats.get(
-        plain_style(_font(true, 10, C_HEADER_FG), _fill(C_HEADER_BG), _border(), HAlign::Center));
+    lxw_format* heading =
+        formats.get(plain_style(kHeadingFont, _fill(C_HEADER_BG), _border(), HAlign::Center));
     check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr),
               "En-têtes de colonnes");
     for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
@@ -232,7 +228,7 @@ struct StripeFormats {
 };
 
 StripeFormats stripe_formats(FormatCache& formats, Rgb color, const NumFmt& currency_format) {
-    const Font font = _font(false, 10);
+    const Font font = kCellFont;
     return StripeFormats{
         formats.get(plain_style(font, _fill(color), _border(), HAlign::Center)),
         formats.get(plain_style(font, _fill(color), _border(), HAlign::Left)),
@@ -275,15 +271,20 @@ struct SectionFormats {
     const Level& of(RowKind kind) const { return kind == RowKind::Lot ? lot : chapter; }
 };
 
-SectionFormats::Level section_level(FormatCache& formats, double points, std::optional<Fill> fill,
+SectionFormats::Level section_level(FormatCache& formats, RowKind kind,
                                     const NumFmt& currency_format) {
-    const Font font = _font(true, points, C_SUBHDR_FG);
+    const SectionLook look = section_look(kind);
+    const Font font = look.font;
+    std::optional<Fill> fill;
+    if (look.fill) {
+        fill = _fill(*look.fill);
+    }
     auto style = [&](HAlign horizontal, bool wrap) {
         return formats.get(CellStyle{font, fill, _border(),
                                      _align(horizontal, VAlign::Center, wrap), std::nullopt});
     };
     return SectionFormats::Level{
-        points,
+        font.size,
         fill,
         style(HAlign::Center, false),
         style(HAlign::Left, false),
@@ -296,8 +297,8 @@ SectionFormats::Level section_level(FormatCache& formats, double points, std::op
 
 SectionFormats section_formats(FormatCache& formats, const NumFmt& currency_format) {
     return SectionFormats{
-        section_level(formats, kLotPoints, _fill(C_SUBHDR_BG), currency_format),
-        section_level(formats, kChapterPoints, std::nullopt, currency_format),
+        section_level(formats, RowKind::Lot, currency_format),
+        section_level(formats, RowKind::Chapter, currency_format),
     };
 }
 
@@ -329,8 +330,8 @@ void write_subtotal(lxw_worksheet* sheet, lxw_row_t r, const std::string& title,
 void write_price_row(lxw_worksheet* sheet, lxw_row_t r, const JsonValue& row, std::size_t number,
                      const StripeFormats& f, bool centimes, std::size_t i) {
     const PricedRow priced = priced_row(row);
-    const HeldCell designation(row.find(kDesignation));
-    const HeldCell unit(row.find(kUnite));
+    const HeldCell designation{ShownMember(row, kDesignation)};
+    const HeldCell unit{ShownMember(row, kUnite)};
     const std::size_t designation_lines = designation.lines(kColumnWidths[1]);
     const std::size_t unit_lines = unit.lines(kColumnWidths[2]);
     const bool designation_wraps = designation.wraps(designation_lines);
@@ -351,14 +352,14 @@ void write_price_row(lxw_worksheet* sheet, lxw_row_t r, const JsonValue& row, st
 // The rows in order, each section's subtotal after its last row (a chapter's before its
 // lot's); returns the sheet row after the last one written.
 lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& rows,
-                     const BordereauData& data, bool centimes) {
-    // The first price row takes the darker stripe.
+                     const BordereauData& data, const NumFmt& currency_format, bool centimes) {
+    // stripes[k] serves the price rows numbered k + 1, k + 3 …
     const std::array<StripeFormats, 2> stripes = {
-        stripe_formats(formats, C_ROW_ODD, data.currency_format),
-        stripe_formats(formats, C_ROW_EVEN, data.currency_format)};
+        stripe_formats(formats, stripe_color(1), currency_format),
+        stripe_formats(formats, stripe_color(2), currency_format)};
     std::optional<SectionFormats> sections;
     if (rows.has_sections()) {
-        sections = section_formats(formats, data.currency_format);
+        sections = section_formats(formats, currency_format);
     }
     const RowOutline& outline = data.outline;
     auto r = kFirstPriceRow;
@@ -383,25 +384,25 @@ lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& 
 
 // Each lot's title and subtotal under a heading, laid out as the totals below them.
 void write_recap(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first, const RowList& rows,
-                 const BordereauData& data) {
-    const Font font = _font(true, kLotPoints, C_SUBHDR_FG);
+                 const BordereauData& data, const NumFmt& currency_format) {
+    const Font font = kRecapFont;
     check_lxw(worksheet_set_row(sheet, first, kTotalHeight, nullptr), "Récapitulatif");
     merge(sheet, first, 0, kLastColumn, std::string(kRecapLabel),
-          formats.get(plain_style(font, _fill(C_SUBHDR_BG), std::nullopt, HAlign::Center)),
+          formats.get(plain_style(font, _fill(kRecapHeadingFill), std::nullopt, HAlign::Center)),
           "Récapitulatif");
     lxw_format* label =
-        formats.get(plain_style(font, _fill(C_ROW_ODD), std::nullopt, HAlign::Right));
+        formats.get(plain_style(font, _fill(kRecapLotFill), std::nullopt, HAlign::Right));
     lxw_format* label_wrapped =
-        formats.get(CellStyle{font, _fill(C_ROW_ODD), std::nullopt,
+        formats.get(CellStyle{font, _fill(kRecapLotFill), std::nullopt,
                               _align(HAlign::Right, VAlign::Center, true), std::nullopt});
     lxw_format* amount = formats.get(
-        plain_style(font, _fill(C_ROW_ODD), _border(), HAlign::Right, data.currency_format));
+        plain_style(font, _fill(kRecapLotFill), _border(), HAlign::Right, currency_format));
     lxw_row_t r = first + 1;
     for (const std::size_t lot : data.recap_lots) {
         const std::string title = section_title(rows[lot]);
-        const BoldText text(title, merged_width(0, kLastColumn - 1), kLotPoints);
+        const BoldText text(title, merged_width(0, kLastColumn - 1), font.size);
         const double height =
-            text.wraps ? row_height(text.lines, kTotalHeight, kLotPoints) : kTotalHeight;
+            text.wraps ? row_height(text.lines, kTotalHeight, font.size) : kTotalHeight;
         check_lxw(worksheet_set_row(sheet, r, height, nullptr), "Récapitulatif");
         merge(sheet, r, 0, kLastColumn - 1, title, text.wraps ? label_wrapped : label,
               "Récapitulatif");
@@ -412,29 +413,18 @@ void write_recap(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first, co
 }
 
 void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed_rows,
-                  const BordereauData& data) {
-    struct Line {
-        std::string label;
-        double value;
-        Rgb background;
-        Rgb text;
-    };
-    const std::array<Line, 3> lines = {{
-        {std::string(kTotalHtLabel), data.totals.ht, C_TOTAL_BG, C_TOTAL_FG},
-        {tva_label(data.tva_rate), data.totals.tva, C_TVA_BG, C_TVA_FG},
-        {std::string(kTotalTtcLabel), data.totals.ttc, C_TTC_BG, C_TTC_FG},
-    }};
+                  const BordereauData& data, const NumFmt& currency_format) {
     auto row = static_cast<lxw_row_t>(kFirstPriceRow + listed_rows + 1);
-    for (const Line& line : lines) {
+    for (const TotalLine& line : total_lines(data.totals, data.tva_rate)) {
         check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
-        const Font font = _font(true, 11, line.text);
+        const Font font = line.font;
         merge(sheet, row, 0, kLastColumn - 1, line.label,
               formats.get(plain_style(font, _fill(line.background), std::nullopt, HAlign::Right)),
               "Totaux");
         check_lxw(
             worksheet_write_number(sheet, row, kLastColumn, line.value,
                                    formats.get(plain_style(font, _fill(line.background), _border(),
-                                                           HAlign::Right, data.currency_format))),
+                                                           HAlign::Right, currency_format))),
             "Totaux");
         ++row;
     }
@@ -447,7 +437,7 @@ void write_arrete(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed
     check_lxw(worksheet_set_row(sheet, row, row_height(lines, kPriceRowHeight), nullptr),
               "Arrêté en lettres");
     merge(sheet, row, 0, kLastColumn, line,
-          formats.get(CellStyle{_font(false, kCellPoints), std::nullopt, std::nullopt,
+          formats.get(CellStyle{kCellFont, std::nullopt, std::nullopt,
                                 _align(HAlign::Left, VAlign::Center, true), std::nullopt}),
           "Arrêté en lettres");
 }
@@ -457,86 +447,15 @@ void write_footer(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed
     const auto row = static_cast<lxw_row_t>(kFirstPriceRow + listed_rows + 6);
     check_lxw(worksheet_set_row(sheet, row, kFooterHeight, nullptr), "Pied de page");
     merge(sheet, row, 0, kLastColumn, footer_text(date, project_name),
-          formats.get(plain_style(_font(false, 9, C_FOOTER_FG, true), std::nullopt, std::nullopt,
-                                  HAlign::Center)),
+          formats.get(plain_style(kFooterFont, std::nullopt, std::nullopt, HAlign::Center)),
           "Pied de page");
-}
-
-// The TVA label's percentage: at most two decimals, trailing zeros dropped, never an exponent.
-constexpr int kPercentDecimals = 2;
-
-std::string percent_text(double percent) {
-    if (!std::isfinite(percent)) {
-        return format_whole(percent);
-    }
-    // The product rate × 100 carries binary noise (0.07 × 100 = 7.000000000000001, and 5.555
-    // is held just below itself): at the 15 significant digits that a double always keeps
-    // faithfully, it is the decimal that was meant, which is then rounded half away from zero.
-    constexpr int kSignificant = 15;
-    std::array<char, 32> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), percent,
-                                       std::chars_format::scientific, kSignificant - 1);
-    const std::string_view sci(buffer.data(),
-                               static_cast<std::size_t>(written.ptr - buffer.data()));
-    const bool negative = sci.front() == '-';
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
-        if (c != '.') {
-            digits += c;
-        }
-    }
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                    exponent);
-
-    // The digits down to the hundredths, as a count of hundredths.
-    const int kept = exponent + 1 + kPercentDecimals;
-    const auto decimals = static_cast<std::size_t>(kPercentDecimals);
-    std::string hundredths;
-    if (kept >= kSignificant) {
-        hundredths = digits + std::string(static_cast<std::size_t>(kept - kSignificant), '0');
-    } else if (kept >= 0) {
-        hundredths = digits.substr(0, static_cast<std::size_t>(kept));
-        if (digits[static_cast<std::size_t>(kept)] >= '5') {
-            std::size_t i = hundredths.size();
-            while (i > 0 && hundredths[i - 1] == '9') {
-                hundredths[--i] = '0';
-            }
-            if (i == 0) {
-                hundredths.insert(hundredths.begin(), '1');
-            } else {
-                ++hundredths[i - 1];
-            }
-        }
-    }
-    const std::size_t first = hundredths.find_first_not_of('0');
-    if (first == std::string::npos) {
-        return "0";
-    }
-    hundredths.erase(0, first);
-    if (hundredths.size() <= decimals) {
-        hundredths.insert(0, decimals + 1 - hundredths.size(), '0');
-    }
-    std::string text = negative ? "-" : "";
-    text.append(hundredths, 0, hundredths.size() - decimals);
-    std::string fraction = hundredths.substr(hundredths.size() - decimals);
-    fraction.erase(fraction.find_last_not_of('0') + 1);
-    if (!fraction.empty()) {
-        text += '.';
-        text += fraction;
-    }
-    return text;
 }
 
 } // namespace
 
-std::string tva_label(double tva_rate) {
-    return "TVA (" + percent_text(tva_rate * 100) + "%)";
-}
-
 void generate_bordereau(const std::filesystem::path& path, const Project& project) {
-    const BordereauData data = prepare_bordereau(project);
+    const BordereauData data = prepare_bordereau(project, kWorkbookLimits);
+    const NumFmt currency_format = _num_fmt(project.currency);
     const RowList& rows = project.rows;
     try {
         AtomicFile file(path);
@@ -548,13 +467,13 @@ void generate_bordereau(const std::filesystem::path& path, const Project& projec
             FormatCache formats(workbook.get());
             lay_out_sheet(sheet);
             write_header(sheet, formats, project.project_name, project.client_name, project.date);
-            const lxw_row_t end =
-                write_rows(sheet, formats, rows, data, project.options.arrondi_centime);
+            const lxw_row_t end = write_rows(sheet, formats, rows, data, currency_format,
+                                             project.options.arrondi_centime);
             if (!data.recap_lots.empty()) {
                 // After a blank row, as the totals.
-                write_recap(sheet, formats, end + 1, rows, data);
+                write_recap(sheet, formats, end + 1, rows, data, currency_format);
             }
-            write_totals(sheet, formats, data.listed_rows, data);
+            write_totals(sheet, formats, data.listed_rows, data, currency_format);
             if (!data.arrete_line.empty()) {
                 write_arrete(sheet, formats, data.listed_rows, data.arrete_line);
             }

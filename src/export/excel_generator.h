@@ -1,11 +1,8 @@
 #pragma once
 
 #include "model/project.h"
-#include "model/row_list.h"
 
 #include <filesystem>
-#include <string>
-#include <string_view>
 
 namespace bordereau {
 
@@ -15,9 +12,5 @@ namespace bordereau {
 /// checked and the totals computed before any file is made; an existing file is replaced only by a
 /// complete workbook. Throws ExportError naming the row or the file, leaving `path` as it was.
 void generate_bordereau(const std::filesystem::path& path, const Project& project);
-
-/// The TVA totals label: the percentage with the decimals it needs, at most two, rounded half
-/// away from zero ("TVA (20%)", "TVA (5.5%)", "TVA (33.33%)", "TVA (0%)" for -0, "TVA (inf%)").
-std::string tva_label(double tva_rate);
 
 } // namespace bordereau

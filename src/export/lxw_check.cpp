@@ -78,8 +78,4 @@ std::string count_text(std::size_t count) {
     return std::string(digits, end);
 }
 
-std::string row_place(std::size_t index) {
-    return "Ligne " + count_text(index + 1);
-}
-
 } // namespace bordereau

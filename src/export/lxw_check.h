@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/export_error.h"
+
 #include <xlsxwriter.h>
 
 #include <string>
@@ -20,9 +22,6 @@ std::string lxw_reason(lxw_error error, int error_number);
 
 /// A count in digits: 1048563.
 std::string count_text(std::size_t count);
-
-/// The place of a price row in messages, counted from 1: "Ligne 4".
-std::string row_place(std::size_t index);
 
 /// Throws as throw_lxw unless `error` is LXW_NO_ERROR.
 inline void check_lxw(lxw_error error, std::string_view where) {

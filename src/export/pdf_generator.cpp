@@ -1,10 +1,8 @@
 #include "export/pdf_generator.h"
 
 #include "export/bordereau_data.h"
-#include "export/bordereau_labels.h"
-#include "export/excel_generator.h"
+#include "export/bordereau_look.h"
 #include "export/export_error.h"
-#include "export/styles.h"
 #include "model/amount_words.h"
 #include "model/atomic_file.h"
 #include "model/number.h"
@@ -26,14 +24,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace bordereau {
 
@@ -42,14 +37,8 @@ namespace {
 // At 72 dots per inch one painter unit is one PDF point, the unit of the workbook's heights.
 constexpr int kPointsPerInch = 72;
 constexpr double kMargin = 28;
-constexpr double kTitleHeight = 40;
-constexpr double kInformationHeight = 20;
 constexpr double kGapHeight = 15;
-constexpr double kHeadingHeight = 24;
-constexpr double kPriceRowHeight = 20;
 constexpr double kCarryHeight = 20;
-constexpr double kTotalHeight = 22;
-constexpr double kFooterHeight = 16;
 constexpr double kPageNumberHeight = 16;
 constexpr double kCellPadding = 4;
 constexpr double kRowPadding = 3;
@@ -94,15 +83,8 @@ private:
     static constexpr std::size_t kChunk = 1 << 16;
 
     void flush_pending() {
-        std::size_t done = 0;
-        while (done < pending_.size() && error_ == 0) {
-            const ssize_t written =
-                ::write(descriptor_, pending_.data() + done, pending_.size() - done);
-            if (written < 0 && errno != EINTR) {
-                error_ = errno;
-            } else if (written > 0) {
-                done += static_cast<std::size_t>(written);
-            }
+        if (error_ == 0) {
+            error_ = write_all(descriptor_, pending_);
         }
         pending_.clear();
     }
@@ -220,15 +202,6 @@ double lines_height(qsizetype lines, const Face& face, double least) {
     return std::max(least, static_cast<double>(lines) * face.line_height + 2 * kRowPadding);
 }
 
-// A designation or unit as the workbook holds it: a text as is, nothing for absent or null,
-// any other value as its JSON text.
-QString held_text(const JsonValue* value) {
-    if (value == nullptr || value->is_null()) {
-        return {};
-    }
-    return qtext(value->is_text() ? value->as_text() : value_text(*value));
-}
-
 // A price row's six cells, each cut into lines.
 using RowCells = std::array<QStringList, kColumns>;
 
@@ -270,15 +243,13 @@ public:
     PdfBordereau(const Project& project, const BordereauData& data,
                  std::optional<std::string> arrete, QPdfWriter& writer)
         : project_(project), data_(data), arrete_(std::move(arrete)), writer_(writer),
-          family_(font_family()), title_(family_, _font(true, 18, C_HEADER_FG), &writer),
-          label_(family_, _font(true, 10, C_SUBHDR_FG), &writer),
-          value_(family_, _font(false, 10, C_SUBHDR_FG), &writer),
-          heading_(family_, _font(true, 10, C_HEADER_FG), &writer),
-          cell_(family_, _font(false, 10), &writer),
-          total_(family_, _font(true, 11, C_TOTAL_FG), &writer),
-          lot_(family_, _font(true, 11, C_SUBHDR_FG), &writer),
-          chapter_(family_, _font(true, 10, C_SUBHDR_FG), &writer),
-          footer_(family_, _font(false, 9, C_FOOTER_FG, true), &writer),
+          family_(font_family()), title_(family_, kTitleFont, &writer),
+          label_(family_, kInformationLabelFont, &writer),
+          value_(family_, kInformationValueFont, &writer), heading_(family_, kHeadingFont, &writer),
+          cell_(family_, kCellFont, &writer),
+          lot_(family_, section_look(RowKind::Lot).font, &writer),
+          chapter_(family_, section_look(RowKind::Chapter).font, &writer),
+          recap_(family_, kRecapFont, &writer), footer_(family_, kFooterFont, &writer),
           page_width_(writer.width()), page_height_(writer.height()),
           bottom_(page_height_ - kMargin - kPageNumberHeight) {
         const double content = page_width_ - 2 * kMargin;
@@ -326,7 +297,7 @@ private:
     const Face& band_face(const Piece& piece) const {
         return piece.kind == PieceKind::Title || piece.kind == PieceKind::Subtotal
                    ? (project_.rows.kind(piece.row) == RowKind::Lot ? lot_ : chapter_)
-                   : lot_;
+                   : recap_;
     }
     BandCells band_cells(PieceKind kind, std::size_t row) const;
     double information_height(std::size_t i) const {
@@ -348,6 +319,8 @@ private:
     double draw_header(double y);
     double draw_headings(double y);
     double draw_carry(double y, std::string_view label, double amount);
+    double draw_label_and_amount(double y, double height, const QString& label, double amount,
+                                 const Face& face, Rgb background);
     double draw_piece(double y, const Piece& piece, const RowCells& cells);
     double draw_band(double y, const Piece& piece, const BandCells& cells);
     void draw_end(double y);
@@ -359,7 +332,7 @@ private:
     QPdfWriter& writer_;
     QPainter painter_;
     QString family_;
-    Face title_, label_, value_, heading_, cell_, total_, lot_, chapter_, footer_;
+    Face title_, label_, value_, heading_, cell_, lot_, chapter_, recap_, footer_;
     double page_width_, page_height_, bottom_;
     std::array<Column, kColumns> columns_{};
     QString currency_;
@@ -383,8 +356,8 @@ RowCells PdfBordereau::row_cells(std::size_t i) const {
     const PricedRow priced = priced_row(row);
     const std::array<QString, kColumns> texts = {
         QString::number(data_.outline.number(i)),
-        held_text(row.find(kDesignation)),
-        held_text(row.find(kUnite)),
+        qtext(ShownMember(row, kDesignation).text()),
+        qtext(ShownMember(row, kUnite).text()),
         qtext(format_amount(priced.quantity)),
         money(priced.unit_price),
         money(counted_amount(priced.amount, centimes())),
@@ -626,20 +599,25 @@ double PdfBordereau::draw_headings(double y) {
 
 // "Report" or "À reporter" with the Total HT of the rows so far, styled as the TVA line.
 double PdfBordereau::draw_carry(double y, std::string_view label, double amount) {
+    return draw_label_and_amount(y, kCarryHeight, qtext(label), amount, label_, C_TVA_BG);
+}
+
+// A one-line label over A:E and its amount in F, both right-aligned, the amount bordered.
+double PdfBordereau::draw_label_and_amount(double y, double height, const QString& label,
+                                           double amount, const Face& face, Rgb background) {
     const Column left = span(0, kColumns - 1);
     const Column last = columns_[kColumns - 1];
-    const QRectF label_rect(left.x, y, left.width, kCarryHeight);
-    const QRectF value_rect(last.x, y, last.width, kCarryHeight);
-    fill(label_rect, C_TVA_BG, false);
-    fill(value_rect, C_TVA_BG, true);
-    draw_text(qtext(label), label_, label_rect, Qt::AlignRight);
-    draw_text(money(amount), label_, value_rect, Qt::AlignRight);
-    return y + kCarryHeight;
+    const QRectF label_rect(left.x, y, left.width, height);
+    const QRectF value_rect(last.x, y, last.width, height);
+    fill(label_rect, background, false);
+    fill(value_rect, background, true);
+    draw_text(label, face, label_rect, Qt::AlignRight);
+    draw_text(money(amount), face, value_rect, Qt::AlignRight);
+    return y + height;
 }
 
 double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& cells) {
-    // The first price row takes the darker stripe.
-    const Rgb stripe = data_.outline.number(piece.row) % 2 == 1 ? C_ROW_ODD : C_ROW_EVEN;
+    const Rgb stripe = stripe_color(data_.outline.number(piece.row));
     constexpr std::array<Qt::Alignment, kColumns> kAlign = {Qt::AlignHCenter, Qt::AlignLeft,
                                                             Qt::AlignHCenter, Qt::AlignHCenter,
                                                             Qt::AlignRight,   Qt::AlignRight};
@@ -658,9 +636,10 @@ double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& ce
 
 double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& cells) {
     const Face& face = band_face(piece);
-    const bool lot = piece.kind != PieceKind::RecapHeading && piece.kind != PieceKind::RecapLot &&
-                     project_.rows.kind(piece.row) == RowKind::Lot;
-    const Rgb band = lot ? C_SUBHDR_BG : C_ROW_EVEN;
+    const bool section = piece.kind == PieceKind::Title || piece.kind == PieceKind::Subtotal;
+    // An unfilled band shows the page, white, over the stripes' rows.
+    const Rgb band = section ? section_look(project_.rows.kind(piece.row)).fill.value_or(C_ROW_EVEN)
+                             : C_ROW_EVEN;
     const Column all = span(0, kColumns);
     const Column left = span(0, kColumns - 1);
     const Column last = columns_[kColumns - 1];
@@ -692,12 +671,12 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
     case PieceKind::RecapHeading: {
         // The heading's piece holds the gap above it.
         const QRectF rect(all.x, y + kGapHeight, all.width, h - kGapHeight);
-        fill(rect, C_SUBHDR_BG, false);
+        fill(rect, kRecapHeadingFill, false);
         lines(cells.label, rect, Qt::AlignHCenter);
         break;
     }
     case PieceKind::RecapLot:
-        label_and_amount(C_ROW_ODD, false);
+        label_and_amount(kRecapLotFill, false);
         break;
     case PieceKind::Price:
         break;
@@ -706,30 +685,10 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
 }
 
 void PdfBordereau::draw_end(double y) {
-    struct Line {
-        QString label;
-        double value;
-        Rgb background;
-        Rgb text;
-    };
-    const std::array<Line, 3> lines = {{
-        {qtext(kTotalHtLabel), data_.totals.ht, C_TOTAL_BG, C_TOTAL_FG},
-        {qtext(tva_label(data_.tva_rate)), data_.totals.tva, C_TVA_BG, C_TVA_FG},
-        {qtext(kTotalTtcLabel), data_.totals.ttc, C_TTC_BG, C_TTC_FG},
-    }};
     y += kGapHeight;
-    const Column left = span(0, kColumns - 1);
-    const Column last = columns_[kColumns - 1];
-    for (const Line& line : lines) {
-        Face face = total_;
-        face.color = qcolor(line.text);
-        const QRectF label_rect(left.x, y, left.width, kTotalHeight);
-        const QRectF value_rect(last.x, y, last.width, kTotalHeight);
-        fill(label_rect, line.background, false);
-        fill(value_rect, line.background, true);
-        draw_text(line.label, face, label_rect, Qt::AlignRight);
-        draw_text(money(line.value), face, value_rect, Qt::AlignRight);
-        y += kTotalHeight;
+    for (const TotalLine& line : total_lines(data_.totals, data_.tva_rate)) {
+        y = draw_label_and_amount(y, kTotalHeight, qtext(line.label), line.value,
+                                  Face(family_, line.font, &writer_), line.background);
     }
     const Column all = span(0, kColumns);
     if (arrete_) {
@@ -807,7 +766,9 @@ void generate_bordereau_pdf(const std::filesystem::path& path, const Project& pr
         throw ExportError("Le PDF ne peut être créé sans l'application graphique, qui fournit "
                           "ses polices.");
     }
-    const BordereauData data = prepare_bordereau(project);
+    // A PDF takes texts of any length, wrapped over as many lines and pages as they need.
+    constexpr DocumentLimits kPdfLimits{"le PDF"};
+    const BordereauData data = prepare_bordereau(project, kPdfLimits);
     std::optional<std::string> arrete;
     if (!data.arrete_line.empty()) {
         arrete = data.arrete_line;

@@ -1,7 +1,6 @@
 #include "export/sheet_text.h"
 
-#include "json/utf8.h"
-
+#include <algorithm>
 #include <cctype>
 
 namespace bordereau {
@@ -24,23 +23,28 @@ bool is_escape_at(std::string_view text, std::size_t i) {
 } // namespace
 
 std::optional<std::string> sheet_text_fault(std::string_view text) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++characters) {
-        char32_t code = 0;
-        const std::size_t length = detail::decode_utf8(text, i, code, /*surrogates=*/true);
-        if (length == 0) {
-            return "le texte n'est pas en UTF-8 valide";
-        }
-        if (code >= 0xD800 && code <= 0xDFFF) {
-            return "le texte contient une moitié de caractère UTF-16 isolée";
-        }
-        if (code == 0xFFFE || code == 0xFFFF) {
-            return "le texte contient un non-caractère (U+FFFE ou U+FFFF)";
-        }
-        i += length;
+    // The text is valid UTF-8: a noncharacter has one spelling, and every character begins
+    // with one byte that does not continue another.
+    if (text.find("\xEF\xBF\xBE") != std::string_view::npos ||
+        text.find("\xEF\xBF\xBF") != std::string_view::npos) {
+        return "le texte contient un non-caractère (U+FFFE ou U+FFFF)";
     }
-    if (characters > kMaxCellCharacters) {
-        return "le texte a plus de 32 767 caractères, la limite d'une cellule";
+    if (text.size() > kMaxCellCharacters) {
+        const auto characters =
+            static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            }));
+        if (characters > kMaxCellCharacters) {
+            return "le texte a plus de 32 767 caractères, la limite d'une cellule";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> sheet_digits_fault(std::string_view digits) {
+    if (digits.size() > kMaxCellCharacters) {
+        // No double holds so many digits: the cell would show them as a text.
+        return "le nombre a plus de 32 767 chiffres, la limite d'une cellule";
     }
     return std::nullopt;
 }

@@ -11,11 +11,13 @@ namespace bordereau {
 /// text's _xHHHH_ escapes count as one character each).
 inline constexpr std::size_t kMaxCellCharacters = 32767;
 
-/// Why `text` cannot go into a workbook cell as it is (invalid UTF-8, a UTF-16
-/// surrogate, U+FFFE or U+FFFF, which no XML file may hold, or more than
-/// kMaxCellCharacters characters), or nothing when it can.
-/// Other control characters are fine: libxlsxwriter escapes them as _xHHHH_.
+/// Why `text`, valid UTF-8, cannot go into a workbook cell as it is (U+FFFE or U+FFFF, which
+/// no XML file may hold, or more than kMaxCellCharacters characters), or nothing when it can.
+/// Control characters are fine: libxlsxwriter escapes them as _xHHHH_.
 std::optional<std::string> sheet_text_fault(std::string_view text);
+
+/// Why a number shown as these digits cannot go into a workbook cell, or nothing.
+std::optional<std::string> sheet_digits_fault(std::string_view digits);
 
 /// True when sheet_text() would change `text`.
 bool needs_sheet_escape(std::string_view text);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "export/bordereau_look.h"
+
 #include <compare>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,41 +13,12 @@ struct lxw_format;
 
 namespace bordereau {
 
-/// A colour as 0xRRGGBB.
-using Rgb = std::uint32_t;
-
-inline constexpr Rgb C_HEADER_BG = 0x4F46E5;
-inline constexpr Rgb C_HEADER_FG = 0xFFFFFF;
-inline constexpr Rgb C_SUBHDR_BG = 0xE0E7FF;
-inline constexpr Rgb C_SUBHDR_FG = 0x1E1B4B;
-inline constexpr Rgb C_ROW_ODD = 0xF5F5FF;
-inline constexpr Rgb C_ROW_EVEN = 0xFFFFFF;
-inline constexpr Rgb C_TOTAL_BG = 0x1E1B4B;
-inline constexpr Rgb C_TOTAL_FG = 0xFFFFFF;
-inline constexpr Rgb C_TVA_BG = 0xE0E7FF;
-inline constexpr Rgb C_TVA_FG = 0x1E1B4B;
-inline constexpr Rgb C_TTC_BG = 0x4F46E5;
-inline constexpr Rgb C_TTC_FG = 0xFFFFFF;
-inline constexpr Rgb C_BORDER = 0xC7D2FE;
-inline constexpr Rgb C_BLACK = 0x000000;
-inline constexpr Rgb C_FOOTER_FG = 0x888888;
-
-inline constexpr std::string_view kFontFamily = "Calibri";
 inline constexpr std::string_view kPlainNumberFormat = "#,##0.00";
 
 /// A solid pattern fill; the colour is the pattern's foreground.
 struct Fill {
     Rgb color;
     auto operator<=>(const Fill&) const = default;
-};
-
-/// A font of the family kFontFamily.
-struct Font {
-    bool bold;
-    double size;
-    Rgb color;
-    bool italic;
-    auto operator<=>(const Font&) const = default;
 };
 
 /// A thin line of colour C_BORDER on all four sides.

@@ -181,21 +181,6 @@ fs::path follow_links(const fs::path& path, int& error) {
     return current;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 } // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, Temporary kind) : given_(std::move(target)) {
@@ -427,8 +412,10 @@ void AtomicFile::copy_into_place() {
         if (got == 0) {
             break;
         }
-        if (!write_all(in_place_fd_, buffer.data(), static_cast<std::size_t>(got))) {
-            fail("d'écrire", errno ? errno : EIO);
+        const int error =
+            write_all(in_place_fd_, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        if (error != 0) {
+            fail("d'écrire", error);
         }
         offset += got;
     }
@@ -436,6 +423,21 @@ void AtomicFile::copy_into_place() {
     if (regular && ::fsync(in_place_fd_) != 0) {
         fail("d'écrire", errno);
     }
+}
+
+int write_all(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            // A write of nothing that reports no error would otherwise be tried for ever.
+            return written < 0 && errno != 0 ? errno : EIO;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 void write_file_atomically(const std::filesystem::path& path,

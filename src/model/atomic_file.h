@@ -59,6 +59,10 @@ private:
     mode_t final_mode_ = 0;
 };
 
+/// Writes every byte of `bytes` to `descriptor`, going on after an interrupted or partial
+/// write. Returns 0, or the errno of the failure (EIO when a write took nothing unexplained).
+int write_all(int descriptor, std::string_view bytes);
+
 /// Receives a text piece by piece.
 using TextSink = std::function<void(std::string_view)>;
 

@@ -4,6 +4,8 @@
 #include "json/errors.h"
 #include "json/json_writer.h"
 
+#include <cmath>
+
 namespace bordereau {
 
 namespace {
@@ -145,6 +147,36 @@ std::string value_text(const JsonValue& value) {
 std::string table_text(const JsonValue& row, std::string_view member) {
     const JsonValue* value = row.find(member);
     return value ? value_text(*value) : std::string();
+}
+
+ShownMember::ShownMember(const JsonValue& row, std::string_view member) : value_(row.find(member)) {
+    if (value_ == nullptr) {
+        return;
+    }
+    const JsonValue::Kind kind = value_->kind();
+    if (kind == JsonValue::Kind::Whole || kind == JsonValue::Kind::Double) {
+        // Digits beyond any double's range still show, as their digits.
+        try {
+            const double held = read_number(*value_);
+            if (std::isfinite(held)) {
+                number_ = held;
+            }
+        } catch (const NumberError&) {
+        }
+    }
+    if (kind != JsonValue::Kind::Text && kind != JsonValue::Kind::Whole) {
+        spelled_ = value_text(*value_);
+    }
+}
+
+const std::string& ShownMember::text() const {
+    if (value_ != nullptr && value_->is_text()) {
+        return value_->as_text();
+    }
+    if (value_ != nullptr && value_->kind() == JsonValue::Kind::Whole) {
+        return value_->as_whole().digits;
+    }
+    return spelled_;
 }
 
 std::string edit_text(const JsonValue& row, std::string_view member) {

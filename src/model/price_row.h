@@ -3,6 +3,7 @@
 #include "json/json_value.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,29 @@ std::string value_text(const JsonValue& value);
 
 /// A member's text for the table and the workbook: empty when absent.
 std::string table_text(const JsonValue& row, std::string_view member);
+
+/// A designation or unit as the table, the workbook and the PDF show it: a text as it is; a
+/// number as its spelling (a whole number's digits, a double's number text), which the
+/// workbook writes as a number whenever a finite double holds it; true and false as "true"
+/// and "false"; absent or null as nothing; an array or object as compact JSON.
+class ShownMember {
+public:
+    /// Reads `member` of `row`, which must outlive this.
+    ShownMember(const JsonValue& row, std::string_view member);
+
+    /// True when the member is absent or null: nothing shows.
+    bool blank() const { return value_ == nullptr || value_->is_null(); }
+    /// The text shown, empty when blank; a text or a whole number's digits are not copied,
+    /// so a long one costs no more than a short one.
+    const std::string& text() const;
+    /// The number a finite double holds, when the member is a number; else nothing.
+    const std::optional<double>& number() const { return number_; }
+
+private:
+    const JsonValue* value_;
+    std::optional<double> number_;
+    std::string spelled_; // the text of a value that holds none as such
+};
 
 /// A member's initial text in the edit dialog, with its defaults for absent members:
 /// designation "", unite "U", quantite "1.0", prix_unit "0.0".

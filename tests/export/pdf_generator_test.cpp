@@ -1,3 +1,5 @@
+#include "export/document.h"
+#include "export/excel_generator.h"
 #include "export/export_error.h"
 #include "export/pdf_generator.h"
 #include "export/workbook_name.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -468,6 +471,87 @@ TEST(PdfBordereau, RefusesNonFiniteAmountsAndLeavesNoFile) {
     }
 }
 
+// Words of `count` characters or more, from "début" to "fin", so that every one of them can be
+// found in the PDF's text.
+std::string long_words(std::size_t count) {
+    std::string text = "début";
+    for (int k = 0; text.size() < count; ++k) {
+        text += " dev" + std::to_string(k);
+    }
+    return text + " fin";
+}
+
+// The workbook's cell and number format limits are its own: the PDF prints what exceeds them.
+TEST(PdfBordereau, PrintsTextsBeyondTheWorkbooksLimitsThatTheWorkbookRefuses) {
+    const struct {
+        const char* name;
+        std::string designation;
+        std::string currency;
+        std::string workbook_message;
+    } cases[] = {
+        {"designation of 40,000 characters", long_words(40000), "MAD",
+         "Ligne 1, désignation : le texte a plus de 32 767 caractères, la limite d'une cellule, "
+         "impossible de l'écrire dans le classeur."},
+        {"currency of 200 characters", "Enduit", long_words(200),
+         "Devise : le texte est trop long pour le format des montants, impossible de l'écrire "
+         "dans le classeur."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.currency = c.currency;
+        project.rows.push_back(price_row(c.designation, "U", 2, 10));
+        const Rendered rendered = render(project, false);
+        std::string all;
+        for (const std::string& page : rendered.pages) {
+            all += page;
+        }
+        EXPECT_TRUE(holds_in_order(all, c.designation));
+        EXPECT_TRUE(holds_in_order(all, c.currency));
+
+        test::TempDir folder;
+        try {
+            generate_bordereau(folder / "bordereau.xlsx", project);
+            ADD_FAILURE() << "no ExportError";
+        } catch (const ExportError& error) {
+            EXPECT_EQ(std::string(error.what()), c.workbook_message);
+        }
+        EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
+// What no document can hold, the PDF refuses as the workbook does, naming itself.
+TEST(PdfBordereau, RefusesWhatNoDocumentHoldsNamingThePdf) {
+    const struct {
+        const char* name;
+        std::string designation;
+        double quantity;
+        std::string message;
+    } cases[] = {
+        {"invalid UTF-8", "b\xC3(ton", 1,
+         "Ligne 1, désignation : le texte n'est pas en UTF-8 valide, impossible de l'écrire "
+         "dans le PDF."},
+        {"lone surrogate", "\xED\xA0\x80", 1,
+         "Ligne 1, désignation : le texte contient une moitié de caractère UTF-16 isolée, "
+         "impossible de l'écrire dans le PDF."},
+        {"infinite quantity", "ligne", std::numeric_limits<double>::infinity(),
+         "Ligne 1 : quantité non finie (inf), impossible de l'écrire dans le PDF."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.rows.push_back(price_row(c.designation, "U", c.quantity, 1));
+        test::TempDir folder;
+        try {
+            generate_bordereau_pdf(folder / "sortie.pdf", project);
+            ADD_FAILURE() << "no ExportError";
+        } catch (const ExportError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
 TEST(PdfBordereau, AFileThatCannotBeWrittenIsReportedInFrench) {
     test::TempDir folder;
     for (const std::filesystem::path& path :
@@ -497,6 +581,26 @@ TEST(PdfName, FollowsTheWorkbookNameRule) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(proposed_pdf_name(c.project_name), c.expected);
+    }
+}
+
+TEST(DocumentFormat, ChosenByTheFileNameAndNamedAfterTheProject) {
+    const struct {
+        std::string path;
+        DocumentFormat format;
+    } cases[] = {
+        {"sortie.pdf", DocumentFormat::Pdf},           {"SORTIE.PDF", DocumentFormat::Pdf},
+        {"sortie.xlsx", DocumentFormat::Workbook},     {"pdf", DocumentFormat::Workbook},
+        {"sortie.pdf.xlsx", DocumentFormat::Workbook},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(format_of_file(c.path), c.format);
+    }
+    for (const DocumentFormat format : {DocumentFormat::Workbook, DocumentFormat::Pdf}) {
+        const std::string name = proposed_document_name(format, "Villa R+1");
+        EXPECT_EQ(name, "bordereau_Villa_R+1." + std::string(document_extension(format)));
+        EXPECT_EQ(format_of_file(name), format);
     }
 }
 

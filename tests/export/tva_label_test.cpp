@@ -1,4 +1,4 @@
-#include "export/excel_generator.h"
+#include "export/bordereau_look.h"
 
 #include <gtest/gtest.h>
 

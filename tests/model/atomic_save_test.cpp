@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,6 +244,27 @@ TEST(AtomicFile, WriteFileAtomicallyWritesBytesAsGiven) {
     write_file_atomically(dir / "f.bin", "");
     EXPECT_EQ("", read_file(dir / "f.bin"));
     EXPECT_EQ(std::vector<std::string>{"f.bin"}, dir.entries());
+}
+
+TEST(AtomicFile, WriteAllWritesEveryByteOrGivesTheReason) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // Less than a pipe holds, so that nothing needs to read while it is written.
+    const std::string bytes = "début" + std::string(5000, 'x') + "fin";
+    EXPECT_EQ(write_all(ends[1], bytes), 0);
+    ::close(ends[1]);
+    std::string read_back(bytes.size() + 1, '\0');
+    std::size_t got = 0;
+    for (ssize_t n; (n = ::read(ends[0], read_back.data() + got, read_back.size() - got)) > 0;) {
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(ends[0]);
+    EXPECT_EQ(read_back.substr(0, got), bytes);
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(write_all(full, "x"), ENOSPC);
+    ::close(full);
 }
 
 TEST(AtomicFile, FrenchReasons) {

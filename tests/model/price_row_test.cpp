@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,39 @@ TEST(PriceRow, TableAndEditDefaults) {
         EXPECT_EQ(c.present, table_text(full, c.member));
         EXPECT_EQ(c.present, edit_text(full, c.member));
     }
+}
+
+TEST(PriceRow, ShownMemberIsOneRuleForTableWorkbookAndPdf) {
+    const struct {
+        std::string name;
+        JsonValue value;
+        bool blank;
+        std::string text;
+        std::optional<double> number;
+    } cases[] = {
+        {"text as typed", " m\u00b2 ", false, " m\u00b2 ", std::nullopt},
+        {"text spelling a number stays a text", "12", false, "12", std::nullopt},
+        {"whole number", WholeNumber{"42"}, false, "42", 42.0},
+        {"whole number beyond any double", WholeNumber{"1" + std::string(400, '0')}, false,
+         "1" + std::string(400, '0'), std::nullopt},
+        {"double", 2.5, false, "2.5", 2.5},
+        {"true", true, false, "true", std::nullopt},
+        {"false", false, false, "false", std::nullopt},
+        {"null", nullptr, true, "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonValue held = row({{"designation", c.value}});
+        const ShownMember shown(held, kDesignation);
+        EXPECT_EQ(shown.blank(), c.blank);
+        EXPECT_EQ(shown.text(), c.text);
+        EXPECT_EQ(shown.number(), c.number);
+    }
+    const JsonValue empty = row({});
+    const ShownMember absent(empty, kUnite);
+    EXPECT_TRUE(absent.blank());
+    EXPECT_EQ(absent.text(), "");
+    EXPECT_FALSE(absent.number());
 }
 
 TEST(PriceRow, ValidRowsPass) {
