@@ -16,13 +16,34 @@ namespace bordereau {
 
 namespace {
 
-// Splits spreadsheet text into records of cells. A cell opening with a quote runs to its
-// closing quote, line breaks and tabs included, and a doubled quote inside is one quote.
+bool ends_cell(const QString& text, qsizetype at) {
+    return at >= text.size() || text.at(at) == QLatin1Char('\t') ||
+           text.at(at) == QLatin1Char('\r') || text.at(at) == QLatin1Char('\n');
+}
+
+// The quote that closes a cell opened by the quote at `open`, or -1. Spreadsheets quote a cell
+// whole, so its closing quote is followed by a tab, a line break or the end; a lone quote seen
+// first anywhere else means the opening one was an ordinary character, and so does none at all:
+// taken as an opening, it would carry every following line into one cell.
+qsizetype closing_quote(const QString& text, qsizetype open) {
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('"'))
+            continue;
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+            ++i;
+            continue;
+        }
+        return ends_cell(text, i + 1) ? i : -1;
+    }
+    return -1;
+}
+
+// Splits spreadsheet text into records of cells. A quoted cell runs to its closing quote, line
+// breaks and tabs included, and a doubled quote inside is one quote.
 QList<QStringList> split_records(const QString& text) {
     QList<QStringList> records;
     QStringList cells;
     QString cell;
-    bool quoted = false;
     bool cell_started = false;
     const auto end_cell = [&] {
         cells << cell;
@@ -36,20 +57,19 @@ QList<QStringList> split_records(const QString& text) {
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                    cell += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                cell += c;
-            }
-        } else if (c == QLatin1Char('"') && !cell_started) {
-            quoted = true;
+        if (c == QLatin1Char('"') && !cell_started) {
             cell_started = true;
+            const qsizetype close = closing_quote(text, i);
+            if (close < 0) {
+                cell += c;
+                continue;
+            }
+            for (qsizetype k = i + 1; k < close; ++k) {
+                cell += text.at(k);
+                if (text.at(k) == QLatin1Char('"'))
+                    ++k;
+            }
+            i = close;
         } else if (c == QLatin1Char('\t')) {
             end_cell();
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
@@ -72,67 +92,94 @@ bool is_group_space(QChar c) {
     return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F);
 }
 
+// A currency word or sign after the amount (MAD, €, F CFA): letters and currency signs, words
+// apart by blanks. A per cent sign or anything else after the digits is no currency.
+bool is_currency_word(const QString& tail) {
+    for (const QChar c : tail) {
+        if (!c.isLetter() && c.category() != QChar::Symbol_Currency && !is_group_space(c))
+            return false;
+    }
+    return true;
+}
+
+// Whether the digits before the decimal mark are grouped as people write thousands: one to
+// three digits, then groups of exactly three, each group mark alone between two digits.
+// `1,2,3` or `12 3` is no grouped number, and reading it as 123 would change the amount.
+bool well_grouped(const QString& whole, QChar group) {
+    qsizetype digits = 0;
+    bool grouped = false;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const QChar c = whole.at(i);
+        if (c == group || is_group_space(c)) {
+            if (digits == 0 || digits > 3 || (grouped && digits != 3))
+                return false;
+            grouped = true;
+            digits = 0;
+        } else if (c.isDigit()) {
+            ++digits;
+        } else if (i > 0 || (c != QLatin1Char('-') && c != QLatin1Char('+'))) {
+            return false;
+        }
+    }
+    return !grouped || digits == 3;
+}
+
 // A quantity or price as people paste it: 12,5 · 1 234,50 · 1,234.50 · 1234.5 · 12 €.
 std::optional<double> pasted_number(const QString& cell) {
     QString text = cell.trimmed();
-    // A trailing currency word or sign (MAD, €, DH…) goes with everything after the last digit.
     qsizetype last_digit = text.size() - 1;
     while (last_digit >= 0 && !text.at(last_digit).isDigit())
         --last_digit;
-    if (last_digit < 0)
+    if (last_digit < 0 || !is_currency_word(text.mid(last_digit + 1)))
         return std::nullopt;
-    const QString tail = text.mid(last_digit + 1).trimmed();
-    for (const QChar c : tail) {
-        if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-') ||
-            c == QLatin1Char('+'))
-            return std::nullopt;
-    }
     text.truncate(last_digit + 1);
-
-    std::string plain;
-    plain.reserve(static_cast<std::size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (is_group_space(c)) {
-            // Only between digits: "1 234" is one number, "1 2,3 4" is not read as a group.
-            if (i == 0 || !text.at(i - 1).isDigit() || i + 1 >= text.size() ||
-                !text.at(i + 1).isDigit())
-                return std::nullopt;
-            continue;
-        }
-        if (c.unicode() > 0x7f)
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f && !is_group_space(c))
             return std::nullopt;
-        plain += static_cast<char>(c.unicode());
     }
-    const auto last_comma = plain.rfind(',');
-    const auto last_point = plain.rfind('.');
-    const bool has_comma = last_comma != std::string::npos;
-    const bool has_point = last_point != std::string::npos;
-    char decimal = '.';
-    char group = ',';
+
+    const qsizetype last_comma = text.lastIndexOf(QLatin1Char(','));
+    const qsizetype last_point = text.lastIndexOf(QLatin1Char('.'));
+    const bool has_comma = last_comma >= 0;
+    const bool has_point = last_point >= 0;
+    QChar decimal = QLatin1Char('.');
+    QChar group = QLatin1Char(',');
     if (has_comma && (!has_point || last_comma > last_point)) {
         // With a point before it, the comma ends the number (1.234,50); alone, one comma is the
         // French decimal comma and several are English groups.
-        const bool several = plain.find(',') != last_comma;
+        const bool several = text.indexOf(QLatin1Char(',')) != last_comma;
         if (has_point || !several) {
-            decimal = ',';
-            group = '.';
+            decimal = QLatin1Char(',');
+            group = QLatin1Char('.');
         }
     }
-    std::string number;
-    number.reserve(plain.size());
-    for (const char c : plain) {
-        if (c == group)
-            continue;
-        number += c == decimal ? '.' : c;
+    const qsizetype decimal_at = text.indexOf(decimal);
+    if (decimal_at >= 0 && text.indexOf(decimal, decimal_at + 1) >= 0)
+        return std::nullopt;
+    const QString whole = decimal_at < 0 ? text : text.left(decimal_at);
+    const QString fraction = decimal_at < 0 ? QString() : text.mid(decimal_at + 1);
+    if (!well_grouped(whole, group))
+        return std::nullopt;
+    for (const QChar c : fraction) {
+        if (!c.isDigit())
+            return std::nullopt;
     }
-    if (!number.empty() && number.front() == '+')
-        number.erase(0, 1);
+
+    std::string number;
+    number.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : whole) {
+        if (c != group && !is_group_space(c) && c != QLatin1Char('+'))
+            number += static_cast<char>(c.unicode());
+    }
+    if (decimal_at >= 0)
+        number += '.';
+    for (const QChar c : fraction)
+        number += static_cast<char>(c.unicode());
     double value = 0.0;
     const char* first = number.data();
     const char* last = number.data() + number.size();
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (number.empty() || error != std::errc() || end != last)
+    if (error != std::errc() || end != last)
         return std::nullopt;
     return value;
 }
@@ -170,10 +217,13 @@ std::variant<RowList, PasteRefusal> read_pasted_rows(const QString& text) {
 }
 
 QString refusal_message(const PasteRefusal& refusal) {
+    // The message box would end the text at a NUL and show a cell that looks like a number.
+    QString value = shown_text(refusal.value);
+    value.replace(QChar(u'\0'), QStringLiteral("\\x00"));
     return QStringLiteral("Ligne %1, colonne %2 : « %3 » n'est pas un nombre. Rien n'a été collé.")
         .arg(refusal.line)
         .arg(refusal.column)
-        .arg(shown_text(refusal.value));
+        .arg(value);
 }
 
 QString copied_rows_text(const RowList& rows) {

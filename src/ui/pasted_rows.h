@@ -18,13 +18,15 @@ struct PasteRefusal {
 };
 
 /// Rows from text copied out of a spreadsheet (tab-separated, quoted cells may hold line
-/// breaks and doubled quotes) or from plain lines. Columns: designation, unit, quantity, unit
-/// price, further ones ignored; a missing member takes a new row's value. Quantity and price
-/// read in French or English form, with a trailing currency word ignored. Blank lines are
-/// skipped. The first cell that is not a number refuses the whole text.
+/// breaks and doubled quotes) or from plain lines. A quote that is never closed at the end of a
+/// cell is an ordinary character, so lines are never merged by it. Columns: designation, unit,
+/// quantity, unit price, further ones ignored; a missing member takes a new row's value.
+/// Quantity and price read in French or English form, thousands grouped by three digits only,
+/// with a trailing currency word ignored. Blank lines are skipped. The first cell that is not a
+/// number refuses the whole text.
 std::variant<RowList, PasteRefusal> read_pasted_rows(const QString& text);
 
-/// The French sentence for an "Erreur" box that names the refused cell.
+/// The French sentence for an "Erreur" box that names the refused cell, a NUL in it as \x00.
 QString refusal_message(const PasteRefusal& refusal);
 
 /// The rows as tab-separated lines (designation, unit, quantity, unit price), cells with a tab,

@@ -17,6 +17,7 @@ import io
 import json
 import math
 import os
+import shutil
 import socket
 import stat
 import subprocess
@@ -495,6 +496,29 @@ def check_target(cli, command, example, expected, row):
                      if as_nobody else "written into instead of replaced")
 
 
+def copies_for_nobody(folder, cli, example):
+    """The program and the example copied into `folder`, opened to every user: the clone may
+    sit in a folder only its owner can enter, where nobody could not run the program. None,
+    after saying SKIP, when nobody cannot run the copy either."""
+    os.chmod(folder, 0o755)
+    copies = (os.path.join(folder, os.path.basename(cli)), os.path.join(folder, "example.json"))
+    shutil.copy(cli, copies[0])
+    shutil.copy(example, copies[1])
+    for path in copies:
+        os.chmod(path, 0o755)
+    try:
+        reached = subprocess.run([copies[0], "--version"], stdin=subprocess.DEVNULL,
+                                 capture_output=True, timeout=60, user=NOBODY,
+                                 group=NOBODY).returncode == 0
+    except OSError:
+        reached = False
+    if not reached:
+        print(f"SKIP writes as nobody: nobody cannot run {copies[0]} (a folder above it is "
+              "closed to other users)")
+        return None
+    return copies
+
+
 def check_targets(cli):
     example = os.path.join(FIXTURES, "example.json")
     with tempfile.TemporaryDirectory() as folder:
@@ -505,12 +529,20 @@ def check_targets(cli):
         with open(plain, "rb") as f:
             workbook = f.read()
     expected = {"normaliser": expected_normalised(example), "exporter": workbook}
-    for row in TARGETS:
-        if row[4] and os.geteuid() != 0:
-            print(f"SKIP {row[0]}: only root can make this target")
-            continue
-        for command in ("normaliser", "exporter"):
-            check_target(cli, command, example, expected[command], row)
+    with tempfile.TemporaryDirectory() as shared:
+        as_nobody = None
+        for row in TARGETS:
+            if row[4] and os.geteuid() != 0:
+                print(f"SKIP {row[0]}: only root can make this target")
+                continue
+            program, project = cli, example
+            if row[5]:
+                as_nobody = as_nobody or copies_for_nobody(shared, cli, example)
+                if as_nobody is None:
+                    continue
+                program, project = as_nobody
+            for command in ("normaliser", "exporter"):
+                check_target(program, command, project, expected[command], row)
 
 
 # Arguments, exit code, and what the output stream must be (exit 0) or what the error stream

@@ -1,5 +1,6 @@
 #include "export/excel_generator.h"
 #include "export/export_error.h"
+#include "repeated_text.h"
 #include "temp_dir.h"
 #include "test_files.h"
 #include "json/json_reader.h"
@@ -12,6 +13,8 @@
 namespace bordereau {
 namespace {
 
+using test::repeated;
+
 constexpr const char* kOldContent = "ancien contenu";
 
 JsonArray rows_of(const char* json) {
@@ -21,14 +24,6 @@ JsonArray rows_of(const char* json) {
 JsonArray one_row_with_designation(std::string designation) {
     return JsonArray{
         JsonObject{{"designation", std::move(designation)}, {"quantite", 1.0}, {"prix_unit", 1.0}}};
-}
-
-std::string repeated(const std::string& piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
 }
 
 enum class Target { ExistingFile, MissingFolder, Folder };

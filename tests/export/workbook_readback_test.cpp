@@ -1,5 +1,6 @@
 #include "export/excel_generator.h"
 #include "model/totals.h"
+#include "repeated_text.h"
 #include "shell_command.h"
 #include "temp_dir.h"
 #include "test_files.h"
@@ -15,6 +16,8 @@
 
 namespace bordereau {
 namespace {
+
+using test::repeated;
 
 // Rows of every kind a project file can hold: texts (one beginning with "=", one with
 // blanks, control characters, a NUL and an emoji, one spelling the file's own _xHHHH_
@@ -46,14 +49,6 @@ constexpr const char* kTwoRows = R"([
 const std::string kUnusualNumbersRows = R"([{"designation": 1)" + std::string(400, '0') +
                                         R"(, "unite": NaN, "quantite": 1, "prix_unit": 1},
   {"designation": -Infinity, "unite": 3, "quantite": 1, "prix_unit": 2}])";
-
-std::string repeated(const std::string& piece, std::size_t times) {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
 
 // Texts of the most characters a cell shows, longer in the file once escaped: spelled
 // escapes, NULs and control characters, and a footer made long by its date.

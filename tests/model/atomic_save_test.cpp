@@ -1,3 +1,4 @@
+#include "as_nobody.h"
 #include "model/atomic_file.h"
 #include "model/price_row.h"
 #include "model/project.h"
@@ -12,8 +13,6 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -129,24 +128,8 @@ TEST(AtomicSave, WriteFailingHalfWayKeepsTheOldFile) {
 // may run as root, whom permissions do not bind). True when the save was refused with a
 // message naming the path.
 bool refused_to_ordinary_user(const std::filesystem::path& path, const Project& project) {
-    const pid_t child = fork();
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-            _exit(3);
-        }
-        try {
-            save_project(path, project);
-            _exit(1);
-        } catch (const ProjectError& error) {
-            _exit(std::string(error.what()).find(path.string()) != std::string::npos ? 0 : 2);
-        } catch (...) {
-            _exit(2);
-        }
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    const test::NobodyRun run = test::run_as_nobody([&] { save_project(path, project); });
+    return run.ran && run.error.find(path.string()) != std::string::npos;
 }
 
 TEST(AtomicSave, ReadOnlyFolderKeepsTheOldFile) {

@@ -1,3 +1,4 @@
+#include "as_nobody.h"
 #include "model/atomic_file.h"
 #include "project_errors.h"
 #include "temp_dir.h"
@@ -187,43 +188,6 @@ const HostileTarget kHostileTargets[] = {
     {"OwnerThatCannotBeKept", make_file_of_root, "cible.json", nullptr, true, true},
 };
 
-// Writes `content` to `path` as nobody in a child process; returns the message of the error,
-// "" on success.
-std::string write_as_nobody(const fs::path& path, const std::string& content, Temporary kind) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) {
-        return "pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe_fds[0]);
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            _exit(3);
-        }
-        try {
-            write_file_atomically(path, content, kind);
-            _exit(0);
-        } catch (const ProjectError& error) {
-            const std::string message = error.what();
-            (void)!::write(pipe_fds[1], message.data(), message.size());
-            _exit(1);
-        }
-    }
-    ::close(pipe_fds[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-        message.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        (WEXITSTATUS(status) != 0 && message.empty())) {
-        return "the child failed";
-    }
-    return message;
-}
-
 // Sets TMPDIR, where FIFOs and devices get their temporary, for the scope of a test.
 class TempFolderSetting {
 public:
@@ -279,7 +243,9 @@ TEST_P(HostileTargets, WrittenAsAnOrdinaryWriteWouldOrRefused) {
     {
         TempFolderSetting staging(aside);
         if (row.as_ordinary_user) {
-            message = write_as_nobody(path, content, kind);
+            const test::NobodyRun run =
+                test::run_as_nobody([&] { write_file_atomically(path, content, kind); });
+            message = run.ran ? run.error : "the child failed";
         } else if (row.refusal) {
             message = project_error_message([&] { write_file_atomically(path, content, kind); });
         } else {

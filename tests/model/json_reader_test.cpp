@@ -1,3 +1,4 @@
+#include "json_values.h"
 #include "model/project_file.h"
 #include "project_errors.h"
 #include "temp_dir.h"
@@ -21,18 +22,11 @@
 namespace bordereau {
 namespace {
 
+using test::keys;
 using test::printable;
 using test::project_error_message;
 
 const std::filesystem::path kBroken = std::filesystem::path(BORDEREAU_TEST_DATA) / "broken";
-
-std::vector<std::string> keys(const JsonValue& value) {
-    std::vector<std::string> names;
-    for (const auto& member : value.as_object()) {
-        names.push_back(member.key);
-    }
-    return names;
-}
 
 // The line and column a reader message gives, or {0, 0} when it gives none.
 std::pair<int, int> position(const std::string& message) {

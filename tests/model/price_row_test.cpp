@@ -1,3 +1,4 @@
+#include "json_values.h"
 #include "model/price_row.h"
 #include "project_errors.h"
 #include "json/errors.h"
@@ -15,19 +16,9 @@
 namespace bordereau {
 namespace {
 
+using test::keys;
 using test::project_error_message;
-
-JsonValue row(JsonObject members) {
-    return JsonValue(std::move(members));
-}
-
-std::vector<std::string> keys(const JsonValue& value) {
-    std::vector<std::string> names;
-    for (const auto& member : value.as_object()) {
-        names.push_back(member.key);
-    }
-    return names;
-}
+using test::row;
 
 TEST(PriceRow, NewRow) {
     const JsonValue fresh = new_row();

@@ -1,3 +1,4 @@
+#include "json_values.h"
 #include "model/number.h"
 #include "model/price_row.h"
 #include "model/totals.h"
@@ -13,11 +14,9 @@
 namespace bordereau {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::row;
 
-JsonValue row(JsonObject members) {
-    return JsonValue(std::move(members));
-}
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(Totals, RowQuantityAndPrice) {
     const struct {

@@ -39,6 +39,8 @@ private slots:
     void reads();
     void refuses_data();
     void refuses();
+    void reads_or_refuses_data();
+    void reads_or_refuses();
     void copied_text_reads_back();
 };
 
@@ -113,6 +115,70 @@ void PastedRowsTest::refuses() {
     const QString message = bordereau::refusal_message(refusal);
     QVERIFY(message.contains(QStringLiteral("Ligne %1, colonne %2").arg(line).arg(column)));
     QVERIFY(message.contains(value));
+}
+
+// Texts whose lines must stay apart and whose numbers must be read as written or refused:
+// the rows expected, or the whole message when `message` is not empty.
+void PastedRowsTest::reads_or_refuses_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<RowList>("rows");
+    QTest::addColumn<QString>("message");
+
+    const auto rows = [](const char* name, const QString& text, const QList<PastedRow>& list) {
+        QTest::newRow(name) << text << rows_of(list) << QString();
+    };
+    const auto refused = [](const char* name, const QString& text, int line, int column,
+                            const QString& shown) {
+        QTest::newRow(name) << text << RowList()
+                            << QStringLiteral("Ligne %1, colonne %2 : « %3 » n'est pas un "
+                                              "nombre. Rien n'a été collé.")
+                                   .arg(line)
+                                   .arg(column)
+                                   .arg(shown);
+    };
+    rows("unclosed quote is a character",
+         QStringLiteral("\"Béton 25 cm\tm³\t2\t100\nA\tU\t1\t1\nB\tU\t3\t4"),
+         {{"\"Béton 25 cm", "m³", 2.0, 100.0}, {"A", "U", 1.0, 1.0}, {"B", "U", 3.0, 4.0}});
+    rows("unclosed quote before a quoted cell", "\"Mur\tU\t1\t2\n\"Porte\"\tU\t3\t4",
+         {{"\"Mur", "U", 1.0, 2.0}, {"Porte", "U", 3.0, 4.0}});
+    rows("quote closed inside a cell is a character", "\"5\" pouces\tU\t1\t1\nB",
+         {{"\"5\" pouces", "U", 1.0, 1.0}, {"B", "U", 1.0, 0.0}});
+    refused("unclosed quote keeps the line count", "\"A\tU\t1\t1\nB\tU\tdeux\t1", 2, 3, "deux");
+    rows("good groupings",
+         QStringLiteral("A\tU\t1\t1 234,50\nB\tU\t1\t1,234.50\nC\tU\t12 345 678\t1\n"
+                        "D\tU\t-1\u00a0000\t1.234.567,5\nE\tU\t1,234,567\t999 000 €"),
+         {{"A", "U", 1.0, 1234.5},
+          {"B", "U", 1.0, 1234.5},
+          {"C", "U", 12345678.0, 1.0},
+          {"D", "U", -1000.0, 1234567.5},
+          {"E", "U", 1234567.0, 999000.0}});
+    refused("commas between single digits", "A\tU\t1\t1,2,3", 1, 4, "1,2,3");
+    refused("blank before a short group", "A\tU\t12 3\t1", 1, 3, "12 3");
+    refused("per cent sign", "A\tU\t1\t15 %", 1, 4, "15 %");
+    refused("first group over three digits", "A\tU\t1\t1234 567", 1, 4, "1234 567");
+    refused("group of four", "A\tU\t1\t1 2345,5", 1, 4, "1 2345,5");
+    refused("points between short groups", "A\tU\t1\t1.23,5", 1, 4, "1.23,5");
+    refused("blank in the decimals", "A\tU\t1\t1,234 5", 1, 4, "1,234 5");
+    refused("NUL inside a number",
+            QStringLiteral("A\tU\t3") + QChar(u'\0') + QStringLiteral("4\t1"), 1, 3,
+            QStringLiteral("3\\x004"));
+    refused("NUL after a number", QStringLiteral("A\tU\t1\t3") + QChar(u'\0'), 1, 4,
+            QStringLiteral("3\\x00"));
+}
+
+void PastedRowsTest::reads_or_refuses() {
+    QFETCH(QString, text);
+    QFETCH(RowList, rows);
+    QFETCH(QString, message);
+
+    const auto pasted = read_pasted_rows(text);
+    if (!message.isEmpty()) {
+        QVERIFY(std::holds_alternative<PasteRefusal>(pasted));
+        QCOMPARE(bordereau::refusal_message(std::get<PasteRefusal>(pasted)), message);
+        return;
+    }
+    QVERIFY(std::holds_alternative<RowList>(pasted));
+    QVERIFY(std::get<RowList>(pasted) == rows);
 }
 
 void PastedRowsTest::copied_text_reads_back() {
