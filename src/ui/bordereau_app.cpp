@@ -1,8 +1,6 @@
 #include "ui/bordereau_app.h"
 
-#include "export/excel_generator.h"
-#include "export/pdf_generator.h"
-#include "export/workbook_name.h"
+#include "export/document.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "ui/dialogs.h"
@@ -11,6 +9,7 @@
 #include "ui/padding.h"
 #include "ui/pasted_rows.h"
 #include "ui/price_table_model.h"
+#include "ui/price_table_view.h"
 #include "ui/project_document.h"
 #include "ui/project_panel.h"
 #include "ui/section_spans.h"
@@ -56,43 +55,16 @@ namespace {
 constexpr QSize kRequestedSize{1100, 720};
 constexpr QSize kMinimumSize{900, 900};
 constexpr int kHeaderHeight = 60;
-constexpr int kRowHeight = 28;
-constexpr int kMinimumColumnWidth = 40;
 
 const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
                                         {QStringLiteral("Tous"), QStringLiteral("*.*")}};
 const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
 const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
 const QString kTitle = QStringLiteral("Bordereau des Prix");
-const QString kEditText = QStringLiteral("Modifier la ligne");
 
 // The object names of the option boxes, in the order of kOptionFields.
 constexpr const char* kOptionBoxNames[] = {"arrete_box", "rounding_box"};
 static_assert(std::size(kOptionBoxNames) == std::size(kOptionFields));
-
-// A cell cut short by its column shows its whole text, as the table shows texts, in a tooltip.
-class CutCellTips : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-        if (event == nullptr || event->type() != QEvent::ToolTip) {
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        }
-        const QString text = index.data(Qt::ToolTipRole).toString();
-        const int room = option.rect.width() - 8;
-        if (text.isEmpty() || option.fontMetrics.horizontalAdvance(text) <= room) {
-            QToolTip::hideText();
-            return true;
-        }
-        // Escaped into a paragraph that keeps blanks, so the text shows as it is, never as markup.
-        const QString plain = QStringLiteral("<p style='white-space:pre-wrap'>") +
-                              text.toHtmlEscaped() + QStringLiteral("</p>");
-        QToolTip::showText(event->globalPos(), plain, view->viewport(), option.rect);
-        return true;
-    }
-};
 
 // A project option in the title band; reachable with Tab and toggled with Space.
 QCheckBox* make_option_box(const QString& text, const QString& name, QWidget* parent) {
@@ -103,46 +75,26 @@ QCheckBox* make_option_box(const QString& text, const QString& name, QWidget* pa
     return box;
 }
 
-std::string text_of(const Project& header, std::string_view key) {
-    for (const HeaderField& field : kHeaderFields) {
-        if (field.key == key) {
-            return header.*field.text;
-        }
-    }
-    return {};
-}
+// What tells one generated document from the other in the window's dialogs.
+struct DocumentTexts {
+    QString dialog_title;
+    QString filter_name;
+    QString write_failure; // with %1 for the path
+    QString open_failure;
+};
 
-// The runs of neighbouring positions, as (first, last) pairs.
-std::vector<std::pair<std::size_t, std::size_t>> runs_of(const Positions& rows) {
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    for (const std::size_t row : rows) {
-        if (!runs.empty() && runs.back().second + 1 == row) {
-            runs.back().second = row;
-        } else {
-            runs.emplace_back(row, row);
-        }
+DocumentTexts texts_of(DocumentFormat format) {
+    switch (format) {
+    case DocumentFormat::Workbook:
+        return {QStringLiteral("Enregistrer le fichier Excel"), QStringLiteral("Excel"),
+                QStringLiteral("Le classeur « %1 » n'a pas pu être généré."),
+                QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.")};
+    case DocumentFormat::Pdf:
+        break;
     }
-    return runs;
-}
-
-// The section row `compact` at the level `kind`, with the title `title` when one is given; its
-// other members stay as they were, in their order.
-JsonValue section_row(std::string_view compact, std::optional<std::string> title, RowKind kind) {
-    JsonValue row = parse_json(compact);
-    JsonObject& members = row.as_object();
-    bool titled = false;
-    for (JsonMember& member : members) {
-        if (member.key == kSection) {
-            member.value = section_level(kind);
-        } else if (member.key == kDesignation && title) {
-            member.value = std::move(*title);
-            titled = true;
-        }
-    }
-    if (title && !titled) {
-        members.insert(members.begin(), {std::string(kDesignation), std::move(*title)});
-    }
-    return row;
+    return {QStringLiteral("Enregistrer le fichier PDF"), QStringLiteral("PDF"),
+            QStringLiteral("Le PDF « %1 » n'a pas pu être généré."),
+            QStringLiteral("Le fichier PDF a été généré mais n'a pas pu être ouvert.")};
 }
 
 } // namespace
@@ -248,66 +200,9 @@ void BordereauApp::_build_table_panel(QFrame* area) {
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-
     layout->addLayout(
         padded(make_label(QStringLiteral("Détail des Prix"), FONT_HEADER, TEXT, area), 0, 0, 0, 6));
-
-    tree_ = new QTableView(area);
-    tree_->setObjectName(QStringLiteral("tree"));
-    tree_->setModel(model_);
-    follow_section_spans(*tree_, *model_);
-    tree_->setFont(theme_font(FONT_BODY));
-    tree_->setFrameShape(QFrame::NoFrame);
-    tree_->setShowGrid(false);
-    tree_->setWordWrap(false);
-    tree_->setAlternatingRowColors(true);
-    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the table instead of walking its cells.
-    tree_->setTabKeyNavigation(false);
-    tree_->setItemDelegate(new CutCellTips(tree_));
-    tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    tree_->setStyleSheet(
-        QStringLiteral("QTableView { background: %1; alternate-background-color: %2; color: %3; "
-                       "border: 0px; outline: 0; selection-background-color: %4; "
-                       "selection-color: %5; } "
-                       "QHeaderView { background: %6; border: none; } "
-                       "QHeaderView::section { background: %6; color: %5; border: none; "
-                       "padding: 4px; } "
-                       "QAbstractScrollArea::corner { background: %7; } "
-                       "QScrollBar { background: %8; border: none; margin: 0px; } "
-                       "QScrollBar:vertical { width: 14px; } "
-                       "QScrollBar:horizontal { height: 14px; } "
-                       "QScrollBar::handle { background: %9; border-radius: 4px; margin: 3px; } "
-                       "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %6; } "
-                       "QScrollBar::handle:vertical { min-height: 32px; } "
-                       "QScrollBar::handle:horizontal { min-width: 32px; } "
-                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; } "
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-            .arg(css(ROW_EVEN), css(ROW_ODD), css(TEXT), css(ACCENT2), css(WHITE), css(ACCENT),
-                 css(BG), css(SURFACE), css(TEXT_DIM)));
-
-    QHeaderView* rows_header = tree_->verticalHeader();
-    rows_header->hide();
-    rows_header->setSectionResizeMode(QHeaderView::Fixed);
-    rows_header->setMinimumSectionSize(kRowHeight);
-    rows_header->setDefaultSectionSize(kRowHeight);
-
-    QHeaderView* headings = tree_->horizontalHeader();
-    headings->setFont(theme_font(FONT_HEADER));
-    headings->setHighlightSections(false);
-    headings->setSectionsClickable(false);
-    headings->setMinimumSectionSize(kMinimumColumnWidth);
-    headings->setSectionResizeMode(QHeaderView::Interactive);
-    // The last column takes the width left over, so headings and stripes span the list.
-    headings->setStretchLastSection(true);
-    for (int column = 0; column < PriceTableModel::kColumnCount; ++column) {
-        headings->resizeSection(
-            column, PriceTableModel::column_width(static_cast<PriceTableModel::Column>(column)));
-    }
-
+    tree_ = new PriceTableView(*model_, area);
     layout->addWidget(tree_, 1);
 }
 
@@ -438,31 +333,11 @@ void BordereauApp::_update_action_states() {
 }
 
 Positions BordereauApp::selected_positions() const {
-    Positions selected;
-    for (const QItemSelectionRange& range : tree_->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            selected.push_back(static_cast<std::size_t>(row));
-        }
-    }
-    std::sort(selected.begin(), selected.end());
-    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
-    return selected;
+    return tree_->selected_positions();
 }
 
 void BordereauApp::select_positions(const Positions& selected) {
-    QItemSelection selection;
-    for (const auto& [first, last] : runs_of(selected)) {
-        selection.append(QItemSelectionRange(
-            model_->index(static_cast<int>(first), 0),
-            model_->index(static_cast<int>(last), PriceTableModel::kColumnCount - 1)));
-    }
-    QItemSelectionModel* selection_model = tree_->selectionModel();
-    selection_model->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (!selected.empty()) {
-        const QModelIndex current = model_->index(static_cast<int>(selected.back()), 0);
-        selection_model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-        tree_->scrollTo(current);
-    }
+    tree_->select_positions(selected);
 }
 
 void BordereauApp::_refresh_tree() {
@@ -557,13 +432,8 @@ void BordereauApp::_paste() {
 }
 
 EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
-    auto commit = [this](std::size_t row_index, const JsonValue& row) {
-        RowList edited;
-        edited.push_back(row);
-        if (edited.text(0) == model_->rows().text(row_index)) {
-            return;
-        }
-        document_->replace_rows(kEditText, {row_index}, std::move(edited), {row_index});
+    auto commit = [this](std::size_t row, JsonValue edited) {
+        document_->edit_row(row, std::move(edited));
     };
     auto* dialog = new EditDialog(idx, parse_json(model_->rows().text(idx)), dialogs_, guard_,
                                   std::move(commit), this);
@@ -585,9 +455,7 @@ void BordereauApp::_edit_row(std::size_t idx) {
     if (!after || (after->title == before.title && after->kind == before.kind)) {
         return;
     }
-    RowList edited;
-    edited.push_back(section_row(rows.text(idx), after->title.toStdString(), after->kind));
-    document_->replace_rows(kEditText, {idx}, std::move(edited), {idx});
+    document_->edit_section(idx, after->title.toStdString(), after->kind);
 }
 
 void BordereauApp::_back_to_table() {
@@ -626,23 +494,7 @@ void BordereauApp::_insert_section() {
 }
 
 void BordereauApp::_set_section_level(RowKind kind) {
-    const RowList& rows = model_->rows();
-    const RowKind other = kind == RowKind::Lot ? RowKind::Chapter : RowKind::Lot;
-    const Positions selected = selected_positions();
-    Positions changed;
-    RowList replacements;
-    for (const std::size_t i : selected) {
-        if (rows.kind(i) == other) {
-            changed.push_back(i);
-            replacements.push_back(section_row(rows.text(i), std::nullopt, kind));
-        }
-    }
-    if (changed.empty()) {
-        return;
-    }
-    document_->replace_rows(kind == RowKind::Lot ? QStringLiteral("Passer en lot")
-                                                 : QStringLiteral("Passer en chapitre"),
-                            std::move(changed), std::move(replacements), selected);
+    document_->set_section_level(selected_positions(), kind);
 }
 
 void BordereauApp::_select_block() {
@@ -737,45 +589,36 @@ void BordereauApp::open_project(const QString& path) {
 }
 
 void BordereauApp::_generate_excel() {
-    _generate_document(
-        {QStringLiteral("Enregistrer le fichier Excel"), QStringLiteral("Excel"),
-         QStringLiteral("*.xlsx"), QStringLiteral("xlsx"),
-         QStringLiteral("Le classeur « %1 » n'a pas pu être généré."),
-         QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.")},
-        proposed_workbook_name(text_of(document_->header(), "project_name")),
-        [this](const std::filesystem::path& path) { generate_bordereau(path, current_project()); });
+    _generate_document(DocumentFormat::Workbook);
 }
 
 void BordereauApp::_generate_pdf() {
-    _generate_document({QStringLiteral("Enregistrer le fichier PDF"), QStringLiteral("PDF"),
-                        QStringLiteral("*.pdf"), QStringLiteral("pdf"),
-                        QStringLiteral("Le PDF « %1 » n'a pas pu être généré."),
-                        QStringLiteral("Le fichier PDF a été généré mais n'a pas pu être ouvert.")},
-                       proposed_pdf_name(text_of(document_->header(), "project_name")),
-                       [this](const std::filesystem::path& path) {
-                           generate_bordereau_pdf(path, current_project());
-                       });
+    _generate_document(DocumentFormat::Pdf);
 }
 
-void BordereauApp::_generate_document(
-    const DocumentKind& kind, const std::string& initial_name,
-    const std::function<void(const std::filesystem::path&)>& write) {
+void BordereauApp::_generate_document(DocumentFormat format) {
     if (model_->rows().empty()) {
         dialogs_.warn(this, QStringLiteral("Attention"),
                       QStringLiteral("Ajoutez au moins une ligne avant de générer."));
         return;
     }
+    const DocumentTexts texts = texts_of(format);
+    const std::string_view extension = document_extension(format);
+    const QString suffix = QString::fromLatin1(extension.data(), qsizetype(extension.size()));
     const std::optional<QString> path = dialogs_.save_file_name(
-        this, kind.dialog_title,
-        {{kind.filter_name, kind.pattern}, {QStringLiteral("Tous"), QStringLiteral("*.*")}},
-        kind.extension, QString::fromStdString(initial_name));
+        this, texts.dialog_title,
+        {{texts.filter_name, QStringLiteral("*.") + suffix},
+         {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+        suffix,
+        QString::fromStdString(proposed_document_name(format, document_->header().project_name)));
     if (!path) {
         return;
     }
     // The fields as they stand now; the document's own messages name the row at fault but not
     // always the file.
-    const bool written =
-        guard_.run(this, kind.write_failure.arg(*path), [&] { write(file_path(*path)); });
+    const bool written = guard_.run(this, texts.write_failure.arg(*path), [&] {
+        generate_document(format, file_path(*path), current_project());
+    });
     if (!written) {
         return;
     }
@@ -786,7 +629,7 @@ void BordereauApp::_generate_document(
         return;
     }
     // The document is written whatever happens here, so this failure has its own sentence.
-    guard_.run(this, kind.open_failure, [this, &path] {
+    guard_.run(this, texts.open_failure, [this, &path] {
         if (!dialogs_.open_with_desktop(*path)) {
             throw DesktopError("Aucune application n'a pu ouvrir le fichier « " +
                                path->toStdString() + " ».");

@@ -10,23 +10,21 @@
 #include <QWidget>
 
 #include <cstddef>
-#include <filesystem>
-#include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 class QCheckBox;
 class QCloseEvent;
 class QFrame;
-class QTableView;
 class QUndoStack;
 
 namespace bordereau {
 
 class EditDialog;
 class PriceTableModel;
+class PriceTableView;
 class ProjectDocument;
+enum class DocumentFormat;
 
 /// The main window: the title band, the side panel, the price table and the actions on them.
 /// The project itself is its ProjectDocument's; the window shows it and turns the user's
@@ -127,17 +125,7 @@ private:
     void _back_to_table();
     // Asks for a section's title and level, then gives the keys back to the table.
     std::optional<SectionFields> _ask_section(const QString& title, const SectionFields& initial);
-    /// What tells one generated document from the other in the window's dialogs.
-    struct DocumentKind {
-        QString dialog_title;
-        QString filter_name;
-        QString pattern;
-        QString extension;
-        QString write_failure; ///< with %1 for the path
-        QString open_failure;
-    };
-    void _generate_document(const DocumentKind& kind, const std::string& initial_name,
-                            const std::function<void(const std::filesystem::path&)>& write);
+    void _generate_document(DocumentFormat format);
     void _show_options();
     void _update_title();
     void _update_action_states();
@@ -147,7 +135,7 @@ private:
     ProjectDocument* document_ = nullptr;
     PriceTableModel* model_ = nullptr;
     /// The price table ("tree").
-    QTableView* tree_ = nullptr;
+    PriceTableView* tree_ = nullptr;
     /// One box per kOptionFields entry, in the title band.
     std::vector<QCheckBox*> option_boxes_;
 };

@@ -41,18 +41,7 @@ const ColumnInfo& info(int column) {
 // they are decoded or copied, so that a long one costs no more than a short one each time the
 // view asks for it.
 QString shown_member(const JsonValue& row, std::string_view member) {
-    const JsonValue* value = row.find(member);
-    if (value == nullptr) {
-        return {};
-    }
-    switch (value->kind()) {
-    case JsonValue::Kind::Text:
-        return shown_utf8_text(value->as_text());
-    case JsonValue::Kind::Whole:
-        return shown_utf8_text(value->as_whole().digits);
-    default:
-        return shown_utf8_text(value_text(*value));
-    }
+    return shown_utf8_text(ShownMember(row, member).text());
 }
 
 QString cell_text(const JsonValue& row, std::size_t number, PriceTableModel::Column column,

@@ -1,14 +1,18 @@
 #include "ui/project_document.h"
 
+#include "model/price_row.h"
 #include "model/project_file.h"
 #include "ui/file_path.h"
 #include "ui/header_commands.h"
 #include "ui/price_table_model.h"
 #include "json/errors.h"
+#include "json/json_reader.h"
 
 #include <QUndoStack>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -25,6 +29,26 @@ void check_regular_file(const QString& path) {
         return; // the reader names a missing or unreadable file itself
     }
     throw ProjectError("« " + path.toStdString() + " » n'est pas un fichier ordinaire.");
+}
+
+// The section row `compact` at the level `kind`, with the title `title` when one is given; its
+// other members stay as they were, in their order.
+JsonValue section_row(std::string_view compact, std::optional<std::string> title, RowKind kind) {
+    JsonValue row = parse_json(compact);
+    JsonObject& members = row.as_object();
+    bool titled = false;
+    for (JsonMember& member : members) {
+        if (member.key == kSection) {
+            member.value = section_level(kind);
+        } else if (member.key == kDesignation && title) {
+            member.value = std::move(*title);
+            titled = true;
+        }
+    }
+    if (title && !titled) {
+        members.insert(members.begin(), {std::string(kDesignation), std::move(*title)});
+    }
+    return row;
 }
 
 } // namespace
@@ -149,6 +173,42 @@ void ProjectDocument::replace_rows(const QString& text, Positions positions, Row
 
 void ProjectDocument::move_rows(Positions positions, int step) {
     undo_stack_->push(new MoveRowsCommand(*model_, selector(), std::move(positions), step));
+}
+
+} // namespace bordereau
+
+namespace bordereau {
+
+void ProjectDocument::edit_row(std::size_t row, JsonValue edited) {
+    RowList replacement;
+    replacement.push_back(std::move(edited));
+    if (replacement.text(0) == model_->rows().text(row)) {
+        return;
+    }
+    replace_rows(QStringLiteral("Modifier la ligne"), {row}, std::move(replacement), {row});
+}
+
+void ProjectDocument::edit_section(std::size_t row, std::string title, RowKind kind) {
+    edit_row(row, section_row(model_->rows().text(row), std::move(title), kind));
+}
+
+void ProjectDocument::set_section_level(const Positions& selected, RowKind kind) {
+    const RowList& rows = model_->rows();
+    const RowKind other = kind == RowKind::Lot ? RowKind::Chapter : RowKind::Lot;
+    Positions changed;
+    RowList replacements;
+    for (const std::size_t i : selected) {
+        if (rows.kind(i) == other) {
+            changed.push_back(i);
+            replacements.push_back(section_row(rows.text(i), std::nullopt, kind));
+        }
+    }
+    if (changed.empty()) {
+        return;
+    }
+    replace_rows(kind == RowKind::Lot ? QStringLiteral("Passer en lot")
+                                      : QStringLiteral("Passer en chapitre"),
+                 std::move(changed), std::move(replacements), selected);
 }
 
 } // namespace bordereau

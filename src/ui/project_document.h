@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 class QUndoStack;
 
@@ -64,6 +65,14 @@ public:
     /// `shown`.
     void replace_rows(const QString& text, Positions positions, RowList replacements,
                       Positions shown);
+    /// Puts `edited` in place of row `row` as one step; nothing happens when it is the same.
+    void edit_row(std::size_t row, JsonValue edited);
+    /// Gives section row `row` the title `title` and the level `kind`, its other members kept.
+    void edit_section(std::size_t row, std::string title, RowKind kind);
+    /// Gives the section rows among `selected` that are of the other level the level `kind`,
+    /// their other members kept, as one step (none when there are none); undo and redo select
+    /// `selected`.
+    void set_section_level(const Positions& selected, RowKind kind);
     /// Moves the rows at `positions` one place up (`step` -1) or down (+1).
     void move_rows(Positions positions, int step);
 
