@@ -1,10 +1,8 @@
 #include "json/compact_json.h"
 
-#include "json/decimal.h"
 #include "json/json_writer.h"
 
 #include <cstring>
-#include <limits>
 
 namespace bordereau {
 
@@ -125,15 +123,7 @@ JsonValue scalar_value(std::string_view spelled) {
         return JsonValue(true);
     if (spelled == "false")
         return JsonValue(false);
-    if (spelled == "NaN")
-        return JsonValue(std::numeric_limits<double>::quiet_NaN());
-    if (spelled == "Infinity")
-        return JsonValue(std::numeric_limits<double>::infinity());
-    if (spelled == "-Infinity")
-        return JsonValue(-std::numeric_limits<double>::infinity());
-    if (spelled.find_first_of(".eE") == std::string_view::npos)
-        return JsonValue(WholeNumber{std::string(spelled)});
-    return JsonValue(detail::decimal_to_double(spelled));
+    return json_number(spelled);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "json/system_text.h"
 
 #include "json/compact_json.h"
-#include "json/decimal.h"
 #include "json/errors.h"
 #include "json/json_writer.h"
 #include "json/number_lexing_stream.h"
@@ -114,26 +113,14 @@ public:
         if (!take_lexeme || !take_lexeme(number_))
             number_.assign(text, length);
         const std::string_view lexeme(number_);
-        if (lexeme == "NaN")
-            return add(JsonValue(std::numeric_limits<double>::quiet_NaN()));
-        if (lexeme == "Infinity")
-            return add(JsonValue(std::numeric_limits<double>::infinity()));
-        if (lexeme == "-Infinity")
-            return add(JsonValue(-std::numeric_limits<double>::infinity()));
-        bool word = false;     // the reader's other spellings: Inf, -Inf, -NaN
-        bool fraction = false; // a point or an exponent: not a whole number
-        for (const char c : lexeme) {
-            word = word || c == 'N' || c == 'I';
-            fraction = fraction || c == '.' || c == 'e' || c == 'E';
-        }
-        if (word) {
+        // The reader's other spellings (Inf, -Inf, -NaN) are refused.
+        if (lexeme != "NaN" && lexeme != "Infinity" && lexeme != "-Infinity" &&
+            lexeme.find_first_of("NI") != std::string_view::npos) {
             failure = "« " + std::string(lexeme) +
                       " » n'est pas admis (seuls NaN, Infinity et -Infinity le sont)";
             return false;
         }
-        if (!fraction)
-            return add(JsonValue(WholeNumber{std::string(lexeme)}));
-        return add(JsonValue(detail::decimal_to_double(lexeme)));
+        return add(json_number(lexeme));
     }
 
     bool String(const char* text, rapidjson::SizeType length, bool) {
