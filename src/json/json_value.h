@@ -90,8 +90,7 @@ public:
     const JsonValue* find(std::string_view key) const;
 
     /// Structural equality; doubles compare as doubles (so NaN never equals NaN, and 1e400
-    /// held as read equals Infinity). A RawJson
-    /// equals the values it spells.
+    /// held as read equals Infinity). A RawJson equals the values it spells.
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 
 private:
