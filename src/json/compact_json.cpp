@@ -113,13 +113,13 @@ JsonValue scalar_value(std::string_view spelled) {
 
 void CompactJsonBuilder::clear() {
     out_.clear();
-    open_.clear();
+    depth_ = 0;
 }
 
 void CompactJsonBuilder::before_value() {
-    if (open_.empty())
+    if (depth_ == 0)
         return;
-    Open& top = open_.back();
+    Open& top = open_[depth_ - 1];
     if (top.object) {
         if (top.replacing)
             top.value_start = out_.size();
@@ -130,9 +130,9 @@ void CompactJsonBuilder::before_value() {
 }
 
 void CompactJsonBuilder::after_value() {
-    if (open_.empty())
+    if (depth_ == 0)
         return;
-    Open& top = open_.back();
+    Open& top = open_[depth_ - 1];
     if (top.object && top.replacing) {
         top.later[top.replacing - 1] = out_.substr(top.value_start);
         out_.resize(top.value_start);
@@ -165,7 +165,7 @@ void CompactJsonBuilder::string(std::string_view text) {
 }
 
 void CompactJsonBuilder::key(std::string_view text) {
-    Open& top = open_.back();
+    Open& top = open_[depth_ - 1];
     scratch_.clear();
     append_json_string(scratch_, text);
     const auto key_of = [this, &top](std::size_t m) { return member_key(top, m); };
@@ -182,25 +182,38 @@ void CompactJsonBuilder::key(std::string_view text) {
     top.keys.added(top.members.size(), key_of);
 }
 
+// Each level keeps its room from one value to the next: rows then cost no allocation.
+void CompactJsonBuilder::open(bool object) {
+    if (depth_ == open_.size())
+        open_.emplace_back();
+    Open& level = open_[depth_++];
+    level.object = object;
+    level.count = 0;
+    level.members.clear();
+    level.keys.clear();
+    level.later.clear();
+    level.replacing = 0;
+    level.value_start = 0;
+}
+
 void CompactJsonBuilder::start_object() {
     before_value();
     out_ += '{';
-    open_.emplace_back();
-    open_.back().object = true;
+    open(true);
 }
 
 void CompactJsonBuilder::start_array() {
     before_value();
     out_ += '[';
-    open_.emplace_back();
+    open(false);
 }
 
 void CompactJsonBuilder::end_container() {
-    Open& top = open_.back();
+    Open& top = open_[depth_ - 1];
     if (!top.later.empty())
         rebuild(top);
     out_ += top.object ? '}' : ']';
-    open_.pop_back();
+    --depth_;
     after_value();
 }
 

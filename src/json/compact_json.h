@@ -28,7 +28,7 @@ public:
     void end_container();
 
     /// Open arrays and objects.
-    std::size_t depth() const { return open_.size(); }
+    std::size_t depth() const { return depth_; }
     /// The value, once its last container has closed (or its scalar was given).
     const std::string& text() const { return out_; }
     void clear();
@@ -48,13 +48,15 @@ private:
         std::size_t value_start = 0;
     };
 
+    void open(bool object);
     void before_value();
     void after_value();
     void rebuild(Open& open);
     std::string_view member_key(const Open& open, std::size_t member) const;
 
     std::string out_;
-    std::vector<Open> open_;
+    std::vector<Open> open_; // the first depth_ are open
+    std::size_t depth_ = 0;
     std::string scratch_;
 };
 

@@ -259,7 +259,7 @@ public:
     /// `member` numbers the array's member, as RowVisitor says.
     RowStreamer(const RowReading& reading, const std::size_t& member)
         : reading_(reading), member_(member) {
-        fields_.reserve(reading.fields.size());
+        fields_.as_object().reserve(reading.fields.size());
     }
 
     /// Open arrays and objects within the current element.
@@ -316,7 +316,7 @@ private:
     void start(bool object) {
         if (depth_ == 0) {
             object_ = object;
-            fields_.clear();
+            fields_.as_object().clear();
             field_ = kNoField;
             nested_field_ = false;
             // Without the text, only an array element and a wanted member's value are built.
@@ -345,8 +345,8 @@ private:
             // The member's value is the one its last occurrence left in the text.
             reading_.visit(shown, decode_compact_members(text, reading_.fields), member_);
         } else {
-            reading_.visit(shown, JsonValue(std::move(fields_)), member_);
-            fields_.clear();
+            // Handed over by reference: the members keep their room for the next element.
+            reading_.visit(shown, fields_, member_);
         }
         compact_.clear();
         compacting_ = false;
@@ -362,14 +362,15 @@ private:
     // A wanted member of the current element; a repeated key keeps its first place.
     void set_field(JsonValue&& value) {
         const std::string_view key = reading_.fields[field_];
-        const std::size_t found = keys_.find(key, fields_.size(), [this](std::size_t m) {
-            return std::string_view(fields_[m].key);
+        JsonObject& fields = fields_.as_object();
+        const std::size_t found = keys_.find(key, fields.size(), [&fields](std::size_t m) {
+            return std::string_view(fields[m].key);
         });
-        if (found < fields_.size()) {
-            fields_[found].value = std::move(value);
+        if (found < fields.size()) {
+            fields[found].value = std::move(value);
             return;
         }
-        fields_.push_back(JsonMember{std::string(key), std::move(value)});
+        fields.push_back(JsonMember{std::string(key), std::move(value)});
     }
 
     const RowReading& reading_;
@@ -382,7 +383,7 @@ private:
     bool compacting_ = false;   // compact_ takes the events
     bool nested_field_ = false; // a wanted member of the text's element is an array or object
     std::size_t field_ = kNoField;
-    JsonObject fields_;
+    JsonValue fields_{JsonObject{}};
 };
 
 // The reader's handler: builds the document, and when rows are read, hands the elements of
