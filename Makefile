@@ -48,6 +48,7 @@ package: build
 
 bench: build
 	bench/compare-json.sh $(BUILD)/src/cli/bordereau-cli
+	BUILD=$(BUILD) bench/compare-commit.sh
 	BUILD=$(BUILD) bench/compare-export.sh
 	BUILD=$(BUILD) bench/export/pdf_compare.sh
 	BUILD=$(BUILD) bench/export/sections_compare.sh

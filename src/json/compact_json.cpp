@@ -1,27 +1,14 @@
 #include "json/compact_json.h"
 
-#include "json/decimal.h"
 #include "json/json_writer.h"
+#include "json/key_index.h"
+#include "json/utf8.h"
 
 #include <cstring>
-#include <limits>
 
 namespace bordereau {
 
 namespace {
-
-// Objects with more members than this get an index, so that a huge object cannot make
-// finding repeated keys quadratic.
-constexpr std::size_t kLinearKeySearchMax = 16;
-
-std::uint64_t hash_of(std::string_view text) {
-    std::uint64_t h = 0xcbf29ce484222325ULL; // FNV-1a
-    for (const char c : text) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
 
 // The end of the string that starts at `at` (its opening quote), past its closing quote.
 // Plain loops: find_first_of with a set of characters costs a search of the set per byte.
@@ -100,13 +87,7 @@ std::string unescape(std::string_view quoted) {
             break;
         case 'u': {
             // The writer escapes only control characters this way: \u00XX.
-            unsigned value = 0;
-            for (std::size_t k = stop + 2; k < stop + 6; ++k) {
-                const char h = quoted[k];
-                value =
-                    value * 16 + (h <= '9' ? unsigned(h - '0') : unsigned((h | 0x20) - 'a' + 10));
-            }
-            text += static_cast<char>(value);
+            text += static_cast<char>(detail::hex4_value(quoted, stop + 2));
             i = stop + 6;
             continue;
         }
@@ -125,28 +106,20 @@ JsonValue scalar_value(std::string_view spelled) {
         return JsonValue(true);
     if (spelled == "false")
         return JsonValue(false);
-    if (spelled == "NaN")
-        return JsonValue(std::numeric_limits<double>::quiet_NaN());
-    if (spelled == "Infinity")
-        return JsonValue(std::numeric_limits<double>::infinity());
-    if (spelled == "-Infinity")
-        return JsonValue(-std::numeric_limits<double>::infinity());
-    if (spelled.find_first_of(".eE") == std::string_view::npos)
-        return JsonValue(WholeNumber{std::string(spelled)});
-    return JsonValue(detail::decimal_to_double(spelled));
+    return json_number(spelled);
 }
 
 } // namespace
 
 void CompactJsonBuilder::clear() {
     out_.clear();
-    open_.clear();
+    depth_ = 0;
 }
 
 void CompactJsonBuilder::before_value() {
-    if (open_.empty())
+    if (depth_ == 0)
         return;
-    Open& top = open_.back();
+    Open& top = open_[depth_ - 1];
     if (top.object) {
         if (top.replacing)
             top.value_start = out_.size();
@@ -157,9 +130,9 @@ void CompactJsonBuilder::before_value() {
 }
 
 void CompactJsonBuilder::after_value() {
-    if (open_.empty())
+    if (depth_ == 0)
         return;
-    Open& top = open_.back();
+    Open& top = open_[depth_ - 1];
     if (top.object && top.replacing) {
         top.later[top.replacing - 1] = out_.substr(top.value_start);
         out_.resize(top.value_start);
@@ -192,105 +165,70 @@ void CompactJsonBuilder::string(std::string_view text) {
 }
 
 void CompactJsonBuilder::key(std::string_view text) {
-    Open& top = open_.back();
+    Open& top = open_[depth_ - 1];
     scratch_.clear();
     append_json_string(scratch_, text);
-    const std::size_t found = find_member(top, scratch_);
+    const auto key_of = [this, &top](std::size_t m) { return member_key(top, m); };
+    const std::size_t found = top.keys.find(scratch_, top.members.size(), key_of);
     if (found < top.members.size()) {
         top.replacing = found + 1;
         return;
     }
     if (top.count++ > 0)
         out_ += ", ";
-    top.members.push_back(out_.size());
+    top.members.push_back(Member{out_.size(), scratch_.size()});
     out_ += scratch_;
     out_ += ": ";
-    index_member(top, top.members.size() - 1);
+    top.keys.added(top.members.size(), key_of);
+}
+
+// Each level keeps its room from one value to the next: rows then cost no allocation.
+void CompactJsonBuilder::open(bool object) {
+    if (depth_ == open_.size())
+        open_.emplace_back();
+    Open& level = open_[depth_++];
+    level.object = object;
+    level.count = 0;
+    level.members.clear();
+    level.keys.clear();
+    level.later.clear();
+    level.replacing = 0;
+    level.value_start = 0;
 }
 
 void CompactJsonBuilder::start_object() {
     before_value();
     out_ += '{';
-    open_.emplace_back();
-    open_.back().object = true;
+    open(true);
 }
 
 void CompactJsonBuilder::start_array() {
     before_value();
     out_ += '[';
-    open_.emplace_back();
+    open(false);
 }
 
 void CompactJsonBuilder::end_container() {
-    Open& top = open_.back();
+    Open& top = open_[depth_ - 1];
     if (!top.later.empty())
         rebuild(top);
     out_ += top.object ? '}' : ']';
-    open_.pop_back();
+    --depth_;
     after_value();
 }
 
 std::string_view CompactJsonBuilder::member_key(const Open& open, std::size_t member) const {
-    const std::size_t start = open.members[member];
-    return std::string_view(out_).substr(start, string_end(out_, start) - start);
-}
-
-bool CompactJsonBuilder::member_has_key(const Open& open, std::size_t member,
-                                        std::string_view escaped_key) const {
-    // The quoted key then the ':' after it: no other key starts with both.
-    const std::size_t start = open.members[member];
-    return out_.size() > start + escaped_key.size() &&
-           out_.compare(start, escaped_key.size(), escaped_key) == 0 &&
-           out_[start + escaped_key.size()] == ':';
-}
-
-std::size_t CompactJsonBuilder::find_member(const Open& open, std::string_view escaped_key) const {
-    if (open.index.empty()) {
-        for (std::size_t m = 0; m < open.members.size(); ++m)
-            if (member_has_key(open, m, escaped_key))
-                return m;
-        return open.members.size();
-    }
-    const std::size_t mask = open.index.size() - 1;
-    for (std::size_t slot = hash_of(escaped_key) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t entry = open.index[slot];
-        if (entry == 0)
-            return open.members.size();
-        if (member_has_key(open, entry - 1, escaped_key))
-            return entry - 1;
-    }
-}
-
-void CompactJsonBuilder::index_member(Open& open, std::size_t member) {
-    if (open.members.size() <= kLinearKeySearchMax)
-        return;
-    const auto place = [this, &open](std::size_t m) {
-        const std::size_t mask = open.index.size() - 1;
-        std::size_t slot = hash_of(member_key(open, m)) & mask;
-        while (open.index[slot] != 0)
-            slot = (slot + 1) & mask;
-        open.index[slot] = static_cast<std::uint32_t>(m + 1);
-    };
-    if (open.index.size() < 2 * open.members.size()) {
-        std::size_t size = 64;
-        while (size < 4 * open.members.size())
-            size *= 2;
-        open.index.assign(size, 0);
-        for (std::size_t m = 0; m < open.members.size(); ++m)
-            place(m);
-        return;
-    }
-    place(member);
+    return std::string_view(out_).substr(open.members[member].start, open.members[member].key_size);
 }
 
 // Writes the object's members again with the last values of the repeated keys.
 void CompactJsonBuilder::rebuild(Open& open) {
-    const std::size_t first = open.members.front();
+    const std::size_t first = open.members.front().start;
     std::string members;
     members.reserve(out_.size() - first);
     for (std::size_t m = 0; m < open.members.size(); ++m) {
-        const std::size_t start = open.members[m];
-        const std::size_t value = string_end(out_, start) + 2;
+        const std::size_t start = open.members[m].start;
+        const std::size_t value = start + open.members[m].key_size + 2;
         const std::size_t end = value_end(out_, value);
         if (m > 0)
             members += ", ";

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "json/json_value.h"
+#include "json/key_index.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,32 +28,35 @@ public:
     void end_container();
 
     /// Open arrays and objects.
-    std::size_t depth() const { return open_.size(); }
+    std::size_t depth() const { return depth_; }
     /// The value, once its last container has closed (or its scalar was given).
     const std::string& text() const { return out_; }
     void clear();
 
 private:
+    struct Member {
+        std::size_t start = 0;    // where its quoted key starts
+        std::size_t key_size = 0; // the quoted key's size
+    };
     struct Open {
         bool object = false;
         std::size_t count = 0;
-        std::vector<std::size_t> members;         // where each member's key starts
-        std::vector<std::uint32_t> index;         // open-addressed member numbers + 1
+        std::vector<Member> members;
+        detail::KeyIndex keys;                    // over the quoted keys
         std::map<std::size_t, std::string> later; // member number → its last value
         std::size_t replacing = 0;                // member number + 1 of a repeated key
         std::size_t value_start = 0;
     };
 
+    void open(bool object);
     void before_value();
     void after_value();
-    std::size_t find_member(const Open& open, std::string_view escaped_key) const;
-    bool member_has_key(const Open& open, std::size_t member, std::string_view escaped_key) const;
-    void index_member(Open& open, std::size_t member);
     void rebuild(Open& open);
     std::string_view member_key(const Open& open, std::size_t member) const;
 
     std::string out_;
-    std::vector<Open> open_;
+    std::vector<Open> open_; // the first depth_ are open
+    std::size_t depth_ = 0;
     std::string scratch_;
 };
 

@@ -2,9 +2,9 @@
 #include "json/system_text.h"
 
 #include "json/compact_json.h"
-#include "json/decimal.h"
 #include "json/errors.h"
 #include "json/json_writer.h"
+#include "json/key_index.h"
 #include "json/number_lexing_stream.h"
 #include "json/padded_text.h"
 #include "json/utf8.h"
@@ -18,16 +18,12 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <limits>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace bordereau {
 
@@ -38,15 +34,7 @@ namespace {
 constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag |
                                  rapidjson::kParseNumbersAsStringsFlag;
 
-// Objects with more members than this get a key index, so that a file with a huge
-// object cannot make duplicate detection quadratic.
-constexpr std::size_t kLinearKeySearchMax = 16;
-
-struct Frame {
-    JsonValue container;
-    std::string pending_key;
-    std::unique_ptr<std::unordered_map<std::string, std::size_t>> key_index;
-};
+using LexingStream = detail::NumberLexingStream<rapidjson::StringStream>;
 
 std::string describe(rapidjson::ParseErrorCode code) {
     using namespace rapidjson;
@@ -84,194 +72,20 @@ std::string describe(rapidjson::ParseErrorCode code) {
     }
 }
 
-// Builds a JsonValue from the reader's events. Returning false stops the parse; the
-// reason is then in `failure`.
-class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
+// What stops a parse, found while values are handed on: the reason, and the checks that
+// every handler applies alike.
+class Faults {
 public:
     std::string failure;
     bool lone_surrogate = false;
-
-    /// Where the real text of each number comes from when the text is read through a
-    /// NumberLexingStream; unset otherwise.
-    std::function<bool(std::string&)> take_lexeme;
-
-    /// When set, the elements of the top-level object's "rows" array go to its visitor
-    /// instead of the array keeping them, and arrays and objects below the top level are
-    /// kept as compact text (RawJson).
-    const RowReading* rows = nullptr;
-    /// How many top-level "rows" members were met.
-    std::size_t rows_members = 0;
     /// Whether the text may hold a \\u escape of a surrogate: the whole text being
     /// well-formed UTF-8, only those can bring an unpaired surrogate into a string.
     bool has_unicode_escapes = true;
+    /// The stream that keeps the real text of each number aside, on the pass that lexes
+    /// numbers itself; null otherwise.
+    LexingStream* lexing = nullptr;
 
-    JsonValue take_root() { return std::move(root_); }
-
-    bool Null() { return add(JsonValue()); }
-    bool Bool(bool b) { return add(JsonValue(b)); }
-
-    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-        if (!take_lexeme || !take_lexeme(number_))
-            number_.assign(text, length);
-        const std::string_view lexeme(number_);
-        if (lexeme == "NaN")
-            return add(JsonValue(std::numeric_limits<double>::quiet_NaN()));
-        if (lexeme == "Infinity")
-            return add(JsonValue(std::numeric_limits<double>::infinity()));
-        if (lexeme == "-Infinity")
-            return add(JsonValue(-std::numeric_limits<double>::infinity()));
-        bool word = false;     // the reader's other spellings: Inf, -Inf, -NaN
-        bool fraction = false; // a point or an exponent: not a whole number
-        for (const char c : lexeme) {
-            word = word || c == 'N' || c == 'I';
-            fraction = fraction || c == '.' || c == 'e' || c == 'E';
-        }
-        if (word) {
-            failure = "« " + std::string(lexeme) +
-                      " » n'est pas admis (seuls NaN, Infinity et -Infinity le sont)";
-            return false;
-        }
-        if (!fraction)
-            return add(JsonValue(WholeNumber{std::string(lexeme)}));
-        return add(JsonValue(detail::decimal_to_double(lexeme)));
-    }
-
-    bool String(const char* text, rapidjson::SizeType length, bool) {
-        const std::string_view s(text, length);
-        if (!check_unicode(s))
-            return false;
-        if (compacting() && !(fields_only() && compact_.depth() == 0)) {
-            compact_.string(s);
-            return compact_done();
-        }
-        return add(JsonValue(s));
-    }
-
-    bool Key(const char* text, rapidjson::SizeType length, bool) {
-        const std::string_view s(text, length);
-        if (!check_unicode(s))
-            return false;
-        if (compact_.depth() > 0) {
-            compact_.key(s);
-            return true;
-        }
-        if (row_depth_ > 0) {
-            row_field_ = row_depth_ == 1 ? wanted_field(s) : kNoField;
-            return true;
-        }
-        stack_.back().pending_key.assign(s);
-        if (stack_.size() == 1 && s == "rows")
-            ++rows_members;
-        return true;
-    }
-
-    bool StartObject() {
-        if (!room_to_open())
-            return false;
-        if (rows && !stack_.empty()) {
-            if (fields_only() && compact_.depth() == 0 &&
-                (row_depth_ == 0 || row_depth_ > 1 || row_field_ == kNoField)) {
-                if (row_depth_++ == 0) {
-                    row_fields_.clear();
-                    row_fields_.reserve(rows->fields.size());
-                    row_field_ = kNoField;
-                }
-                return true;
-            }
-            compact_.start_object();
-            return true;
-        }
-        JsonObject members;
-        members.reserve(4); // a price row's size: saves regrowing for each row
-        return open(JsonValue(std::move(members)));
-    }
-    bool StartArray() {
-        if (!room_to_open())
-            return false;
-        if (rows && !stack_.empty()) {
-            if (compact_.depth() == 0 && !in_visited_rows_ && stack_[0].container.is_object() &&
-                stack_[0].pending_key == "rows") {
-                in_visited_rows_ = true;
-                return true;
-            }
-            if (fields_only() && compact_.depth() == 0 &&
-                (row_depth_ > 1 || (row_depth_ == 1 && row_field_ == kNoField))) {
-                ++row_depth_; // a member nobody asked for: checked, not built
-                return true;
-            }
-            compact_.start_array();
-            return true;
-        }
-        return open(JsonValue(JsonArray{}));
-    }
-    bool EndObject(rapidjson::SizeType) { return close(); }
-    bool EndArray(rapidjson::SizeType) { return close(); }
-
-private:
-    static constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
-
-    // Rows whose text nobody needs keep only their wanted members, as values.
-    bool fields_only() const { return in_visited_rows_ && !rows->text; }
-
-    // Below the top level of a file read for its rows, values are built as compact text.
-    bool compacting() const { return compact_.depth() > 0 || in_visited_rows_; }
-
-    std::size_t wanted_field(std::string_view key) const {
-        for (std::size_t i = 0; i < rows->fields.size(); ++i)
-            if (rows->fields[i] == key)
-                return i;
-        return kNoField;
-    }
-
-    // A wanted member of the current row; a repeated key keeps its first place.
-    void set_field(JsonValue&& value) {
-        const std::string_view key = rows->fields[row_field_];
-        for (JsonMember& member : row_fields_) {
-            if (member.key == key) {
-                member.value = std::move(value);
-                return;
-            }
-        }
-        row_fields_.push_back(JsonMember{std::string(key), std::move(value)});
-    }
-
-    void visit_row(std::string_view text, const JsonValue& fields) {
-        rows->visit(text, fields, rows_members);
-    }
-
-    // Hands on a value built as compact text once it is whole.
-    bool compact_done() {
-        if (compact_.depth() > 0)
-            return true;
-        if (row_depth_ == 1) { // a wanted member of a row read for its fields
-            set_field(JsonValue(RawJson{compact_.text()}));
-        } else if (in_visited_rows_ && !rows->text) {
-            visit_row({}, JsonValue(RawJson{compact_.text()}));
-        } else if (in_visited_rows_) {
-            const std::string& text = compact_.text();
-            visit_row(text, !text.empty() && text.front() == '{'
-                                ? decode_compact_members(text, rows->fields)
-                                : decode_compact_value(text));
-        } else {
-            JsonValue raw(RawJson{compact_.text()});
-            compact_.clear();
-            return add(std::move(raw));
-        }
-        compact_.clear();
-        return true;
-    }
-
-    bool room_to_open() {
-        const std::size_t depth =
-            stack_.size() + (in_visited_rows_ ? 1 : 0) + compact_.depth() + row_depth_;
-        if (depth < static_cast<std::size_t>(kMaxJsonDepth))
-            return true;
-        failure =
-            "imbrication trop profonde (plus de " + std::to_string(kMaxJsonDepth) + " niveaux)";
-        return false;
-    }
-
-    bool check_unicode(std::string_view s) {
+    bool unicode_ok(std::string_view s) {
         if (!has_unicode_escapes || !detail::has_encoded_surrogate(s))
             return true;
         lone_surrogate = true;
@@ -279,100 +93,395 @@ private:
         return false;
     }
 
-    bool open(JsonValue&& container) {
-        stack_.push_back(Frame{std::move(container), {}, nullptr});
+    /// Whether one more array or object may open inside `open` ones.
+    bool room_to_open(std::size_t open) {
+        if (open < static_cast<std::size_t>(kMaxJsonDepth))
+            return true;
+        failure =
+            "imbrication trop profonde (plus de " + std::to_string(kMaxJsonDepth) + " niveaux)";
+        return false;
+    }
+
+    /// The number the reader reported, as the text spelled it; false when it is a spelling
+    /// of NaN or the infinities other than the three admitted.
+    bool number(const char* text, rapidjson::SizeType length, std::string_view& lexeme) {
+        if (!lexing || !lexing->take_lexeme(number_))
+            number_.assign(text, length);
+        lexeme = number_;
+        // The reader's other spellings (Inf, -Inf, -NaN) are refused.
+        if (lexeme != "NaN" && lexeme != "Infinity" && lexeme != "-Infinity" &&
+            lexeme.find_first_of("NI") != std::string_view::npos) {
+            failure = "« " + std::string(lexeme) +
+                      " » n'est pas admis (seuls NaN, Infinity et -Infinity le sont)";
+            return false;
+        }
         return true;
     }
 
-    bool close() {
+private:
+    std::string number_;
+};
+
+// Appends a scalar to compact text as the project file writes it.
+void compact_scalar(CompactJsonBuilder& compact, const JsonValue& value, std::string& spelled) {
+    if (value.is_null()) {
+        compact.null();
+    } else if (value.kind() == JsonValue::Kind::Bool) {
+        compact.boolean(value.as_bool());
+    } else if (value.is_text()) {
+        compact.string(value.as_text());
+    } else {
+        spelled.clear();
+        append_json(spelled, value, "", 0);
+        compact.number(spelled);
+    }
+}
+
+// Builds a document from a reader's events: every array and object as values, or, when
+// `compact_below_top`, those below the top level as compact text (RawJson), so that memory
+// stays near the text's size whatever it nests.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(bool compact_below_top) : compact_below_top_(compact_below_top) {}
+
+    /// Open arrays and objects.
+    std::size_t depth() const { return stack_.size() + compact_.depth(); }
+
+    /// Whether the next value is the member `key` of the top-level object.
+    bool at_top_member(std::string_view key) const {
+        return stack_.size() == 1 && compact_.depth() == 0 && stack_[0].container.is_object() &&
+               stack_[0].pending_key == key;
+    }
+
+    /// Whether a key now names a member of the top-level object.
+    bool at_top_level() const { return stack_.size() == 1 && compact_.depth() == 0; }
+
+    void value(JsonValue&& value) {
+        if (compact_.depth() > 0) {
+            compact_scalar(compact_, value, spelled_);
+            return;
+        }
+        add(std::move(value));
+    }
+
+    void key(std::string_view s) {
+        if (compact_.depth() > 0)
+            compact_.key(s);
+        else
+            stack_.back().pending_key.assign(s);
+    }
+
+    void start_object() {
+        if (compacting_next()) {
+            compact_.start_object();
+            return;
+        }
+        JsonObject members;
+        members.reserve(4); // a price row's size: saves regrowing for each row
+        stack_.push_back(Frame{JsonValue(std::move(members)), {}, {}});
+    }
+
+    void start_array() {
+        if (compacting_next()) {
+            compact_.start_array();
+            return;
+        }
+        stack_.push_back(Frame{JsonValue(JsonArray{}), {}, {}});
+    }
+
+    void end() {
         if (compact_.depth() > 0) {
             compact_.end_container();
-            return compact_done();
-        }
-        if (row_depth_ > 0) {
-            if (--row_depth_ == 0)
-                visit_row({}, JsonValue(std::move(row_fields_))); // cleared at the next row
-            return true;
-        }
-        if (in_visited_rows_) {
-            in_visited_rows_ = false;
-            return add(JsonValue(RawJson{"[]"}));
+            if (compact_.depth() == 0) {
+                JsonValue raw(RawJson{compact_.text()});
+                compact_.clear();
+                add(std::move(raw));
+            }
+            return;
         }
         JsonValue done = std::move(stack_.back().container);
         stack_.pop_back();
-        return add(std::move(done));
+        add(std::move(done));
     }
 
-    bool add(JsonValue&& value) {
-        if (fields_only() && compact_.depth() == 0) {
-            if (row_depth_ == 0)
-                visit_row({}, value);
-            else if (row_depth_ == 1 && row_field_ != kNoField)
-                set_field(std::move(value));
-            return true;
-        }
-        if (compacting()) {
-            if (value.is_null())
-                compact_.null();
-            else if (value.kind() == JsonValue::Kind::Bool)
-                compact_.boolean(value.as_bool());
-            else {
-                spelled_.clear();
-                append_json(spelled_, value, "", 0);
-                compact_.number(spelled_);
-            }
-            return compact_done();
-        }
+    JsonValue take_root() { return std::move(root_); }
+
+private:
+    struct Frame {
+        JsonValue container;
+        std::string pending_key;
+        detail::KeyIndex keys;
+    };
+
+    bool compacting_next() const {
+        return compact_.depth() > 0 || (compact_below_top_ && !stack_.empty());
+    }
+
+    void add(JsonValue&& value) {
         if (stack_.empty()) {
             root_ = std::move(value);
-            return true;
+            return;
         }
         Frame& top = stack_.back();
         if (top.container.is_array()) {
             top.container.as_array().push_back(std::move(value));
-            return true;
+            return;
         }
         insert_member(top, std::move(value));
-        return true;
     }
 
     // A repeated key keeps its first place and takes the last value.
     static void insert_member(Frame& frame, JsonValue&& value) {
         JsonObject& members = frame.container.as_object();
-        if (frame.key_index) {
-            const auto [it, inserted] =
-                frame.key_index->try_emplace(frame.pending_key, members.size());
-            if (!inserted) {
-                members[it->second].value = std::move(value);
-                return;
-            }
-        } else {
-            for (JsonMember& member : members) {
-                if (member.key == frame.pending_key) {
-                    member.value = std::move(value);
-                    return;
-                }
-            }
+        const auto key_of = [&members](std::size_t m) -> std::string_view {
+            return members[m].key;
+        };
+        const std::size_t found = frame.keys.find(frame.pending_key, members.size(), key_of);
+        if (found < members.size()) {
+            members[found].value = std::move(value);
+            return;
         }
         members.push_back(JsonMember{std::move(frame.pending_key), std::move(value)});
-        if (!frame.key_index && members.size() > kLinearKeySearchMax) {
-            frame.key_index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-            for (std::size_t i = 0; i < members.size(); ++i)
-                frame.key_index->emplace(members[i].key, i);
+        frame.keys.added(members.size(), key_of);
+    }
+
+    bool compact_below_top_;
+    std::vector<Frame> stack_;
+    CompactJsonBuilder compact_;
+    std::string spelled_; // a number as compact text spells it
+    JsonValue root_;
+};
+
+// Hands on the elements of one array as soon as each is read (see RowReading): its compact
+// text when asked for, and for an object its wanted members as values.
+class RowStreamer {
+public:
+    /// `member` numbers the array's member, as RowVisitor says.
+    RowStreamer(const RowReading& reading, const std::size_t& member)
+        : reading_(reading), member_(member) {
+        fields_.as_object().reserve(reading.fields.size());
+    }
+
+    /// Open arrays and objects within the current element.
+    std::size_t depth() const { return depth_; }
+
+    void value(JsonValue&& value) {
+        if (depth_ == 0) {
+            if (reading_.text) {
+                compact_scalar(compact_, value, spelled_);
+                reading_.visit(compact_.text(), value, member_);
+                compact_.clear();
+            } else {
+                reading_.visit({}, value, member_);
+            }
+            return;
+        }
+        if (compacting_)
+            compact_scalar(compact_, value, spelled_);
+        if (depth_ == 1 && field_ != kNoField)
+            set_field(std::move(value));
+    }
+
+    void key(std::string_view s) {
+        if (compacting_)
+            compact_.key(s);
+        if (depth_ == 1)
+            field_ = wanted_field(s);
+    }
+
+    void start_object() { start(true); }
+    void start_array() { start(false); }
+
+    /// Closes an array or object; false when it is the array of the elements itself.
+    bool end() {
+        if (depth_ == 0)
+            return false;
+        --depth_;
+        if (compacting_)
+            compact_.end_container();
+        if (depth_ == 0) {
+            finish_element();
+        } else if (depth_ == 1 && object_ && compacting_ && !reading_.text) {
+            // A wanted member's array or object, built alone.
+            set_field(JsonValue(RawJson{compact_.text()}));
+            compact_.clear();
+            compacting_ = false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
+
+    void start(bool object) {
+        if (depth_ == 0) {
+            object_ = object;
+            fields_.as_object().clear();
+            field_ = kNoField;
+            nested_field_ = false;
+            // Without the text, only an array element and a wanted member's value are built.
+            compacting_ = reading_.text || !object;
+        } else if (depth_ == 1 && field_ != kNoField) {
+            if (reading_.text)
+                nested_field_ = true;
+            else
+                compacting_ = true;
+        }
+        if (compacting_) {
+            if (object)
+                compact_.start_object();
+            else
+                compact_.start_array();
+        }
+        ++depth_;
+    }
+
+    void finish_element() {
+        const std::string& text = compact_.text();
+        const std::string_view shown = reading_.text ? std::string_view(text) : std::string_view();
+        if (!object_) {
+            reading_.visit(shown, JsonValue(RawJson{text}), member_);
+        } else if (nested_field_) {
+            // The member's value is the one its last occurrence left in the text.
+            reading_.visit(shown, decode_compact_members(text, reading_.fields), member_);
+        } else {
+            // Handed over by reference: the members keep their room for the next element.
+            reading_.visit(shown, fields_, member_);
+        }
+        compact_.clear();
+        compacting_ = false;
+    }
+
+    std::size_t wanted_field(std::string_view key) const {
+        for (std::size_t i = 0; i < reading_.fields.size(); ++i)
+            if (reading_.fields[i] == key)
+                return i;
+        return kNoField;
+    }
+
+    // A wanted member of the current element; a repeated key keeps its first place.
+    void set_field(JsonValue&& value) {
+        const std::string_view key = reading_.fields[field_];
+        JsonObject& fields = fields_.as_object();
+        const std::size_t found = keys_.find(key, fields.size(), [&fields](std::size_t m) {
+            return std::string_view(fields[m].key);
+        });
+        if (found < fields.size()) {
+            fields[found].value = std::move(value);
+            return;
+        }
+        fields.push_back(JsonMember{std::string(key), std::move(value)});
+    }
+
+    const RowReading& reading_;
+    const std::size_t& member_;
+    CompactJsonBuilder compact_;
+    std::string spelled_;
+    detail::KeyIndex keys_; // never more members than the wanted ones: searched in order
+    std::size_t depth_ = 0;
+    bool object_ = false;
+    bool compacting_ = false;   // compact_ takes the events
+    bool nested_field_ = false; // a wanted member of the text's element is an array or object
+    std::size_t field_ = kNoField;
+    JsonValue fields_{JsonObject{}};
+};
+
+// The reader's handler: builds the document, and when rows are read, hands the elements of
+// the top-level member they name to a RowStreamer instead. Returning false stops the parse;
+// the reason is then in `faults`.
+class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
+public:
+    Faults faults;
+    /// How many top-level members named as the streamed array were met.
+    std::size_t members = 0;
+
+    explicit Handler(const RowReading* rows) : document_(rows != nullptr) {
+        if (rows) {
+            array_ = rows->array;
+            rows_ = std::make_unique<RowStreamer>(*rows, members);
         }
     }
 
-    std::vector<Frame> stack_;
-    CompactJsonBuilder compact_;
-    std::string spelled_; // a number as the compact text spells it
-    // A row read for its fields only: its open arrays and objects, the wanted member the
-    // value at its top level is for, and the wanted members met so far.
-    std::size_t row_depth_ = 0;
-    std::size_t row_field_ = kNoField;
-    JsonObject row_fields_;
-    JsonValue root_;
-    std::string number_;
-    bool in_visited_rows_ = false;
+    JsonValue take_root() { return document_.take_root(); }
+
+    bool Null() { return value(JsonValue()); }
+    bool Bool(bool b) { return value(JsonValue(b)); }
+
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        std::string_view lexeme;
+        return faults.number(text, length, lexeme) && value(json_number(lexeme));
+    }
+
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        const std::string_view s(text, length);
+        return faults.unicode_ok(s) && value(JsonValue(s));
+    }
+
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        const std::string_view s(text, length);
+        if (!faults.unicode_ok(s))
+            return false;
+        if (in_rows_) {
+            rows_->key(s);
+            return true;
+        }
+        if (rows_ && document_.at_top_level() && s == array_)
+            ++members;
+        document_.key(s);
+        return true;
+    }
+
+    bool StartObject() {
+        if (!faults.room_to_open(depth()))
+            return false;
+        if (in_rows_)
+            rows_->start_object();
+        else
+            document_.start_object();
+        return true;
+    }
+
+    bool StartArray() {
+        if (!faults.room_to_open(depth()))
+            return false;
+        if (in_rows_)
+            rows_->start_array();
+        else if (rows_ && document_.at_top_member(array_))
+            in_rows_ = true;
+        else
+            document_.start_array();
+        return true;
+    }
+
+    bool EndObject(rapidjson::SizeType) { return end(); }
+    bool EndArray(rapidjson::SizeType) { return end(); }
+
+private:
+    std::size_t depth() const { return document_.depth() + (in_rows_ ? 1 + rows_->depth() : 0); }
+
+    bool value(JsonValue&& v) {
+        if (in_rows_)
+            rows_->value(std::move(v));
+        else
+            document_.value(std::move(v));
+        return true;
+    }
+
+    bool end() {
+        if (!in_rows_) {
+            document_.end();
+        } else if (!rows_->end()) {
+            // The streamed array stays in the document, empty.
+            in_rows_ = false;
+            document_.value(JsonValue(RawJson{"[]"}));
+        }
+        return true;
+    }
+
+    DocumentBuilder document_;
+    std::unique_ptr<RowStreamer> rows_;
+    std::string_view array_;
+    bool in_rows_ = false;
 };
 
 // Line and column (both from 1, the column in characters) of the end of `text`.
@@ -414,16 +523,6 @@ const char* const kBomMessage =
     "Le texte commence par une marque d'ordre des octets (BOM) : enregistrez-le en UTF-8 "
     "sans BOM.";
 
-unsigned hex4(std::string_view text, std::size_t at) {
-    unsigned value = 0;
-    for (std::size_t i = at; i < at + 4 && i < text.size(); ++i) {
-        const char c = text[i];
-        const unsigned digit = c <= '9' ? unsigned(c - '0') : unsigned((c | 0x20) - 'a' + 10);
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 // The offset of the first unpaired \u surrogate escape of the string that `text` ends in
 // (or, when `closed`, ends with), or text.size() when there is none before the end. The
 // reader notices some only once the string is read, others at a later escape.
@@ -446,11 +545,11 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed) {
             ++i;
             continue;
         }
-        const unsigned unit = hex4(text, i + 2);
+        const unsigned unit = detail::hex4_value(text, i + 2);
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool paired = high && i + 11 < text.size() && text[i + 6] == '\\' &&
-                            text[i + 7] == 'u' && hex4(text, i + 8) >= 0xDC00 &&
-                            hex4(text, i + 8) <= 0xDFFF;
+                            text[i + 7] == 'u' && detail::hex4_value(text, i + 8) >= 0xDC00 &&
+                            detail::hex4_value(text, i + 8) <= 0xDFFF;
         if (unit >= 0xD800 && unit <= 0xDFFF && !paired)
             return i;
         i += paired ? 11 : 5;
@@ -458,12 +557,12 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed) {
     return text.size();
 }
 
-[[noreturn]] void throw_syntax_error(const rapidjson::ParseResult& result, const Builder& builder,
+[[noreturn]] void throw_syntax_error(const rapidjson::ParseResult& result, const Faults& faults,
                                      std::string_view read) {
     std::string_view before = read.substr(0, result.Offset());
     std::string reason;
-    if (result.Code() == rapidjson::kParseErrorTermination && !builder.failure.empty())
-        reason = builder.failure;
+    if (result.Code() == rapidjson::kParseErrorTermination && !faults.failure.empty())
+        reason = faults.failure;
     else if (result.Offset() < read.size() && read[result.Offset()] == '\0')
         reason = "caractère nul dans le texte";
     else if (result.Code() == rapidjson::kParseErrorStringEscapeInvalid &&
@@ -472,9 +571,9 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed) {
         reason = "caractère de contrôle non échappé dans un texte";
     else
         reason = describe(result.Code());
-    if (builder.lone_surrogate ||
+    if (faults.lone_surrogate ||
         result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid)
-        before = before.substr(0, surrogate_escape_offset(before, builder.lone_surrogate));
+        before = before.substr(0, surrogate_escape_offset(before, faults.lone_surrogate));
     throw ProjectError("Ce n'est pas du JSON valide : " + reason + " (" +
                        Locator(before).position() + ").");
 }
@@ -482,9 +581,9 @@ std::size_t surrogate_escape_offset(std::string_view text, bool closed) {
 // The reader takes a zero byte for the end of the text; anything after one is refused
 // here as text after the value.
 template <typename Stream>
-rapidjson::ParseResult parse_with(Stream& stream, Builder& builder, std::size_t size) {
+rapidjson::ParseResult parse_with(Stream& stream, Handler& handler, std::size_t size) {
     rapidjson::Reader reader;
-    rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, builder);
+    rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
     if (!result.IsError() && stream.Tell() < size)
         result.Set(rapidjson::kParseErrorDocumentRootNotSingular, stream.Tell());
     return result;
@@ -499,25 +598,24 @@ JsonValue parse_padded(const detail::PaddedText& padded, const RowReading* rows,
 
     const bool has_unicode_escapes =
         text.find("\\ud") != std::string_view::npos || text.find("\\uD") != std::string_view::npos;
-    Builder builder;
-    builder.rows = rows;
-    builder.has_unicode_escapes = has_unicode_escapes;
+    auto handler = std::make_unique<Handler>(rows);
+    handler->faults.has_unicode_escapes = has_unicode_escapes;
     rapidjson::StringStream plain(padded.data());
-    rapidjson::ParseResult result = parse_with(plain, builder, text.size());
+    rapidjson::ParseResult result = parse_with(plain, *handler, text.size());
+    std::unique_ptr<LexingStream> lexing;
+    rapidjson::StringStream base(padded.data());
     if (result.Code() == rapidjson::kParseErrorNumberTooBig) {
         // The reader refuses numbers beyond the range of doubles, which are valid JSON.
         // Such files are rare, so they alone pay for a second pass that lexes numbers.
-        // Rows of the second pass count as new "rows" members, so that a visitor drops
-        // what it gathered from the first.
-        const std::size_t members_seen = builder.rows_members;
-        builder = Builder();
-        builder.rows = rows;
-        builder.has_unicode_escapes = has_unicode_escapes;
-        builder.rows_members = members_seen;
-        rapidjson::StringStream base(padded.data());
-        detail::NumberLexingStream<rapidjson::StringStream> lexing(base);
-        builder.take_lexeme = [&lexing](std::string& out) { return lexing.take_lexeme(out); };
-        result = parse_with(lexing, builder, text.size());
+        // Rows of the second pass count as new members, so that a visitor drops what it
+        // gathered from the first.
+        const std::size_t members_seen = handler->members;
+        handler = std::make_unique<Handler>(rows);
+        handler->faults.has_unicode_escapes = has_unicode_escapes;
+        handler->members = members_seen;
+        lexing = std::make_unique<LexingStream>(base);
+        handler->faults.lexing = lexing.get();
+        result = parse_with(*lexing, *handler, text.size());
     }
     // The first fault in the text is the one reported.
     if (bad_utf8 < text.size() && (!result.IsError() || result.Offset() >= bad_utf8))
@@ -525,10 +623,10 @@ JsonValue parse_padded(const detail::PaddedText& padded, const RowReading* rows,
                            describe(rapidjson::kParseErrorStringInvalidEncoding) + " (" +
                            Locator(text.substr(0, bad_utf8)).position() + ").");
     if (result.IsError())
-        throw_syntax_error(result, builder, text);
+        throw_syntax_error(result, handler->faults, text);
     if (rows_members)
-        *rows_members = builder.rows_members;
-    return builder.take_root();
+        *rows_members = handler->members;
+    return handler->take_root();
 }
 
 // Larger inputs are refused before they are read: no project comes near this size, and

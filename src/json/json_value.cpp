@@ -1,6 +1,10 @@
 #include "json/json_value.h"
 
+#include "json/decimal.h"
 #include "json/json_writer.h"
+
+#include <cmath>
+#include <limits>
 
 namespace bordereau {
 
@@ -14,7 +18,33 @@ const JsonValue* JsonValue::find(std::string_view key) const {
     return nullptr;
 }
 
+double JsonValue::out_of_range_value() const {
+    return detail::decimal_to_double(std::get<OutOfRangeNumber>(value_).text);
+}
+
+JsonValue json_number(std::string_view spelled) {
+    if (spelled == "NaN")
+        return JsonValue(std::numeric_limits<double>::quiet_NaN());
+    if (spelled == "Infinity")
+        return JsonValue(std::numeric_limits<double>::infinity());
+    if (spelled == "-Infinity")
+        return JsonValue(-std::numeric_limits<double>::infinity());
+    const std::size_t exponent = spelled.find_first_of("eE");
+    if (exponent == std::string_view::npos && spelled.find('.') == std::string_view::npos)
+        return JsonValue(WholeNumber{std::string(spelled)});
+    const double value = detail::decimal_to_double(spelled);
+    // A number that overflows, or that underflows to zero from non-zero digits, would be
+    // written back as another number (or as Infinity, which is no JSON): it keeps its text.
+    if (std::isinf(value) ||
+        (value == 0.0 &&
+         spelled.substr(0, exponent).find_first_of("123456789") != std::string_view::npos))
+        return JsonValue(OutOfRangeNumber{std::string(spelled)});
+    return JsonValue(value);
+}
+
 bool operator==(const JsonValue& a, const JsonValue& b) {
+    if (a.kind() == JsonValue::Kind::Double && b.kind() == JsonValue::Kind::Double)
+        return a.as_double() == b.as_double();
     // Compact text spells a value one way only, so a RawJson compares by its text.
     if ((a.kind() == JsonValue::Kind::Raw) != (b.kind() == JsonValue::Kind::Raw))
         return to_json(a, "") == to_json(b, "");

@@ -21,6 +21,13 @@ struct WholeNumber {
     bool operator==(const WholeNumber&) const = default;
 };
 
+/// A number a file spelled beyond the range of doubles (1e400, -1e400, 1e-400), held as that
+/// text: it reads as an infinity or a zero and is written back exactly as read.
+struct OutOfRangeNumber {
+    std::string text;
+    bool operator==(const OutOfRangeNumber&) const = default;
+};
+
 /// An array or object held as its compact JSON text (", " and ": " between items, as
 /// to_json writes without line breaks): rows and what they nest stay this small in memory.
 struct RawJson {
@@ -46,8 +53,13 @@ public:
     JsonValue(JsonArray a);
     JsonValue(JsonObject o);
     JsonValue(RawJson r);
+    /// A Kind::Double whose value is the text's (an infinity or a zero of its sign).
+    JsonValue(OutOfRangeNumber n);
 
-    Kind kind() const { return static_cast<Kind>(value_.index()); }
+    Kind kind() const {
+        const std::size_t index = value_.index();
+        return index == kOutOfRangeIndex ? Kind::Double : static_cast<Kind>(index);
+    }
     bool is_null() const { return kind() == Kind::Null; }
     bool is_text() const { return kind() == Kind::Text; }
     /// True for an array or object held either way (as values or as RawJson).
@@ -56,7 +68,10 @@ public:
 
     /// Accessors for the held kind; calling the wrong one throws std::bad_variant_access.
     bool as_bool() const { return std::get<bool>(value_); }
-    double as_double() const { return std::get<double>(value_); }
+    double as_double() const {
+        const double* d = std::get_if<double>(&value_);
+        return d ? *d : out_of_range_value();
+    }
     const WholeNumber& as_whole() const { return std::get<WholeNumber>(value_); }
     const std::string& as_text() const { return std::get<std::string>(value_); }
     const JsonArray& as_array() const { return std::get<JsonArray>(value_); }
@@ -64,23 +79,33 @@ public:
     const JsonObject& as_object() const { return std::get<JsonObject>(value_); }
     JsonObject& as_object() { return std::get<JsonObject>(value_); }
     const RawJson& as_raw() const { return std::get<RawJson>(value_); }
+    /// The text of a number held as read because it lies beyond the range of doubles;
+    /// nullptr for any other value.
+    const std::string* out_of_range_text() const {
+        const auto* n = std::get_if<OutOfRangeNumber>(&value_);
+        return n ? &n->text : nullptr;
+    }
 
     /// The member named `key`, or nullptr when absent or when this is not an object.
     const JsonValue* find(std::string_view key) const;
 
-    /// Structural equality; doubles compare as doubles (so NaN never equals NaN). A RawJson
-    /// equals the values it spells.
+    /// Structural equality; doubles compare as doubles (so NaN never equals NaN, and 1e400
+    /// held as read equals Infinity). A RawJson equals the values it spells.
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 
 private:
+    static constexpr std::size_t kOutOfRangeIndex = 8;
+
+    double out_of_range_value() const;
+
     bool raw_opens_with(char bracket) const {
         const auto* raw = std::get_if<RawJson>(&value_);
         return raw && !raw->text.empty() && raw->text.front() == bracket;
     }
 
-    // Alternative order matches Kind.
+    // Alternative order matches Kind; the last one is a Kind::Double.
     std::variant<std::monostate, bool, WholeNumber, double, std::string, JsonArray, JsonObject,
-                 RawJson>
+                 RawJson, OutOfRangeNumber>
         value_;
 };
 
@@ -102,5 +127,11 @@ inline JsonValue::JsonValue(const char* s) : value_(std::string(s)) {}
 inline JsonValue::JsonValue(JsonArray a) : value_(std::move(a)) {}
 inline JsonValue::JsonValue(JsonObject o) : value_(std::move(o)) {}
 inline JsonValue::JsonValue(RawJson r) : value_(std::move(r)) {}
+inline JsonValue::JsonValue(OutOfRangeNumber n) : value_(std::move(n)) {}
+
+/// The value a JSON number spells (as the reader and compact text give it: digits with an
+/// optional '-', point and exponent, or NaN, Infinity, -Infinity): a whole number when it has
+/// neither point nor exponent, else a double, held as read when beyond the range of doubles.
+JsonValue json_number(std::string_view spelled);
 
 } // namespace bordereau

@@ -103,7 +103,10 @@ public:
             out_ += v.as_whole().digits;
             break;
         case JsonValue::Kind::Double:
-            append_double(out_, v.as_double());
+            if (const std::string* text = v.out_of_range_text())
+                out_ += *text;
+            else
+                append_double(out_, v.as_double());
             break;
         case JsonValue::Kind::Text:
             append_string(out_, v.as_text());

@@ -95,6 +95,15 @@ std::size_t invalid_utf8_offset(std::string_view text) {
     return text.size();
 }
 
+unsigned hex4_value(std::string_view text, std::size_t at) {
+    unsigned value = 0;
+    for (std::size_t i = at; i < at + 4 && i < text.size(); ++i) {
+        const char c = text[i];
+        value = value * 16 + (c <= '9' ? unsigned(c - '0') : unsigned((c | 0x20) - 'a' + 10));
+    }
+    return value;
+}
+
 bool has_encoded_surrogate(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();

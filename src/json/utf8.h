@@ -27,6 +27,10 @@ std::size_t invalid_utf8_offset(std::string_view text);
 /// \u escape of an unpaired surrogate produces and which is not valid UTF-8.
 bool has_encoded_surrogate(std::string_view text);
 
+/// The value of the hexadecimal digits text[at, at + 4) of a \u escape (those present, when
+/// the text ends sooner); any case.
+unsigned hex4_value(std::string_view text, std::size_t at);
+
 /// True when `text` is `lower_word` with any of its ASCII letters in either case.
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word);
 

@@ -132,6 +132,8 @@ std::string value_text(const JsonValue& value) {
     case JsonValue::Kind::Whole:
         return value.as_whole().digits;
     case JsonValue::Kind::Double:
+        if (const std::string* text = value.out_of_range_text())
+            return *text;
         return number_text(value.as_double());
     case JsonValue::Kind::Text:
         return value.as_text();

@@ -43,7 +43,8 @@ JsonValue make_row(std::string designation, std::string unite, double quantite, 
 void set_member(JsonValue& row, std::string_view key, JsonValue value);
 
 /// A value as display text: a text unchanged, a whole number's digits, a double's
-/// number text, true/false, null as empty, an array or object as compact JSON.
+/// number text (a number beyond the range of doubles as read), true/false, null as empty,
+/// an array or object as compact JSON.
 std::string value_text(const JsonValue& value);
 
 /// A member's text for the table and the workbook: empty when absent.

@@ -81,6 +81,7 @@ public:
     /// How the parse hands this checker its rows: their text only when it is kept.
     RowReading reading() {
         RowReading rows;
+        rows.array = kRows;
         rows.fields = shown_row_members();
         rows.text = keep_ != nullptr || !newline_.empty();
         rows.visit = [this](std::string_view row, const JsonValue& fields, std::size_t member) {

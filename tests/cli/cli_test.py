@@ -2,7 +2,8 @@
 
 Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
   normaliser  every fixture normalised exactly as json.dumps(indent=2, ensure_ascii=False)
-              writes the same data with the header members first, as texts;
+              writes the same data with the header members first, as texts; numbers beyond
+              the range of doubles written as read, in JSON a strict reader takes;
   verifier    every fixture's three totals lines, computed here with Python floats;
   refused     every refused file answered with exit code 1 and a French message;
   usage       exit codes and streams of wrong usage, --help and --version, -o;
@@ -47,9 +48,17 @@ def fixture_paths(folder):
             if name.endswith(".json")]
 
 
-def load(path):
+def load(path, parse_float=float):
     with open(path, "rb") as f:
-        return json.loads(f.read().decode("utf-8"))
+        return json.loads(f.read().decode("utf-8"), parse_float=parse_float)
+
+
+def out_of_range(spelled):
+    """Whether a JSON number with a point or exponent lies beyond the range of doubles: it
+    overflows, or non-zero digits underflow to zero."""
+    value = float(spelled)
+    mantissa = spelled.lower().split("e")[0]
+    return math.isinf(value) or (value == 0.0 and mantissa.strip("-0.") != "")
 
 
 def header_text(value):
@@ -77,7 +86,20 @@ def expected_project(doc):
 
 
 def expected_normalised(path):
-    return json.dumps(expected_project(load(path)), indent=2, ensure_ascii=False).encode("utf-8")
+    # Numbers beyond the range of doubles are written as read: json.dumps writes them as
+    # placeholders that are then put back.
+    kept = []
+
+    def number(spelled):
+        if not out_of_range(spelled):
+            return float(spelled)
+        kept.append(spelled)
+        return f"\0{len(kept) - 1}\0"
+
+    text = json.dumps(expected_project(load(path, number)), indent=2, ensure_ascii=False)
+    for i, spelled in enumerate(kept):
+        text = text.replace(f'"\\u0000{i}\\u0000"', spelled, 1)
+    return text.encode("utf-8")
 
 
 def number(value):
@@ -157,6 +179,50 @@ def check_normaliser(cli):
                 fail(name, "normaliser -o wrote to standard output")
             if sorted(os.listdir(folder)) != ["encore.json", "sortie.json"]:
                 fail(name, f"left files behind: {sorted(os.listdir(folder))}")
+
+
+def refuse_constant(word):
+    raise ValueError(f"{word} is not JSON")
+
+
+def strict_numbers_as_read(data):
+    """The JSON data with every number as the text it is written with; NaN and the infinities
+    refused, as a strict JSON reader refuses them."""
+    return json.loads(data, parse_float=str, parse_int=str, parse_constant=refuse_constant)
+
+
+# Numbers beyond the range of doubles, each a valid JSON number.
+OUT_OF_RANGE = ["1e400", "-1e400", "1E+400", "2.5e999", "1e-400", "-1e-400",
+                "1" + "0" * 400, "-" + "9" * 400, "1" + "0" * 400 + ".5"]
+
+
+def check_normaliser_out_of_range(cli):
+    """Numbers beyond the range of doubles come out as the text they were read from, wherever
+    they are, in JSON that a strict reader takes."""
+    for number in OUT_OF_RANGE:
+        # A whole number beyond doubles cannot be computed with: a price refuses it.
+        price = "" if number.lstrip("-").isdigit() else f', "quantite": 2, "prix_unit": {number}'
+        row = (f'{{"designation": {number}, "section": {number}, "unite": "U", '
+               f'"n": [{number}, {{"m": [{number}]}}]{price}}}')
+        text = f'{{"tva": {number}, "project_name": "p", "rows": [{row}, {{"x": {number}}}]}}'
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "hors-limites.json")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            result = run(cli, "normaliser", path)
+        if result.returncode != 0:
+            fail(number, f"exit {result.returncode}: {result.stderr.decode(errors='replace')}")
+            continue
+        try:
+            written = strict_numbers_as_read(result.stdout.decode("utf-8"))
+        except ValueError as error:
+            fail(number, f"output is not strict JSON ({error}): {result.stdout[:300]!r}")
+            continue
+        doc = strict_numbers_as_read(text)
+        expected = {key: doc.get(key, default) for key, default in HEADER}
+        expected["rows"] = doc["rows"]
+        if written != expected:
+            fail(number, f"expected {expected!r}, got {written!r}")
 
 
 def check_verifier(cli):
@@ -590,7 +656,8 @@ def check_en_lettres(cli):
 
 def main():
     cli, group = os.path.abspath(sys.argv[1]), sys.argv[2]
-    {"normaliser": check_normaliser, "verifier": check_verifier, "refused": check_refused,
+    {"normaliser": lambda cli: (check_normaliser(cli), check_normaliser_out_of_range(cli)),
+     "verifier": check_verifier, "refused": check_refused,
      "usage": check_usage, "terminal": check_terminal, "cibles": check_targets,
      "en_lettres": check_en_lettres}[group](cli)
     for line in failures:

@@ -139,7 +139,7 @@ TEST(JsonWriter, ReadWriteReadKeepsEverything) {
     const std::string written = to_json(parse_json(text), "\n");
     EXPECT_EQ("{\n"
               "  \"w\": [\n    5,\n    -0,\n    123456789012345678901234567890,\n"
-              "    Infinity,\n    -Infinity\n  ],\n"
+              "    1e400,\n    -1e400\n  ],\n"
               "  \"d\": [\n    1.5,\n    100.0,\n    0.1,\n    1e-07,\n"
               "    1.2345678901234567e+19,\n    -0.0\n  ],\n"
               "  \"n\": [\n    NaN,\n    Infinity,\n    -Infinity\n  ],\n"

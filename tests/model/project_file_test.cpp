@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -320,8 +321,37 @@ TEST(ProjectFile, NumbersAreRewrittenInNumberText) {
               "  \"currency\": \"MAD\",\n  \"tva\": \"20\",\n  \"rows\": [\n    {\n"
               "      \"quantite\": 1.5,\n      \"prix_unit\": 100.0,\n      \"a\": 1.5e-05,\n"
               "      \"b\": 1e+16,\n      \"c\": 250,\n      \"d\": -0.0,\n"
-              "      \"e\": Infinity\n    }\n  ]\n}",
+              "      \"e\": 1e400\n    }\n  ]\n}",
               project_json(p, "\n"));
+}
+
+// Such numbers have no number text of their own (Infinity is no JSON): a save writes them as
+// the file spelled them, wherever they are, and they read back to the same values.
+TEST(ProjectFile, NumbersBeyondDoublesAreSavedAsRead) {
+    const std::string numbers[] = {"1e400",  "-1E+400",   "2.5e999",
+                                   "1e-400", "-0.1e-400", "1" + std::string(400, '0') + ".5"};
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE(number);
+        const auto file_text = [&](const std::string& tva) {
+            return "{\n  \"project_name\": \"\",\n  \"client_name\": \"\",\n  \"date\": \"\",\n"
+                   "  \"currency\": \"MAD\",\n  \"tva\": " +
+                   tva + ",\n  \"rows\": [\n    {\n      \"designation\": " + number +
+                   ",\n      \"n\": [\n        " + number +
+                   ",\n        {\n          \"m\": " + number +
+                   "\n        }\n      ],\n      \"quantite\": 2,\n      \"prix_unit\": " + number +
+                   "\n    }\n  ]\n}";
+        };
+        test::TempDir dir;
+        test::write_file(dir / "lu.json", file_text(number));
+        save_project(dir / "ecrit.json", read_project(dir / "lu.json"));
+        const std::string saved = test::read_file(dir / "ecrit.json");
+        EXPECT_EQ(file_text("\"" + number + "\""), saved);
+        const Project again = read_project(dir / "ecrit.json");
+        EXPECT_EQ(number, again.tva);
+        EXPECT_EQ(number, table_text(again.rows[0], kDesignation));
+        EXPECT_EQ(2 * std::strtod(number.c_str(), nullptr), again.rows.amount(0));
+        EXPECT_EQ(saved, project_json(again));
+    }
 }
 
 TEST(ProjectFile, RowsMustBeAnArrayOfReadableRows) {
