@@ -3,6 +3,7 @@
 #include "model/totals.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace bordereau {
@@ -68,6 +69,13 @@ const RowOutline::Section* RowOutline::section_at(std::size_t i) const {
 
 std::size_t RowOutline::sections_before(std::size_t i) const {
     return static_cast<std::size_t>(first_from(i) - sections_.begin());
+}
+
+std::size_t RowOutline::block_start(std::size_t i) const {
+    const auto found = first_from(i);
+    if (found != sections_.end() && found->row == i)
+        return i;
+    return found == sections_.begin() ? i : std::prev(found)->row;
 }
 
 std::size_t RowOutline::number(std::size_t i) const {

@@ -26,6 +26,11 @@ public:
     /// price row.
     std::size_t block_end(std::size_t i) const;
 
+    /// The first row of the innermost block holding row `i`: `i` for a section row, the nearest
+    /// section row above for a price row (nothing between them closes that section), `i` for a
+    /// price row before any section.
+    std::size_t block_start(std::size_t i) const;
+
     /// The number of section rows, and the row of the `k`th of them (from 0), in order.
     std::size_t section_count() const { return sections_.size(); }
     std::size_t section_row(std::size_t k) const { return sections_[k].row; }

@@ -12,26 +12,24 @@
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
 #include "ui/project_panel.h"
+#include "ui/row_clipboard.h"
 #include "ui/section_spans.h"
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
+#include "ui/title_band.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -54,26 +52,12 @@ namespace {
 
 constexpr QSize kRequestedSize{1100, 720};
 constexpr QSize kMinimumSize{900, 900};
-constexpr int kHeaderHeight = 60;
 
 const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
                                         {QStringLiteral("Tous"), QStringLiteral("*.*")}};
 const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
 const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
 const QString kTitle = QStringLiteral("Bordereau des Prix");
-
-// The object names of the option boxes, in the order of kOptionFields.
-constexpr const char* kOptionBoxNames[] = {"arrete_box", "rounding_box"};
-static_assert(std::size(kOptionBoxNames) == std::size(kOptionFields));
-
-// A project option in the title band; reachable with Tab and toggled with Space.
-QCheckBox* make_option_box(const QString& text, const QString& name, QWidget* parent) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setFont(theme_font(FONT_SMALL));
-    box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(css(WHITE)));
-    return box;
-}
 
 // What tells one generated document from the other in the window's dialogs.
 struct DocumentTexts {
@@ -122,7 +106,7 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(_build_title_band());
+    outer->addWidget(new TitleBand(*document_, *actions.export_pdf, this));
 
     auto* body = new QFrame(this);
     body->setObjectName(QStringLiteral("body"));
@@ -144,7 +128,6 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     _build_table_panel(area);
 
     _connect_actions();
-    _show_options();
     _update_title();
     _update_action_states();
 }
@@ -164,36 +147,6 @@ QSize BordereauApp::minimum_size_within(const QSize& available) {
         return kMinimumSize;
     }
     return kMinimumSize.boundedTo(available);
-}
-
-QFrame* BordereauApp::_build_title_band() {
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("header_bar"));
-    header->setFixedHeight(kHeaderHeight);
-    header->setStyleSheet(QStringLiteral("#header_bar { background: %1; }").arg(css(ACCENT)));
-    auto* header_layout = new QHBoxLayout(header);
-    header_layout->setContentsMargins(20, 10, 20, 10);
-    header_layout->addWidget(
-        make_label(QStringLiteral("📋  Bordereau des Prix"), FONT_TITLE, WHITE, header));
-    header_layout->addStretch(1);
-    // The PDF and the document's options sit in the title band, which has room to spare, so
-    // that the side panel still fits a 1280 × 720 screen.
-    for (std::size_t i = 0; i < std::size(kOptionFields); ++i) {
-        const std::string_view label = kOptionFields[i].label;
-        QCheckBox* box =
-            make_option_box(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())),
-                            QString::fromLatin1(kOptionBoxNames[i]), header);
-        connect(box, &QCheckBox::toggled, document_,
-                [this, i](bool on) { document_->set_option(i, on); });
-        header_layout->addWidget(box);
-        header_layout->addSpacing(i + 1 < std::size(kOptionFields) ? 12 : 16);
-        option_boxes_.push_back(box);
-    }
-    QPushButton* pdf = make_button(QStringLiteral("📄  Générer PDF"), QStringLiteral("pdf_button"),
-                                   {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 6}, header);
-    connect(pdf, &QPushButton::clicked, actions.export_pdf, &QAction::trigger);
-    header_layout->addWidget(pdf);
-    return header;
 }
 
 void BordereauApp::_build_table_panel(QFrame* area) {
@@ -270,16 +223,8 @@ void BordereauApp::_connect_actions() {
             [this] { _update_action_states(); });
     connect(document_, &ProjectDocument::rows_to_select, this,
             [this](const Positions& rows) { select_positions(rows); });
-    connect(document_, &ProjectDocument::header_changed, this, [this] { _show_options(); });
     connect(document_, &ProjectDocument::modified_changed, this, [this] { _update_title(); });
     connect(document_, &ProjectDocument::file_changed, this, [this] { _update_title(); });
-}
-
-void BordereauApp::_show_options() {
-    const ProjectOptions& options = document_->header().options;
-    for (std::size_t i = 0; i < option_boxes_.size(); ++i) {
-        option_boxes_[i]->setChecked(options.*kOptionFields[i].flag);
-    }
 }
 
 bool BordereauApp::is_modified() const {
@@ -398,42 +343,26 @@ void BordereauApp::_delete_selected() {
 
 void BordereauApp::_copy_selected() {
     const Positions selected = selected_positions();
-    if (selected.empty()) {
-        return;
+    if (!selected.empty()) {
+        put_rows_on_clipboard(model_->rows().picked(selected));
     }
-    // Text for other programs, and the rows themselves, every member kept, for this one.
-    const RowList picked = model_->rows().picked(selected);
-    auto* data = new QMimeData;
-    data->setText(copied_rows_text(picked));
-    data->setData(QString::fromLatin1(kRowsMimeType), copied_rows_json(picked));
-    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void BordereauApp::_paste() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    const QString rows_type = QString::fromLatin1(kRowsMimeType);
-    if (data != nullptr && data->hasFormat(rows_type)) {
-        RowList block = read_copied_rows(data->data(rows_type));
-        if (!block.empty()) {
-            _insert_block(QStringLiteral("Coller"), _below_current(), std::move(block));
-        }
-        return;
-    }
-    auto pasted = read_pasted_rows(QGuiApplication::clipboard()->text());
+    auto pasted = rows_on_clipboard();
     if (const auto* refusal = std::get_if<PasteRefusal>(&pasted)) {
         dialogs_.error(this, QStringLiteral("Erreur"), refusal_message(*refusal));
         return;
     }
     RowList& block = std::get<RowList>(pasted);
-    if (block.empty()) {
-        return;
+    if (!block.empty()) {
+        _insert_block(QStringLiteral("Coller"), _below_current(), std::move(block));
     }
-    _insert_block(QStringLiteral("Coller"), _below_current(), std::move(block));
 }
 
 EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
-    auto commit = [this](std::size_t row, JsonValue edited) {
-        document_->edit_row(row, std::move(edited));
+    auto commit = [this](std::size_t row, const JsonValue& edited) {
+        document_->edit_row(row, edited);
     };
     auto* dialog = new EditDialog(idx, parse_json(model_->rows().text(idx)), dialogs_, guard_,
                                   std::move(commit), this);
@@ -473,16 +402,10 @@ std::optional<SectionFields> BordereauApp::_ask_section(const QString& title,
 }
 
 void BordereauApp::_insert_section() {
-    const RowList& rows = model_->rows();
     const std::size_t at = _below_current();
     // Below another section the new one is most often a chapter; the first one, a lot.
-    RowKind kind = RowKind::Lot;
-    for (std::size_t i = at; i-- > 0;) {
-        if (rows.kind(i) != RowKind::Price) {
-            kind = RowKind::Chapter;
-            break;
-        }
-    }
+    const RowKind kind =
+        model_->outline().sections_before(at) > 0 ? RowKind::Chapter : RowKind::Lot;
     const std::optional<SectionFields> answer =
         _ask_section(QStringLiteral("Insérer une section"), {QString(), kind});
     if (!answer) {
@@ -502,19 +425,9 @@ void BordereauApp::_select_block() {
     if (!current.isValid()) {
         return;
     }
-    const RowList& rows = model_->rows();
-    auto first = static_cast<std::size_t>(current.row());
-    if (rows.kind(first) == RowKind::Price) {
-        // The nearest section row above holds it: nothing between them closes that section.
-        std::size_t above = first;
-        while (above > 0 && rows.kind(above - 1) == RowKind::Price) {
-            --above;
-        }
-        if (above > 0) {
-            first = above - 1;
-        }
-    }
-    Positions block(model_->outline().block_end(first) - first);
+    const RowOutline& outline = model_->outline();
+    const std::size_t first = outline.block_start(static_cast<std::size_t>(current.row()));
+    Positions block(outline.block_end(first) - first);
     std::iota(block.begin(), block.end(), first);
     select_positions(block);
 }

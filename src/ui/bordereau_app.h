@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QCheckBox;
 class QCloseEvent;
 class QFrame;
 class QUndoStack;
@@ -114,7 +113,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QFrame* _build_title_band();
     void _build_table_panel(QFrame* area);
     void _connect_actions();
     // True when the user lets the current project go: unchanged, saved or given up.
@@ -126,7 +124,6 @@ private:
     // Asks for a section's title and level, then gives the keys back to the table.
     std::optional<SectionFields> _ask_section(const QString& title, const SectionFields& initial);
     void _generate_document(DocumentFormat format);
-    void _show_options();
     void _update_title();
     void _update_action_states();
 
@@ -136,8 +133,6 @@ private:
     PriceTableModel* model_ = nullptr;
     /// The price table ("tree").
     PriceTableView* tree_ = nullptr;
-    /// One box per kOptionFields entry, in the title band.
-    std::vector<QCheckBox*> option_boxes_;
 };
 
 } // namespace bordereau

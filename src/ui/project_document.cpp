@@ -179,9 +179,9 @@ void ProjectDocument::move_rows(Positions positions, int step) {
 
 namespace bordereau {
 
-void ProjectDocument::edit_row(std::size_t row, JsonValue edited) {
+void ProjectDocument::edit_row(std::size_t row, const JsonValue& edited) {
     RowList replacement;
-    replacement.push_back(std::move(edited));
+    replacement.push_back(edited);
     if (replacement.text(0) == model_->rows().text(row)) {
         return;
     }

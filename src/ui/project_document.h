@@ -66,7 +66,7 @@ public:
     void replace_rows(const QString& text, Positions positions, RowList replacements,
                       Positions shown);
     /// Puts `edited` in place of row `row` as one step; nothing happens when it is the same.
-    void edit_row(std::size_t row, JsonValue edited);
+    void edit_row(std::size_t row, const JsonValue& edited);
     /// Gives section row `row` the title `title` and the level `kind`, its other members kept.
     void edit_section(std::size_t row, std::string title, RowKind kind);
     /// Gives the section rows among `selected` that are of the other level the level `kind`,

@@ -70,5 +70,13 @@ TEST(RowOutline, NumbersSubtotalsAndBlocks) {
     }
 }
 
+// A price row's block is that of the nearest section row above it: the innermost one open there.
+TEST(RowOutline, BlockStartIsTheInnermostSectionAbove) {
+    const RowOutline outline(rows_of({"5", "L", "C", "1", "2", "C", "4", "L", "8"}), false);
+    const std::vector<std::size_t> starts{0, 1, 2, 2, 2, 5, 5, 7, 7};
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        EXPECT_EQ(starts[i], outline.block_start(i)) << "row " << i;
+}
+
 } // namespace
 } // namespace bordereau

@@ -1,0 +1,75 @@
+#include "ui/title_band.h"
+
+#include "model/project.h"
+#include "ui/project_document.h"
+#include "ui/theme.h"
+#include "ui/theme_widgets.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <iterator>
+
+namespace bordereau {
+
+namespace {
+
+constexpr int kHeaderHeight = 60;
+
+// The object names of the option boxes, in the order of kOptionFields.
+constexpr const char* kOptionBoxNames[] = {"arrete_box", "rounding_box"};
+static_assert(std::size(kOptionBoxNames) == std::size(kOptionFields));
+
+// A project option in the title band; reachable with Tab and toggled with Space.
+QCheckBox* make_option_box(const QString& text, const QString& name, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setFont(theme_font(FONT_SMALL));
+    box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(css(WHITE)));
+    return box;
+}
+
+} // namespace
+
+TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, QWidget* parent)
+    : QFrame(parent), document_(document) {
+    setObjectName(QStringLiteral("header_bar"));
+    setFixedHeight(kHeaderHeight);
+    setStyleSheet(QStringLiteral("#header_bar { background: %1; }").arg(css(ACCENT)));
+    auto* header_layout = new QHBoxLayout(this);
+    header_layout->setContentsMargins(20, 10, 20, 10);
+    header_layout->addWidget(
+        make_label(QStringLiteral("📋  Bordereau des Prix"), FONT_TITLE, WHITE, this));
+    header_layout->addStretch(1);
+    // The PDF and the document's options sit in the title band, which has room to spare, so
+    // that the side panel still fits a 1280 × 720 screen.
+    for (std::size_t i = 0; i < std::size(kOptionFields); ++i) {
+        const std::string_view label = kOptionFields[i].label;
+        QCheckBox* box =
+            make_option_box(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())),
+                            QString::fromLatin1(kOptionBoxNames[i]), this);
+        connect(box, &QCheckBox::toggled, &document_,
+                [this, i](bool on) { document_.set_option(i, on); });
+        header_layout->addWidget(box);
+        header_layout->addSpacing(i + 1 < std::size(kOptionFields) ? 12 : 16);
+        option_boxes_.push_back(box);
+    }
+    QPushButton* pdf = make_button(QStringLiteral("📄  Générer PDF"), QStringLiteral("pdf_button"),
+                                   {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 6}, this);
+    connect(pdf, &QPushButton::clicked, &export_pdf, &QAction::trigger);
+    header_layout->addWidget(pdf);
+    show_options();
+    connect(&document_, &ProjectDocument::header_changed, this, [this] { show_options(); });
+}
+
+void TitleBand::show_options() {
+    const ProjectOptions& options = document_.header().options;
+    for (std::size_t i = 0; i < option_boxes_.size(); ++i) {
+        option_boxes_[i]->setChecked(options.*kOptionFields[i].flag);
+    }
+}
+
+} // namespace bordereau

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFrame>
+
+#include <vector>
+
+class QAction;
+class QCheckBox;
+
+namespace bordereau {
+
+class ProjectDocument;
+
+/// The window's title band: the program's name, a box per printing option (kOptionFields),
+/// bound to the document both ways, and the PDF button.
+class TitleBand : public QFrame {
+    Q_OBJECT
+
+public:
+    /// `document` and `export_pdf` must outlive the band.
+    TitleBand(ProjectDocument& document, QAction& export_pdf, QWidget* parent = nullptr);
+
+private:
+    void show_options();
+
+    ProjectDocument& document_;
+    std::vector<QCheckBox*> option_boxes_;
+};
+
+} // namespace bordereau
