@@ -32,7 +32,9 @@ using bordereau::parse_json;
 using bordereau::RowList;
 using bordereau::TextEntry;
 using bordereau::to_json;
+using bordereau::test::designations;
 using bordereau::test::FakeDialogs;
+using bordereau::test::flush_deletions;
 using bordereau::test::header_field;
 using bordereau::test::price_table;
 using bordereau::test::start_with_rows;
@@ -50,15 +52,6 @@ QStringList row_cells(const BordereauApp& app, int row) {
     return cells;
 }
 
-QStringList designations(const BordereauApp& app) {
-    const QAbstractItemModel* model = price_table(app)->model();
-    QStringList shown;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        shown << model->index(row, 1).data().toString();
-    }
-    return shown;
-}
-
 void select_rows(BordereauApp& app, const QList<int>& rows) {
     // An added row comes selected; only the rows given here are.
     QTableView* tree = price_table(app);
@@ -67,11 +60,6 @@ void select_rows(BordereauApp& app, const QList<int>& rows) {
         tree->selectionModel()->select(tree->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-}
-
-// Runs the posted deletions of closed dialogs, so that none lingers into the next check.
-void flush_deletions() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 const QStringList kInitialLabels{"Total HT :  0.00", "TVA       :  0.00", "Total TTC :  0.00"};

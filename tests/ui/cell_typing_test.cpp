@@ -103,7 +103,7 @@ void CellTypingTest::init() {
 
 void CellTypingTest::cleanup() {
     app_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bordereau::test::flush_deletions();
     dialogs_.reset();
 }
 
