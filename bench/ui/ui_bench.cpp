@@ -229,6 +229,31 @@ void BM_EditOneRow(benchmark::State& state) {
 }
 BENCHMARK(BM_EditOneRow)->ArgName("sections")->Arg(0)->Arg(2'000)->Unit(benchmark::kMillisecond);
 
+// A unit price typed into a cell and taken with Return: one step of the document, the row's
+// cells, the totals and the count of unpriced rows redrawn, the next price row made current.
+void BM_TypeOnePrice(benchmark::State& state) {
+    Window window(kEditRows, state.range(0));
+    auto* tree = part<QTableView>(window.app, "tree");
+    const QModelIndex cell = tree->model()->index(50'001, 4);
+    int price = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree->setCurrentIndex(cell);
+        tree->edit(cell);
+        auto* editor = tree->findChild<QLineEdit*>(QStringLiteral("cell_editor"));
+        editor->setText(QStringLiteral("1 234,%1").arg(price++ % 100));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        state.ResumeTiming();
+        QCoreApplication::sendEvent(editor, &enter);
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.app.repaint();
+        window.app.undo_stack()->undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TypeOnePrice)->ArgName("sections")->Arg(0)->Arg(2'000)->Unit(benchmark::kMillisecond);
+
 // One of the one-row actions on the row in the middle, undone untimed.
 void BM_OneRowAction(benchmark::State& state) {
     Window window(kEditRows);

@@ -155,7 +155,7 @@ void BordereauApp::_build_table_panel(QFrame* area) {
     layout->setSpacing(0);
     layout->addLayout(
         padded(make_label(QStringLiteral("Détail des Prix"), FONT_HEADER, TEXT, area), 0, 0, 0, 6));
-    tree_ = new PriceTableView(*model_, area);
+    tree_ = new PriceTableView(*document_, dialogs_, area);
     layout->addWidget(tree_, 1);
 }
 

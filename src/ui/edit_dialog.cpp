@@ -1,13 +1,12 @@
 #include "ui/edit_dialog.h"
 
-#include "model/number.h"
 #include "model/price_row.h"
 #include "ui/action_guard.h"
 #include "ui/dialogs.h"
 #include "ui/padding.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
-#include "json/errors.h"
+#include "ui/typed_number.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -16,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -123,16 +123,14 @@ TextEntry* EditDialog::field(std::string_view member) const {
 }
 
 void EditDialog::save() {
-    const std::string quantite_text = field(kQuantite)->whole_text().toStdString();
-    const std::string prix_unit_text = field(kPrixUnit)->whole_text().toStdString();
-    double quantite = 0.0;
-    double prix_unit = 0.0;
-    try {
-        quantite = read_number(std::string_view(quantite_text));
-        prix_unit = read_number(std::string_view(prix_unit_text));
-    } catch (const NumberError&) {
+    const QString quantite_text = field(kQuantite)->whole_text();
+    const QString prix_unit_text = field(kPrixUnit)->whole_text();
+    const std::optional<double> quantite = typed_number(quantite_text);
+    const std::optional<double> prix_unit = typed_number(prix_unit_text);
+    if (!quantite || !prix_unit) {
         dialogs_.error(this, QStringLiteral("Erreur"),
-                       QStringLiteral("Quantité et Prix doivent être des nombres."));
+                       QStringLiteral("Quantité et Prix doivent être des nombres. ") +
+                           number_refusal(quantite ? prix_unit_text : quantite_text));
         return;
     }
     // A field left as it opened keeps the member as the file spelled it (1.0 stays 1.0, an
@@ -148,10 +146,10 @@ void EditDialog::save() {
         }
     }
     if (changed(kQuantite, field(kQuantite)->whole_text())) {
-        set_member(row, kQuantite, quantite);
+        set_member(row, kQuantite, *quantite);
     }
     if (changed(kPrixUnit, field(kPrixUnit)->whole_text())) {
-        set_member(row, kPrixUnit, prix_unit);
+        set_member(row, kPrixUnit, *prix_unit);
     }
     commit_(idx_, std::move(row));
     close();

@@ -35,7 +35,8 @@ public:
     TextEntry* field(std::string_view member) const;
     QPushButton* save_button() const { return save_button_; }
 
-    /// Reads both numbers; refuses with the "Erreur" message when one fails, otherwise
+    /// Reads both numbers as typed_number does; refuses with the "Erreur" message naming the
+    /// text when one fails, otherwise
     /// commits the row with the fields changed, every other member kept in its place, and
     /// closes.
     void save();

@@ -2,13 +2,13 @@
 
 #include "model/price_row.h"
 #include "ui/shown_text.h"
+#include "ui/typed_number.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 
 #include <QList>
 #include <QStringList>
 
-#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -88,102 +88,6 @@ QList<QStringList> split_records(const QString& text) {
     return records;
 }
 
-bool is_group_space(QChar c) {
-    return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F);
-}
-
-// A currency word or sign after the amount (MAD, €, F CFA): letters and currency signs, words
-// apart by blanks. A per cent sign or anything else after the digits is no currency.
-bool is_currency_word(const QString& tail) {
-    for (const QChar c : tail) {
-        if (!c.isLetter() && c.category() != QChar::Symbol_Currency && !is_group_space(c))
-            return false;
-    }
-    return true;
-}
-
-// Whether the digits before the decimal mark are grouped as people write thousands: one to
-// three digits, then groups of exactly three, each group mark alone between two digits.
-// `1,2,3` or `12 3` is no grouped number, and reading it as 123 would change the amount.
-bool well_grouped(const QString& whole, QChar group) {
-    qsizetype digits = 0;
-    bool grouped = false;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        const QChar c = whole.at(i);
-        if (c == group || is_group_space(c)) {
-            if (digits == 0 || digits > 3 || (grouped && digits != 3))
-                return false;
-            grouped = true;
-            digits = 0;
-        } else if (c.isDigit()) {
-            ++digits;
-        } else if (i > 0 || (c != QLatin1Char('-') && c != QLatin1Char('+'))) {
-            return false;
-        }
-    }
-    return !grouped || digits == 3;
-}
-
-// A quantity or price as people paste it: 12,5 · 1 234,50 · 1,234.50 · 1234.5 · 12 €.
-std::optional<double> pasted_number(const QString& cell) {
-    QString text = cell.trimmed();
-    qsizetype last_digit = text.size() - 1;
-    while (last_digit >= 0 && !text.at(last_digit).isDigit())
-        --last_digit;
-    if (last_digit < 0 || !is_currency_word(text.mid(last_digit + 1)))
-        return std::nullopt;
-    text.truncate(last_digit + 1);
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f && !is_group_space(c))
-            return std::nullopt;
-    }
-
-    const qsizetype last_comma = text.lastIndexOf(QLatin1Char(','));
-    const qsizetype last_point = text.lastIndexOf(QLatin1Char('.'));
-    const bool has_comma = last_comma >= 0;
-    const bool has_point = last_point >= 0;
-    QChar decimal = QLatin1Char('.');
-    QChar group = QLatin1Char(',');
-    if (has_comma && (!has_point || last_comma > last_point)) {
-        // With a point before it, the comma ends the number (1.234,50); alone, one comma is the
-        // French decimal comma and several are English groups.
-        const bool several = text.indexOf(QLatin1Char(',')) != last_comma;
-        if (has_point || !several) {
-            decimal = QLatin1Char(',');
-            group = QLatin1Char('.');
-        }
-    }
-    const qsizetype decimal_at = text.indexOf(decimal);
-    if (decimal_at >= 0 && text.indexOf(decimal, decimal_at + 1) >= 0)
-        return std::nullopt;
-    const QString whole = decimal_at < 0 ? text : text.left(decimal_at);
-    const QString fraction = decimal_at < 0 ? QString() : text.mid(decimal_at + 1);
-    if (!well_grouped(whole, group))
-        return std::nullopt;
-    for (const QChar c : fraction) {
-        if (!c.isDigit())
-            return std::nullopt;
-    }
-
-    std::string number;
-    number.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : whole) {
-        if (c != group && !is_group_space(c) && c != QLatin1Char('+'))
-            number += static_cast<char>(c.unicode());
-    }
-    if (decimal_at >= 0)
-        number += '.';
-    for (const QChar c : fraction)
-        number += static_cast<char>(c.unicode());
-    double value = 0.0;
-    const char* first = number.data();
-    const char* last = number.data() + number.size();
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (error != std::errc() || end != last)
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 std::variant<RowList, PasteRefusal> read_pasted_rows(const QString& text) {
@@ -206,7 +110,7 @@ std::variant<RowList, PasteRefusal> read_pasted_rows(const QString& text) {
             const int column = k + 3;
             if (cells.size() < column || cells.at(column - 1).trimmed().isEmpty())
                 continue;
-            const std::optional<double> value = pasted_number(cells.at(column - 1));
+            const std::optional<double> value = typed_number(cells.at(column - 1));
             if (!value)
                 return PasteRefusal{line, column, cells.at(column - 1)};
             numbers[k] = *value;

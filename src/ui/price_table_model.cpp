@@ -5,6 +5,7 @@
 #include "model/totals.h"
 #include "ui/shown_text.h"
 #include "ui/theme.h"
+#include "ui/unpriced_rows.h"
 
 #include <QBrush>
 #include <QFont>
@@ -351,6 +352,18 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         }
         return text;
     }
+    case Qt::EditRole: {
+        const std::string_view member = edited_member(static_cast<Column>(index.column()));
+        if (kind != RowKind::Price || member.empty()) {
+            return {};
+        }
+        return QString::fromStdString(edit_text(rows_[row], member));
+    }
+    case kNoteRole:
+        if (is_unpriced(rows_, row)) {
+            return QStringLiteral("Ligne sans prix");
+        }
+        return {};
     case Qt::TextAlignmentRole:
         return static_cast<int>(info(index.column()).alignment);
     case Qt::FontRole:
@@ -364,7 +377,31 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         if (kind != RowKind::Price) {
             return QBrush(kind == RowKind::Lot ? LOT_BG : CHAPTER_BG);
         }
+        if (is_unpriced(rows_, row)) {
+            return QBrush(UNPRICED_BG);
+        }
         return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags PriceTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) &&
+        rows_.kind(source_row(index.row())) == RowKind::Price &&
+        !edited_member(static_cast<Column>(index.column())).empty()) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+std::string_view PriceTableModel::edited_member(Column column) {
+    switch (column) {
+    case Column::Quantite:
+        return kQuantite;
+    case Column::PrixUnit:
+        return kPrixUnit;
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace bordereau {
@@ -21,6 +22,8 @@ class PriceTableModel : public QAbstractTableModel {
 public:
     enum class Column { Num, Designation, Unite, Quantite, PrixUnit, Montant };
     static constexpr int kColumnCount = 6;
+    /// A row's note for its tooltip ("Ligne sans prix"), shown whether the cell is cut or not.
+    static constexpr int kNoteRole = Qt::UserRole + 1;
 
     explicit PriceTableModel(QObject* parent = nullptr);
 
@@ -49,12 +52,19 @@ public:
     /// Shows each row's amount rounded to the centime, as the totals then count it.
     void set_centimes(bool centimes);
 
+    /// The row member a column edits (quantite or prix_unit), empty for the other columns.
+    static std::string_view edited_member(Column column);
+
     /// The column's starting width in pixels.
     static int column_width(Column column);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    /// Also the edit text of a price row's quantity and unit price (Qt::EditRole), the amber band
+    /// of an unpriced row, and kNoteRole.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    /// The quantity and unit price of price rows are editable; the document writes them.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 

@@ -1,14 +1,16 @@
 #include "ui/price_table_view.h"
 
+#include "model/price_row.h"
+#include "ui/dialogs.h"
 #include "ui/price_table_model.h"
+#include "ui/project_document.h"
 #include "ui/section_spans.h"
 #include "ui/theme.h"
+#include "ui/typed_number.h"
 
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QItemSelectionModel>
-#include <QStyledItemDelegate>
-#include <QToolTip>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <utility>
@@ -21,29 +23,14 @@ namespace {
 constexpr int kRowHeight = 28;
 constexpr int kMinimumColumnWidth = 40;
 
-// A cell cut short by its column shows its whole text, as the table shows texts, in a tooltip.
-class CutCellTips : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-        if (event == nullptr || event->type() != QEvent::ToolTip) {
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        }
-        const QString text = index.data(Qt::ToolTipRole).toString();
-        const int room = option.rect.width() - 8;
-        if (text.isEmpty() || option.fontMetrics.horizontalAdvance(text) <= room) {
-            QToolTip::hideText();
-            return true;
-        }
-        // Escaped into a paragraph that keeps blanks, so the text shows as it is, never as markup.
-        const QString plain = QStringLiteral("<p style='white-space:pre-wrap'>") +
-                              text.toHtmlEscaped() + QStringLiteral("</p>");
-        QToolTip::showText(event->globalPos(), plain, view->viewport(), option.rect);
-        return true;
+// The first character of a number as people type it: an ASCII digit, a sign or a decimal mark.
+bool begins_number(const QString& text) {
+    if (text.size() != 1) {
+        return false;
     }
-};
+    const char16_t c = text.at(0).unicode();
+    return (c >= u'0' && c <= u'9') || c == u'-' || c == u',' || c == u'.';
+}
 
 // The runs of neighbouring positions, as (first, last) pairs.
 std::vector<std::pair<std::size_t, std::size_t>> runs_of(const Positions& rows) {
@@ -60,12 +47,11 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_of(const Positions& rows) 
 
 } // namespace
 
-PriceTableView::PriceTableView(PriceTableModel& model, QWidget* parent)
-    : QTableView(parent), model_(model) {
+PriceTableView::PriceTableView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent)
+    : QTableView(parent), document_(document), model_(document.model()) {
     setObjectName(QStringLiteral("tree"));
-    setObjectName(QStringLiteral("tree"));
-    setModel(&model);
-    follow_section_spans(*this, model);
+    setModel(&model_);
+    follow_section_spans(*this, model_);
     setFont(theme_font(FONT_BODY));
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false);
@@ -73,10 +59,20 @@ PriceTableView::PriceTableView(PriceTableModel& model, QWidget* parent)
     setAlternatingRowColors(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Double-click and Return stay the edit dialog's; only keys open a cell, and only the
+    // cells the model makes editable.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     // Tab leaves the table instead of walking its cells.
     setTabKeyNavigation(false);
-    setItemDelegate(new CutCellTips(this));
+    auto* cells = new PriceCellDelegate(this);
+    setItemDelegate(cells);
+    connect(cells, &PriceCellDelegate::number_entered, this,
+            [this](const QPersistentModelIndex& index, double value, PriceCellDelegate::Move move) {
+                enter_number(index, value, move);
+            });
+    connect(cells, &PriceCellDelegate::number_refused, this, [this, &dialogs](const QString& text) {
+        dialogs.error(window(), QStringLiteral("Erreur"), number_refusal(text));
+    });
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setStyleSheet(
@@ -117,6 +113,50 @@ PriceTableView::PriceTableView(PriceTableModel& model, QWidget* parent)
         headings->resizeSection(
             column, PriceTableModel::column_width(static_cast<PriceTableModel::Column>(column)));
     }
+}
+
+bool PriceTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == AnyKeyPressed && event != nullptr && event->type() == QEvent::KeyPress &&
+        !begins_number(static_cast<QKeyEvent*>(event)->text())) {
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void PriceTableView::enter_number(const QModelIndex& index, double value,
+                                  PriceCellDelegate::Move move) {
+    if (!index.isValid()) {
+        return;
+    }
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto column = static_cast<PriceTableModel::Column>(index.column());
+    document_.set_number(row, PriceTableModel::edited_member(column), value);
+    QModelIndex next = index;
+    switch (move) {
+    case PriceCellDelegate::Move::NextRow: {
+        // Section rows hold no numbers: the next price row below, if any, takes the next one.
+        const RowList& rows = model_.rows();
+        for (std::size_t below = row + 1; below < rows.size(); ++below) {
+            if (rows.kind(below) == RowKind::Price) {
+                next = model_.index(static_cast<int>(below), index.column());
+                break;
+            }
+        }
+        break;
+    }
+    case PriceCellDelegate::Move::Right:
+        next = model_.index(index.row(), std::min(index.column() + 1, model_.columnCount() - 1));
+        break;
+    case PriceCellDelegate::Move::Left:
+        next = model_.index(index.row(), std::max(index.column() - 1, 0));
+        break;
+    case PriceCellDelegate::Move::Stay:
+        return;
+    }
+    selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+    scrollTo(next);
+    setFocus();
 }
 
 Positions PriceTableView::selected_positions() const {

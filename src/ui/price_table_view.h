@@ -1,28 +1,45 @@
 #pragma once
 
+#include "ui/price_cell_delegate.h"
 #include "ui/row_commands.h"
 
 #include <QTableView>
 
 namespace bordereau {
 
+class Dialogs;
 class PriceTableModel;
+class ProjectDocument;
 
 /// The price table ("tree") in the theme: whole rows selected, section titles across the row,
-/// a cut cell's whole text in its tooltip.
+/// a cut cell's whole text in its tooltip. A price row's quantity and unit price are typed in
+/// place: a digit, a sign, a decimal mark or F2 opens the current cell; Return takes the number
+/// and goes down to the next price row, Tab and Backtab across, Escape drops it.
 class PriceTableView : public QTableView {
     Q_OBJECT
 
 public:
-    /// Shows `model`, which must outlive the view.
-    explicit PriceTableView(PriceTableModel& model, QWidget* parent = nullptr);
+    /// Shows the rows of `document`, which takes each number typed as one step; a refused
+    /// number is said through `dialogs`. Both must outlive the view.
+    PriceTableView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent = nullptr);
 
     /// The selected rows, ascending.
     Positions selected_positions() const;
     /// Selects these rows, the last one current and scrolled into view.
     void select_positions(const Positions& rows);
 
+    using QTableView::edit;
+
+protected:
+    /// Of the keys that type text, only those that begin a number open a cell; the others
+    /// search the rows as before.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
 private:
+    // Takes `value` into the cell at `index`, then makes the cell `move` says current.
+    void enter_number(const QModelIndex& index, double value, PriceCellDelegate::Move move);
+
+    ProjectDocument& document_;
     PriceTableModel& model_;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/project_document.h"
 
+#include "model/number.h"
 #include "model/price_row.h"
 #include "model/project_file.h"
 #include "ui/file_path.h"
@@ -10,6 +11,7 @@
 
 #include <QUndoStack>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,12 +53,21 @@ JsonValue section_row(std::string_view compact, std::optional<std::string> title
     return row;
 }
 
+// A project begun in the window counts to the centime, so that the amounts it prints add up
+// as printed; an opened file keeps its own option, and the command line the model's default.
+Project new_project() {
+    Project project = startup_project();
+    project.options.arrondi_centime = true;
+    return project;
+}
+
 } // namespace
 
 ProjectDocument::ProjectDocument(QObject* parent)
     : QObject(parent), model_(std::make_unique<PriceTableModel>()),
-      undo_stack_(new QUndoStack(this)), header_(startup_project()) {
+      undo_stack_(new QUndoStack(this)), header_(new_project()) {
     model_->swap_rows(header_.rows);
+    model_->set_centimes(header_.options.arrondi_centime);
     connect(undo_stack_, &QUndoStack::cleanChanged, this,
             [this](bool clean) { emit modified_changed(!clean); });
 }
@@ -186,6 +197,24 @@ void ProjectDocument::edit_row(std::size_t row, const JsonValue& edited) {
         return;
     }
     replace_rows(QStringLiteral("Modifier la ligne"), {row}, std::move(replacement), {row});
+}
+
+void ProjectDocument::set_number(std::size_t row, std::string_view member, double value) {
+    JsonValue edited = parse_json(model_->rows().text(row));
+    // 5, "5" and 5.0 are the same number typed again: the file keeps its spelling and the
+    // history gains no step that changes nothing. Zero keeps its sign apart, as it shows.
+    if (const JsonValue* held = edited.find(member)) {
+        const double before = read_number(*held);
+        if (before == value && std::signbit(before) == std::signbit(value)) {
+            return;
+        }
+    }
+    set_member(edited, member, value);
+    RowList replacement;
+    replacement.push_back(edited);
+    replace_rows(member == kQuantite ? QStringLiteral("Saisir la quantité")
+                                     : QStringLiteral("Saisir le prix unitaire"),
+                 {row}, std::move(replacement), {row});
 }
 
 void ProjectDocument::edit_section(std::size_t row, std::string title, RowKind kind) {

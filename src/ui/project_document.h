@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QUndoStack;
 
@@ -24,7 +25,8 @@ class ProjectDocument : public QObject {
     Q_OBJECT
 
 public:
-    /// Starts with startup_project(), no file, nothing to undo.
+    /// Starts with startup_project() counted to the centime (arrondi_centime on), no file,
+    /// nothing to undo.
     explicit ProjectDocument(QObject* parent = nullptr);
     ~ProjectDocument() override;
 
@@ -67,6 +69,10 @@ public:
                       Positions shown);
     /// Puts `edited` in place of row `row` as one step; nothing happens when it is the same.
     void edit_row(std::size_t row, const JsonValue& edited);
+    /// Gives price row `row` the number `value` as its member `member` (quantite or prix_unit),
+    /// in its place, every other member kept, as one step; nothing happens when the member
+    /// already reads as that number.
+    void set_number(std::size_t row, std::string_view member, double value);
     /// Gives section row `row` the title `title` and the level `kind`, its other members kept.
     void edit_section(std::size_t row, std::string title, RowKind kind);
     /// Gives the section rows among `selected` that are of the other level the level `kind`,

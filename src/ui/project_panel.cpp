@@ -10,6 +10,7 @@
 #include "ui/text_entry.h"
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
+#include "ui/unpriced_rows.h"
 #include "ui/window_actions.h"
 #include "json/errors.h"
 
@@ -188,7 +189,10 @@ void ProjectPanel::build(const WindowActions& actions) {
     lbl_ht_->setObjectName(QStringLiteral("lbl_ht"));
     lbl_tva_->setObjectName(QStringLiteral("lbl_tva"));
     lbl_ttc_->setObjectName(QStringLiteral("lbl_ttc"));
-    for (QLabel* label : {lbl_ht_, lbl_tva_, lbl_ttc_}) {
+    lbl_unpriced_ = make_label(QString(), FONT_SMALL, UNPRICED_TEXT, host);
+    lbl_unpriced_->setObjectName(QStringLiteral("lbl_unpriced"));
+    lbl_unpriced_->hide();
+    for (QLabel* label : {lbl_ht_, lbl_tva_, lbl_ttc_, lbl_unpriced_}) {
         layout->addLayout(padded(label, 14, 2, 14, 2));
     }
     layout->addStretch(1);
@@ -248,6 +252,10 @@ void ProjectPanel::show_totals() {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         labels[i]->setText(QString::fromStdString(lines[i]));
     }
+    const std::size_t unpriced = count_unpriced(document_.model().rows());
+    lbl_unpriced_->setText(unpriced == 1 ? QStringLiteral("1 ligne sans prix")
+                                         : QStringLiteral("%1 lignes sans prix").arg(unpriced));
+    lbl_unpriced_->setVisible(unpriced > 0);
 }
 
 } // namespace bordereau

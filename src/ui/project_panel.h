@@ -42,6 +42,8 @@ private:
     QLabel* lbl_ht_ = nullptr;
     QLabel* lbl_tva_ = nullptr;
     QLabel* lbl_ttc_ = nullptr;
+    /// "3 lignes sans prix", hidden when every price row has a price.
+    QLabel* lbl_unpriced_ = nullptr;
     bool tva_readable_ = true;
 };
 

@@ -27,6 +27,10 @@ inline constexpr QColor GREEN_ACTIVE{0x3a, 0xb0, 0x60};
 /// lot than for a chapter.
 inline constexpr QColor LOT_BG{0x3b, 0x35, 0x7e};
 inline constexpr QColor CHAPTER_BG{0x2c, 0x29, 0x51};
+/// The band of a price row that has no unit price yet: a dim amber, under the rows' text.
+inline constexpr QColor UNPRICED_BG{0x4a, 0x3c, 0x18};
+/// The side panel's count of those rows, in the same amber made light enough to read.
+inline constexpr QColor UNPRICED_TEXT{0xe8, 0xb8, 0x5a};
 /// Text of the two green buttons.
 inline constexpr QColor GREEN_TEXT{0x0a, 0x20, 0x10};
 

@@ -5,6 +5,8 @@
 #include "ui/price_table_model.h"
 #include "ui/text_entry.h"
 
+#include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTableView>
 #include <QUndoStack>
@@ -48,6 +50,19 @@ QStringList total_texts(const BordereauApp& app) {
         texts << label->text();
     }
     return texts;
+}
+
+QStringList designations(const BordereauApp& app) {
+    const QAbstractItemModel* model = price_table(app)->model();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        shown << model->index(row, 1).data().toString();
+    }
+    return shown;
+}
+
+void flush_deletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 const RowList& table_rows(const BordereauApp& app) {

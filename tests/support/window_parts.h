@@ -41,6 +41,10 @@ QTableView* price_table(const BordereauApp& app);
 QList<QLabel*> total_labels(const BordereauApp& app);
 /// The texts of the three totals labels, in the same order.
 QStringList total_texts(const BordereauApp& app);
+/// The designation column of the price table, row by row, as shown.
+QStringList designations(const BordereauApp& app);
+/// Runs the posted deletions of closed dialogs, so that none lingers into the next check.
+void flush_deletions();
 /// The rows as the price table's model holds them.
 const RowList& table_rows(const BordereauApp& app);
 

@@ -9,6 +9,7 @@
 #include "json/json_writer.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -31,7 +32,9 @@ using bordereau::parse_json;
 using bordereau::RowList;
 using bordereau::TextEntry;
 using bordereau::to_json;
+using bordereau::test::designations;
 using bordereau::test::FakeDialogs;
+using bordereau::test::flush_deletions;
 using bordereau::test::header_field;
 using bordereau::test::price_table;
 using bordereau::test::start_with_rows;
@@ -49,15 +52,6 @@ QStringList row_cells(const BordereauApp& app, int row) {
     return cells;
 }
 
-QStringList designations(const BordereauApp& app) {
-    const QAbstractItemModel* model = price_table(app)->model();
-    QStringList shown;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        shown << model->index(row, 1).data().toString();
-    }
-    return shown;
-}
-
 void select_rows(BordereauApp& app, const QList<int>& rows) {
     // An added row comes selected; only the rows given here are.
     QTableView* tree = price_table(app);
@@ -66,11 +60,6 @@ void select_rows(BordereauApp& app, const QList<int>& rows) {
         tree->selectionModel()->select(tree->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-}
-
-// Runs the posted deletions of closed dialogs, so that none lingers into the next check.
-void flush_deletions() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 const QStringList kInitialLabels{"Total HT :  0.00", "TVA       :  0.00", "Total TTC :  0.00"};
@@ -132,6 +121,11 @@ void BordereauAppTest::startup_state() {
     QCOMPARE(price_table(app)->model()->rowCount(), 0);
     QCOMPARE(total_texts(app), kInitialLabels);
     QVERIFY(dialogs_->messages.isEmpty());
+    // A project begun in the window counts to the centime, and that is no change to save.
+    QVERIFY(app.current_project().options.arrondi_centime);
+    QVERIFY(!app.current_project().options.arrete_en_lettres);
+    QVERIFY(bordereau::test::window_part<QCheckBox>(app, "rounding_box")->isChecked());
+    QVERIFY(!app.is_modified());
 }
 
 void BordereauAppTest::window_icon_data() {
@@ -283,19 +277,26 @@ void BordereauAppTest::edit_confirm_data() {
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<double>("quantity");
     QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("refused");
 
     QTest::newRow("point") << "2.5"
-                           << "100" << true << 2.5 << 100.0;
+                           << "100" << true << 2.5 << 100.0 << QString();
     QTest::newRow("blanks around") << " 2.5 "
-                                   << "\t100\u00a0" << true << 2.5 << 100.0;
-    QTest::newRow("exponent") << "1e3"
-                              << "0.5" << true << 1000.0 << 0.5;
-    QTest::newRow("comma refused") << "2,5"
-                                   << "100" << false << 0.0 << 0.0;
-    QTest::newRow("price refused") << "2"
-                                   << "12 €" << false << 0.0 << 0.0;
+                                   << "\t100\u00a0" << true << 2.5 << 100.0 << QString();
+    // The dialog reads numbers as a paste does, in French or English form.
+    QTest::newRow("comma") << "2,5"
+                           << "100" << true << 2.5 << 100.0 << QString();
+    QTest::newRow("grouped thousands") << "25 000"
+                                       << "1 234,5" << true << 25000.0 << 1234.5 << QString();
+    QTest::newRow("currency after the price") << "2"
+                                              << "12 €" << true << 2.0 << 12.0 << QString();
+    QTest::newRow("exponent refused") << "1e3"
+                                      << "0.5" << false << 0.0 << 0.0 << QStringLiteral("1e3");
+    QTest::newRow("two commas refused")
+        << "2"
+        << "12,5,0" << false << 0.0 << 0.0 << QStringLiteral("12,5,0");
     QTest::newRow("empty refused") << ""
-                                   << "1" << false << 0.0 << 0.0;
+                                   << "1" << false << 0.0 << 0.0 << QString();
 }
 
 void BordereauAppTest::edit_confirm() {
@@ -304,6 +305,7 @@ void BordereauAppTest::edit_confirm() {
     QFETCH(bool, accepted);
     QFETCH(double, quantity);
     QFETCH(double, price);
+    QFETCH(QString, refused);
 
     BordereauApp& app = *app_;
     app._add_row();
@@ -329,7 +331,10 @@ void BordereauAppTest::edit_confirm() {
         const FakeDialogs::Message& message = dialogs_->messages.constFirst();
         QCOMPARE(message.kind, FakeDialogs::Kind::Error);
         QCOMPARE(message.title, QStringLiteral("Erreur"));
-        QCOMPARE(message.text, QStringLiteral("Quantité et Prix doivent être des nombres."));
+        QCOMPARE(message.text, QStringLiteral("Quantité et Prix doivent être des nombres. « %1 » "
+                                              "n'est pas un nombre : écrivez par exemple 12,50 "
+                                              "ou 12.50.")
+                                   .arg(refused));
         QCOMPARE(message.parent.data(), static_cast<QWidget*>(dialog));
         QVERIFY(!watch.isNull() && dialog->isVisible());
         QCOMPARE(dialog->field(bordereau::kQuantite)->text(), quantite);
@@ -479,7 +484,12 @@ void BordereauAppTest::labels_after_redraw() {
     QFETCH(QStringList, expected);
 
     BordereauApp& app = *app_;
-    start_with_rows(app, RowList(parse_json(rows_json.toStdString()).as_array()));
+    // The arithmetic as a file without the rounding option asks for it; a project begun in the
+    // window rounds to the centime.
+    bordereau::Project project = app.current_project();
+    project.options.arrondi_centime = false;
+    project.rows = RowList(parse_json(rows_json.toStdString()).as_array());
+    app.show_project(std::move(project));
     header_field(app, "tva_var")->setText(tva);
     header_field(app, "currency_var")->setText(currency);
     app._refresh_tree();

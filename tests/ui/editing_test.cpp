@@ -32,7 +32,9 @@ using bordereau::make_row;
 using bordereau::Positions;
 using bordereau::RowList;
 using bordereau::SaveChoice;
+using bordereau::test::designations;
 using bordereau::test::FakeDialogs;
+using bordereau::test::flush_deletions;
 using bordereau::test::header_field;
 using bordereau::test::price_table;
 using bordereau::test::start_with_rows;
@@ -51,15 +53,6 @@ RowList numbered(int count) {
     return rows;
 }
 
-QStringList designations(const BordereauApp& app) {
-    const QAbstractItemModel* model = price_table(app)->model();
-    QStringList shown;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        shown << model->index(row, 1).data().toString();
-    }
-    return shown;
-}
-
 struct Snapshot {
     RowList rows;
     Positions selected;
@@ -74,10 +67,6 @@ Snapshot snapshot(const BordereauApp& app) {
 
 bool same(const Snapshot& a, const Snapshot& b) {
     return a.rows == b.rows && a.selected == b.selected && a.shown == b.shown && a.total == b.total;
-}
-
-void flush_deletions() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Confirms the one open edit dialog after `type` has filled it.

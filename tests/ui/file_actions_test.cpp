@@ -123,6 +123,7 @@ const QStringList kStartupOneRow{
     R"(  "date": "01/05/2026",)",
     R"(  "currency": "MAD",)",
     R"(  "tva": "20",)",
+    R"(  "arrondi_centime": true,)",
     R"(  "rows": [)",
     R"(    {)",
     R"(      "designation": "Nouvelle désignation",)",
@@ -215,6 +216,7 @@ void FileActionsTest::save_data() {
                R"(  "date": "1er mai",)",
                R"(  "currency": "€",)",
                R"(  "tva": "5,5",)",
+               R"(  "arrondi_centime": true,)",
                R"(  "rows": [)",
                R"(    {)",
                R"(      "designation": "Béton\tC25",)",
@@ -237,6 +239,7 @@ void FileActionsTest::save_data() {
                                     R"(  "date": "",)",
                                     R"(  "currency": "",)",
                                     R"(  "tva": "",)",
+                                    R"(  "arrondi_centime": true,)",
                                     R"(  "rows": [])",
                                     R"(})",
                                 };
@@ -713,8 +716,9 @@ void FileActionsTest::export_reads_the_fields_as_they_stand_data() {
                                       << "TVA (10%)" << 12.5;
     QTest::newRow("comma does not read") << "20,5"
                                          << "TVA (0%)" << 0.0;
+    // A project begun in the window counts to the centime: 6.875 is written 6.88.
     QTest::newRow("5.5 with blanks") << " 5.5 "
-                                     << "TVA (5.5%)" << 6.875;
+                                     << "TVA (5.5%)" << 6.88;
 }
 
 void FileActionsTest::export_reads_the_fields_as_they_stand() {

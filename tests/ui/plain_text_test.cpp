@@ -1,4 +1,5 @@
 #include "fake_dialogs.h"
+#include "modal_answer.h"
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
 #include "ui/qt_dialogs.h"
@@ -16,6 +17,7 @@ using bordereau::BordereauApp;
 using bordereau::make_message_box;
 using bordereau::QtDialogs;
 using bordereau::test::FakeDialogs;
+using bordereau::test::when_modal;
 
 namespace {
 
@@ -53,20 +55,6 @@ void check_plain(const QLabel& label) {
              plain_size(label, QString(label.text().size(), QLatin1Char('x'))).height());
 }
 
-// Runs `answer` on the modal dialog once it is up, from inside its own event loop.
-void when_modal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
-    poll->start();
-}
-
 } // namespace
 
 class PlainTextTest : public QObject {
@@ -87,7 +75,8 @@ void PlainTextTest::every_label_is_plain() {
     BordereauApp app(dialogs);
     app._add_row();
     const QList<QLabel*> window_labels = app.findChildren<QLabel*>();
-    QCOMPARE(window_labels.size(), 11);
+    // The count of unpriced rows among them.
+    QCOMPARE(window_labels.size(), 12);
     auto* dialog = app._open_edit_dialog(0);
     const QList<QLabel*> dialog_labels = dialog->findChildren<QLabel*>();
     QCOMPARE(dialog_labels.size(), 4);

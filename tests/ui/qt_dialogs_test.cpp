@@ -1,3 +1,4 @@
+#include "modal_answer.h"
 #include "ui/french_texts.h"
 #include "ui/qt_dialogs.h"
 #include "ui/section_dialog.h"
@@ -25,21 +26,9 @@ using bordereau::RowKind;
 using bordereau::SectionDialog;
 using bordereau::SectionFields;
 
-namespace {
+using bordereau::test::when_modal;
 
-// Runs `answer` on the modal dialog once it is up, from inside its own event loop.
-void when_modal(std::function<void(QWidget*)> answer) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            poll->stop();
-            poll->deleteLater();
-            answer(modal);
-        }
-    });
-    poll->start();
-}
+namespace {
 
 const QList<FileFilter> kJsonFilters{{"JSON", "*.json"}, {"Tous", "*.*"}};
 

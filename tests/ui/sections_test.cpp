@@ -2,6 +2,7 @@
 #include "model/price_row.h"
 #include "ui/bordereau_app.h"
 #include "ui/pasted_rows.h"
+#include "window_parts.h"
 #include "window_state.h"
 #include "json/json_reader.h"
 
@@ -23,6 +24,7 @@ using bordereau::Positions;
 using bordereau::RowKind;
 using bordereau::RowList;
 using bordereau::SectionFields;
+using bordereau::test::designations;
 using bordereau::test::FakeDialogs;
 
 namespace {
@@ -50,15 +52,6 @@ QAction* action(const BordereauApp& app, const char* name) {
 
 RowList rows_of(const BordereauApp& app) {
     return app.current_project().rows;
-}
-
-QStringList designations(const BordereauApp& app) {
-    QStringList shown;
-    const QAbstractItemModel* model = tree_of(app)->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        shown << model->index(row, 1).data().toString();
-    }
-    return shown;
 }
 
 // One letter per row: L a lot, C a chapter, P a price row.
