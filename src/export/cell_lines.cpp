@@ -161,6 +161,17 @@ std::size_t wrapped_line_count(std::string_view text, double column_width, doubl
     return counter.finish();
 }
 
+double one_line_width(std::string_view text, double points) {
+    constexpr double kPixelsPerPoint = 96.0 / 72.0;
+    double units = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        units += advance(next_character(text, at)) * kWidthMargin;
+    }
+    const double pixels = units / kUnitsPerEm * points * kPixelsPerPoint;
+    return (pixels + kCellMarginPixels - kPaddingPixels) / kDigitPixels;
+}
+
 bool has_line_break(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
