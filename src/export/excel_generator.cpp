@@ -171,17 +171,21 @@ CellStyle plain_style(Font font, std::optional<Fill> fill, std::optional<Border>
 }
 
 // The width a column of amounts needs to show every figure of `range` in the currency format,
-// in a regular (or bold) font of `points`: at least its usual width.
+// in a regular (or bold) font of `points`. A column whose figures fit keeps its width; one
+// where a figure would show ### takes the generous width that wrapped texts are given.
 double amounts_width(double usual, const FigureRange& range, std::string_view currency,
                      double points, bool bold) {
-    double width = usual;
+    const double widening = bold ? kBoldWidening : 1.0;
+    double tight = 0;
+    double generous = 0;
     for (const double value : {range.low, range.high}) {
         std::string shown = printed_amount(value, Figures::English);
         shown += ' ';
         shown += currency;
-        width = std::max(width, one_line_width(shown, points) * (bold ? kBoldWidening : 1.0));
+        tight = std::max(tight, tight_line_width(shown, points) * widening);
+        generous = std::max(generous, one_line_width(shown, points) * widening);
     }
-    return width;
+    return tight <= usual ? usual : generous;
 }
 
 // Columns E and F keep their widths unless a figure would not fit, which a spreadsheet shows
@@ -191,8 +195,8 @@ std::array<double, kColumnWidths.size()> column_widths(const BordereauData& data
     std::array<double, kColumnWidths.size()> widths = kColumnWidths;
     constexpr double kBandPoints = kRecapFont.size;
     widths[4] = amounts_width(widths[4], data.unit_prices, currency, kCellPoints, false);
-    widths[5] = amounts_width(widths[5], data.row_amounts, currency, kCellPoints, false);
-    widths[5] = amounts_width(widths[5], data.band_amounts, currency, kBandPoints, true);
+    widths[5] = std::max(amounts_width(widths[5], data.row_amounts, currency, kCellPoints, false),
+                         amounts_width(widths[5], data.band_amounts, currency, kBandPoints, true));
     return widths;
 }
 
