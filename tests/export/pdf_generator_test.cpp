@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -531,6 +533,75 @@ TEST(PdfBordereau, PrintsTextsBeyondTheWorkbooksLimitsThatTheWorkbookRefuses) {
             EXPECT_EQ(std::string(error.what()), c.workbook_message);
         }
         EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
+// The words of each line as pdftotext -bbox places them, and whether any two overlap or leave
+// the page: an amount too wide for its column would run over its neighbour.
+std::vector<std::string> overlapping_words(const std::string& boxes) {
+    struct Box {
+        double x_min, x_max;
+        std::string text;
+    };
+    const std::regex page(R"re(<page width="([0-9.]+)")re");
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    std::vector<std::string> faults;
+    double width = 0;
+    std::map<std::string, std::vector<Box>> lines; // by page and top
+    std::size_t page_index = 0;
+    std::istringstream input(boxes);
+    for (std::string line; std::getline(input, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, page)) {
+            width = std::stod(match[1]);
+            ++page_index;
+        } else if (std::regex_search(line, match, word)) {
+            const Box box{std::stod(match[1]), std::stod(match[3]), match[4]};
+            if (box.x_min < 0 || box.x_max > width) {
+                faults.push_back("off the page: " + box.text);
+            }
+            lines[std::to_string(page_index) + "/" + match[2].str()].push_back(box);
+        }
+    }
+    for (auto& [where, words] : lines) {
+        std::sort(words.begin(), words.end(),
+                  [](const Box& a, const Box& b) { return a.x_min < b.x_min; });
+        for (std::size_t k = 1; k < words.size(); ++k) {
+            if (words[k - 1].x_max > words[k].x_min + 0.5) {
+                faults.push_back(where + ": " + words[k - 1].text + " over " + words[k].text);
+            }
+        }
+    }
+    return faults;
+}
+
+// Every amount is drawn whole, on one line, inside its column: the price and amount columns
+// take room from the designation, up to amounts of a thousand billion and long currencies.
+TEST(PdfBordereau, AmountsUpToAThousandBillionShowWhole) {
+    for (const std::string currency : {"dirhams marocains", "Francs CFA"}) {
+        SCOPED_TRACE(currency);
+        Project project = long_project(60);
+        project.currency = currency;
+        const double prices[] = {999999999999999.0, 123456789012.345, 0.125, 79.375};
+        for (std::size_t k = 0; k < 12; ++k) {
+            project.rows.push_back(price_row("grand poste " + std::to_string(k), "U",
+                                             k % 4 == 0 ? 1.0 : 3.5, prices[k % 4]));
+        }
+        const Rendered rendered = render(project, false);
+        std::string all;
+        for (const std::string& page : rendered.pages) {
+            all += page;
+        }
+        for (const double figure : {999999999999999.0, 123456789012.345 * 3.5, 0.125 * 3.5}) {
+            EXPECT_NE(all.find(printed_amount_fr(figure) + " " + currency), std::string::npos)
+                << printed_amount_fr(figure);
+        }
+        const std::vector<std::string> faults = overlapping_words(rendered.boxes);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        EXPECT_GE(page_count(rendered), 2u);
+        EXPECT_TRUE(std::regex_search(
+            rendered.pages[0], std::regex("À reporter\\s+[0-9 ]+,[0-9]{2} " + currency)));
     }
 }
 
