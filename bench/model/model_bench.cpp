@@ -236,7 +236,7 @@ void BM_Outline100kWith2kSections(benchmark::State& state) {
         if (i % 50 == 0)
             rows.push_back(make_section("Section", i % 500 == 0 ? RowKind::Lot : RowKind::Chapter));
         else
-            rows.push_back_text(p.rows.text(i), p.rows.amount(i), p.rows.kind(i));
+            rows.push_back_text(p.rows.text(i), p.rows.factors(i), p.rows.kind(i));
     }
     for (auto _ : state) {
         const RowOutline outline(rows, state.range(0) != 0);

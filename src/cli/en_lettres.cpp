@@ -37,8 +37,9 @@ int run_en_lettres(Arguments args) {
                    "Montant illisible : « " + std::string(args[0]) + " » n'est pas un nombre.");
         return 1;
     }
-    // Raises the French reason for an infinite, NaN or too large amount.
-    const std::string words = amount_in_words(*amount, args.size() == 2 ? args[1] : "MAD");
+    // Spelled from the typed digits, not from the nearest double: 80000000000000.49 keeps its
+    // centimes. Raises the French reason for an infinite, NaN, too long or too large amount.
+    const std::string words = typed_amount_in_words(args[0], args.size() == 2 ? args[1] : "MAD");
     if (print_line(stdout, words) && std::fflush(stdout) == 0)
         return 0;
     std::fputs("Impossible d'écrire le montant en lettres sur la sortie standard.\n", stderr);

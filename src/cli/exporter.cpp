@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace bordereau::cli {
 
@@ -53,6 +54,11 @@ int run_exporter(Arguments args) {
             : DocumentFormat::Workbook;
 
     const Project project = read_project(files->input);
+    // A bordereau with rows at no price is written all the same: it may be a draft.
+    const std::vector<std::size_t> unpriced = unpriced_rows(project.rows);
+    if (!unpriced.empty()) {
+        print_line(stderr, unpriced_warning(unpriced.size(), unpriced));
+    }
     const std::string path =
         output ? *output : proposed_document_name(format, project.project_name);
     generate(format, path, project);

@@ -15,6 +15,8 @@ int run_verifier(Arguments args) {
     // Checked as the window's load checks, but streaming: the rows are never all held.
     const ProjectCheck check = check_project(std::string(args[0]));
     const Totals totals = check.totals();
+    if (check.unpriced_count > 0)
+        print_line(stderr, unpriced_warning(check.unpriced_count, check.unpriced_first));
     bool written = true;
     for (const std::string& line : totals_lines(totals, check.header.currency))
         written = written && print_line(stdout, line);

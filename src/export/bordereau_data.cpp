@@ -5,10 +5,12 @@
 #include "model/amount_words.h"
 #include "model/number.h"
 #include "model/price_row.h"
+#include "model/printed_number.h"
 #include "json/errors.h"
 #include "json/utf8.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -173,7 +175,7 @@ std::string arrete_text(double ttc, std::string_view currency) {
     std::string text = "Arrêté le présent bordereau des prix à la somme de : ";
     text += amount_in_words(ttc, currency);
     text += " (";
-    text += format_amount(ttc);
+    text += printed_amount(ttc, Figures::French);
     if (!currency.empty()) {
         text += ' ';
         text += currency;
@@ -200,8 +202,16 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     checks.check_currency(project.currency);
     const RowList& rows = project.rows;
     const ProjectOptions& options = project.options;
-    BordereauData data{
-        tva_rate(project.tva), {}, {}, RowOutline(rows, options.arrondi_centime), {}, 0};
+    BordereauData data{tva_rate(project.tva),
+                       {},
+                       {},
+                       RowOutline(rows, options.arrondi_centime),
+                       {},
+                       0,
+                       {},
+                       {},
+                       {},
+                       {}};
     data.listed_rows = listed_rows(rows, data.outline, data.recap_lots);
     checks.check_listed_rows(data.listed_rows, rows.has_sections());
     checks.require_finite(data.tva_rate, "Taux de TVA", "taux non fini");
@@ -216,6 +226,22 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
         throw ExportError(error.what());
     }
     check_sections(rows, data.outline, checks);
+    double running = 0.0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows.kind(i) == RowKind::Price) {
+            const RowAmount& factors = rows.factors(i);
+            const double amount = counted_amount(factors, options.arrondi_centime);
+            data.unit_prices.add(factors.unit_price);
+            data.row_amounts.add(amount);
+            running += amount;
+            data.carried.add(running);
+        } else {
+            data.band_amounts.add(data.outline.subtotal(i));
+        }
+    }
+    for (const double total : {data.totals.ht, data.totals.tva, data.totals.ttc}) {
+        data.band_amounts.add(total);
+    }
     checks.require_finite(data.totals.ht, "Total HT", "montant non fini");
     checks.require_finite(data.totals.tva, "TVA", "montant non fini");
     checks.require_finite(data.totals.ttc, "Total TTC", "montant non fini");
@@ -223,8 +249,9 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
         try {
             data.arrete_line = arrete_text(data.totals.ttc, project.currency);
         } catch (const NumberError&) {
-            checks.refuse("Arrêté en lettres", "le total TTC (" + format_amount(data.totals.ttc) +
-                                                   ") est trop grand pour être écrit en lettres");
+            checks.refuse("Arrêté en lettres",
+                          "le total TTC (" + printed_amount(data.totals.ttc, Figures::French) +
+                              ") est trop grand pour être écrit en lettres");
         }
         checks.check_header_text(data.arrete_line, "Arrêté en lettres");
     }

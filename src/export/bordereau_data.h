@@ -20,6 +20,19 @@ struct PricedRow {
     double amount;
 };
 
+/// The lowest and highest of a set of figures (both 0 for none): digits being of one width,
+/// the widest printed figure of the set is that of one of the two.
+struct FigureRange {
+    double low = 0.0;
+    double high = 0.0;
+
+    /// Widens the range to hold `value`.
+    void add(double value) {
+        low = value < low ? value : low;
+        high = value > high ? value : high;
+    }
+};
+
 /// What a document computes from the whole project before writing its first row.
 struct BordereauData {
     /// The TVA text read as a rate, the one reading of it that the document uses.
@@ -34,14 +47,22 @@ struct BordereauData {
     /// The lines between the column headings and the blank line above the totals: one per
     /// row, one per section's subtotal, and the récapitulatif's heading, lots and blank line.
     std::size_t listed_rows;
+    /// The unit prices, as the column Prix Unitaire shows them.
+    FigureRange unit_prices;
+    /// The price rows' amounts, counted as the totals count them.
+    FigureRange row_amounts;
+    /// The sections' subtotals and the three totals, shown bold.
+    FigureRange band_amounts;
+    /// The Total HT of the price rows so far, after each of them: what a page carries.
+    FigureRange carried;
 };
 
 /// The numbers of a row that prepare_bordereau has accepted.
 PricedRow priced_row(const JsonValue& row);
 
 /// "Arrêté le présent bordereau des prix à la somme de : " + `ttc` in words + " (" + its
-/// amount format + " " + currency + ") toutes taxes comprises.". Throws NumberError as
-/// amount_in_words.
+/// French figures (printed_amount) + " " + currency + ") toutes taxes comprises.". Throws
+/// NumberError as amount_in_words.
 std::string arrete_text(double ttc, std::string_view currency);
 
 /// A section row's title as the documents show it: its designation as text, empty when absent.

@@ -52,9 +52,16 @@ constexpr double kDigitPixels = 7;
 constexpr double kPaddingPixels = 5;
 constexpr double kCellMarginPixels = 8;
 
+// The euro sign, common in a currency, is as wide as a digit.
+constexpr char32_t kEuro = 0x20AC;
+constexpr double kEuroAdvance = 1038;
+
 double advance(char32_t c) {
     if (c >= kFirstMeasured && c - kFirstMeasured < kAdvances.size()) {
         return kAdvances[c - kFirstMeasured];
+    }
+    if (c == kEuro) {
+        return kEuroAdvance;
     }
     return c >= kFirstWide ? kWideAdvance : kOtherAdvance;
 }
@@ -159,6 +166,29 @@ std::size_t wrapped_line_count(std::string_view text, double column_width, doubl
         }
     }
     return counter.finish();
+}
+
+namespace {
+
+double line_width(std::string_view text, double points, double margin) {
+    constexpr double kPixelsPerPoint = 96.0 / 72.0;
+    double units = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        units += advance(next_character(text, at)) * margin;
+    }
+    const double pixels = units / kUnitsPerEm * points * kPixelsPerPoint;
+    return (pixels + kCellMarginPixels - kPaddingPixels) / kDigitPixels;
+}
+
+} // namespace
+
+double one_line_width(std::string_view text, double points) {
+    return line_width(text, points, kWidthMargin);
+}
+
+double tight_line_width(std::string_view text, double points) {
+    return line_width(text, points, 1.0);
 }
 
 bool has_line_break(std::string_view text) {

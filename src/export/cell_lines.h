@@ -10,6 +10,13 @@ namespace bordereau {
 /// with Carlito's advance widths made a little wider, so that printing never cuts a line.
 std::size_t wrapped_line_count(std::string_view text, double column_width, double points);
 
+/// The narrowest column width (the sheet's width unit) that shows `text` (valid UTF-8, one
+/// line) whole in a regular Calibri of `points` points, measured as wrapped_line_count measures.
+double one_line_width(std::string_view text, double points);
+
+/// As one_line_width, by Carlito's advances alone: below it, no reader can show `text` whole.
+double tight_line_width(std::string_view text, double points);
+
 /// True when `text` holds a line break (LF, CR).
 bool has_line_break(std::string_view text);
 

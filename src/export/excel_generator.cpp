@@ -13,6 +13,7 @@
 #include "model/number.h"
 #include "model/outline.h"
 #include "model/price_row.h"
+#include "model/printed_number.h"
 #include "model/totals.h"
 #include "json/errors.h"
 
@@ -51,6 +52,9 @@ constexpr double kMaxRowHeight = 409;
 constexpr double kBoldWidening = 1.05;
 
 constexpr uint8_t kPaperA4 = 9;
+
+// A quantity's format when it has a third decimal: the third shows, two stay the least.
+constexpr std::string_view kThreeDecimalsFormat = "#,##0.00#";
 constexpr const char* kPageFooter = "&CPage &P / &N";
 
 // The footer goes on the sheet row 13 + N, N the listed rows, which must exist.
@@ -166,13 +170,42 @@ CellStyle plain_style(Font font, std::optional<Fill> fill, std::optional<Border>
     return CellStyle{font, fill, border, _align(horizontal, VAlign::Center), std::move(num_fmt)};
 }
 
+// The width a column of amounts needs to show every figure of `range` in the currency format,
+// in a regular (or bold) font of `points`. A column whose figures fit keeps its width; one
+// where a figure would show ### takes the generous width that wrapped texts are given.
+double amounts_width(double usual, const FigureRange& range, std::string_view currency,
+                     double points, bool bold) {
+    const double widening = bold ? kBoldWidening : 1.0;
+    double tight = 0;
+    double generous = 0;
+    for (const double value : {range.low, range.high}) {
+        std::string shown = printed_amount(value, Figures::English);
+        shown += ' ';
+        shown += currency;
+        tight = std::max(tight, tight_line_width(shown, points) * widening);
+        generous = std::max(generous, one_line_width(shown, points) * widening);
+    }
+    return tight <= usual ? usual : generous;
+}
+
+// Columns E and F keep their widths unless a figure would not fit, which a spreadsheet shows
+// as ###: then they widen to the widest.
+std::array<double, kColumnWidths.size()> column_widths(const BordereauData& data,
+                                                       std::string_view currency) {
+    std::array<double, kColumnWidths.size()> widths = kColumnWidths;
+    constexpr double kBandPoints = kRecapFont.size;
+    widths[4] = amounts_width(widths[4], data.unit_prices, currency, kCellPoints, false);
+    widths[5] = std::max(amounts_width(widths[5], data.row_amounts, currency, kCellPoints, false),
+                         amounts_width(widths[5], data.band_amounts, currency, kBandPoints, true));
+    return widths;
+}
+
 // Row heights go with each row's cells: in constant-memory mode a row is final once the next
 // one begins.
-void lay_out_sheet(lxw_worksheet* sheet) {
+void lay_out_sheet(lxw_worksheet* sheet, const std::array<double, kColumnWidths.size()>& widths) {
     for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
-        check_lxw(
-            worksheet_set_column(sheet, col, col, unpadded_width(kColumnWidths[col]), nullptr),
-            "Largeur des colonnes");
+        check_lxw(worksheet_set_column(sheet, col, col, unpadded_width(widths[col]), nullptr),
+                  "Largeur des colonnes");
     }
     worksheet_freeze_panes(sheet, kFirstPriceRow, 0);
     worksheet_set_landscape(sheet);
@@ -219,6 +252,7 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
 
 // The formats of one stripe of price rows, by column role.
 struct StripeFormats {
+    Rgb color;
     lxw_format* centered;
     lxw_format* left;
     lxw_format* centered_wrapped;
@@ -230,6 +264,7 @@ struct StripeFormats {
 StripeFormats stripe_formats(FormatCache& formats, Rgb color, const NumFmt& currency_format) {
     const Font font = kCellFont;
     return StripeFormats{
+        color,
         formats.get(plain_style(font, _fill(color), _border(), HAlign::Center)),
         formats.get(plain_style(font, _fill(color), _border(), HAlign::Left)),
         formats.get(CellStyle{font, _fill(color), _border(),
@@ -327,9 +362,20 @@ void write_subtotal(lxw_worksheet* sheet, lxw_row_t r, const std::string& title,
     check_lxw_row(worksheet_write_number(sheet, r, kLastColumn, subtotal, f.amount), index);
 }
 
-void write_price_row(lxw_worksheet* sheet, lxw_row_t r, const JsonValue& row, std::size_t number,
-                     const StripeFormats& f, bool centimes, std::size_t i) {
+// A quantity with a third decimal shows it; the format is made only when one does, so that a
+// workbook without such quantities holds the same styles as before.
+lxw_format* quantity_format(FormatCache& formats, const StripeFormats& f, double quantity) {
+    if (!has_third_decimal(quantity)) {
+        return f.quantity;
+    }
+    return formats.get(plain_style(kCellFont, _fill(f.color), _border(), HAlign::Center,
+                                   NumFmt{std::string(kThreeDecimalsFormat)}));
+}
+
+void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, const JsonValue& row,
+                     std::size_t number, const StripeFormats& f, bool centimes, std::size_t i) {
     const PricedRow priced = priced_row(row);
+    const RowAmount factors{priced.quantity, priced.unit_price};
     const HeldCell designation{ShownMember(row, kDesignation)};
     const HeldCell unit{ShownMember(row, kUnite)};
     const std::size_t designation_lines = designation.lines(kColumnWidths[1]);
@@ -343,10 +389,14 @@ void write_price_row(lxw_worksheet* sheet, lxw_row_t r, const JsonValue& row, st
     check_lxw_row(worksheet_write_number(sheet, r, 0, static_cast<double>(number), f.centered), i);
     check_lxw_row(designation.write(sheet, r, 1, designation_wraps ? f.left_wrapped : f.left), i);
     check_lxw_row(unit.write(sheet, r, 2, unit_wraps ? f.centered_wrapped : f.centered), i);
-    check_lxw_row(worksheet_write_number(sheet, r, 3, priced.quantity, f.quantity), i);
-    check_lxw_row(worksheet_write_number(sheet, r, 4, priced.unit_price, f.money), i);
-    check_lxw_row(
-        worksheet_write_number(sheet, r, 5, counted_amount(priced.amount, centimes), f.money), i);
+    check_lxw_row(worksheet_write_number(sheet, r, 3, priced.quantity,
+                                         quantity_format(formats, f, priced.quantity)),
+                  i);
+    // Rounded to the centime, the price the amount is computed from is the one the cell holds.
+    const double unit_price = centimes ? round_to_centime(priced.unit_price) : priced.unit_price;
+    check_lxw_row(worksheet_write_number(sheet, r, 4, unit_price, f.money), i);
+    check_lxw_row(worksheet_write_number(sheet, r, 5, counted_amount(factors, centimes), f.money),
+                  i);
 }
 
 // The rows in order, each section's subtotal after its last row (a chapter's before its
@@ -374,7 +424,8 @@ lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& 
             break;
         case ListedRow::Price: {
             const std::size_t number = outline.number(i);
-            write_price_row(sheet, r++, rows[i], number, stripes[(number - 1) % 2], centimes, i);
+            write_price_row(sheet, formats, r++, rows[i], number, stripes[(number - 1) % 2],
+                            centimes, i);
             break;
         }
         }
@@ -465,7 +516,7 @@ void generate_bordereau(const std::filesystem::path& path, const Project& projec
             XlsxWorkbook workbook(file.temp_path());
             lxw_worksheet* sheet = workbook.add_worksheet(kSheetName);
             FormatCache formats(workbook.get());
-            lay_out_sheet(sheet);
+            lay_out_sheet(sheet, column_widths(data, project.currency));
             write_header(sheet, formats, project.project_name, project.client_name, project.date);
             const lxw_row_t end = write_rows(sheet, formats, rows, data, currency_format,
                                              project.options.arrondi_centime);

@@ -7,6 +7,7 @@
 #include "model/atomic_file.h"
 #include "model/number.h"
 #include "model/price_row.h"
+#include "model/printed_number.h"
 #include "model/totals.h"
 #include "json/errors.h"
 #include "json/system_text.h"
@@ -47,6 +48,13 @@ constexpr double kBorderWidth = 0.75;
 // past this many lines they are cut, so that the first page always has room for rows.
 constexpr int kMaxHeaderLines = 4;
 constexpr std::size_t kColumns = kHeadings.size();
+constexpr std::size_t kDesignationColumn = 1;
+constexpr std::size_t kPriceColumn = 4;
+constexpr std::size_t kAmountColumn = 5;
+// What the designation keeps of its share when the amounts take room from it.
+constexpr double kDesignationFloor = 0.4;
+// Amounts shrink no further than this share of their font size; past it they wrap.
+constexpr double kSmallestScale = 0.6;
 
 // The PDF goes straight into the atomic file's temporary, so that memory does not grow with
 // the document; Qt's engine writes small pieces, gathered here into large writes. The engine
@@ -95,6 +103,7 @@ private:
 };
 
 constexpr std::string_view kCarriedOutLabel = "À reporter";
+constexpr Font kChapterFont = section_look(RowKind::Chapter).font;
 constexpr std::string_view kCarriedInLabel = "Report";
 constexpr char16_t kEllipsis = u'\u2026';
 
@@ -121,13 +130,13 @@ QString font_family() {
 
 // A font with the metrics measured on the PDF device, so that measuring and drawing agree.
 struct Face {
-    Face(const QString& family, const Font& style, QPaintDevice* device)
-        : font(make_font(family, style)), metrics(font, device), color(qcolor(style.color)),
+    Face(const QString& family, const Font& style, QPaintDevice* device, double scale = 1.0)
+        : font(make_font(family, style, scale)), metrics(font, device), color(qcolor(style.color)),
           line_height(metrics.lineSpacing()) {}
 
-    static QFont make_font(const QString& family, const Font& style) {
+    static QFont make_font(const QString& family, const Font& style, double scale) {
         QFont font(family);
-        font.setPointSizeF(style.size);
+        font.setPointSizeF(style.size * scale);
         font.setBold(style.bold);
         font.setItalic(style.italic);
         // Hinted advances are rounded to whole points at 72 dpi and would misplace the text.
@@ -248,21 +257,21 @@ public:
           value_(family_, kInformationValueFont, &writer), heading_(family_, kHeadingFont, &writer),
           cell_(family_, kCellFont, &writer),
           lot_(family_, section_look(RowKind::Lot).font, &writer),
-          chapter_(family_, section_look(RowKind::Chapter).font, &writer),
-          recap_(family_, kRecapFont, &writer), footer_(family_, kFooterFont, &writer),
-          page_width_(writer.width()), page_height_(writer.height()),
-          bottom_(page_height_ - kMargin - kPageNumberHeight) {
+          chapter_(family_, kChapterFont, &writer), recap_(family_, kRecapFont, &writer),
+          footer_(family_, kFooterFont, &writer), page_width_(writer.width()),
+          page_height_(writer.height()), bottom_(page_height_ - kMargin - kPageNumberHeight) {
         const double content = page_width_ - 2 * kMargin;
         double shares = 0;
         for (double share : kColumnWidths) {
             shares += share;
         }
-        double x = kMargin;
+        std::array<double, kColumns> widths{};
         for (std::size_t c = 0; c < kColumns; ++c) {
-            columns_[c] = Column{x, content * kColumnWidths[c] / shares};
-            x += columns_[c].width;
+            widths[c] = content * kColumnWidths[c] / shares;
         }
+        place_columns(widths);
         currency_ = qtext(project.currency);
+        fit_amounts();
         const std::array<std::string_view, 3> values = {project.project_name, project.client_name,
                                                         project.date};
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -290,10 +299,35 @@ private:
                       columns_[end - 1].x + columns_[end - 1].width - columns_[first].x};
     }
     QString money(double value) const {
-        return currency_.isEmpty() ? qtext(format_amount(value))
-                                   : qtext(format_amount(value)) + u' ' + currency_;
+        const QString figures = qtext(printed_amount(value, Figures::French));
+        return currency_.isEmpty() ? figures : figures + u' ' + currency_;
+    }
+    // The widest of the figures of `range` in `style`, padding included.
+    double widest(const FigureRange& range, const Font& style, double scale = 1.0) const {
+        const Face face(family_, style, &writer_, scale);
+        return std::max(face.metrics.horizontalAdvance(money(range.low)),
+                        face.metrics.horizontalAdvance(money(range.high))) +
+               2 * kCellPadding;
+    }
+    double widest_amount(double scale) const;
+    void fit_amounts();
+    void place_columns(const std::array<double, kColumns>& widths);
+    // The font of a figure in the price or amount column, shrunk to fit when it must be.
+    Face amount_face(const Font& style, std::size_t column) const {
+        return Face(family_, style, &writer_,
+                    column == kPriceColumn ? price_scale_ : amount_scale_);
     }
     RowCells row_cells(std::size_t i) const;
+    const Face& cell_face(std::size_t column) const {
+        return column == kPriceColumn    ? *price_cell_
+               : column == kAmountColumn ? *amount_cell_
+                                         : cell_;
+    }
+    const Font& band_style(const Piece& piece) const {
+        return piece.kind == PieceKind::Title || piece.kind == PieceKind::Subtotal
+                   ? (project_.rows.kind(piece.row) == RowKind::Lot ? kRecapFont : kChapterFont)
+                   : kRecapFont;
+    }
     const Face& band_face(const Piece& piece) const {
         return piece.kind == PieceKind::Title || piece.kind == PieceKind::Subtotal
                    ? (project_.rows.kind(piece.row) == RowKind::Lot ? lot_ : chapter_)
@@ -320,7 +354,7 @@ private:
     double draw_headings(double y);
     double draw_carry(double y, std::string_view label, double amount);
     double draw_label_and_amount(double y, double height, const QString& label, double amount,
-                                 const Face& face, Rgb background);
+                                 const Font& style, Rgb background);
     double draw_piece(double y, const Piece& piece, const RowCells& cells);
     double draw_band(double y, const Piece& piece, const BandCells& cells);
     void draw_end(double y);
@@ -335,6 +369,9 @@ private:
     Face title_, label_, value_, heading_, cell_, lot_, chapter_, recap_, footer_;
     double page_width_, page_height_, bottom_;
     std::array<Column, kColumns> columns_{};
+    double price_scale_ = 1.0;
+    double amount_scale_ = 1.0;
+    std::optional<Face> price_cell_, amount_cell_;
     QString currency_;
     std::array<QStringList, 3> information_;
     QStringList footer_lines_;
@@ -351,6 +388,53 @@ private:
     std::vector<QLineF> borders_;
 };
 
+void PdfBordereau::place_columns(const std::array<double, kColumns>& widths) {
+    double x = kMargin;
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        columns_[c] = Column{x, widths[c]};
+        x += widths[c];
+    }
+}
+
+// The amount column holds the rows' amounts, the bold subtotals and totals, and the carried
+// totals in the labels' font.
+double PdfBordereau::widest_amount(double scale) const {
+    return std::max({widest(data_.row_amounts, kCellFont, scale),
+                     widest(data_.band_amounts, kRecapFont, scale),
+                     widest(data_.carried, kInformationLabelFont, scale)});
+}
+
+// Every figure is drawn whole: the price and amount columns first take the room they need
+// from the designation, down to a floor; then their font shrinks, down to a floor; only then
+// do their figures wrap.
+void PdfBordereau::fit_amounts() {
+    std::array<double, kColumns> widths{};
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        widths[c] = columns_[c].width;
+    }
+    const double price_need = widest(data_.unit_prices, kCellFont);
+    const double amount_need = widest_amount(1.0);
+    const double price_short = std::max(0.0, price_need - widths[kPriceColumn]);
+    const double amount_short = std::max(0.0, amount_need - widths[kAmountColumn]);
+    const double short_total = price_short + amount_short;
+    if (short_total > 0) {
+        const double taken =
+            std::min(short_total, widths[kDesignationColumn] * (1 - kDesignationFloor));
+        widths[kPriceColumn] += price_short * taken / short_total;
+        widths[kAmountColumn] += amount_short * taken / short_total;
+        widths[kDesignationColumn] -= taken;
+        place_columns(widths);
+    }
+    const auto scale = [](double width, double need) {
+        const double text = need - 2 * kCellPadding;
+        return text <= 0 ? 1.0 : std::clamp((width - 2 * kCellPadding) / text, kSmallestScale, 1.0);
+    };
+    price_scale_ = scale(widths[kPriceColumn], price_need);
+    amount_scale_ = scale(widths[kAmountColumn], amount_need);
+    price_cell_.emplace(family_, kCellFont, &writer_, price_scale_);
+    amount_cell_.emplace(family_, kCellFont, &writer_, amount_scale_);
+}
+
 RowCells PdfBordereau::row_cells(std::size_t i) const {
     const JsonValue row = project_.rows[i];
     const PricedRow priced = priced_row(row);
@@ -358,13 +442,13 @@ RowCells PdfBordereau::row_cells(std::size_t i) const {
         QString::number(data_.outline.number(i)),
         qtext(ShownMember(row, kDesignation).text()),
         qtext(ShownMember(row, kUnite).text()),
-        qtext(format_amount(priced.quantity)),
-        money(priced.unit_price),
-        money(counted_amount(priced.amount, centimes())),
+        qtext(printed_quantity(priced.quantity, Figures::French)),
+        money(centimes() ? round_to_centime(priced.unit_price) : priced.unit_price),
+        money(counted_amount(RowAmount{priced.quantity, priced.unit_price}, centimes())),
     };
     RowCells cells;
     for (std::size_t c = 0; c < kColumns; ++c) {
-        cells[c] = wrap(texts[c], cell_, columns_[c].width - 2 * kCellPadding, &writer_);
+        cells[c] = wrap(texts[c], cell_face(c), columns_[c].width - 2 * kCellPadding, &writer_);
     }
     return cells;
 }
@@ -406,7 +490,8 @@ BandCells PdfBordereau::band_cells(PieceKind kind, std::size_t row) const {
     }
     cells.label = wrap(label, face, labels.width - 2 * kCellPadding, &writer_);
     if (kind == PieceKind::Subtotal || kind == PieceKind::RecapLot) {
-        cells.amount = wrap(money(data_.outline.subtotal(row)), face, amount_width, &writer_);
+        cells.amount = wrap(money(data_.outline.subtotal(row)),
+                            amount_face(band_style(piece), kAmountColumn), amount_width, &writer_);
     }
     return cells;
 }
@@ -457,7 +542,7 @@ void PdfBordereau::place_price_row(std::size_t i, bool last) {
         lines = std::max(lines, cell.size());
     }
     place(PieceKind::Price, i, lines, cell_, kPriceRowHeight, last,
-          counted_amount(project_.rows.amount(i), centimes()));
+          counted_amount(project_.rows.factors(i), centimes()));
 }
 
 void PdfBordereau::place_band(PieceKind kind, std::size_t row, bool last) {
@@ -599,12 +684,15 @@ double PdfBordereau::draw_headings(double y) {
 
 // "Report" or "À reporter" with the Total HT of the rows so far, styled as the TVA line.
 double PdfBordereau::draw_carry(double y, std::string_view label, double amount) {
-    return draw_label_and_amount(y, kCarryHeight, qtext(label), amount, label_, C_TVA_BG);
+    return draw_label_and_amount(y, kCarryHeight, qtext(label), amount, kInformationLabelFont,
+                                 C_TVA_BG);
 }
 
 // A one-line label over A:E and its amount in F, both right-aligned, the amount bordered.
 double PdfBordereau::draw_label_and_amount(double y, double height, const QString& label,
-                                           double amount, const Face& face, Rgb background) {
+                                           double amount, const Font& style, Rgb background) {
+    const Face face(family_, style, &writer_);
+    const Face figures = amount_face(style, kAmountColumn);
     const Column left = span(0, kColumns - 1);
     const Column last = columns_[kColumns - 1];
     const QRectF label_rect(left.x, y, left.width, height);
@@ -612,7 +700,9 @@ double PdfBordereau::draw_label_and_amount(double y, double height, const QStrin
     fill(label_rect, background, false);
     fill(value_rect, background, true);
     draw_text(label, face, label_rect, Qt::AlignRight);
-    draw_text(money(amount), face, value_rect, Qt::AlignRight);
+    const QStringList lines =
+        wrap(money(amount), figures, value_rect.width() - 2 * kCellPadding, &writer_);
+    draw_lines(lines, 0, lines.size(), figures, value_rect, Qt::AlignRight);
     return y + height;
 }
 
@@ -629,7 +719,7 @@ double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& ce
     for (std::size_t c = 0; c < kColumns; ++c) {
         borders_.emplace_back(columns_[c].x, y, columns_[c].x, y + piece.height);
         const QRectF rect(columns_[c].x, y, columns_[c].width, piece.height);
-        draw_lines(cells[c], piece.first_line, piece.line_count, cell_, rect, kAlign[c]);
+        draw_lines(cells[c], piece.first_line, piece.line_count, cell_face(c), rect, kAlign[c]);
     }
     return y + piece.height;
 }
@@ -654,7 +744,8 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
         fill(label, background, label_bordered);
         fill(amount, background, true);
         lines(cells.label, label, Qt::AlignRight);
-        lines(cells.amount, amount, Qt::AlignRight);
+        draw_lines(cells.amount, piece.first_line, piece.line_count,
+                   amount_face(band_style(piece), kAmountColumn), amount, Qt::AlignRight);
     };
     switch (piece.kind) {
     case PieceKind::Title: {
@@ -687,8 +778,8 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
 void PdfBordereau::draw_end(double y) {
     y += kGapHeight;
     for (const TotalLine& line : total_lines(data_.totals, data_.tva_rate)) {
-        y = draw_label_and_amount(y, kTotalHeight, qtext(line.label), line.value,
-                                  Face(family_, line.font, &writer_), line.background);
+        y = draw_label_and_amount(y, kTotalHeight, qtext(line.label), line.value, line.font,
+                                  line.background);
     }
     const Column all = span(0, kColumns);
     if (arrete_) {

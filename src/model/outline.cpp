@@ -44,7 +44,7 @@ RowOutline::RowOutline(const RowList& rows, bool centimes) : size_(rows.size()) 
             sections_.push_back({i, i + 1, 0.0});
             break;
         case RowKind::Price: {
-            const double amount = counted_amount(rows.amount(i), centimes);
+            const double amount = counted_amount(rows.factors(i), centimes);
             if (lot != kNone)
                 sections_[lot].subtotal += amount;
             if (chapter != kNone)

@@ -15,6 +15,16 @@ inline constexpr std::string_view kQuantite = "quantite";
 inline constexpr std::string_view kPrixUnit = "prix_unit";
 inline constexpr std::string_view kSection = "section";
 
+/// A row's quantity and unit price as read by number reading, 0 when absent; as a double,
+/// the row amount: quantity × unit price.
+struct RowAmount {
+    double quantity = 0.0;
+    double unit_price = 0.0;
+
+    /// Quantity × unit price, so that a RowAmount serves wherever an amount is wanted.
+    operator double() const { return quantity * unit_price; }
+};
+
 /// What a row is: a price row, or the title of a lot or of a chapter within a lot.
 enum class RowKind : unsigned char { Price, Lot, Chapter };
 

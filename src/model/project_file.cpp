@@ -91,10 +91,12 @@ public:
                 return;
             try {
                 validate_row(fields, index);
-                const double amount = row_amount(fields);
+                const RowAmount amount = row_amount(fields);
                 total_ht_ += amount;
                 // The options may come after the rows: both sums are kept.
-                total_ht_centimes_ += round_to_centime(amount);
+                total_ht_centimes_ += counted_amount(amount, true);
+                if (is_unpriced(row_kind(fields), amount) && unpriced_count_++ < kUnpricedNamedMax)
+                    unpriced_first_.push_back(index);
                 if (keep_)
                     keep_->push_back_text(row, amount, row_kind(fields));
                 if (!newline_.empty()) {
@@ -118,6 +120,8 @@ public:
                             rows_,
                             total_ht_,
                             total_ht_centimes_,
+                            unpriced_count_,
+                            std::move(unpriced_first_),
                             std::move(text_),
                             std::move(spill_),
                             std::string(newline_)};
@@ -131,6 +135,8 @@ private:
         rows_ = 0;
         total_ht_ = 0.0;
         total_ht_centimes_ = 0.0;
+        unpriced_count_ = 0;
+        unpriced_first_.clear();
         text_.clear(); // keeps the room reserved
         spill_.reset();
         if (keep_)
@@ -165,6 +171,8 @@ private:
     std::size_t rows_ = 0;
     double total_ht_ = 0.0;
     double total_ht_centimes_ = 0.0;
+    std::size_t unpriced_count_ = 0;
+    std::vector<std::size_t> unpriced_first_;
     std::optional<std::string> error_;
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bordereau {
 
@@ -34,7 +35,9 @@ struct ProjectCheck {
     Project header; ///< rows left empty
     std::size_t row_count = 0;
     double total_ht = 0.0;          ///< row amounts added in order from 0.0, as compute_totals does
-    double total_ht_centimes = 0.0; ///< the same, each amount rounded to the centime first
+    double total_ht_centimes = 0.0; ///< the same, each row as counted_amount counts it in centimes
+    std::size_t unpriced_count = 0; ///< price rows without a price (absent or 0)
+    std::vector<std::size_t> unpriced_first; ///< the first of them, kUnpricedNamedMax at most
     /// When asked for: the rows as the project file writes them, for write_project_json;
     /// the part beyond what memory holds is in `rows_spill`, before `rows_text`.
     std::string rows_text;

@@ -54,11 +54,11 @@ std::size_t RowList::next_section(std::size_t from) const {
 }
 
 void RowList::push_back(const JsonValue& row) {
-    const double amount = row_amount(row);
+    const RowAmount amount = row_amount(row);
     push_back_text(to_json(row, ""), amount, row_kind(row));
 }
 
-void RowList::push_back_text(std::string_view compact, double amount, RowKind kind) {
+void RowList::push_back_text(std::string_view compact, const RowAmount& amount, RowKind kind) {
     text_ += compact;
     ends_.push_back(text_.size());
     amounts_.push_back(amount);
@@ -66,7 +66,7 @@ void RowList::push_back_text(std::string_view compact, double amount, RowKind ki
 }
 
 void RowList::insert(std::size_t at, const JsonValue& row) {
-    const double amount = row_amount(row);
+    const RowAmount amount = row_amount(row);
     const std::string compact = to_json(row, "");
     text_.insert(start(at), compact);
     ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), start(at));
@@ -77,7 +77,7 @@ void RowList::insert(std::size_t at, const JsonValue& row) {
 }
 
 void RowList::replace(std::size_t i, const JsonValue& row) {
-    const double amount = row_amount(row);
+    const RowAmount amount = row_amount(row);
     const std::string compact = to_json(row, "");
     const std::size_t old_size = ends_[i] - start(i);
     text_.replace(start(i), old_size, compact);

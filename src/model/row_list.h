@@ -38,6 +38,8 @@ public:
     JsonValue operator[](std::size_t i) const;
     /// Quantity × unit price, as row_amount gives it; 0 for a section row.
     double amount(std::size_t i) const { return amounts_[i]; }
+    /// The quantity and unit price the amount is made of (both 0 for a section row).
+    const RowAmount& factors(std::size_t i) const { return amounts_[i]; }
     /// Whether the row is a price row or a section row, as row_kind gives it.
     RowKind kind(std::size_t i) const { return kinds_[i]; }
     /// True when at least one row is a section row.
@@ -49,7 +51,7 @@ public:
     void push_back(const JsonValue& row);
     /// Adds a row given as compact JSON text (as CompactJsonBuilder writes it) whose amount
     /// and kind are known.
-    void push_back_text(std::string_view compact, double amount, RowKind kind);
+    void push_back_text(std::string_view compact, const RowAmount& amount, RowKind kind);
     /// Inserts `row` before position `at`. Throws NumberError as push_back.
     void insert(std::size_t at, const JsonValue& row);
     /// Replaces row `i`. Throws NumberError as push_back.
@@ -83,7 +85,7 @@ private:
 
     std::string text_;
     std::vector<std::size_t> ends_;
-    std::vector<double> amounts_;
+    std::vector<RowAmount> amounts_;
     std::vector<RowKind> kinds_;
 };
 

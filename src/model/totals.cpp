@@ -2,8 +2,10 @@
 
 #include "model/number.h"
 #include "model/price_row.h"
+#include "model/printed_number.h"
 #include "json/errors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bordereau {
@@ -23,8 +25,8 @@ double row_quantity(const JsonValue& row) {
 double row_unit_price(const JsonValue& row) {
     return member_number(row, kPrixUnit);
 }
-double row_amount(const JsonValue& row) {
-    return row_quantity(row) * row_unit_price(row);
+RowAmount row_amount(const JsonValue& row) {
+    return RowAmount{row_quantity(row), row_unit_price(row)};
 }
 
 double tva_rate(std::string_view tva_text) {
@@ -36,25 +38,14 @@ double tva_rate(std::string_view tva_text) {
 }
 
 double round_to_centime(double amount) {
-    const double magnitude = std::fabs(amount);
-    const double hundredths = magnitude * 100;
-    // From 2^52 hundredths (45 thousand billion) on, a double's step is near a centime: the
-    // amount is kept as it is. So are infinities and NaN.
-    if (!(hundredths < 0x1p52))
-        return amount;
-    // The product is rounded; fma gives exactly what it lost, so that the decision follows
-    // the exact value of amount × 100: 1.005, held just below itself, goes down, and 0.125,
-    // a true half, goes up. The fraction is exact and a multiple of the product's step, so
-    // the loss, at most half a step, decides only a fraction of exactly one half.
-    const double lost = std::fma(magnitude, 100, -hundredths);
-    const double whole = std::floor(hundredths);
-    const double fraction = hundredths - whole;
-    const bool up = fraction > 0.5 || (fraction == 0.5 && lost >= 0);
-    return std::copysign((up ? whole + 1 : whole) / 100, amount);
+    return printed_centimes(amount);
 }
 
-double counted_amount(double amount, bool centimes) {
-    return centimes ? round_to_centime(amount) : amount;
+double counted_amount(const RowAmount& amount, bool centimes) {
+    if (!centimes) {
+        return amount;
+    }
+    return round_to_centime(amount.quantity * round_to_centime(amount.unit_price));
 }
 
 Totals totals_from_ht(double ht, double rate) {
@@ -64,7 +55,7 @@ Totals totals_from_ht(double ht, double rate) {
 Totals totals_from_ht(double ht, double rate, bool centimes) {
     Totals totals;
     totals.ht = ht;
-    totals.tva = counted_amount(ht * rate, centimes);
+    totals.tva = centimes ? round_to_centime(ht * rate) : ht * rate;
     totals.ttc = ht + totals.tva;
     return totals;
 }
@@ -76,14 +67,46 @@ Totals compute_totals(const RowList& rows, double rate) {
 Totals compute_totals(const RowList& rows, double rate, bool centimes) {
     double ht = 0.0;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        ht += counted_amount(rows.amount(i), centimes);
+        ht += counted_amount(rows.factors(i), centimes);
     return totals_from_ht(ht, rate, centimes);
+}
+
+bool is_unpriced(RowKind kind, const RowAmount& amount) {
+    return kind == RowKind::Price && amount.unit_price == 0.0;
+}
+
+std::vector<std::size_t> unpriced_rows(const RowList& rows) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (is_unpriced(rows.kind(i), rows.factors(i))) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
+std::string unpriced_warning(std::size_t count, const std::vector<std::size_t>& first_rows) {
+    const bool one = count == 1;
+    std::string text = "Attention : " + std::to_string(count) +
+                       (one ? " ligne sans prix (ligne " : " lignes sans prix (lignes ");
+    const std::size_t named = std::min({count, first_rows.size(), kUnpricedNamedMax});
+    for (std::size_t k = 0; k < named; ++k) {
+        if (k > 0) {
+            text += ", ";
+        }
+        text += std::to_string(first_rows[k] + 1);
+    }
+    if (count > named) {
+        text += ", …";
+    }
+    text += ").";
+    return text;
 }
 
 std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency) {
     const auto line = [currency](std::string_view label, double amount) {
         std::string text(label);
-        text += format_amount(amount);
+        text += printed_amount(amount, Figures::English);
         text += ' ';
         text += currency;
         return text;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bordereau {
 
@@ -13,8 +14,8 @@ namespace bordereau {
 double row_quantity(const JsonValue& row);
 /// The row's unit price by number reading, 0 when absent. Throws NumberError.
 double row_unit_price(const JsonValue& row);
-/// Quantity × unit price. Throws NumberError.
-double row_amount(const JsonValue& row);
+/// The row's quantity and unit price; as a double, quantity × unit price. Throws NumberError.
+RowAmount row_amount(const JsonValue& row);
 
 /// The TVA text read as a number and divided by 100; 0 when it does not read.
 double tva_rate(std::string_view tva_text);
@@ -25,12 +26,15 @@ struct Totals {
     double ttc = 0.0;
 };
 
-/// `amount` rounded to the centime from its exact value, halves away from zero; an infinity
-/// or NaN unchanged.
+/// `amount` rounded to the centime as a spreadsheet shows it (printed_decimal: its 15
+/// significant digits, then halves away from zero, so 1.005 gives 1.01); an infinity or NaN
+/// unchanged.
 double round_to_centime(double amount);
 
-/// A row amount as the totals add it: rounded to the centime when `centimes`.
-double counted_amount(double amount, bool centimes);
+/// A row amount as the totals add it. When `centimes`, the unit price is first rounded to the
+/// centime as it is printed, and the product rounded again, so that every printed row
+/// multiplies out: 10.5 × 79.375 counts 10.5 × 79.38 = 833.49.
+double counted_amount(const RowAmount& amount, bool centimes);
 
 /// TVA = HT × rate, TTC = HT + TVA.
 Totals totals_from_ht(double ht, double rate);
@@ -39,12 +43,29 @@ Totals totals_from_ht(double ht, double rate, bool centimes);
 
 /// Total HT (row amounts added in order from 0.0), TVA = HT × rate, TTC = HT + TVA.
 Totals compute_totals(const RowList& rows, double rate);
-/// As above; when `centimes` (the arrondi_centime option), each row amount and the TVA
-/// amount are rounded to the centime first, so that the printed amounts add up.
+/// As above; when `centimes` (the arrondi_centime option), each row counts as counted_amount
+/// gives it and the TVA amount is rounded to the centime, so that the printed amounts add up.
 Totals compute_totals(const RowList& rows, double rate, bool centimes);
 
-/// The three totals lines as the window and the command line show them, amounts in the
-/// amount format: "Total HT :  1,234.50 MAD", "TVA       :  246.90 MAD", "Total TTC :  …".
+/// The price rows (sections left out) whose unit price is absent or reads as 0, by position
+/// from 0, in order.
+std::vector<std::size_t> unpriced_rows(const RowList& rows);
+
+/// True for a price row, of this kind and these numbers, that has no price (absent or 0).
+bool is_unpriced(RowKind kind, const RowAmount& amount);
+
+/// The warning for `count` rows without a price, the first of which are at `first_rows`
+/// (positions from 0, at most kUnpricedNamedMax named, shown counting from 1 as every
+/// message counts rows): "Attention : 3 lignes sans prix (lignes 4, 9, 12).", "Attention :
+/// 1 ligne sans prix (ligne 4).", more than ten ending "…".
+std::string unpriced_warning(std::size_t count, const std::vector<std::size_t>& first_rows);
+
+/// How many rows an unpriced_warning names.
+inline constexpr std::size_t kUnpricedNamedMax = 10;
+
+/// The three totals lines as the window and the command line show them, amounts as the
+/// workbook shows them (printed_amount, English): "Total HT :  1,234.50 MAD", "TVA       :
+/// 246.90 MAD", "Total TTC :  …".
 std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency);
 
 } // namespace bordereau

@@ -112,26 +112,61 @@ def number(value):
     raise ValueError(f"not a number: {value!r}")
 
 
+def shown_centimes(x):
+    """The centimes a spreadsheet shows for x: its 15 significant digits, then halves away
+    from zero."""
+    return decimal.Decimal(f"{x:.14e}").quantize(decimal.Decimal("0.01"),
+                                                  rounding=decimal.ROUND_HALF_UP,
+                                                  context=decimal.Context(prec=400))
+
+
+def shown(x):
+    if math.isnan(x) or math.isinf(x):
+        return repr(x)
+    text = f"{shown_centimes(x):,.2f}"
+    # A negative amount keeps its sign when it shows as zero, and so does -0.
+    return "-" + text if math.copysign(1, x) < 0 and not text.startswith("-") else text
+
+
+def is_section(row):
+    return "quantite" not in row and "prix_unit" not in row and row.get("section") in (1, 2) \
+        and not isinstance(row.get("section"), bool)
+
+
 def expected_totals(path):
     project = expected_project(load(path))
     try:
         rate = float(project["tva"]) / 100
     except ValueError:
         rate = 0.0
-    # With arrondi_centime, each amount and the TVA are rounded to the centime from their exact
-    # value, halves away from zero.
-    rounded = (lambda x: float(decimal.Decimal(x).quantize(
-        decimal.Decimal("0.01"), rounding=decimal.ROUND_HALF_UP))) \
-        if project.get("arrondi_centime") else (lambda x: x)
+    # With arrondi_centime, the unit price, each amount and the TVA are rounded to the centime
+    # as printed.
+    centimes = project.get("arrondi_centime")
+    rounded = (lambda x: float(shown_centimes(x)) if math.isfinite(x) else x) \
+        if centimes else (lambda x: x)
     ht = 0.0
     for row in project["rows"]:
-        ht += rounded(number(row.get("quantite", 0)) * number(row.get("prix_unit", 0)))
+        ht += rounded(number(row.get("quantite", 0)) * rounded(number(row.get("prix_unit", 0))))
     tva = rounded(ht * rate)
     ttc = ht + tva
     currency = project["currency"]
-    return (f"Total HT :  {ht:,.2f} {currency}\n"
-            f"TVA       :  {tva:,.2f} {currency}\n"
-            f"Total TTC :  {ttc:,.2f} {currency}\n").encode("utf-8")
+    return (f"Total HT :  {shown(ht)} {currency}\n"
+            f"TVA       :  {shown(tva)} {currency}\n"
+            f"Total TTC :  {shown(ttc)} {currency}\n").encode("utf-8")
+
+
+def expected_warning(path):
+    """The warning line for price rows without a price (absent or 0), rows counted from 1."""
+    rows = expected_project(load(path))["rows"]
+    unpriced = [i + 1 for i, row in enumerate(rows)
+                if isinstance(row, dict) and not is_section(row)
+                and number(row.get("prix_unit", 0)) == 0]
+    if not unpriced:
+        return b""
+    named = ", ".join(str(n) for n in unpriced[:10]) + (", …" if len(unpriced) > 10 else "")
+    one = len(unpriced) == 1
+    return (f"Attention : {len(unpriced)} ligne{'' if one else 's'} sans prix "
+            f"(ligne{'' if one else 's'} {named}).\n").encode("utf-8")
 
 
 def run(cli, *args):
@@ -234,8 +269,8 @@ def check_verifier(cli):
             fail(name, f"exit {result.returncode}: {result.stderr.decode(errors='replace')}")
         elif result.stdout != expected:
             fail(name, f"expected {expected!r}, got {result.stdout!r}")
-        elif result.stderr:
-            fail(name, f"unexpected error output {result.stderr!r}")
+        elif result.stderr != expected_warning(path):
+            fail(name, f"expected error output {expected_warning(path)!r}, got {result.stderr!r}")
 
 
 def check_refused(cli):
@@ -620,10 +655,20 @@ EN_LETTRES_CASES = [
     ([" 1_000.5 ", "€"], 0, "mille euros et cinquante centimes\n"),
     (["-12", "dh"], 0, "moins douze dirhams\n"),
     (["2000000"], 0, "deux millions de dirhams\n"),
+    # Spelled from the typed digits, never from the nearest double.
     (["999999999999999.87"], 0, "neuf cent quatre-vingt-dix-neuf mille neuf cent "
                                 "quatre-vingt-dix-neuf milliards neuf cent quatre-vingt-dix-neuf "
                                 "millions neuf cent quatre-vingt-dix-neuf mille neuf cent "
-                                "quatre-vingt-dix-neuf dirhams et quatre-vingt-huit centimes\n"),
+                                "quatre-vingt-dix-neuf dirhams et quatre-vingt-sept centimes\n"),
+    (["80000000000000.49"], 0, "quatre-vingt mille milliards de dirhams et quarante-neuf "
+                               "centimes\n"),
+    (["331042414093460.99"], 0, "trois cent trente et un mille quarante-deux milliards quatre "
+                                "cent quatorze millions quatre-vingt-treize mille quatre cent "
+                                "soixante dirhams et quatre-vingt-dix-neuf centimes\n"),
+    (["0.005"], 0, "zéro dirham et un centime\n"),
+    (["1e400"], 1, "Le montant est trop grand pour être écrit en toutes lettres"),
+    (["1" * 120], 1, "Le montant « 1111"),
+    (["1" * 400], 1, "Le montant « 1111"),
     (["abc"], 1, "Montant illisible : « abc » n'est pas un nombre."),
     (["20,5"], 1, "Montant illisible : « 20,5 » n'est pas un nombre."),
     (["inf"], 1, "Le montant « inf » n'est pas un nombre fini"),

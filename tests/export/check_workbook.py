@@ -128,13 +128,33 @@ def style(bold, size, color, fill, border, horizontal, num_fmt="General", italic
     }
 
 
+def shown(amount, places):
+    """The amount as a spreadsheet shows it with `places` decimals: its 15 significant
+    digits, then halves away from zero."""
+    return decimal.Decimal("%.14e" % amount).quantize(
+        decimal.Decimal(1).scaleb(-places), rounding=decimal.ROUND_HALF_UP,
+        context=decimal.Context(prec=400))
+
+
+def figure_width(value, currency, points, bold):
+    """The column width an amount needs in the currency format, as shown (1,234.50 MAD), by
+    Carlito's advances alone: what a spreadsheet needs not to show ###."""
+    text = f"{shown(value, 2):,.2f} {currency}"
+    ems = sum(ADVANCES.get(ord(c), 1.0) for c in text) * (1.05 if bold else 1.0)
+    return (ems * points * 96 / 72 + 4 - 5) / 7
+
+
 def cents(amount):
-    """The amount rounded to the centime from its exact value, halves away from zero; kept
-    from 2^52 hundredths on, where a double's step nears a centime."""
-    if not math.isfinite(amount) or abs(amount) * 100 >= 2 ** 52:
+    """The amount rounded to the centime as a spreadsheet shows it."""
+    if not math.isfinite(amount):
         return amount
-    return float(decimal.Decimal(amount).quantize(decimal.Decimal("0.01"),
-                                                  rounding=decimal.ROUND_HALF_UP))
+    return float(shown(amount, 2))
+
+
+def quantity_format(quantity):
+    """A quantity shows a third decimal when it has one that is not zero."""
+    third = math.isfinite(quantity) and shown(quantity, 3) % decimal.Decimal("0.01") != 0
+    return "#,##0.00#" if third else PLAIN
 
 
 def currency_format(currency):
@@ -265,9 +285,12 @@ def expected_sheet(case):
         fill = ROW_ODD if number % 2 == 1 else ROW_EVEN
         quantity = read_number(row.get("quantite"))
         unit_price = read_number(row.get("prix_unit"))
-        amount = quantity * unit_price
         if rounding:
-            amount = cents(amount)
+            # The price is rounded first, so that the printed row multiplies out.
+            unit_price = cents(unit_price)
+            amount = cents(quantity * unit_price)
+        else:
+            amount = quantity * unit_price
         total_ht += amount
         for section in opened:
             section[2] += amount
@@ -278,7 +301,7 @@ def expected_sheet(case):
         cells[f"A{r}"] = (number, "n", st("center"))
         cells[f"B{r}"] = (*held(row.get("designation")), st("left"))
         cells[f"C{r}"] = (*held(row.get("unite")), st("center"))
-        cells[f"D{r}"] = (quantity, "n", st("center", PLAIN))
+        cells[f"D{r}"] = (quantity, "n", st("center", quantity_format(quantity)))
         cells[f"E{r}"] = (unit_price, "n", st("right", money))
         cells[f"F{r}"] = (amount, "n", st("right", money))
         for col, width in (("B", WIDTHS["B"]), ("C", WIDTHS["C"])):
@@ -485,7 +508,22 @@ def check(case, path):
         else:
             expect(f"row {r} height", heights.get(r), actual)
     for col, width in WIDTHS.items():
-        expect(f"column {col} width", float(width), ws.column_dimensions[col].width)
+        actual = ws.column_dimensions[col].width
+        if col not in "EF":
+            expect(f"column {col} width", float(width), actual)
+            continue
+        # Amounts are never shown as ###: their columns widen when one would not fit, and
+        # only then, no wider than the widest needs.
+        needed = [figure_width(value, case["currency"], st["font"][1], st["font"][2])
+                  for ref, (value, kind, st) in cells.items()
+                  if ref[0] == col and kind == "n" and st["num_fmt"] != PLAIN]
+        widest = max(needed, default=0.0)
+        if actual < widest:
+            faults.append(f"column {col} width {actual} cannot show an amount {widest:.2f} wide")
+        if actual != float(width) and not (actual > width and widest > width * 0.95
+                                           and actual <= widest * 1.1 + 1):
+            faults.append(f"column {col} width {actual}: expected {width}, or just what its "
+                          f"widest amount needs ({widest:.2f})")
     expect("merged ranges", sorted(merged), sorted(str(r) for r in ws.merged_cells.ranges))
     expect("frozen panes", "A7", ws.freeze_panes)
     expect("orientation", "landscape", ws.page_setup.orientation)

@@ -5,6 +5,7 @@
 #include "export/workbook_name.h"
 #include "model/amount_words.h"
 #include "model/number.h"
+#include "model/printed_number.h"
 #include "model/project.h"
 #include "model/project_file.h"
 #include "shell_command.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -24,6 +27,19 @@
 
 namespace bordereau {
 namespace {
+
+// Every figure of the PDF is French, 1 234,50, its no-break spaces read back by pdftotext as
+// plain ones.
+std::string printed_amount_fr(double value) {
+    const std::string figures = printed_amount(value, Figures::French);
+    std::string text;
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const bool no_break = figures.compare(i, 2, "\u00A0") == 0;
+        text += no_break ? ' ' : figures[i];
+        i += no_break ? 1 : 0;
+    }
+    return text;
+}
 
 std::vector<std::string> words(const std::string& text) {
     std::istringstream stream(text);
@@ -128,7 +144,7 @@ std::size_t page_count(const Rendered& rendered) {
 // The amount in the line that begins with `label` on the page, or "" when there is none.
 std::string carried(const std::string& page, const std::string& label) {
     std::smatch match;
-    const std::regex line("(^|\\n)\\s*" + label + "\\s+(\\S+) MAD");
+    const std::regex line("(^|\\n)\\s*" + label + "\\s+(-?[0-9][0-9 ]*,[0-9]{2}) MAD");
     return std::regex_search(page, match, line) ? std::string(match[2]) : std::string();
 }
 
@@ -154,7 +170,7 @@ TEST(PdfBordereau, EveryPageHasItsHeadingsNumberAndCarriedTotals) {
         EXPECT_NE(page.find("Page " + std::to_string(p + 1) + " / " + std::to_string(pages)),
                   std::string::npos);
         EXPECT_EQ(page.find("BORDEREAU DES PRIX") != std::string::npos, p == 0);
-        EXPECT_EQ(carried(page, "Report"), p == 0 ? "" : format_amount(running));
+        EXPECT_EQ(carried(page, "Report"), p == 0 ? "" : printed_amount_fr(running));
 
         // The rows this page holds, each whole and in order.
         while (next_row < project.rows.size() &&
@@ -164,12 +180,12 @@ TEST(PdfBordereau, EveryPageHasItsHeadingsNumberAndCarriedTotals) {
             ++next_row;
         }
         const bool rows_continue = next_row < project.rows.size();
-        EXPECT_EQ(carried(page, "À reporter"), rows_continue ? format_amount(running) : "");
+        EXPECT_EQ(carried(page, "À reporter"), rows_continue ? printed_amount_fr(running) : "");
     }
     EXPECT_EQ(next_row, project.rows.size());
     EXPECT_TRUE(holds_in_order(rendered.pages[0], "mètre linéaire posé et réglé compris"));
     const std::string last = joined(rendered.pages.back());
-    EXPECT_NE(last.find("Total HT " + format_amount(running) + " MAD"), std::string::npos);
+    EXPECT_NE(last.find("Total HT " + printed_amount_fr(running) + " MAD"), std::string::npos);
     EXPECT_NE(last.find("Document généré le 01/05/2026 — Résidence Les Orangers"),
               std::string::npos);
     EXPECT_NE(joined(rendered.pages[0]).find("Projet : Résidence Les Orangers"), std::string::npos);
@@ -248,7 +264,7 @@ TEST(PdfBordereau, SectionsShowTitlesNumbersSubtotalsAndTheRecap) {
         const std::string title = table_text(rows[s], "designation");
         const std::size_t end = section_end(rows, s);
         const std::string line =
-            "Sous-total " + title + " " + format_amount(section_amount(rows, s)) + " MAD";
+            "Sous-total " + title + " " + printed_amount_fr(section_amount(rows, s)) + " MAD";
         subtotal_at[s] = all.find(line, place[end - 1]);
         EXPECT_LT(subtotal_at[s], place[end]) << line;
         if (rows.kind(s) == RowKind::Lot) {
@@ -267,10 +283,10 @@ TEST(PdfBordereau, SectionsShowTitlesNumbersSubtotalsAndTheRecap) {
     double ht = 0.0;
     for (const std::size_t lot : lots) {
         listed += " " + table_text(rows[lot], "designation") + " " +
-                  format_amount(section_amount(rows, lot)) + " MAD";
+                  printed_amount_fr(section_amount(rows, lot)) + " MAD";
         ht += section_amount(rows, lot);
     }
-    EXPECT_NE(all.find(listed + " Total HT " + format_amount(ht) + " MAD"), std::string::npos)
+    EXPECT_NE(all.find(listed + " Total HT " + printed_amount_fr(ht) + " MAD"), std::string::npos)
         << all;
 }
 
@@ -362,7 +378,7 @@ TEST(PdfBordereau, LotsBeginAPageRatherThanItsLastFifthAndCarriedTotalsCountPric
         SCOPED_TRACE("page " + std::to_string(p + 1));
         const std::string& page = rendered.pages[p];
         if (p > 0 && next < project.rows.size()) {
-            EXPECT_EQ(carried(page, "Report"), format_amount(running));
+            EXPECT_EQ(carried(page, "Report"), printed_amount_fr(running));
         }
         for (; next < project.rows.size(); ++next) {
             if (project.rows.kind(next) != RowKind::Price) {
@@ -384,7 +400,7 @@ TEST(PdfBordereau, LotsBeginAPageRatherThanItsLastFifthAndCarriedTotalsCountPric
             running += project.rows.amount(next);
         }
         if (next < project.rows.size()) {
-            EXPECT_EQ(carried(page, "À reporter"), format_amount(running));
+            EXPECT_EQ(carried(page, "À reporter"), printed_amount_fr(running));
         }
     }
     EXPECT_EQ(next, project.rows.size());
@@ -410,8 +426,8 @@ TEST(PdfBordereau, ARowTallerThanAPageGoesOnOverTheNextPages) {
     EXPECT_TRUE(holds_in_order(all, "avant " + huge + " fingrand après"));
     // The tall row starts on a page of its own, and its amount counts from its first page on.
     const std::size_t last = rendered.pages.size() - 1;
-    EXPECT_EQ(carried(rendered.pages[0], "À reporter"), format_amount(10));
-    EXPECT_EQ(carried(rendered.pages[last - 1], "À reporter"), format_amount(10 + 40));
+    EXPECT_EQ(carried(rendered.pages[0], "À reporter"), printed_amount_fr(10));
+    EXPECT_EQ(carried(rendered.pages[last - 1], "À reporter"), printed_amount_fr(10 + 40));
     for (std::size_t p = 0; p < last; ++p) {
         EXPECT_EQ(carried(rendered.pages[p + 1], "Report"),
                   carried(rendered.pages[p], "À reporter"));
@@ -430,7 +446,7 @@ TEST(PdfBordereau, ArreteLineOnlyWhenAsked) {
     }();
     const std::string arrete =
         "Arrêté le présent bordereau des prix à la somme de : " + amount_in_words(ttc, "MAD") +
-        " (" + format_amount(ttc) + " MAD) toutes taxes comprises.";
+        " (" + printed_amount_fr(ttc) + " MAD) toutes taxes comprises.";
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked);
         const Rendered rendered = render(project, asked);
@@ -517,6 +533,75 @@ TEST(PdfBordereau, PrintsTextsBeyondTheWorkbooksLimitsThatTheWorkbookRefuses) {
             EXPECT_EQ(std::string(error.what()), c.workbook_message);
         }
         EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
+// The words of each line as pdftotext -bbox places them, and whether any two overlap or leave
+// the page: an amount too wide for its column would run over its neighbour.
+std::vector<std::string> overlapping_words(const std::string& boxes) {
+    struct Box {
+        double x_min, x_max;
+        std::string text;
+    };
+    const std::regex page(R"re(<page width="([0-9.]+)")re");
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    std::vector<std::string> faults;
+    double width = 0;
+    std::map<std::string, std::vector<Box>> lines; // by page and top
+    std::size_t page_index = 0;
+    std::istringstream input(boxes);
+    for (std::string line; std::getline(input, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, page)) {
+            width = std::stod(match[1]);
+            ++page_index;
+        } else if (std::regex_search(line, match, word)) {
+            const Box box{std::stod(match[1]), std::stod(match[3]), match[4]};
+            if (box.x_min < 0 || box.x_max > width) {
+                faults.push_back("off the page: " + box.text);
+            }
+            lines[std::to_string(page_index) + "/" + match[2].str()].push_back(box);
+        }
+    }
+    for (auto& [where, words] : lines) {
+        std::sort(words.begin(), words.end(),
+                  [](const Box& a, const Box& b) { return a.x_min < b.x_min; });
+        for (std::size_t k = 1; k < words.size(); ++k) {
+            if (words[k - 1].x_max > words[k].x_min + 0.5) {
+                faults.push_back(where + ": " + words[k - 1].text + " over " + words[k].text);
+            }
+        }
+    }
+    return faults;
+}
+
+// Every amount is drawn whole, on one line, inside its column: the price and amount columns
+// take room from the designation, up to amounts of a thousand billion and long currencies.
+TEST(PdfBordereau, AmountsUpToAThousandBillionShowWhole) {
+    for (const std::string currency : {"dirhams marocains", "Francs CFA"}) {
+        SCOPED_TRACE(currency);
+        Project project = long_project(60);
+        project.currency = currency;
+        const double prices[] = {999999999999999.0, 123456789012.345, 0.125, 79.375};
+        for (std::size_t k = 0; k < 12; ++k) {
+            project.rows.push_back(price_row("grand poste " + std::to_string(k), "U",
+                                             k % 4 == 0 ? 1.0 : 3.5, prices[k % 4]));
+        }
+        const Rendered rendered = render(project, false);
+        std::string all;
+        for (const std::string& page : rendered.pages) {
+            all += page;
+        }
+        for (const double figure : {999999999999999.0, 123456789012.345 * 3.5, 0.125 * 3.5}) {
+            EXPECT_NE(all.find(printed_amount_fr(figure) + " " + currency), std::string::npos)
+                << printed_amount_fr(figure);
+        }
+        const std::vector<std::string> faults = overlapping_words(rendered.boxes);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        EXPECT_GE(page_count(rendered), 2u);
+        EXPECT_TRUE(std::regex_search(
+            rendered.pages[0], std::regex("À reporter\\s+[0-9 ]+,[0-9]{2} " + currency)));
     }
 }
 

@@ -168,7 +168,7 @@ const ReadbackCase kCases[] = {
      "",
      false,
      {true, true},
-     kArrete + "mille deux cents dirhams et trente et un centimes (1,200.31 MAD) toutes taxes "
+     kArrete + "mille deux cents dirhams et trente et un centimes (1\u00A0200,31 MAD) toutes taxes "
                "comprises."},
     {"arrete_exact",
      "P",
@@ -180,7 +180,7 @@ const ReadbackCase kCases[] = {
      "",
      false,
      {true, false},
-     kArrete + "mille deux cents dirhams et trente centimes (1,200.30 MAD) toutes taxes "
+     kArrete + "mille deux cents dirhams et trente centimes (1\u00A0200,30 MAD) toutes taxes "
                "comprises."},
     {"sections_and_recap", "P", "C", "D", "MAD", "20", kSectionRows, "", false, {false, true}},
     {"one_lot_no_recap", "P", "C", "D", "MAD", "20", kOneLotRows},
@@ -197,7 +197,7 @@ const ReadbackCase kCases[] = {
      {true, false},
      kArrete + "neuf cent quatre-vingt-sept milliards six cent cinquante-quatre millions trois "
                "cent vingt et un mille neuf cent quatre-vingt-sept euros et soixante-cinq "
-               "centimes (987,654,321,987.65 EUR) toutes taxes comprises."},
+               "centimes (987\u00A0654\u00A0321\u00A0987,65 EUR) toutes taxes comprises."},
 };
 
 std::string case_json(const ReadbackCase& c, const JsonValue& rows) {

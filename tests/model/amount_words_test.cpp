@@ -84,10 +84,10 @@ TEST(AmountWords, Table) {
         {1e12, "MAD", "mille milliards de dirhams"},
         {80e12, "MAD", "quatre-vingt mille milliards de dirhams"},
         {200e12, "MAD", "deux cent mille milliards de dirhams"},
-        {999999999999999.875, "MAD",
+        {999999999999998.0, "MAD",
          "neuf cent quatre-vingt-dix-neuf mille neuf cent quatre-vingt-dix-neuf milliards neuf "
          "cent quatre-vingt-dix-neuf millions neuf cent quatre-vingt-dix-neuf mille neuf cent "
-         "quatre-vingt-dix-neuf dirhams et quatre-vingt-huit centimes"},
+         "quatre-vingt-dix-huit dirhams"},
 
         // Cents, zero and signs.
         {0.0, "MAD", "zéro dirham"},
@@ -102,16 +102,18 @@ TEST(AmountWords, Table) {
         {-0.001, "MAD", "zéro dirham"}, // shown as -0.00
         {-1e6, "MAD", "moins un million de dirhams"},
 
-        // The words say the shown figure, rounded half to even on the exact binary value.
-        {0.125, "MAD", "zéro dirham et douze centimes"},          // 0.12
-        {0.375, "MAD", "zéro dirham et trente-huit centimes"},    // 0.38
-        {2.675, "MAD", "deux dirhams et soixante-sept centimes"}, // 2.67
-        {1.005, "MAD", "un dirham"},                              // 1.00
-        {0.285, "MAD", "zéro dirham et vingt-huit centimes"},     // 0.28
-        {999.999, "MAD", "mille dirhams"},                        // 1,000.00
-        {1.995, "MAD", "deux dirhams"}, // 2.00: the double lies above the half
-        {1e14 + 0.5, "MAD", "cent mille milliards de dirhams et cinquante centimes"},
-        {1e14 + 0.125, "MAD", "cent mille milliards de dirhams et douze centimes"},
+        // The words say the figure a spreadsheet shows: 15 significant digits, then halves
+        // away from zero.
+        {0.125, "MAD", "zéro dirham et treize centimes"},                 // 0.13
+        {0.375, "MAD", "zéro dirham et trente-huit centimes"},            // 0.38
+        {2.675, "MAD", "deux dirhams et soixante-huit centimes"},         // 2.68
+        {1.005, "MAD", "un dirham et un centime"},                        // 1.01
+        {0.285, "MAD", "zéro dirham et vingt-neuf centimes"},             // 0.29
+        {999.999, "MAD", "mille dirhams"},                                // 1,000.00
+        {1.995, "MAD", "deux dirhams"},                                   // 2.00
+        {10.5 * 79.375 * 1.2, "MAD", "mille dirhams et treize centimes"}, // 1,000.13
+        {1e14 + 0.5, "MAD", "cent mille milliards de dirhams"},           // 15 digits: no centimes
+        {1e14 + 0.125, "MAD", "cent mille milliards de dirhams"},
 
         // Currency names.
         {2.0, " eur ", "deux euros"},
@@ -135,7 +137,8 @@ TEST(AmountWords, Table) {
         {std::nan(""), "MAD", "refusé : Le montant « nan" + kNotFinite},
         {1e15, "MAD", kTooLarge},
         {-1e15, "MAD", kTooLarge},
-        {999999999999999.99, "MAD", kTooLarge}, // the nearest double is 1e15
+        {999999999999999.99, "MAD", kTooLarge},  // the nearest double is 1e15
+        {999999999999999.875, "MAD", kTooLarge}, // shown 1,000,000,000,000,000.00
         {1e300, "MAD", kTooLarge},
     };
     for (const auto& c : cases) {
@@ -144,18 +147,68 @@ TEST(AmountWords, Table) {
     }
 }
 
-// The C library prints the exact binary value rounded half to even. Spelling its figure,
-// read back as the nearest double, must give the same words as spelling the amount.
-TEST(AmountWords, SayTheFigureTheCLibraryPrints) {
+// Thousandths below 10^12 have at most 15 significant digits, so a spreadsheet shows each as
+// its exact decimal rounded half away from zero: whole centimes counted here with integers.
+TEST(AmountWords, SayTheFigureASpreadsheetShows) {
     std::mt19937_64 rng(7);
     for (int i = 0; i < 20000; ++i) {
-        const auto numerator = static_cast<std::int64_t>(rng() % 2000000000) - 1000000000;
-        // Eighths hit exact ties; thousandths lie just off them.
-        const double x = static_cast<double>(numerator) / (i % 2 == 0 ? 8.0 : 1000.0);
-        char printed[64];
-        std::snprintf(printed, sizeof printed, "%.2f", x);
-        SCOPED_TRACE(printed);
-        ASSERT_EQ(spelled(std::strtod(printed, nullptr), "MAD"), spelled(x, "MAD"));
+        const auto thousandths = static_cast<std::int64_t>(rng() % 2000000000000) - 1000000000000;
+        const double x = static_cast<double>(thousandths) / 1000.0;
+        const std::int64_t magnitude = thousandths < 0 ? -thousandths : thousandths;
+        const std::int64_t centimes = (magnitude + 5) / 10;
+        std::string figure = thousandths < 0 ? "-" : "";
+        figure += std::to_string(centimes / 100);
+        figure += '.';
+        figure += std::to_string(100 + centimes % 100).substr(1);
+        SCOPED_TRACE(figure);
+        ASSERT_EQ(decimal_amount_in_words(figure, "MAD"), spelled(x, "MAD"));
+    }
+}
+
+// Typed amounts are spelled from their own digits, never from the nearest double.
+TEST(AmountWords, TypedAmountsKeepEveryCentime) {
+    const struct {
+        std::string typed;
+        std::string words;
+    } cases[] = {
+        {"0.005", "zéro dirham et un centime"},
+        {"0.004999", "zéro dirham"},
+        {"-0.005", "moins zéro dirham et un centime"},
+        {"1.005", "un dirham et un centime"},
+        {"2.675", "deux dirhams et soixante-huit centimes"},
+        {"1_000.125", "mille dirhams et treize centimes"},
+        {" 1.23456e2 ", "cent vingt-trois dirhams et quarante-six centimes"},
+        {"125e-3", "zéro dirham et treize centimes"},
+        {"000012.5", "douze dirhams et cinquante centimes"},
+        {"0e400", "zéro dirham"},
+        {"1e-400", "zéro dirham"},
+        {"80000000000000.49", "quatre-vingt mille milliards de dirhams et quarante-neuf centimes"},
+        {"331042414093460.99",
+         "trois cent trente et un mille quarante-deux milliards quatre cent quatorze millions "
+         "quatre-vingt-treize mille quatre cent soixante dirhams et quatre-vingt-dix-neuf "
+         "centimes"},
+        {"999999999999999.99",
+         "neuf cent quatre-vingt-dix-neuf mille neuf cent quatre-vingt-dix-neuf milliards neuf "
+         "cent quatre-vingt-dix-neuf millions neuf cent quatre-vingt-dix-neuf mille neuf cent "
+         "quatre-vingt-dix-neuf dirhams et quatre-vingt-dix-neuf centimes"},
+        {"999999999999999.995", kTooLarge},
+        {"1e15", kTooLarge},
+        {"1e400", kTooLarge},
+        {std::string(1, '-').append(400, '9'), "refusé : Le montant « -999"},
+        {"abc", "refusé : « abc » n'est pas un nombre."},
+        {"20,5", "refusé : « 20,5 » n'est pas un nombre."},
+        {"inf", "refusé : Le montant « inf" + kNotFinite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string words;
+        try {
+            words = typed_amount_in_words(c.typed, "MAD");
+        } catch (const NumberError& error) {
+            words = std::string("refusé : ") + error.what();
+        }
+        EXPECT_EQ(c.words, words.substr(0, c.words.size()));
+        EXPECT_EQ(c.words.size() < words.size(), words.find("trop long") != std::string::npos);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace bordereau {
 namespace {
@@ -141,23 +142,26 @@ TEST(Totals, KnownProjects) {
     }
 }
 
-TEST(Totals, RoundToCentimeFollowsTheExactValueHalvesAwayFromZero) {
+// The centime a spreadsheet shows: 15 significant digits, then halves away from zero, so
+// that a rounded amount is the figure printed beside it.
+TEST(Totals, RoundToCentimeRoundsThePrintedFigureHalvesAwayFromZero) {
     const struct {
         double amount;
         double rounded;
     } cases[] = {
-        {0.125, 0.13},              // a true half goes away from zero
-        {-0.125, -0.13},            //
-        {2.675, 2.67},              // held just below 2.675
-        {1.005, 1.0},               // held just below 1.005
-        {1.015, 1.01},              // held just below 1.015
-        {0.285, 0.28},              // held just below
-        {1234.5, 1234.5},           //
-        {-0.004, -0.0},             //
-        {0.995, 0.99},              // held just below, though × 100 rounds to 99.5
-        {12345678.905, 12345678.9}, // the same
-        {0.055, 0.06},              // held just above, though × 100 rounds to 5.5
-        {1e14, 1e14},               // beyond 2^52 hundredths: kept
+        {0.125, 0.13},                           // a true half goes away from zero
+        {-0.125, -0.13},                         //
+        {2.675, 2.68},                           // held just below 2.675, shown 2.675…
+        {1.005, 1.01},                           //
+        {1.015, 1.02},                           //
+        {0.285, 0.29},                           //
+        {1234.5, 1234.5},                        //
+        {-0.004, -0.0},                          //
+        {0.995, 1.0},                            //
+        {12345678.905, 12345678.91},             //
+        {0.055, 0.06},                           //
+        {1e14, 1e14},                            //
+        {123456789012345.67, 123456789012346.0}, // 15 digits shown, no centimes
         {kInf, kInf},
     };
     for (const auto& c : cases) {
@@ -186,6 +190,65 @@ TEST(Totals, CentimesOptionAddsTheRoundedAmounts) {
     EXPECT_EQ(compute_totals(rows, 0.2).ttc, exact.ttc);
     EXPECT_EQ("1,200.30", format_amount(exact.ttc));
     EXPECT_EQ(totals_from_ht(rounded.ht, 0.2, true).tva, rounded.tva);
+}
+
+// Rounded to the centime, the unit price is rounded first, so that every printed row multiplies
+// out and the printed totals add up.
+TEST(Totals, CentimesRoundThePriceBeforeTheAmount) {
+    const struct {
+        double quantity;
+        double unit_price;
+        double counted;
+    } cases[] = {
+        {10.5, 79.375, 10.5 * 79.38}, // 833.49, where 10.5 × 79.375 would give 833.44
+        {1.0, 2.675, 2.68},
+        {3.0, 1.005, 3.03},
+        {0.5, 2.01, 1.01}, // 1.005 as printed, away from zero
+        {-2.0, 0.125, -0.26},
+        {0.0, 12.5, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit_price);
+        const RowAmount amount{c.quantity, c.unit_price};
+        EXPECT_EQ(c.counted, counted_amount(amount, true));
+        EXPECT_EQ(c.quantity * c.unit_price, counted_amount(amount, false));
+        const RowList rows(JsonArray{row({{"quantite", c.quantity}, {"prix_unit", c.unit_price}})});
+        const Totals totals = compute_totals(rows, 0.2, true);
+        EXPECT_EQ(c.counted, totals.ht);
+        EXPECT_EQ(totals.ht + totals.tva, totals.ttc);
+        EXPECT_EQ(round_to_centime(totals.tva), totals.tva);
+    }
+}
+
+TEST(Totals, UnpricedRowsAreThePriceRowsWithoutAPrice) {
+    const RowList rows(JsonArray{
+        row({{"designation", "Lot"}, {"section", 1.0}}),
+        row({{"quantite", 1.0}}),
+        row({{"quantite", 1.0}, {"prix_unit", 3.0}}),
+        row({{"quantite", 1.0}, {"prix_unit", "0"}}),
+        row({{"quantite", 0.0}, {"prix_unit", 2.0}}),
+        row({{"prix_unit", -0.0}}),
+    });
+    EXPECT_EQ((std::vector<std::size_t>{1, 3, 5}), unpriced_rows(rows));
+    EXPECT_TRUE(unpriced_rows(RowList()).empty());
+
+    std::vector<std::size_t> twelve;
+    for (std::size_t i = 0; i < 12; ++i) {
+        twelve.push_back(i * 2);
+    }
+    const struct {
+        std::size_t count;
+        std::vector<std::size_t> first;
+        std::string warning;
+    } cases[] = {
+        {1, {3}, "Attention : 1 ligne sans prix (ligne 4)."},
+        {3, {3, 8, 11}, "Attention : 3 lignes sans prix (lignes 4, 9, 12)."},
+        {12, twelve,
+         "Attention : 12 lignes sans prix (lignes 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, …)."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.warning, unpriced_warning(c.count, c.first));
+    }
 }
 
 TEST(Totals, AnUnreadableRowNeverEntersTheList) {
