@@ -250,7 +250,7 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
             data.arrete_line = arrete_text(data.totals.ttc, project.currency);
         } catch (const NumberError&) {
             checks.refuse("Arrêté en lettres",
-                          "le total TTC (" + printed_amount(data.totals.ttc, Figures::French) +
+                          "le total TTC (" + printed_amount(data.totals.ttc, Figures::English) +
                               ") est trop grand pour être écrit en lettres");
         }
         checks.check_header_text(data.arrete_line, "Arrêté en lettres");

@@ -104,9 +104,15 @@ std::string unpriced_warning(std::size_t count, const std::vector<std::size_t>& 
 }
 
 std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency) {
-    const auto line = [currency](std::string_view label, double amount) {
+    return totals_lines(totals, currency,
+                        [](double amount) { return printed_amount(amount, Figures::English); });
+}
+
+std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency,
+                                        std::string (*amount_text)(double)) {
+    const auto line = [currency, amount_text](std::string_view label, double amount) {
         std::string text(label);
-        text += printed_amount(amount, Figures::English);
+        text += amount_text(amount);
         text += ' ';
         text += currency;
         return text;

@@ -68,4 +68,8 @@ inline constexpr std::size_t kUnpricedNamedMax = 10;
 /// 246.90 MAD", "Total TTC :  …".
 std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency);
 
+/// The same lines with the amounts written by `amount_text`.
+std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency,
+                                        std::string (*amount_text)(double));
+
 } // namespace bordereau

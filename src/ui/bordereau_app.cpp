@@ -17,6 +17,7 @@
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
 #include "ui/title_band.h"
+#include "ui/window_figures.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 
@@ -116,9 +117,9 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     body_layout->setSpacing(0);
     outer->addWidget(body, 1);
 
-    auto* panel = new ProjectPanel(*document_, actions, body);
-    connect(panel, &ProjectPanel::header_edited, document_, &ProjectDocument::set_header);
-    body_layout->addWidget(panel);
+    panel_ = new ProjectPanel(*document_, actions, body);
+    connect(panel_, &ProjectPanel::header_edited, document_, &ProjectDocument::set_header);
+    body_layout->addWidget(panel_);
     body_layout->addSpacing(12);
 
     auto* area = new QFrame(body);
@@ -128,6 +129,7 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     _build_table_panel(area);
 
     _connect_actions();
+    _show_figures(saved_window_figures());
     _update_title();
     _update_action_states();
 }
@@ -214,7 +216,11 @@ void BordereauApp::_connect_actions() {
                        actions.move_up, actions.move_down, actions.remove, separator(),
                        actions.raise_section, actions.lower_section, actions.select_block,
                        separator(), actions.copy, actions.paste, separator(), actions.undo,
-                       actions.redo});
+                       actions.redo, separator(), actions.french_figures});
+    connect(actions.french_figures, &QAction::toggled, this, [this](bool french) {
+        _show_figures(french ? Figures::French : Figures::English);
+        save_window_figures(figures_);
+    });
 
     connect(model_, &PriceTableModel::rows_changed, this, [this] { _update_action_states(); });
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -233,6 +239,13 @@ bool BordereauApp::is_modified() const {
 
 QString BordereauApp::current_file() const {
     return document_->file();
+}
+
+void BordereauApp::_show_figures(Figures figures) {
+    figures_ = figures;
+    model_->set_figures(figures);
+    panel_->set_figures(figures);
+    actions.french_figures->setChecked(figures == Figures::French);
 }
 
 void BordereauApp::_update_title() {
@@ -344,7 +357,7 @@ void BordereauApp::_delete_selected() {
 void BordereauApp::_copy_selected() {
     const Positions selected = selected_positions();
     if (!selected.empty()) {
-        put_rows_on_clipboard(model_->rows().picked(selected));
+        put_rows_on_clipboard(model_->rows().picked(selected), figures_);
     }
 }
 

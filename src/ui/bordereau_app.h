@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/printed_number.h"
 #include "model/project.h"
 #include "model/row_list.h"
 #include "ui/action_guard.h"
@@ -23,6 +24,7 @@ class EditDialog;
 class PriceTableModel;
 class PriceTableView;
 class ProjectDocument;
+class ProjectPanel;
 enum class DocumentFormat;
 
 /// The main window: the title band, the side panel, the price table and the actions on them.
@@ -124,6 +126,7 @@ private:
     // Asks for a section's title and level, then gives the keys back to the table.
     std::optional<SectionFields> _ask_section(const QString& title, const SectionFields& initial);
     void _generate_document(DocumentFormat format);
+    void _show_figures(Figures figures);
     void _update_title();
     void _update_action_states();
 
@@ -133,6 +136,8 @@ private:
     PriceTableModel* model_ = nullptr;
     /// The price table ("tree").
     PriceTableView* tree_ = nullptr;
+    ProjectPanel* panel_ = nullptr;
+    Figures figures_ = Figures::English;
 };
 
 } // namespace bordereau

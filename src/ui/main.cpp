@@ -13,6 +13,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The user's settings (the choice of figures) live under these names.
+    QCoreApplication::setOrganizationName(QStringLiteral("Bordereau"));
+    QCoreApplication::setApplicationName(QStringLiteral("Bordereau"));
     // Qt has just set every category from the environment; the workbook writer prints
     // numbers with snprintf and needs the point as decimal separator.
     std::setlocale(LC_NUMERIC, "C");

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -130,7 +131,17 @@ QString refusal_message(const PasteRefusal& refusal) {
         .arg(value);
 }
 
-QString copied_rows_text(const RowList& rows) {
+QString copied_rows_text(const RowList& rows, Figures figures) {
+    const auto number = [figures](const JsonValue& row, std::string_view member) {
+        std::string text = edit_text(row, member);
+        // A number held as text goes out as typed; a double's point becomes the comma.
+        const JsonValue* value = row.find(member);
+        if (figures == Figures::French && value != nullptr &&
+            value->kind() == JsonValue::Kind::Double) {
+            std::replace(text.begin(), text.end(), '.', ',');
+        }
+        return text;
+    };
     const auto cell = [](const std::string& text) {
         QString value = QString::fromStdString(text);
         if (value.contains(QLatin1Char('\t')) || value.contains(QLatin1Char('\n')) ||
@@ -148,8 +159,8 @@ QString copied_rows_text(const RowList& rows) {
             continue;
         }
         text += cell(edit_text(row, kDesignation)) + QLatin1Char('\t') +
-                cell(edit_text(row, kUnite)) + QLatin1Char('\t') + cell(edit_text(row, kQuantite)) +
-                QLatin1Char('\t') + cell(edit_text(row, kPrixUnit)) + QLatin1Char('\n');
+                cell(edit_text(row, kUnite)) + QLatin1Char('\t') + cell(number(row, kQuantite)) +
+                QLatin1Char('\t') + cell(number(row, kPrixUnit)) + QLatin1Char('\n');
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/printed_number.h"
 #include "model/row_list.h"
 
 #include <QByteArray>
@@ -32,7 +33,9 @@ QString refusal_message(const PasteRefusal& refusal);
 /// The rows as tab-separated lines (designation, unit, quantity, unit price), cells with a tab,
 /// line break or quote quoted as spreadsheets do, so that read_pasted_rows reads them back. A
 /// section row is its title alone on its line.
-QString copied_rows_text(const RowList& rows);
+/// With French figures, numbers are written with a decimal comma and no grouping, so that a
+/// spreadsheet set to French reads them as numbers.
+QString copied_rows_text(const RowList& rows, Figures figures = Figures::English);
 
 /// The clipboard format that carries rows from this program to itself, every member kept.
 inline constexpr const char* kRowsMimeType = "application/x-bordereau-rows";

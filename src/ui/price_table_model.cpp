@@ -1,4 +1,5 @@
 #include "ui/price_table_model.h"
+#include "ui/window_figures.h"
 
 #include "model/number.h"
 #include "model/price_row.h"
@@ -46,7 +47,7 @@ QString shown_member(const JsonValue& row, std::string_view member) {
 }
 
 QString cell_text(const JsonValue& row, std::size_t number, PriceTableModel::Column column,
-                  bool centimes) {
+                  Figures figures, bool centimes) {
     using Column = PriceTableModel::Column;
     switch (column) {
     case Column::Num:
@@ -56,23 +57,25 @@ QString cell_text(const JsonValue& row, std::size_t number, PriceTableModel::Col
     case Column::Unite:
         return shown_member(row, kUnite);
     case Column::Quantite:
-        return QString::fromStdString(format_amount(row_quantity(row)));
+        return QString::fromStdString(window_quantity(row_quantity(row), figures));
     case Column::PrixUnit:
-        return QString::fromStdString(format_amount(row_unit_price(row)));
+        return QString::fromStdString(window_amount(row_unit_price(row), figures));
     case Column::Montant:
-        return QString::fromStdString(format_amount(counted_amount(row_amount(row), centimes)));
+        return QString::fromStdString(
+            window_amount(counted_amount(row_amount(row), centimes), figures));
     }
     return {};
 }
 
 // A section row shows its title and its subtotal only.
-QString section_cell_text(const JsonValue& row, double subtotal, PriceTableModel::Column column) {
+QString section_cell_text(const JsonValue& row, double subtotal, PriceTableModel::Column column,
+                          Figures figures) {
     using Column = PriceTableModel::Column;
     switch (column) {
     case Column::Designation:
         return shown_member(row, kDesignation);
     case Column::Montant:
-        return QString::fromStdString(format_amount(subtotal));
+        return QString::fromStdString(window_amount(subtotal, figures));
     default:
         return {};
     }
@@ -96,6 +99,18 @@ bool contiguous(const std::vector<std::size_t>& positions) {
 } // namespace
 
 PriceTableModel::PriceTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void PriceTableModel::set_figures(Figures figures) {
+    if (figures == figures_) {
+        return;
+    }
+    figures_ = figures;
+    if (!rows_.empty()) {
+        emit dataChanged(index(0, static_cast<int>(Column::Quantite)),
+                         index(static_cast<int>(rows_.size()) - 1, kColumnCount - 1),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+}
 
 void PriceTableModel::set_centimes(bool centimes) {
     if (centimes == centimes_) {
@@ -344,9 +359,10 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {
         // A cut-off cell shows its whole text, up to the window's display cap, as its tooltip.
         const auto column = static_cast<Column>(index.column());
-        const QString text = kind == RowKind::Price
-                                 ? cell_text(rows_[row], outline_.number(row), column, centimes_)
-                                 : section_cell_text(rows_[row], outline_.subtotal(row), column);
+        const QString text =
+            kind == RowKind::Price
+                ? cell_text(rows_[row], outline_.number(row), column, figures_, centimes_)
+                : section_cell_text(rows_[row], outline_.subtotal(row), column, figures_);
         if (role == Qt::ToolTipRole && text.isEmpty()) {
             return {};
         }

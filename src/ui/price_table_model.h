@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/outline.h"
+#include "model/printed_number.h"
 #include "model/row_list.h"
 
 #include <QAbstractTableModel>
@@ -49,6 +50,8 @@ public:
     void move_rows(const std::vector<std::size_t>& positions, int step);
     /// Rebuilds the table from the rows as they are now.
     void reset();
+    /// Writes quantities, prices and amounts in `figures` (window_amount, window_quantity).
+    void set_figures(Figures figures);
     /// Shows each row's amount rounded to the centime, as the totals then count it.
     void set_centimes(bool centimes);
 
@@ -74,6 +77,7 @@ signals:
 
 private:
     bool centimes_ = false;
+    Figures figures_ = Figures::English;
 
     // Replaces a spread-out change by two plain ones over the span [first, first + old_count):
     // those rows leave, then new_count rows arrive. `change` turns rows_ into its final state;

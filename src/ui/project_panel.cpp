@@ -12,6 +12,7 @@
 #include "ui/theme_widgets.h"
 #include "ui/unpriced_rows.h"
 #include "ui/window_actions.h"
+#include "ui/window_figures.h"
 #include "json/errors.h"
 
 #include <QAction>
@@ -242,12 +243,24 @@ void ProjectPanel::show_header() {
     }
 }
 
+void ProjectPanel::set_figures(Figures figures) {
+    if (figures != figures_) {
+        figures_ = figures;
+        show_totals();
+    }
+}
+
 void ProjectPanel::show_totals() {
     const Project& header = document_.header();
     const Totals totals = compute_totals(document_.model().rows(), tva_rate(header.tva),
                                          header.options.arrondi_centime);
+    const std::string currency = shown_text(QString::fromStdString(header.currency)).toStdString();
     const std::array<std::string, 3> lines =
-        totals_lines(totals, shown_text(QString::fromStdString(header.currency)).toStdString());
+        figures_ == Figures::French
+            ? totals_lines(totals, currency,
+                           [](double amount) { return window_amount(amount, Figures::French); })
+            : totals_lines(totals, currency,
+                           [](double amount) { return window_amount(amount, Figures::English); });
     QLabel* const labels[] = {lbl_ht_, lbl_tva_, lbl_ttc_};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         labels[i]->setText(QString::fromStdString(lines[i]));

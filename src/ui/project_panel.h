@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/printed_number.h"
+
 #include <QFrame>
 
 #include <cstddef>
@@ -23,6 +25,9 @@ public:
     ProjectPanel(const ProjectDocument& document, const WindowActions& actions,
                  QWidget* parent = nullptr);
 
+    /// Writes the totals in `figures` (window_amount).
+    void set_figures(Figures figures);
+
 signals:
     /// The user changed the text of header field `field` (an index into kHeaderFields).
     void header_edited(std::size_t field, const QString& text);
@@ -45,6 +50,7 @@ private:
     /// "3 lignes sans prix", hidden when every price row has a price.
     QLabel* lbl_unpriced_ = nullptr;
     bool tva_readable_ = true;
+    Figures figures_ = Figures::English;
 };
 
 } // namespace bordereau

@@ -6,9 +6,9 @@
 
 namespace bordereau {
 
-void put_rows_on_clipboard(const RowList& rows) {
+void put_rows_on_clipboard(const RowList& rows, Figures figures) {
     auto* data = new QMimeData;
-    data->setText(copied_rows_text(rows));
+    data->setText(copied_rows_text(rows, figures));
     data->setData(QString::fromLatin1(kRowsMimeType), copied_rows_json(rows));
     QGuiApplication::clipboard()->setMimeData(data);
 }

@@ -65,6 +65,9 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
                           Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, "export_action");
     a.export_pdf = make(owner, QStringLiteral("Générer PDF"),
                         Keys{QKeySequence(Qt::CTRL | Qt::Key_P)}, "export_pdf_action");
+    a.french_figures = make(owner, QStringLiteral("Chiffres à la française (1 234,50)"), {},
+                            "french_figures_action");
+    a.french_figures->setCheckable(true);
     // Table keys act on the table only, so that the fields keep Delete, Insert and the rest.
     for (QAction* action :
          {a.edit, a.insert, a.insert_section, a.duplicate, a.move_up, a.move_down, a.remove,

@@ -29,6 +29,8 @@ struct WindowActions {
     QAction* save_as = nullptr;
     QAction* export_excel = nullptr;
     QAction* export_pdf = nullptr;
+    /// Checkable: the window writes numbers in French figures (1 234,50).
+    QAction* french_figures = nullptr;
 };
 
 /// The actions, owned by `owner`, not yet connected to anything but undo and redo, which

@@ -569,7 +569,9 @@ def check_target(cli, command, example, expected, row):
             if sorted(os.listdir(folder)) != entries:
                 fail(where, f"folder changed: {sorted(os.listdir(folder))}")
             return
-        if message:
+        # Export warns of rows without a price, whoever writes and wherever the file goes.
+        warning = expected_warning(example).decode("utf-8") if command == "exporter" else ""
+        if message != warning:
             fail(where, f"unexpected error output {message!r}")
         if receiver_name is None or receiver_name:
             if receiver_name:

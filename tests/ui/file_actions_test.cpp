@@ -443,9 +443,10 @@ void FileActionsTest::options_set_in_the_window() {
     const QModelIndex amount = price_table(app)->model()->index(0, 5);
     QCOMPARE(amount.data().toString(), QStringLiteral("0.12"));
     rounding->click();
-    // The row shows what the total counts, so that the printed figures add up.
-    QCOMPARE(amount.data().toString(), QStringLiteral("0.13"));
-    QCOMPARE(window_part<QLabel>(app, "lbl_ht")->text(), QStringLiteral("Total HT :  0.13 MAD"));
+    // The row shows what the total counts, so that the printed figures add up: the price is
+    // counted as the 0.06 it prints, and 2 × 0.06 is 0.12.
+    QCOMPARE(amount.data().toString(), QStringLiteral("0.12"));
+    QCOMPARE(window_part<QLabel>(app, "lbl_ht")->text(), QStringLiteral("Total HT :  0.12 MAD"));
     QVERIFY(app.is_modified());
     arrete->click();
     click(app, "save_button");
@@ -480,8 +481,8 @@ void FileActionsTest::options_survive_load_and_save() {
     QVERIFY(write_file(source, file_text(lines)));
     dialogs_->file_answers << source << saved;
     click(*app_, "load_button");
-    // Rounded to the centime before adding: 3 × 0.125 = 0.375 counts as 0.38.
-    QCOMPARE(window_part<QLabel>(*app_, "lbl_ht")->text(), QStringLiteral("Total HT :  0.38 MAD"));
+    // The price counts as the 0.13 it prints, so 3 × 0.13 = 0.39 multiplies out on paper.
+    QCOMPARE(window_part<QLabel>(*app_, "lbl_ht")->text(), QStringLiteral("Total HT :  0.39 MAD"));
     click(*app_, "save_button");
     QCOMPARE(read_file(saved), file_text(lines));
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/printed_number.h"
+
+#include <string>
+
+namespace bordereau {
+
+/// An amount as the window writes it: "1,234.50" as it always has (format_amount), or French
+/// figures ("1 234,50", printed_amount) when the user asks for them.
+std::string window_amount(double value, Figures figures);
+
+/// A quantity as the window writes it: as an amount, or French figures with a third decimal
+/// when it has one (printed_quantity).
+std::string window_quantity(double value, Figures figures);
+
+/// The user's choice of figures, kept between runs in the user's settings (QSettings);
+/// English until the user chooses otherwise.
+Figures saved_window_figures();
+/// Keeps `figures` as the user's choice.
+void save_window_figures(Figures figures);
+
+} // namespace bordereau
