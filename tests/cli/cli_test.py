@@ -11,6 +11,8 @@ Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
   en_lettres  amounts in words, refused amounts and wrong usage of the en-lettres command.
   cibles      normaliser -o and exporter -o into FIFOs, devices, sockets, links, folders and
               files of other users: written as an ordinary write would, or refused.
+  module_pdf  Qt only in the PDF module, which a copy of the program takes from beside itself
+              or from ../lib/bordereau, and never from the working folder or LD_LIBRARY_PATH.
 """
 
 import decimal
@@ -654,12 +656,60 @@ def check_en_lettres(cli):
         fail("--help", "does not list en-lettres")
 
 
+PDF_MODULE = "bordereau-pdf.so"
+
+
+def check_pdf_module(cli):
+    qt = [line for line in run("ldd", cli).stdout.decode().splitlines() if "libQt" in line]
+    if qt:
+        fail("ldd bordereau-cli", f"Qt is loaded by every run: {qt}")
+    module = os.path.join(os.path.dirname(cli), PDF_MODULE)
+    example = os.path.join(FIXTURES, "example.json")
+    with tempfile.TemporaryDirectory() as folder:
+        folder = os.path.realpath(folder)
+        program = os.path.join(folder, "bin", "bordereau-cli")
+        os.mkdir(os.path.dirname(program))
+        shutil.copy(cli, program)
+        shutil.copy(module, folder)
+        output = os.path.join(folder, "sortie.pdf")
+        beside = os.path.join(folder, "bin", PDF_MODULE)
+        installed = os.path.join(folder, "lib", "bordereau", PDF_MODULE)
+
+        def export(where, expected_error):
+            result = subprocess.run([program, "exporter", example, "-o", output], cwd=folder,
+                                    env=dict(os.environ, LD_LIBRARY_PATH=os.path.dirname(cli)),
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            err = result.stderr.decode("utf-8")
+            if expected_error is None:
+                if result.returncode != 0 or err or not os.path.exists(output):
+                    fail(where, f"exit {result.returncode}, err {err!r}")
+                return
+            if result.returncode != 1 or result.stdout or not err.startswith(expected_error) \
+                    or err.count("\n") != 1:
+                fail(where, f"exit {result.returncode}, out {result.stdout!r}, err {err!r}, "
+                            f"expected one line beginning {expected_error!r}")
+            if os.path.exists(output):
+                fail(where, "wrote the PDF")
+
+        export("no module beside the program nor installed",
+               f"Le PDF ne peut être créé : son générateur est introuvable (ni « {beside} » "
+               f"ni « {installed} »).\n")
+        os.makedirs(os.path.dirname(installed))
+        shutil.copy(module, installed)
+        export("module installed in ../lib/bordereau", None)
+        os.remove(output)
+        with open(beside, "wb") as f:
+            f.write(b"\x7fELF")
+        export("a broken module beside the program",
+               f"Le PDF ne peut être créé : son générateur « {beside} » ne se charge pas (")
+
+
 def main():
     cli, group = os.path.abspath(sys.argv[1]), sys.argv[2]
     {"normaliser": lambda cli: (check_normaliser(cli), check_normaliser_out_of_range(cli)),
      "verifier": check_verifier, "refused": check_refused,
      "usage": check_usage, "terminal": check_terminal, "cibles": check_targets,
-     "en_lettres": check_en_lettres}[group](cli)
+     "en_lettres": check_en_lettres, "module_pdf": check_pdf_module}[group](cli)
     for line in failures:
         print("FAIL", line)
     print(f"{group}: {len(failures)} failure(s)")

@@ -1,7 +1,8 @@
 """Checks the Debian package that cpack made: its control fields and file list, then, unpacked
 with dpkg-deb into a temporary root, the desktop entry, the theme icons and the AppStream file
-(with Debian's own validators), bordereau-cli --version, and the window started offscreen with
-a project file on its command line.
+(with Debian's own validators), bordereau-cli --version and its PDF export (through the PDF
+module it loads from the package), and the window started offscreen with a project file on its
+command line.
 
 Usage: package_test.py DEB_FOLDER VERSION APP_ID ICON_SIZES PROJECT.json, where ICON_SIZES
 is a CMake list such as "16;32;48;256" and PROJECT.json a project the window accepts.
@@ -28,6 +29,8 @@ ALIVE_SECONDS = 10
 # Only a bound for a broken run: a refused project is reported as soon as it is read.
 REPORT_WAIT_SECONDS = 120
 LOAD_FAILURE = "bordereau: Le projet n'a pas pu être chargé. "
+# bordereau-cli's PDF writer, which it loads from ../lib/bordereau beside its own folder.
+PDF_MODULE = "usr/lib/bordereau/bordereau-pdf.so"
 
 failures = []
 
@@ -102,8 +105,8 @@ def check_control(deb, version, root):
         if package not in depends:
             fail("Depends", f"{package} missing from {fields.get('Depends')!r}")
     # What dpkg-shlibdeps found must cover every library the programs link to.
-    for program in ("bordereau", "bordereau-cli"):
-        for library, package in linked_packages(os.path.join(root, "usr/bin", program)).items():
+    for program in ("usr/bin/bordereau", "usr/bin/bordereau-cli", PDF_MODULE):
+        for library, package in linked_packages(os.path.join(root, program)).items():
             if package not in depends:
                 fail("Depends", f"{program} links to {library} from {package}, not a dependency")
 
@@ -111,7 +114,7 @@ def check_control(deb, version, root):
 def expected_files(app_id, sizes):
     files = {"./usr/bin/bordereau", "./usr/bin/bordereau-cli",
              f"./usr/share/applications/{app_id}.desktop",
-             f"./usr/share/metainfo/{app_id}.metainfo.xml"}
+             f"./usr/share/metainfo/{app_id}.metainfo.xml", f"./{PDF_MODULE}"}
     files.update(f"./usr/share/icons/hicolor/{size}x{size}/apps/{app_id}.png" for size in sizes)
     return files
 
@@ -200,11 +203,19 @@ def check_desktop_files(root, app_id, sizes):
         fail(metainfo, f"description in {paragraphs}, expected English and French")
 
 
-def check_cli(root, version):
-    result = run(os.path.join(root, "usr/bin/bordereau-cli"), "--version")
+def check_cli(root, version, folder, project):
+    cli = os.path.join(root, "usr/bin/bordereau-cli")
+    result = run(cli, "--version")
     if result.returncode != 0 or result.stdout != f"bordereau-cli {version}\n" or result.stderr:
         fail("bordereau-cli --version", f"exit {result.returncode}, out {result.stdout!r}, "
                                         f"err {result.stderr!r}")
+    pdf = os.path.join(folder, "bordereau.pdf")
+    result = run(cli, "exporter", project, "-o", pdf, cwd=folder)
+    if result.returncode != 0 or result.stdout != f"Fichier généré : {pdf}\n" or result.stderr:
+        fail("bordereau-cli exporter -o bordereau.pdf",
+             f"exit {result.returncode}, out {result.stdout!r}, err {result.stderr!r}")
+    elif run("pdfinfo", pdf).returncode != 0:
+        fail("bordereau-cli exporter -o bordereau.pdf", "pdfinfo refuses what it wrote")
 
 
 def window_environment():
@@ -286,7 +297,7 @@ def main():
         check_file_list(deb, app_id, sizes)
         check_control(deb, version, root)
         check_desktop_files(root, app_id, sizes)
-        check_cli(root, version)
+        check_cli(root, version, folder, project)
         check_window_refuses(root, folder)
         check_window_loads(root, folder, project)
     for line in failures:
