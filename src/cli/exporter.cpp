@@ -1,9 +1,8 @@
 #include "cli/exporter.h"
 
-#include "cli/pdf_loader.h"
+#include "cli/document_loader.h"
 #include "cli/terminal_text.h"
 #include "export/document_format.h"
-#include "export/excel_generator.h"
 #include "model/project_file.h"
 #include "model/totals.h"
 
@@ -30,7 +29,7 @@ int run_exporter(Arguments args) {
     if (format == DocumentFormat::Pdf)
         write_pdf(path, project);
     else
-        generate_bordereau(path, project);
+        write_workbook(path, project);
     if (print_line(stdout, "Fichier généré : " + path) && std::fflush(stdout) == 0)
         return 0;
     std::fputs(format == DocumentFormat::Pdf

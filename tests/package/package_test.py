@@ -1,7 +1,7 @@
 """Checks the Debian package that cpack made: its control fields and file list, then, unpacked
 with dpkg-deb into a temporary root, the desktop entry, the theme icons and the AppStream file
-(with Debian's own validators), bordereau-cli --version and its PDF export (through the PDF
-module it loads from the package), and the window started offscreen with a project file on its
+(with Debian's own validators), bordereau-cli --version and its exports (through the document
+modules it loads from the package), and the window started offscreen with a project file on its
 command line.
 
 Usage: package_test.py DEB_FOLDER VERSION APP_ID ICON_SIZES PROJECT.json, where ICON_SIZES
@@ -29,8 +29,8 @@ ALIVE_SECONDS = 10
 # Only a bound for a broken run: a refused project is reported as soon as it is read.
 REPORT_WAIT_SECONDS = 120
 LOAD_FAILURE = "bordereau: Le projet n'a pas pu être chargé. "
-# bordereau-cli's PDF writer, which it loads from ../lib/bordereau beside its own folder.
-PDF_MODULE = "usr/lib/bordereau/bordereau-pdf.so"
+# bordereau-cli's document writers, which it loads from ../lib/bordereau beside its own folder.
+MODULES = ["usr/lib/bordereau/bordereau-pdf.so", "usr/lib/bordereau/bordereau-xlsx.so"]
 
 failures = []
 
@@ -105,7 +105,7 @@ def check_control(deb, version, root):
         if package not in depends:
             fail("Depends", f"{package} missing from {fields.get('Depends')!r}")
     # What dpkg-shlibdeps found must cover every library the programs link to.
-    for program in ("usr/bin/bordereau", "usr/bin/bordereau-cli", PDF_MODULE):
+    for program in ["usr/bin/bordereau", "usr/bin/bordereau-cli", *MODULES]:
         for library, package in linked_packages(os.path.join(root, program)).items():
             if package not in depends:
                 fail("Depends", f"{program} links to {library} from {package}, not a dependency")
@@ -114,7 +114,8 @@ def check_control(deb, version, root):
 def expected_files(app_id, sizes):
     files = {"./usr/bin/bordereau", "./usr/bin/bordereau-cli",
              f"./usr/share/applications/{app_id}.desktop",
-             f"./usr/share/metainfo/{app_id}.metainfo.xml", f"./{PDF_MODULE}"}
+             f"./usr/share/metainfo/{app_id}.metainfo.xml"}
+    files.update(f"./{module}" for module in MODULES)
     files.update(f"./usr/share/icons/hicolor/{size}x{size}/apps/{app_id}.png" for size in sizes)
     return files
 
@@ -209,13 +210,15 @@ def check_cli(root, version, folder, project):
     if result.returncode != 0 or result.stdout != f"bordereau-cli {version}\n" or result.stderr:
         fail("bordereau-cli --version", f"exit {result.returncode}, out {result.stdout!r}, "
                                         f"err {result.stderr!r}")
-    pdf = os.path.join(folder, "bordereau.pdf")
-    result = run(cli, "exporter", project, "-o", pdf, cwd=folder)
-    if result.returncode != 0 or result.stdout != f"Fichier généré : {pdf}\n" or result.stderr:
-        fail("bordereau-cli exporter -o bordereau.pdf",
-             f"exit {result.returncode}, out {result.stdout!r}, err {result.stderr!r}")
-    elif run("pdfinfo", pdf).returncode != 0:
-        fail("bordereau-cli exporter -o bordereau.pdf", "pdfinfo refuses what it wrote")
+    for name, reader in (("bordereau.pdf", ["pdfinfo"]), ("bordereau.xlsx", ["unzip", "-t"])):
+        document = os.path.join(folder, name)
+        result = run(cli, "exporter", project, "-o", document, cwd=folder)
+        where = f"bordereau-cli exporter -o {name}"
+        if result.returncode != 0 or result.stdout != f"Fichier généré : {document}\n" or \
+                result.stderr:
+            fail(where, f"exit {result.returncode}, out {result.stdout!r}, err {result.stderr!r}")
+        elif run(*reader, document).returncode != 0:
+            fail(where, f"{reader[0]} refuses what it wrote")
 
 
 def window_environment():
