@@ -4,6 +4,7 @@
 #include "json/key_index.h"
 #include "json/utf8.h"
 
+#include <array>
 #include <cstring>
 
 namespace bordereau {
@@ -11,16 +12,35 @@ namespace bordereau {
 namespace {
 
 // The end of the string that starts at `at` (its opening quote), past its closing quote.
-// Plain loops: find_first_of with a set of characters costs a search of the set per byte.
+// memchr finds the quotes many bytes at a time, and a designation is mostly plain text; a
+// quote ends the string unless an odd run of backslashes escapes it.
 std::size_t string_end(std::string_view text, std::size_t at) {
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        if (text[i] == '"')
-            return i + 1;
-        if (text[i] == '\\')
-            ++i;
+    std::size_t from = at + 1;
+    while (from < text.size()) {
+        const void* found = std::memchr(text.data() + from, '"', text.size() - from);
+        if (found == nullptr)
+            break;
+        const std::size_t quote =
+            static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        std::size_t backslashes = 0;
+        while (quote - backslashes > at + 1 && text[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        from = quote + 1;
     }
     return text.size();
 }
+
+// The bytes append_compact_json stops at: a string's quote and the compact punctuation.
+// Plain loops and this table: find_first_of with a set of characters costs a search of the
+// set per byte.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (const char c : {'"', '[', '{', ']', '}', ','})
+        stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}();
 
 // The end of the value that starts at `at`.
 std::size_t value_end(std::string_view text, std::size_t at) {
@@ -166,18 +186,22 @@ void CompactJsonBuilder::string(std::string_view text) {
 
 void CompactJsonBuilder::key(std::string_view text) {
     Open& top = open_[depth_ - 1];
-    scratch_.clear();
-    append_json_string(scratch_, text);
+    // Written in place and taken back when it repeats an earlier key: no copy of each key.
+    const std::size_t before = out_.size();
+    if (top.count > 0)
+        out_ += ", ";
+    const std::size_t start = out_.size();
+    append_json_string(out_, text);
+    const std::string_view quoted = std::string_view(out_).substr(start);
     const auto key_of = [this, &top](std::size_t m) { return member_key(top, m); };
-    const std::size_t found = top.keys.find(scratch_, top.members.size(), key_of);
+    const std::size_t found = top.keys.find(quoted, top.members.size(), key_of);
     if (found < top.members.size()) {
+        out_.resize(before);
         top.replacing = found + 1;
         return;
     }
-    if (top.count++ > 0)
-        out_ += ", ";
-    top.members.push_back(Member{out_.size(), scratch_.size()});
-    out_ += scratch_;
+    ++top.count;
+    top.members.push_back(Member{start, quoted.size()});
     out_ += ": ";
     top.keys.added(top.members.size(), key_of);
 }
@@ -262,7 +286,7 @@ void append_compact_json(std::string& out, std::string_view compact, std::string
             i = string_end(compact, i);
             continue;
         }
-        if (c != '[' && c != '{' && c != ']' && c != '}' && c != ',') {
+        if (!kStops[static_cast<unsigned char>(c)]) {
             ++i;
             continue;
         }

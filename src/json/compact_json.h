@@ -57,7 +57,6 @@ private:
     std::string out_;
     std::vector<Open> open_; // the first depth_ are open
     std::size_t depth_ = 0;
-    std::string scratch_;
 };
 
 /// Appends compact text in the project file's indented style, as append_json would write

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bordereau {
 
@@ -108,9 +109,12 @@ public:
         if (!lexing || !lexing->take_lexeme(number_))
             number_.assign(text, length);
         lexeme = number_;
-        // The reader's other spellings (Inf, -Inf, -NaN) are refused.
-        if (lexeme != "NaN" && lexeme != "Infinity" && lexeme != "-Infinity" &&
-            lexeme.find_first_of("NI") != std::string_view::npos) {
+        // The reader's other spellings (Inf, -Inf, -NaN) are refused. Its numbers hold N or I
+        // only first or after a minus sign, so two bytes tell, not a search of the whole text.
+        const auto spelled_out = [](char c) { return c == 'N' || c == 'I'; };
+        const bool named = !lexeme.empty() && (spelled_out(lexeme[0]) ||
+                                               (lexeme.size() > 1 && spelled_out(lexeme[1])));
+        if (named && lexeme != "NaN" && lexeme != "Infinity" && lexeme != "-Infinity") {
             failure = "« " + std::string(lexeme) +
                       " » n'est pas admis (seuls NaN, Infinity et -Infinity le sont)";
             return false;
@@ -260,6 +264,7 @@ public:
     RowStreamer(const RowReading& reading, const std::size_t& member)
         : reading_(reading), member_(member) {
         fields_.as_object().reserve(reading.fields.size());
+        placed_.assign(reading.fields.size(), kNoField);
     }
 
     /// Open arrays and objects within the current element.
@@ -317,6 +322,7 @@ private:
         if (depth_ == 0) {
             object_ = object;
             fields_.as_object().clear();
+            std::fill(placed_.begin(), placed_.end(), kNoField);
             field_ = kNoField;
             nested_field_ = false;
             // Without the text, only an array element and a wanted member's value are built.
@@ -361,23 +367,23 @@ private:
 
     // A wanted member of the current element; a repeated key keeps its first place.
     void set_field(JsonValue&& value) {
-        const std::string_view key = reading_.fields[field_];
         JsonObject& fields = fields_.as_object();
-        const std::size_t found = keys_.find(key, fields.size(), [&fields](std::size_t m) {
-            return std::string_view(fields[m].key);
-        });
-        if (found < fields.size()) {
-            fields[found].value = std::move(value);
+        std::size_t& place = placed_[field_];
+        if (place != kNoField) {
+            fields[place].value = std::move(value);
             return;
         }
-        fields.push_back(JsonMember{std::string(key), std::move(value)});
+        place = fields.size();
+        fields.push_back(JsonMember{std::string(reading_.fields[field_]), std::move(value)});
     }
 
     const RowReading& reading_;
     const std::size_t& member_;
     CompactJsonBuilder compact_;
     std::string spelled_;
-    detail::KeyIndex keys_; // never more members than the wanted ones: searched in order
+    // Where each wanted member sits in fields_; kNoField until the element gives it. The
+    // member's number among the wanted ones finds it, with no comparison of keys.
+    std::vector<std::size_t> placed_;
     std::size_t depth_ = 0;
     bool object_ = false;
     bool compacting_ = false;   // compact_ takes the events

@@ -29,8 +29,19 @@ JsonValue json_number(std::string_view spelled) {
         return JsonValue(std::numeric_limits<double>::infinity());
     if (spelled == "-Infinity")
         return JsonValue(-std::numeric_limits<double>::infinity());
-    const std::size_t exponent = spelled.find_first_of("eE");
-    if (exponent == std::string_view::npos && spelled.find('.') == std::string_view::npos)
+    // One plain pass: find_first_of searches its set of characters once per byte, which shows
+    // on a file of a million numbers.
+    std::size_t exponent = std::string_view::npos;
+    bool point = false;
+    for (std::size_t i = 0; i < spelled.size(); ++i) {
+        if (spelled[i] == '.') {
+            point = true;
+        } else if (spelled[i] == 'e' || spelled[i] == 'E') {
+            exponent = i;
+            break;
+        }
+    }
+    if (exponent == std::string_view::npos && !point)
         return JsonValue(WholeNumber{std::string(spelled)});
     const double value = detail::decimal_to_double(spelled);
     // A number that overflows, or that underflows to zero from non-zero digits, would be

@@ -11,6 +11,9 @@ Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
   en_lettres  amounts in words, refused amounts and wrong usage of the en-lettres command.
   cibles      normaliser -o and exporter -o into FIFOs, devices, sockets, links, folders and
               files of other users: written as an ordinary write would, or refused.
+  modules     Qt and libxlsxwriter only in the document modules, which a copy of the program
+              takes from beside itself or from ../lib/bordereau, never from the working folder
+              or LD_LIBRARY_PATH.
 """
 
 import decimal
@@ -35,6 +38,9 @@ HEADER = [("project_name", ""), ("client_name", ""), ("date", ""), ("currency", 
           ("tva", "20")]
 # Written after the header, and only when true.
 OPTIONS = ["arrete_en_lettres", "arrondi_centime"]
+# The document writers' modules, with the output each writes and the words of its messages.
+MODULES = [("bordereau-pdf.so", "sortie.pdf", "Le PDF"),
+           ("bordereau-xlsx.so", "sortie.xlsx", "Le classeur")]
 
 failures = []
 
@@ -600,15 +606,18 @@ def check_target(cli, command, example, expected, row):
 
 
 def copies_for_nobody(folder, cli, example):
-    """The program and the example copied into `folder`, opened to every user: the clone may
-    sit in a folder only its owner can enter, where nobody could not run the program. None,
-    after saying SKIP, when nobody cannot run the copy either."""
+    """The program (with its document modules) and the example copied into `folder`, opened
+    to every user: the clone may sit in a folder only its owner can enter, where nobody could
+    not run the program. None, after saying SKIP, when nobody cannot run the copy either."""
     os.chmod(folder, 0o755)
     copies = (os.path.join(folder, os.path.basename(cli)), os.path.join(folder, "example.json"))
     shutil.copy(cli, copies[0])
     shutil.copy(example, copies[1])
     for path in copies:
         os.chmod(path, 0o755)
+    for module, _, _ in MODULES:
+        shutil.copy(os.path.join(os.path.dirname(cli), module), folder)
+        os.chmod(os.path.join(folder, module), 0o644)
     try:
         reached = subprocess.run([copies[0], "--version"], stdin=subprocess.DEVNULL,
                                  capture_output=True, timeout=60, user=NOBODY,
@@ -701,12 +710,61 @@ def check_en_lettres(cli):
         fail("--help", "does not list en-lettres")
 
 
+def check_modules(cli):
+    linked = [line for line in run("ldd", cli).stdout.decode().splitlines()
+              if "libQt" in line or "libxlsxwriter" in line]
+    if linked:
+        fail("ldd bordereau-cli", f"loaded by every run: {linked}")
+    example = os.path.join(FIXTURES, "example.json")
+    with tempfile.TemporaryDirectory() as folder:
+        folder = os.path.realpath(folder)
+        program = os.path.join(folder, "bin", "bordereau-cli")
+        os.mkdir(os.path.dirname(program))
+        shutil.copy(cli, program)
+        os.makedirs(os.path.join(folder, "lib", "bordereau"))
+        for module, output_name, document in MODULES:
+            built = os.path.join(os.path.dirname(cli), module)
+            shutil.copy(built, folder)
+            output = os.path.join(folder, output_name)
+            beside = os.path.join(folder, "bin", module)
+            installed = os.path.join(folder, "lib", "bordereau", module)
+
+            def export(where, expected_error):
+                where = f"{module}: {where}"
+                result = subprocess.run(
+                    [program, "exporter", example, "-o", output], cwd=folder,
+                    env=dict(os.environ, LD_LIBRARY_PATH=os.path.dirname(cli)),
+                    stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                err = result.stderr.decode("utf-8")
+                if expected_error is None:
+                    if result.returncode != 0 or err or not os.path.exists(output):
+                        fail(where, f"exit {result.returncode}, err {err!r}")
+                    return
+                if result.returncode != 1 or result.stdout or \
+                        not err.startswith(expected_error) or err.count("\n") != 1:
+                    fail(where, f"exit {result.returncode}, out {result.stdout!r}, err {err!r}, "
+                                f"expected one line beginning {expected_error!r}")
+                if os.path.exists(output):
+                    fail(where, "wrote the document")
+
+            export("neither beside the program nor installed",
+                   f"{document} ne peut être créé : son générateur est introuvable "
+                   f"(ni « {beside} » ni « {installed} »).\n")
+            shutil.copy(built, installed)
+            export("installed in ../lib/bordereau", None)
+            os.remove(output)
+            with open(beside, "wb") as f:
+                f.write(b"\x7fELF")
+            export("broken beside the program",
+                   f"{document} ne peut être créé : son générateur « {beside} » ne se charge pas (")
+
+
 def main():
     cli, group = os.path.abspath(sys.argv[1]), sys.argv[2]
     {"normaliser": lambda cli: (check_normaliser(cli), check_normaliser_out_of_range(cli)),
      "verifier": check_verifier, "refused": check_refused,
      "usage": check_usage, "terminal": check_terminal, "cibles": check_targets,
-     "en_lettres": check_en_lettres}[group](cli)
+     "en_lettres": check_en_lettres, "modules": check_modules}[group](cli)
     for line in failures:
         print("FAIL", line)
     print(f"{group}: {len(failures)} failure(s)")

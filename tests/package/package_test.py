@@ -1,7 +1,8 @@
 """Checks the Debian package that cpack made: its control fields and file list, then, unpacked
 with dpkg-deb into a temporary root, the desktop entry, the theme icons and the AppStream file
-(with Debian's own validators), bordereau-cli --version, and the window started offscreen with
-a project file on its command line.
+(with Debian's own validators), bordereau-cli --version and its exports (through the document
+modules it loads from the package), and the window started offscreen with a project file on its
+command line.
 
 Usage: package_test.py DEB_FOLDER VERSION APP_ID ICON_SIZES PROJECT.json, where ICON_SIZES
 is a CMake list such as "16;32;48;256" and PROJECT.json a project the window accepts.
@@ -28,6 +29,8 @@ ALIVE_SECONDS = 10
 # Only a bound for a broken run: a refused project is reported as soon as it is read.
 REPORT_WAIT_SECONDS = 120
 LOAD_FAILURE = "bordereau: Le projet n'a pas pu être chargé. "
+# bordereau-cli's document writers, which it loads from ../lib/bordereau beside its own folder.
+MODULES = ["usr/lib/bordereau/bordereau-pdf.so", "usr/lib/bordereau/bordereau-xlsx.so"]
 
 failures = []
 
@@ -102,8 +105,8 @@ def check_control(deb, version, root):
         if package not in depends:
             fail("Depends", f"{package} missing from {fields.get('Depends')!r}")
     # What dpkg-shlibdeps found must cover every library the programs link to.
-    for program in ("bordereau", "bordereau-cli"):
-        for library, package in linked_packages(os.path.join(root, "usr/bin", program)).items():
+    for program in ["usr/bin/bordereau", "usr/bin/bordereau-cli", *MODULES]:
+        for library, package in linked_packages(os.path.join(root, program)).items():
             if package not in depends:
                 fail("Depends", f"{program} links to {library} from {package}, not a dependency")
 
@@ -112,6 +115,7 @@ def expected_files(app_id, sizes):
     files = {"./usr/bin/bordereau", "./usr/bin/bordereau-cli",
              f"./usr/share/applications/{app_id}.desktop",
              f"./usr/share/metainfo/{app_id}.metainfo.xml"}
+    files.update(f"./{module}" for module in MODULES)
     files.update(f"./usr/share/icons/hicolor/{size}x{size}/apps/{app_id}.png" for size in sizes)
     return files
 
@@ -200,11 +204,21 @@ def check_desktop_files(root, app_id, sizes):
         fail(metainfo, f"description in {paragraphs}, expected English and French")
 
 
-def check_cli(root, version):
-    result = run(os.path.join(root, "usr/bin/bordereau-cli"), "--version")
+def check_cli(root, version, folder, project):
+    cli = os.path.join(root, "usr/bin/bordereau-cli")
+    result = run(cli, "--version")
     if result.returncode != 0 or result.stdout != f"bordereau-cli {version}\n" or result.stderr:
         fail("bordereau-cli --version", f"exit {result.returncode}, out {result.stdout!r}, "
                                         f"err {result.stderr!r}")
+    for name, reader in (("bordereau.pdf", ["pdfinfo"]), ("bordereau.xlsx", ["unzip", "-t"])):
+        document = os.path.join(folder, name)
+        result = run(cli, "exporter", project, "-o", document, cwd=folder)
+        where = f"bordereau-cli exporter -o {name}"
+        if result.returncode != 0 or result.stdout != f"Fichier généré : {document}\n" or \
+                result.stderr:
+            fail(where, f"exit {result.returncode}, out {result.stdout!r}, err {result.stderr!r}")
+        elif run(*reader, document).returncode != 0:
+            fail(where, f"{reader[0]} refuses what it wrote")
 
 
 def window_environment():
@@ -286,7 +300,7 @@ def main():
         check_file_list(deb, app_id, sizes)
         check_control(deb, version, root)
         check_desktop_files(root, app_id, sizes)
-        check_cli(root, version)
+        check_cli(root, version, folder, project)
         check_window_refuses(root, folder)
         check_window_loads(root, folder, project)
     for line in failures:

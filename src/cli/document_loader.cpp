@@ -1,0 +1,99 @@
+#include "cli/document_loader.h"
+
+#include "cli/document_module.h"
+#include "export/export_error.h"
+#include "json/system_text.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace bordereau::cli {
+
+namespace {
+
+// A module, the entry it shows, and the words that name its document in messages.
+struct DocumentModule {
+    const char* file;
+    const char* entry;
+    const char* document; // "Le PDF", "Le classeur"
+};
+
+constexpr DocumentModule kPdfModule{BORDEREAU_PDF_MODULE, kWritePdfEntry, "Le PDF"};
+constexpr DocumentModule kWorkbookModule{BORDEREAU_WORKBOOK_MODULE, kWriteWorkbookEntry,
+                                         "Le classeur"};
+
+// A module runs with the program's rights, so it is taken only from where this program's own
+// files are: by absolute paths built from the program's location, never by a bare name that
+// dlopen would look for along LD_LIBRARY_PATH or in the working folder.
+std::array<std::filesystem::path, 2> module_places(const DocumentModule& module) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !program.is_absolute()) {
+        throw ExportError(std::string(module.document) +
+                          " ne peut être créé : l'emplacement de bordereau-cli, où se trouve son "
+                          "générateur (" +
+                          module.file + "), est inconnu.");
+    }
+    const std::filesystem::path folder = program.parent_path();
+    return {folder / module.file, folder.parent_path() / BORDEREAU_MODULE_DIR / module.file};
+}
+
+WriteDocument* load_writer(const DocumentModule& module) {
+    const std::array<std::filesystem::path, 2> places = module_places(module);
+    const std::string cannot = std::string(module.document) + " ne peut être créé : ";
+    for (const std::filesystem::path& place : places) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(place, error)) {
+            continue;
+        }
+        // Loaded for the rest of the run: Qt is not made to be unloaded.
+        void* handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* reason = dlerror();
+            throw ExportError(cannot + "son générateur " + quoted_path(place) +
+                              " ne se charge pas (" + (reason ? reason : "raison inconnue") + ").");
+        }
+        void* entry = dlsym(handle, module.entry);
+        if (entry == nullptr) {
+            throw ExportError(cannot + "le fichier " + quoted_path(place) +
+                              " n'est pas son générateur.");
+        }
+        return reinterpret_cast<WriteDocument*>(entry);
+    }
+    throw ExportError(cannot + "son générateur est introuvable (ni " + quoted_path(places[0]) +
+                      " ni " + quoted_path(places[1]) + ").");
+}
+
+void write_document(const DocumentModule& module, const std::filesystem::path& path,
+                    const Project& project) {
+    WriteDocument* const write = load_writer(module);
+    DocumentOutcome outcome;
+    write(path, project, outcome);
+    switch (outcome.failure) {
+    case DocumentOutcome::Failure::None:
+        return;
+    case DocumentOutcome::Failure::User:
+        throw ExportError(outcome.message);
+    case DocumentOutcome::Failure::Memory:
+        throw std::bad_alloc();
+    case DocumentOutcome::Failure::Internal:
+        throw std::runtime_error(outcome.message);
+    }
+}
+
+} // namespace
+
+void write_pdf(const std::filesystem::path& path, const Project& project) {
+    write_document(kPdfModule, path, project);
+}
+
+void write_workbook(const std::filesystem::path& path, const Project& project) {
+    write_document(kWorkbookModule, path, project);
+}
+
+} // namespace bordereau::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/project.h"
+
+#include <filesystem>
+
+namespace bordereau::cli {
+
+/// Writes the project's bordereau as a PDF to `path` with the bordereau-pdf module, loaded from
+/// beside this program or from its installed place (../lib/bordereau from this program's
+/// folder), never from a search path. Throws what generate_bordereau_pdf would throw, and
+/// ExportError when the module is missing or does not load.
+void write_pdf(const std::filesystem::path& path, const Project& project);
+
+/// As write_pdf, for the workbook (generate_bordereau) with the bordereau-xlsx module.
+void write_workbook(const std::filesystem::path& path, const Project& project);
+
+} // namespace bordereau::cli

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "model/project.h"
+#include "json/errors.h"
+
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <string>
+
+namespace bordereau::cli {
+
+/// How a document written by a module ended. The CLI turns a failure back into the exception
+/// it stands for, so that it prints the same message as any other failed export.
+struct DocumentOutcome {
+    /// None: the document is written. User: a UserError, whose message is `message`. Memory:
+    /// memory ran out. Internal: any other std::exception, whose what() is `message`.
+    enum class Failure { None, User, Memory, Internal };
+
+    Failure failure = Failure::None;
+    std::string message;
+};
+
+/// The one entry of a document module, as the CLI finds it by name: bordereau_write_pdf in
+/// the PDF module, bordereau_write_workbook in the workbook's.
+using WriteDocument = void(const std::filesystem::path& path, const Project& project,
+                           DocumentOutcome& outcome) noexcept;
+
+/// The names under which the modules show their entries.
+inline constexpr const char* kWritePdfEntry = "bordereau_write_pdf";
+inline constexpr const char* kWriteWorkbookEntry = "bordereau_write_workbook";
+
+/// Runs `write()` and says in `outcome` how it ended; no exception leaves it. The modules are
+/// built apart from the CLI, so their exceptions stop at their entries.
+template <typename Write> void report_outcome(DocumentOutcome& outcome, Write&& write) noexcept {
+    using Failure = DocumentOutcome::Failure;
+    // Copying the message may itself run out of memory, which is then what is reported.
+    const auto report = [&outcome](Failure failure, const char* message) noexcept {
+        try {
+            outcome.message = message;
+            outcome.failure = failure;
+        } catch (const std::bad_alloc&) {
+            outcome.failure = Failure::Memory;
+        }
+    };
+    try {
+        write();
+        outcome.failure = Failure::None;
+    } catch (const UserError& error) {
+        report(Failure::User, error.what());
+    } catch (const std::bad_alloc&) {
+        outcome.failure = Failure::Memory;
+    } catch (const std::exception& error) {
+        report(Failure::Internal, error.what());
+    }
+}
+
+} // namespace bordereau::cli
+
+extern "C" {
+/// Writes the project's bordereau as a PDF to `path` (generate_bordereau_pdf), with a
+/// graphical application of its own on the offscreen platform unless QT_QPA_PLATFORM says
+/// otherwise, and says in `outcome` how it ended. Defined by the bordereau-pdf module, which
+/// the CLI loads when a PDF is asked for.
+__attribute__((visibility("default"))) void
+bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Project& project,
+                    bordereau::cli::DocumentOutcome& outcome) noexcept;
+
+/// Writes the project's bordereau workbook to `path` (generate_bordereau) and says in
+/// `outcome` how it ended. Defined by the bordereau-xlsx module, which the CLI loads when a
+/// workbook is asked for.
+__attribute__((visibility("default"))) void
+bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Project& project,
+                         bordereau::cli::DocumentOutcome& outcome) noexcept;
+}

@@ -1,0 +1,35 @@
+#include "cli/document_module.h"
+
+#include "export/pdf_generator.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <type_traits>
+
+static_assert(std::is_same_v<decltype(bordereau_write_pdf), bordereau::cli::WriteDocument>,
+              "the CLI calls the entry as a WriteDocument");
+
+void bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Project& project,
+                         bordereau::cli::DocumentOutcome& outcome) noexcept {
+    bordereau::cli::report_outcome(outcome, [&path, &project] {
+        // The PDF measures its text with the fonts of a graphical application; the command
+        // line has no screen, so it starts one on the offscreen platform unless told otherwise.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        // Qt's own notices (a missing runtime folder, say) are English chatter, not the
+        // program's.
+        qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtCriticalMsg || type == QtFatalMsg) {
+                    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+                }
+            });
+        static int argc = 1;
+        static char name[] = "bordereau-cli";
+        static char* argv[] = {name, nullptr};
+        const QGuiApplication application(argc, argv);
+        bordereau::generate_bordereau_pdf(path, project);
+    });
+}

@@ -1,0 +1,14 @@
+#include "cli/document_module.h"
+
+#include "export/excel_generator.h"
+
+#include <type_traits>
+
+static_assert(std::is_same_v<decltype(bordereau_write_workbook), bordereau::cli::WriteDocument>,
+              "the CLI calls the entry as a WriteDocument");
+
+void bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Project& project,
+                              bordereau::cli::DocumentOutcome& outcome) noexcept {
+    bordereau::cli::report_outcome(
+        outcome, [&path, &project] { bordereau::generate_bordereau(path, project); });
+}
