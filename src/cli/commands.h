@@ -15,6 +15,8 @@ using Arguments = std::span<const std::string_view>;
 
 int run_verifier(Arguments args);
 int run_normaliser(Arguments args);
+/// Imports a buyer's price list: FICHIER [-o PROJET.json] [--feuille NOM|N] [--colonnes …].
+int run_importer(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.
 int run_en_lettres(Arguments args);
 

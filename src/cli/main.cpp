@@ -30,6 +30,10 @@ constexpr const char* kUsage =
     "  bordereau-cli exporter PROJET.json [-o SORTIE.xlsx | -o SORTIE.pdf] [--pdf]\n"
     "      Génère le bordereau Excel (par défaut bordereau_<nom du projet>.xlsx ici),\n"
     "      ou en PDF avec --pdf ou un nom de sortie en .pdf.\n"
+    "  bordereau-cli importer FICHIER [-o PROJET.json] [--feuille NOM|N]\n"
+    "                [--colonnes numero=A,designation=B,unite=C,quantite=D,prix_unit=E]\n"
+    "      Importe le bordereau d'un acheteur (.xlsx, .ods, .csv) en projet (sur la sortie\n"
+    "      standard, ou dans PROJET.json) et résume ce qui a été lu.\n"
     "  bordereau-cli --help | --version\n"
     "\n"
     "Codes de sortie : 0 succès, 1 fichier refusé ou écriture impossible, 2 usage incorrect.\n";
@@ -40,10 +44,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"verifier", run_verifier},
-    {"en-lettres", run_en_lettres},
-    {"normaliser", run_normaliser},
-    {"exporter", run_exporter},
+    {"verifier", run_verifier}, {"en-lettres", run_en_lettres}, {"normaliser", run_normaliser},
+    {"exporter", run_exporter}, {"importer", run_importer},
 };
 
 } // namespace
