@@ -145,11 +145,12 @@ bool is_recap_words(std::string_view text) {
            starts_with_word(f, "recap");
 }
 
-enum class Numbering { None, Lot, Chapter };
+enum class Numbering { None, LotWord, Lot, Chapter };
 
 // How a title is numbered: "LOT 2", "II - …" and "3 …" open a lot; "3.1", "A.2", "II.1" and
-// "B - …" a chapter.
-Numbering title_numbering(const std::string& title) {
+// "B - …" a chapter. Under lots called "LOT", "1." and "II -" number chapters.
+Numbering title_numbering(std::string_view whole_title) {
+    const std::string title(whole_title.substr(0, 40)); // the numbering opens the title
     static const std::regex lot_word("^(lot|LOT|Lot)\\b");
     static const std::regex chapter_word(
         "^(chapitre|CHAPITRE|Chapitre|sous-lot|SOUS-LOT|Sous-lot)\\b");
@@ -159,7 +160,7 @@ Numbering title_numbering(const std::string& title) {
     static const std::regex single("^\\d+\\s*([-.):]|–|—)?\\s");
     static const std::regex letter("^[A-Z]\\s*([-.):]|–|—)\\s*\\S");
     if (std::regex_search(title, lot_word))
-        return Numbering::Lot;
+        return Numbering::LotWord;
     if (std::regex_search(title, chapter_word) || std::regex_search(title, deeper))
         return Numbering::Chapter;
     if (std::regex_search(title, roman) || std::regex_search(title, single))
@@ -219,7 +220,13 @@ public:
         if (title.empty())
             return skipped(SkipReason::NoText);
         switch (title_numbering(title)) {
+        case Numbering::LotWord:
+            lot_seen_ = true;
+            lots_by_word_ = true;
+            return LineGuess{LineKind::Lot, SkipReason::None};
         case Numbering::Lot:
+            if (lots_by_word_)
+                return LineGuess{LineKind::Chapter, SkipReason::None};
             lot_seen_ = true;
             return LineGuess{LineKind::Lot, SkipReason::None};
         case Numbering::Chapter:
@@ -237,6 +244,7 @@ private:
     const SheetTable& table_;
     const ColumnMapping& mapping_;
     bool lot_seen_ = false;
+    bool lots_by_word_ = false;
     bool in_recap_ = false;
 };
 

@@ -51,6 +51,15 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string folded_words(std::string_view text) {
+    // Headings, labels and keywords open their cell; Qt's normalisation is quadratic on long
+    // accented texts, so a 10 MB designation is only looked at by its start.
+    constexpr std::size_t kLooked = 200;
+    if (text.size() > kLooked) {
+        std::size_t end = kLooked;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text = text.substr(0, end);
+    }
     const QString decomposed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
                                    .normalized(QString::NormalizationForm_KD);
     std::string out;
@@ -72,11 +81,10 @@ std::string folded_words(std::string_view text) {
         const char16_t code = c.toCaseFolded().unicode();
         if ((code >= u'a' && code <= u'z') || (code >= u'0' && code <= u'9'))
             put(static_cast<char>(code));
-        else if (code == u'\u0153')
-            put('o'), put('e');
-        else if (code == u'\u00e6')
-            put('a'), put('e');
-        else if (code == u'\u00b0' || code == u'\u00ba')
+        else if (code == u'\u0153' || code == u'\u00e6') {
+            put(code == u'\u0153' ? 'o' : 'a');
+            put('e');
+        } else if (code == u'\u00b0' || code == u'\u00ba')
             put('o');
         else
             put(' ');

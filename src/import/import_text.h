@@ -8,6 +8,7 @@ namespace bordereau {
 
 /// A text as headings and keywords are compared: lower case, accents and the ordinal sign
 /// dropped (N° gives "no", Œ gives "oe"), punctuation turned into blanks, blanks collapsed.
+/// Only the first 200 bytes are looked at.
 std::string folded_words(std::string_view text);
 
 /// A number written as text in French or English: 12,5 · 1 234,50 (blank or no-break space

@@ -42,21 +42,20 @@ std::uint32_t SheetTable::keep_text(std::string text) {
     return static_cast<std::uint32_t>(texts_.size() - 1);
 }
 
-void SheetTable::drop_empty_last_row() {
-    if (!rows_.empty() && rows_.back().count == 0)
-        rows_.pop_back();
-}
-
 void SheetTable::start_row(std::uint32_t number) {
-    drop_empty_last_row();
-    hold(sizeof(Row) * 2);
-    rows_.push_back(Row{number, cells_.size(), 0});
+    pending_row_ = number;
 }
 
 void SheetTable::add_cell(const SheetCell& cell) {
-    if (cell.column >= kMaxColumns || rows_.empty())
+    if (cell.column >= kMaxColumns || (rows_.empty() && pending_row_ == 0))
         return;
     hold(sizeof(SheetCell) * 2);
+    if (pending_row_ != 0) {
+        // Rows take room only once they hold a cell: a million empty rows cost nothing.
+        hold(sizeof(Row) * 2);
+        rows_.push_back(Row{pending_row_, cells_.size(), 0});
+        pending_row_ = 0;
+    }
     Row& row = rows_.back();
     // Files list a row's cells in column order; a file that does not is put in order here.
     if (row.count > 0 && cells_.back().column >= cell.column) {

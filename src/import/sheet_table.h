@@ -56,13 +56,14 @@ public:
 
     /// Keeps a text for cells to show; returns its index. Throws ImportError past the budget.
     std::uint32_t keep_text(std::string text);
-    /// Starts row `number`, after every row added so far; a row left without cells is dropped.
+    /// Starts row `number` (from 1), after every row added so far; a row left without cells
+    /// is not kept.
     void start_row(std::uint32_t number);
     /// Adds a cell to the row started last, after its cells so far; a column at or beyond
     /// kMaxColumns is ignored. Throws ImportError past the budget.
     void add_cell(const SheetCell& cell);
-    /// Ends the reading: a last row left without cells is dropped.
-    void finish() { drop_empty_last_row(); }
+    /// Ends the reading: a last row started without cells is not kept.
+    void finish() { pending_row_ = 0; }
     /// Empties the cell of `column` in row `i` (a merged area's covered cell): it then shows
     /// the empty text.
     void clear_cell(std::size_t i, std::uint32_t column);
@@ -78,13 +79,13 @@ public:
 
 private:
     void hold(std::size_t bytes);
-    void drop_empty_last_row();
 
     std::vector<Row> rows_;
     std::vector<SheetCell> cells_;
     std::vector<std::string> texts_;
     std::size_t budget_;
     std::size_t held_ = 0;
+    std::uint32_t pending_row_ = 0; // started, kept once it gets a cell
     std::string described_;
 };
 
