@@ -267,7 +267,7 @@ std::string labelled_value(const SheetTable& table, std::size_t row,
         if (colon != std::string::npos && !trimmed(text.substr(colon + 1)).empty())
             return std::string(trimmed(text.substr(colon + 1)));
         for (std::size_t next = k + 1; next < cells.size(); ++next) {
-            const std::string value(trimmed(cell_text(table, cells[next])));
+            std::string value(trimmed(cell_text(table, cells[next])));
             if (!value.empty() && value != ":")
                 return value;
         }

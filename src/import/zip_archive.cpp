@@ -14,7 +14,7 @@ constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 // Ordinary workbooks unpack to 5 to 15 times their size; a zip bomb to hundreds or a thousand.
 constexpr std::uint64_t kTotalRatio = 30;
 constexpr std::uint64_t kTotalAllowance = 50 * kMegabyte;
-constexpr std::uint64_t kEntryRatio = 100;
+constexpr std::uint64_t kEntryRatio = 50;
 constexpr std::uint64_t kEntryAllowance = kMegabyte;
 
 std::string damaged(const std::string& file_label) {

@@ -13,7 +13,7 @@ namespace bordereau {
 
 /// A zip archive held in memory (an .xlsx or .ods file), whose entries are read as streams
 /// under a cap: all entries together never unpack to more than 30 times the archive plus 50 MB,
-/// and no entry beyond 1 MB unpacks to more than 100 times its packed size, so that a zip bomb
+/// and no entry beyond 1 MB unpacks to more than 50 times its packed size, so that a zip bomb
 /// is refused after reading little of it. Entry names are only looked up, never used as paths.
 class ZipArchive {
 public:
