@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,11 +16,17 @@ using Arguments = std::span<const std::string_view>;
 
 int run_verifier(Arguments args);
 int run_normaliser(Arguments args);
+/// Imports a buyer's price list: FICHIER [-o PROJET.json] [--feuille NOM|N] [--colonnes …].
+int run_importer(Arguments args);
+/// Runs run_importer from the bordereau-import module (see command_module.h).
+int run_importer_module(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.
 int run_en_lettres(Arguments args);
 
 /// Prints the usage text on standard error and returns 2.
 int usage_error();
+/// Prints the usage text to `stream`.
+void print_usage(std::FILE* stream);
 
 /// A command's input file, its optional `-o OUTPUT` and the flags it was given, in any order.
 struct InputAndOutput {

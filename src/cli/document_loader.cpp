@@ -1,5 +1,6 @@
 #include "cli/document_loader.h"
 
+#include "cli/commands.h"
 #include "cli/document_module.h"
 #include "export/export_error.h"
 #include "json/system_text.h"
@@ -26,6 +27,7 @@ struct DocumentModule {
 constexpr DocumentModule kPdfModule{BORDEREAU_PDF_MODULE, kWritePdfEntry, "Le PDF"};
 constexpr DocumentModule kWorkbookModule{BORDEREAU_WORKBOOK_MODULE, kWriteWorkbookEntry,
                                          "Le classeur"};
+constexpr DocumentModule kImportModule{BORDEREAU_IMPORT_MODULE, kRunCommandEntry, "Le projet"};
 
 // A module runs with the program's rights, so it is taken only from where this program's own
 // files are: by absolute paths built from the program's location, never by a bare name that
@@ -43,7 +45,7 @@ std::array<std::filesystem::path, 2> module_places(const DocumentModule& module)
     return {folder / module.file, folder.parent_path() / BORDEREAU_MODULE_DIR / module.file};
 }
 
-WriteDocument* load_writer(const DocumentModule& module) {
+void* load_entry(const DocumentModule& module) {
     const std::array<std::filesystem::path, 2> places = module_places(module);
     const std::string cannot = std::string(module.document) + " ne peut être créé : ";
     for (const std::filesystem::path& place : places) {
@@ -63,17 +65,14 @@ WriteDocument* load_writer(const DocumentModule& module) {
             throw ExportError(cannot + "le fichier " + quoted_path(place) +
                               " n'est pas son générateur.");
         }
-        return reinterpret_cast<WriteDocument*>(entry);
+        return entry;
     }
     throw ExportError(cannot + "son générateur est introuvable (ni " + quoted_path(places[0]) +
                       " ni " + quoted_path(places[1]) + ").");
 }
 
-void write_document(const DocumentModule& module, const std::filesystem::path& path,
-                    const Project& project) {
-    WriteDocument* const write = load_writer(module);
-    DocumentOutcome outcome;
-    write(path, project, outcome);
+// Turns a module's failure back into the exception it stands for.
+void rethrow(const DocumentOutcome& outcome) {
     switch (outcome.failure) {
     case DocumentOutcome::Failure::None:
         return;
@@ -86,7 +85,24 @@ void write_document(const DocumentModule& module, const std::filesystem::path& p
     }
 }
 
+void write_document(const DocumentModule& module, const std::filesystem::path& path,
+                    const Project& project) {
+    auto* const write = reinterpret_cast<WriteDocument*>(load_entry(module));
+    DocumentOutcome outcome;
+    write(path, project, outcome);
+    rethrow(outcome);
+}
+
 } // namespace
+
+int run_importer_module(Arguments args) {
+    auto* const run = reinterpret_cast<RunCommand*>(load_entry(kImportModule));
+    int status = 1;
+    DocumentOutcome outcome;
+    run(args, status, outcome);
+    rethrow(outcome);
+    return status;
+}
 
 void write_pdf(const std::filesystem::path& path, const Project& project) {
     write_document(kPdfModule, path, project);

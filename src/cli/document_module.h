@@ -6,7 +6,9 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace bordereau::cli {
 
@@ -26,9 +28,15 @@ struct DocumentOutcome {
 using WriteDocument = void(const std::filesystem::path& path, const Project& project,
                            DocumentOutcome& outcome) noexcept;
 
+/// The one entry of a command module (bordereau_run_command): runs the command with `args`
+/// and says in `status` its exit status, or in `outcome` the failure that ended it.
+using RunCommand = void(std::span<const std::string_view> args, int& status,
+                        DocumentOutcome& outcome) noexcept;
+
 /// The names under which the modules show their entries.
 inline constexpr const char* kWritePdfEntry = "bordereau_write_pdf";
 inline constexpr const char* kWriteWorkbookEntry = "bordereau_write_workbook";
+inline constexpr const char* kRunCommandEntry = "bordereau_run_command";
 
 /// Runs `write()` and says in `outcome` how it ended; no exception leaves it. The modules are
 /// built apart from the CLI, so their exceptions stop at their entries.
@@ -72,4 +80,10 @@ bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Project&
 __attribute__((visibility("default"))) void
 bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Project& project,
                          bordereau::cli::DocumentOutcome& outcome) noexcept;
+
+/// Runs the module's command (bordereau-import: importer), which reads with Qt, so that
+/// the other commands never load it.
+__attribute__((visibility("default"))) void
+bordereau_run_command(std::span<const std::string_view> args, int& status,
+                      bordereau::cli::DocumentOutcome& outcome) noexcept;
 }

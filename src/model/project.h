@@ -2,6 +2,7 @@
 
 #include "model/row_list.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,15 @@ struct ProjectOptions {
     friend bool operator==(const ProjectOptions&, const ProjectOptions&) = default;
 };
 
+/// The spreadsheet a project was imported from, so that the offer can be traced back to it.
+struct ProjectSource {
+    std::string fichier;   ///< the file's name, without its folder
+    std::string feuille;   ///< the sheet read
+    std::string empreinte; ///< SHA-256 of the file's bytes, 64 lower-case hexadecimal digits
+
+    friend bool operator==(const ProjectSource&, const ProjectSource&) = default;
+};
+
 /// The five header texts, the printing options and the price rows.
 struct Project {
     std::string project_name;
@@ -26,6 +36,27 @@ struct Project {
     std::string tva = "20";
     ProjectOptions options;
     RowList rows;
+    /// The rows are the buyer's own list ("bordereau_impose"): saved only when set.
+    bool imposed = false;
+    /// Where the rows were imported from ("source"): saved only when known.
+    std::optional<ProjectSource> source = std::nullopt;
+};
+
+/// The project file keys of the imported-list members, written after the options.
+inline constexpr std::string_view kImposedKey = "bordereau_impose";
+inline constexpr std::string_view kSourceKey = "source";
+
+/// A source's members: their project file key and where ProjectSource holds them.
+struct SourceField {
+    std::string_view key;
+    std::string ProjectSource::*text;
+};
+
+/// The source's members, in the order the project file writes them.
+inline constexpr SourceField kSourceFields[] = {
+    {"fichier", &ProjectSource::fichier},
+    {"feuille", &ProjectSource::feuille},
+    {"empreinte", &ProjectSource::empreinte},
 };
 
 /// A header text: its project file key, where a Project holds it, and its label in the window.

@@ -28,6 +28,26 @@ bool option_flag(std::string_view key, const JsonValue& value) {
     return value.as_bool();
 }
 
+// Rows and what they nest arrive as compact text below the top level; the source is small.
+ProjectSource project_source(const JsonValue& value) {
+    if (!value.is_object())
+        throw ProjectError("Le membre « source » doit être un objet (fichier, feuille, "
+                           "empreinte).");
+    const JsonValue object =
+        value.kind() == JsonValue::Kind::Raw ? parse_json(value.as_raw().text) : value;
+    ProjectSource source;
+    for (const SourceField& field : kSourceFields) {
+        const JsonValue* text = object.find(field.key);
+        if (text == nullptr)
+            continue;
+        if (!text->is_text())
+            throw ProjectError("Le membre « source." + std::string(field.key) +
+                               " » doit être un texte.");
+        source.*field.text = text->as_text();
+    }
+    return source;
+}
+
 std::string header_text(std::string_view key, const JsonValue& value) {
     if (value.is_array() || value.is_object())
         throw ProjectError("Le membre « " + std::string(key) +
@@ -199,6 +219,30 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
             out += ": true,";
         }
     }
+    if (header.imposed) {
+        out += newline;
+        out += "  ";
+        append_json_string(out, kImposedKey);
+        out += ": true,";
+    }
+    if (header.source) {
+        out += newline;
+        out += "  ";
+        append_json_string(out, kSourceKey);
+        out += ": {";
+        const char* separator = "";
+        for (const SourceField& field : kSourceFields) {
+            out += separator;
+            out += newline;
+            out += "    ";
+            append_json_string(out, field.key);
+            out += ": ";
+            append_json_string(out, (*header.source).*field.text);
+            separator = ",";
+        }
+        out += newline;
+        out += "  },";
+    }
     out += newline;
     out += "  \"rows\": ";
     if (!has_rows) {
@@ -232,6 +276,10 @@ Project project_header(const JsonValue& document) {
         for (const OptionField& option : kOptionFields)
             if (member.key == option.key)
                 project.options.*option.flag = option_flag(option.key, member.value);
+        if (member.key == kImposedKey)
+            project.imposed = option_flag(kImposedKey, member.value);
+        if (member.key == kSourceKey)
+            project.source = project_source(member.value);
     }
     if (rows && !rows->is_array())
         throw ProjectError("Le membre « rows » doit être une liste de lignes.");

@@ -15,7 +15,8 @@ namespace bordereau {
 
 /// Parses and validates a project file's text: header members looked up by key with the
 /// file defaults (empty name, client and date; MAD; 20), options true or false (absent:
-/// false; any other value is refused), numbers turned into their text,
+/// false; any other value is refused), "bordereau_impose" likewise, "source" an object of
+/// texts, numbers turned into their text,
 /// true/false into "true"/"false", null into an empty text; every row validated.
 /// Throws ProjectError.
 Project parse_project(std::string_view text);
@@ -26,7 +27,7 @@ Project read_project(const std::filesystem::path& path);
 
 /// Hands `sink` the project file's text in pieces of about 64 KiB, so that a large project
 /// is never held twice: the five header members as texts, the options that are set (as
-/// true), then the rows as held.
+/// true), "bordereau_impose" and "source" when set, then the rows as held.
 void write_project_json(const Project& project, std::string_view newline, const TextSink& sink);
 
 /// A project file's header and the sum of its row amounts, from a file read and

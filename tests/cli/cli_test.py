@@ -735,7 +735,9 @@ def check_modules(cli):
                     [program, "exporter", example, "-o", output], cwd=folder,
                     env=dict(os.environ, LD_LIBRARY_PATH=os.path.dirname(cli)),
                     stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-                err = result.stderr.decode("utf-8")
+                # The example's row without a price is announced first, whatever follows.
+                err = result.stderr.decode("utf-8").removeprefix(
+                    expected_warning(example).decode("utf-8"))
                 if expected_error is None:
                     if result.returncode != 0 or err or not os.path.exists(output):
                         fail(where, f"exit {result.returncode}, err {err!r}")

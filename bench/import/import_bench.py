@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Times `bordereau-cli importer` on a 10,000-line workbook (goal: 1 s) and prints its peak
+memory, and that of the hostile workbooks of the tests, against ten times the file plus 50 MB.
+
+usage: import_bench.py CLI [RUNS]
+"""
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import xlsxwriter
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "import"))
+import make_workbooks  # noqa: E402
+
+MB = 1024 * 1024
+
+
+def ten_thousand_lines(path, constant_memory):
+    wb = xlsxwriter.Workbook(str(path), {"constant_memory": constant_memory})
+    ws = wb.add_worksheet("BPU")
+    ws.write_row(0, 0, ["Objet : Bench"])
+    ws.write_row(2, 0, make_workbooks.HEADING)
+    row = 3
+    for lot in range(10):
+        ws.write_row(row, 0, ["LOT %d - OUVRAGES %d" % (lot + 1, lot + 1)])
+        row += 1
+        for line in range(1000):
+            ws.write_row(row, 0, ["%d.%04d" % (lot + 1, line + 1),
+                                  "Béton armé dosé à 350 kg/m³ pour ouvrage n° %d" % line,
+                                  "m³", 12.5 + line, "1 234,50"])
+            ws.write_formula(row, 5, "=D%d*E%d" % (row + 1, row + 1), None, 0)
+            row += 1
+        ws.write_row(row, 1, ["Sous-total lot %d" % (lot + 1)])
+        row += 1
+    wb.close()
+
+
+def run(cli, path, output):
+    start = time.perf_counter()
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", cli, "importer", str(path), "-o",
+                             str(output)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            text=True)
+    elapsed = time.perf_counter() - start
+    return result.returncode, elapsed, int(result.stderr.strip().splitlines()[-1])
+
+
+def main():
+    cli = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    with tempfile.TemporaryDirectory() as folder:
+        folder = Path(folder)
+        output = folder / "out.json"
+        print("Import of 10,000 lines (10 lots), median of %d runs:" % runs)
+        for name, constant in (("shared strings", False), ("inline strings", True)):
+            path = folder / ("bench-%s.xlsx" % name.split()[0])
+            ten_thousand_lines(path, constant)
+            results = [run(cli, path, output) for _ in range(runs)]
+            assert all(code == 0 for code, _, _ in results), "import failed"
+            median = statistics.median(elapsed for _, elapsed, _ in results)
+            peak = max(kib for _, _, kib in results) / 1024
+            print("  %-15s %8.3f s (goal 1 s: %s)   peak %6.1f MB" %
+                  (name, median, "ok" if median <= 1 else "MISSED", peak))
+
+        make_workbooks.with_openpyxl(folder / "openpyxl.xlsx")
+        make_workbooks.hostile(folder)
+        print("Hostile workbooks: exit code, time, peak memory against 10 × file + 50 MB:")
+        for name in ("million-rows.xlsx", "big-cell.xlsx", "bomb.xlsx", "repeated.ods",
+                     "dtd.xlsx"):
+            path = folder / name
+            code, elapsed, kib = run(cli, path, output)
+            bound = 10 * path.stat().st_size / MB + 50
+            print("  %-18s exit %d %7.2f s   peak %6.1f MB / bound %6.1f MB %s" %
+                  (name, code, elapsed, kib / 1024, bound, "ok" if kib / 1024 <= bound else "OVER"))
+
+
+if __name__ == "__main__":
+    main()

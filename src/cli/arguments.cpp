@@ -1,0 +1,65 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bordereau::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage :\n"
+    "  bordereau-cli verifier PROJET.json\n"
+    "      Lit et vérifie le projet, puis affiche ses totaux HT, TVA et TTC.\n"
+    "  bordereau-cli en-lettres MONTANT [DEVISE]\n"
+    "      Écrit le montant en toutes lettres (devise MAD par défaut), comme la ligne\n"
+    "      « Arrêté … à la somme de » du bordereau.\n"
+    "  bordereau-cli normaliser PROJET.json [-o SORTIE.json]\n"
+    "      Réécrit le projet tel que la fenêtre l'enregistre (sur la sortie standard,\n"
+    "      ou dans SORTIE.json).\n"
+    "  bordereau-cli exporter PROJET.json [-o SORTIE.xlsx | -o SORTIE.pdf] [--pdf]\n"
+    "      Génère le bordereau Excel (par défaut bordereau_<nom du projet>.xlsx ici),\n"
+    "      ou en PDF avec --pdf ou un nom de sortie en .pdf.\n"
+    "  bordereau-cli importer FICHIER [-o PROJET.json] [--feuille NOM|N]\n"
+    "                [--colonnes numero=A,designation=B,unite=C,quantite=D,prix_unit=E]\n"
+    "      Importe le bordereau d'un acheteur (.xlsx, .ods, .csv) en projet (sur la sortie\n"
+    "      standard, ou dans PROJET.json) et résume ce qui a été lu.\n"
+    "  bordereau-cli --help | --version\n"
+    "\n"
+    "Codes de sortie : 0 succès, 1 fichier refusé ou écriture impossible, 2 usage incorrect.\n";
+
+} // namespace
+
+void print_usage(std::FILE* stream) {
+    std::fputs(kUsage, stream);
+}
+
+bool InputAndOutput::has(std::string_view flag) const {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+std::optional<InputAndOutput> input_and_output(Arguments args, Arguments flags) {
+    InputAndOutput read;
+    bool has_input = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool known_flag = std::find(flags.begin(), flags.end(), args[i]) != flags.end();
+        if (args[i] == "-o" && i + 1 < args.size() && !read.output)
+            read.output = std::string(args[++i]);
+        else if (known_flag && !read.has(args[i]))
+            read.flags.push_back(args[i]);
+        else if (!has_input && !looks_like_option(args[i]))
+            read.input = std::string(args[i]), has_input = true;
+        else
+            return std::nullopt;
+    }
+    if (!has_input)
+        return std::nullopt;
+    return read;
+}
+
+int usage_error() {
+    print_usage(stderr);
+    return 2;
+}
+
+} // namespace bordereau::cli

@@ -1,0 +1,579 @@
+#include "import/import_plan.h"
+
+#include "import/import_error.h"
+#include "import/import_text.h"
+#include "model/price_row.h"
+#include "json/json_value.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+namespace bordereau {
+
+namespace {
+
+constexpr std::string_view kFieldNames[kImportFieldCount] = {"numero",   "designation", "unite",
+                                                             "quantite", "prix_unit",   "montant"};
+
+constexpr std::size_t kHeadingSearchRows = 200;
+
+bool one_of(std::string_view word, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool starts_with_word(std::string_view folded, std::string_view word) {
+    return folded == word ||
+           (folded.starts_with(word) && folded.size() > word.size() && folded[word.size()] == ' ');
+}
+
+// The folded heading without the words that only qualify a price: HT, "en chiffres", the
+// currency. "Prix unitaire en lettres" keeps "lettres" and so names no number column.
+std::string without_qualifiers(const std::string& folded) {
+    std::string spaced = " " + folded + " ";
+    for (std::size_t at = 0; (at = spaced.find(" h t ", at)) != std::string::npos;)
+        spaced.replace(at, 5, " ht ");
+    std::string kept;
+    std::size_t start = 1;
+    while (start < spaced.size()) {
+        const std::size_t end = spaced.find(' ', start);
+        const std::string_view word = std::string_view(spaced).substr(start, end - start);
+        if (!word.empty() && !one_of(word, {"ht", "en", "chiffres", "hors", "taxe", "taxes", "dh",
+                                            "dhs", "mad", "eur", "euro", "euros", "fcfa", "cfa"}))
+            kept += (kept.empty() ? "" : " ") + std::string(word);
+        start = end + 1;
+    }
+    return kept;
+}
+
+// The field a heading cell names, if any.
+std::optional<ImportField> heading_field(std::string_view text) {
+    const std::string f = folded_words(text);
+    if (f.empty())
+        return std::nullopt;
+    if (one_of(f, {"no",     "n",    "nr",         "no prix", "prix no", "no du prix", "no de prix",
+                   "ref",    "refs", "reference",  "article", "art",     "no art",     "no article",
+                   "numero", "num",  "no d ordre", "item",    "poste",   "code"}) ||
+        starts_with_word(f, "numero"))
+        return ImportField::Numero;
+    if (starts_with_word(f, "designation") || starts_with_word(f, "designations") ||
+        starts_with_word(f, "libelle") || starts_with_word(f, "description") ||
+        starts_with_word(f, "nature"))
+        return ImportField::Designation;
+    if (one_of(f, {"u", "un", "unite", "unites", "unite de mesure"}))
+        return ImportField::Unite;
+    if (starts_with_word(f, "quantite") || starts_with_word(f, "quantites") ||
+        starts_with_word(f, "qte") || starts_with_word(f, "qtes") || f == "q")
+        return ImportField::Quantite;
+    const std::string bare = without_qualifiers(f);
+    if (one_of(bare, {"p u", "pu", "prix unitaire", "prix unitaires", "prix unit", "p unitaire",
+                      "prix u", "prix"}))
+        return ImportField::PrixUnit;
+    if (one_of(bare, {"p t", "pt", "montant", "montants", "montant total", "prix total",
+                      "prix totaux", "total", "prix global"}))
+        return ImportField::Montant;
+    return std::nullopt;
+}
+
+// The fields a row names as headings, each at its first column.
+ColumnMapping heading_mapping(const SheetTable& table, std::size_t row, std::size_t& matched) {
+    ColumnMapping mapping;
+    matched = 0;
+    for (const SheetCell& cell : table.cells(row)) {
+        if (cell.kind != SheetCell::Kind::Text)
+            continue;
+        const std::optional<ImportField> field = heading_field(table.text(cell.text));
+        if (field && !mapping[*field]) {
+            mapping[*field] = cell.column;
+            ++matched;
+        }
+    }
+    return mapping;
+}
+
+std::string cell_at(const SheetTable& table, std::size_t row,
+                    const std::optional<std::uint32_t>& column) {
+    if (!column)
+        return {};
+    const SheetCell* cell = table.cell(row, *column);
+    return cell ? std::string(trimmed(cell_text(table, *cell))) : std::string();
+}
+
+bool has_cell(const SheetTable& table, std::size_t row,
+              const std::optional<std::uint32_t>& column) {
+    return !cell_at(table, row, column).empty();
+}
+
+std::string first_text(const SheetTable& table, std::size_t row) {
+    for (const SheetCell& cell : table.cells(row)) {
+        if (cell.kind != SheetCell::Kind::Text)
+            continue;
+        const std::string_view text = trimmed(table.text(cell.text));
+        if (!text.empty() && !text_number(text))
+            return std::string(text);
+    }
+    return {};
+}
+
+// A section's title: its number and its designation, or the first text of the line (a title
+// merged across the table lies in its first column, whichever that is).
+std::string title_text(const SheetTable& table, std::size_t row, const ColumnMapping& mapping) {
+    const std::string numero = cell_at(table, row, mapping[ImportField::Numero]);
+    const std::string designation = cell_at(table, row, mapping[ImportField::Designation]);
+    if (numero.empty() && designation.empty())
+        return first_text(table, row);
+    if (numero.empty() || designation.empty())
+        return numero.empty() ? designation : numero;
+    return numero + " " + designation;
+}
+
+bool is_total_words(std::string_view text) {
+    const std::string f = folded_words(text);
+    for (const std::string_view word :
+         {"total", "totaux", "sous total", "montant", "tva", "t v a", "ttc", "t t c",
+          "recapitulatif", "recapitulation", "recap", "report", "reports", "a reporter", "reporte",
+          "arrete", "net a payer", "somme"}) {
+        if (starts_with_word(f, word))
+            return true;
+    }
+    return false;
+}
+
+bool is_recap_words(std::string_view text) {
+    const std::string f = folded_words(text);
+    return starts_with_word(f, "recapitulatif") || starts_with_word(f, "recapitulation") ||
+           starts_with_word(f, "recap");
+}
+
+enum class Numbering { None, LotWord, Lot, Chapter };
+
+// How a title is numbered: "LOT 2", "II - …" and "3 …" open a lot; "3.1", "A.2", "II.1" and
+// "B - …" a chapter. Under lots called "LOT", "1." and "II -" number chapters.
+Numbering title_numbering(std::string_view whole_title) {
+    const std::string title(whole_title.substr(0, 40)); // the numbering opens the title
+    static const std::regex lot_word("^(lot|LOT|Lot)\\b");
+    static const std::regex chapter_word(
+        "^(chapitre|CHAPITRE|Chapitre|sous-lot|SOUS-LOT|Sous-lot)\\b");
+    static const std::regex deeper(
+        "^(\\d+|[A-Z]|[IVXLC]+)([.-](\\d+|[A-Za-z]))+[.)]?(\\s|$|-|–|—)");
+    static const std::regex roman("^[IVXLC]+\\s*([-.):]|–|—)?\\s");
+    static const std::regex single("^\\d+\\s*([-.):]|–|—)?\\s");
+    static const std::regex letter("^[A-Z]\\s*([-.):]|–|—)\\s*\\S");
+    if (std::regex_search(title, lot_word))
+        return Numbering::LotWord;
+    if (std::regex_search(title, chapter_word) || std::regex_search(title, deeper))
+        return Numbering::Chapter;
+    if (std::regex_search(title, roman) || std::regex_search(title, single))
+        return Numbering::Lot;
+    if (std::regex_search(title, letter))
+        return Numbering::Chapter;
+    return Numbering::None;
+}
+
+struct LineGuess {
+    LineKind kind;
+    SkipReason reason;
+};
+
+LineGuess skipped(SkipReason reason) {
+    return LineGuess{LineKind::Skipped, reason};
+}
+
+// Guesses each line in turn: an unnumbered title is a chapter once a lot is open, and after a
+// "Récapitulatif" the lines without unit or quantity repeat the lots' totals.
+class LineGuesser {
+public:
+    LineGuesser(const SheetTable& table, const ColumnMapping& mapping)
+        : table_(table), mapping_(mapping) {}
+
+    LineGuess guess(std::size_t row) {
+        const std::span<const SheetCell> cells = table_.cells(row);
+        if (std::all_of(cells.begin(), cells.end(), [this](const SheetCell& cell) {
+                return cell.kind == SheetCell::Kind::Text &&
+                       trimmed(table_.text(cell.text)).empty();
+            }))
+            return skipped(SkipReason::Blank);
+        std::size_t heading_words = 0;
+        const ColumnMapping named = heading_mapping(table_, row, heading_words);
+        if (heading_words >= 2 && named[ImportField::Designation])
+            return skipped(SkipReason::Heading);
+
+        const std::string designation = cell_at(table_, row, mapping_[ImportField::Designation]);
+        const bool unit = has_cell(table_, row, mapping_[ImportField::Unite]);
+        const bool quantity = has_cell(table_, row, mapping_[ImportField::Quantite]);
+        const bool price = has_cell(table_, row, mapping_[ImportField::PrixUnit]);
+        const bool amount = has_cell(table_, row, mapping_[ImportField::Montant]);
+        const std::string text = designation.empty() ? first_text(table_, row) : designation;
+
+        if (!unit && !quantity && is_recap_words(text))
+            in_recap_ = true;
+        if (!unit && (is_total_words(text) ||
+                      (!quantity && (in_recap_ || (amount && !price && !text.empty())))))
+            return skipped(SkipReason::Total);
+        if (!designation.empty() && (unit || quantity || price)) {
+            in_recap_ = false;
+            return LineGuess{LineKind::Price, SkipReason::None};
+        }
+        if (unit || quantity)
+            return skipped(SkipReason::NoDesignation);
+        const std::string title = title_text(table_, row, mapping_);
+        if (title.empty())
+            return skipped(SkipReason::NoText);
+        switch (title_numbering(title)) {
+        case Numbering::LotWord:
+            lot_seen_ = true;
+            lots_by_word_ = true;
+            return LineGuess{LineKind::Lot, SkipReason::None};
+        case Numbering::Lot:
+            if (lots_by_word_)
+                return LineGuess{LineKind::Chapter, SkipReason::None};
+            lot_seen_ = true;
+            return LineGuess{LineKind::Lot, SkipReason::None};
+        case Numbering::Chapter:
+            return LineGuess{LineKind::Chapter, SkipReason::None};
+        case Numbering::None:
+            break;
+        }
+        if (lot_seen_)
+            return LineGuess{LineKind::Chapter, SkipReason::None};
+        lot_seen_ = true;
+        return LineGuess{LineKind::Lot, SkipReason::None};
+    }
+
+private:
+    const SheetTable& table_;
+    const ColumnMapping& mapping_;
+    bool lot_seen_ = false;
+    bool lots_by_word_ = false;
+    bool in_recap_ = false;
+};
+
+// A label of the header lines ("Objet :", "Maître d'ouvrage :") and the value after it: the
+// rest of its cell after the colon, else the next cell of the line.
+std::string labelled_value(const SheetTable& table, std::size_t row,
+                           std::initializer_list<std::string_view> labels) {
+    const std::span<const SheetCell> cells = table.cells(row);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (cells[k].kind != SheetCell::Kind::Text)
+            continue;
+        const std::string& text = table.text(cells[k].text);
+        const std::size_t colon = text.find(':');
+        const std::string label = folded_words(text.substr(0, colon));
+        bool matched = false;
+        for (const std::string_view wanted : labels)
+            matched = matched || label == wanted;
+        if (!matched)
+            continue;
+        if (colon != std::string::npos && !trimmed(text.substr(colon + 1)).empty())
+            return std::string(trimmed(text.substr(colon + 1)));
+        for (std::size_t next = k + 1; next < cells.size(); ++next) {
+            std::string value(trimmed(cell_text(table, cells[next])));
+            if (!value.empty() && value != ":")
+                return value;
+        }
+    }
+    return {};
+}
+
+ProposedHeader proposed_header(const SheetTable& table, std::size_t heading) {
+    ProposedHeader header;
+    for (std::size_t row = 0; row < heading; ++row) {
+        if (header.project_name.empty())
+            header.project_name = labelled_value(
+                table, row,
+                {"objet", "objet du marche", "objet de l appel d offres", "objet des travaux",
+                 "projet", "nom du projet", "operation", "intitule"});
+        if (header.client_name.empty())
+            header.client_name = labelled_value(
+                table, row,
+                {"maitre d ouvrage", "maitre de l ouvrage", "maitre d ouvrage delegue", "client"});
+        if (header.reference.empty() &&
+            starts_with_word(folded_words(first_text(table, row)), "appel d offres")) {
+            std::string line;
+            for (const SheetCell& cell : table.cells(row)) {
+                const std::string text(trimmed(cell_text(table, cell)));
+                if (!text.empty())
+                    line += (line.empty() ? "" : " ") + text;
+            }
+            header.reference = line;
+        }
+    }
+    return header;
+}
+
+std::string cut(std::string text, std::size_t limit) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++characters > limit) {
+            text.resize(i);
+            return text + "…";
+        }
+    }
+    return text;
+}
+
+// A quantity or price cell as a number: a number as it is, a text read in French or English.
+// Nothing for an empty cell; `unread` is set for a cell that holds something else.
+std::optional<double> number_at(const SheetTable& table, std::size_t row,
+                                const std::optional<std::uint32_t>& column, bool& unread) {
+    unread = false;
+    if (!column)
+        return std::nullopt;
+    const SheetCell* cell = table.cell(row, *column);
+    if (cell == nullptr)
+        return std::nullopt;
+    if (cell->kind == SheetCell::Kind::Number)
+        return cell->number;
+    const std::string_view text = trimmed(cell_text(table, *cell));
+    if (text.empty())
+        return std::nullopt;
+    const std::optional<double> number =
+        cell->kind == SheetCell::Kind::Text ? text_number(text) : std::nullopt;
+    unread = !number || !std::isfinite(*number);
+    return unread ? std::nullopt : number;
+}
+
+} // namespace
+
+std::string_view import_field_name(ImportField field) {
+    return kFieldNames[static_cast<std::size_t>(field)];
+}
+
+ColumnMapping parse_column_mapping(std::string_view text) {
+    ColumnMapping mapping;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view part = trimmed(text.substr(start, end - start));
+        const std::size_t equals = part.find('=');
+        const std::string_view name = trimmed(part.substr(0, equals));
+        const std::string_view letters = equals == std::string_view::npos
+                                             ? std::string_view()
+                                             : trimmed(part.substr(equals + 1));
+        const auto* field = std::find(std::begin(kFieldNames), std::end(kFieldNames), name);
+        const std::uint32_t column = column_from_letters(letters);
+        if (field == std::end(kFieldNames) || column >= SheetTable::kMaxColumns)
+            throw ImportError("Colonnes « " + std::string(part) +
+                              " » illisibles : écrivez par exemple numero=A,designation=B,"
+                              "unite=C,quantite=D,prix_unit=E (champs : numero, designation, "
+                              "unite, quantite, prix_unit, montant ; colonnes A à IV).");
+        mapping.columns[static_cast<std::size_t>(field - std::begin(kFieldNames))] = column;
+        start = end + 1;
+    }
+    return mapping;
+}
+
+std::string mapping_text(const ColumnMapping& mapping) {
+    std::string text;
+    for (std::size_t i = 0; i < kImportFieldCount; ++i) {
+        if (mapping.columns[i])
+            text += (text.empty() ? "" : ", ") + std::string(kFieldNames[i]) + "=" +
+                    column_letters(*mapping.columns[i]);
+    }
+    return text;
+}
+
+std::string_view skip_reason_text(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::None:
+        return "";
+    case SkipReason::Blank:
+        return "ligne vide";
+    case SkipReason::Total:
+        return "ligne de total";
+    case SkipReason::Heading:
+        return "en-tête de colonnes répété";
+    case SkipReason::NoDesignation:
+        return "unité ou quantité sans désignation";
+    case SkipReason::NoText:
+        return "nombres sans texte";
+    case SkipReason::Chosen:
+        return "écartée à la main";
+    }
+    return "";
+}
+
+std::string row_text(const SheetTable& table, std::size_t row, std::size_t limit) {
+    std::string text;
+    for (const SheetCell& cell : table.cells(row)) {
+        const std::string shown(trimmed(cell_text(table, cell)));
+        if (!shown.empty())
+            text += (text.empty() ? "" : " | ") + shown;
+        if (text.size() > limit * 4)
+            break;
+    }
+    return cut(std::move(text), limit);
+}
+
+void guess_kinds(ImportPlan& plan) {
+    LineGuesser guesser(plan.sheet.table, plan.mapping);
+    for (PlannedLine& line : plan.lines) {
+        const LineGuess guess = guesser.guess(line.row);
+        line.kind = guess.kind;
+        line.reason = guess.reason;
+    }
+}
+
+ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
+    ImportPlan plan;
+    plan.sheet = std::move(sheet);
+    const SheetTable& table = plan.sheet.table;
+    const std::string described =
+        "la feuille « " + plan.sheet.sheet_name + " » du fichier " + plan.sheet.file_label;
+
+    std::size_t best = 0;
+    const std::size_t searched = std::min(table.row_count(), kHeadingSearchRows);
+    for (std::size_t row = 0; row < searched; ++row) {
+        std::size_t matched = 0;
+        const ColumnMapping found = heading_mapping(table, row, matched);
+        if (found[ImportField::Designation] && matched >= 2 && matched > best) {
+            best = matched;
+            plan.heading = row;
+            plan.mapping = found;
+        }
+    }
+    for (std::size_t i = 0; i < kImportFieldCount; ++i) {
+        if (!overrides.columns[i])
+            continue;
+        for (std::optional<std::uint32_t>& column : plan.mapping.columns) {
+            if (column == overrides.columns[i])
+                column.reset(); // a column named by the user holds that field only
+        }
+    }
+    for (std::size_t i = 0; i < kImportFieldCount; ++i) {
+        if (overrides.columns[i])
+            plan.mapping.columns[i] = overrides.columns[i];
+    }
+
+    if (!plan.mapping[ImportField::Designation]) {
+        if (table.row_count() == 0)
+            throw ImportError("Rien à importer : " + described + " est vide.");
+        std::string first_lines;
+        for (std::size_t row = 0; row < std::min<std::size_t>(table.row_count(), 3); ++row)
+            first_lines += (row == 0 ? "« " : " ; « ") + row_text(table, row, 60) + " »";
+        throw ImportError("Aucune ligne d'en-tête de colonnes (Désignation, Unité, Quantité, "
+                          "Prix unitaire…) n'a été trouvée dans les " +
+                          std::to_string(searched) + " premières lignes de " + described +
+                          ". Premières lignes lues : " + first_lines +
+                          ". Indiquez les colonnes (numero=A,designation=B,…).");
+    }
+    if (plan.heading)
+        plan.header = proposed_header(table, *plan.heading);
+    for (std::size_t row = plan.heading ? *plan.heading + 1 : 0; row < table.row_count(); ++row)
+        plan.lines.push_back(PlannedLine{row, LineKind::Skipped, SkipReason::None});
+    guess_kinds(plan);
+    return plan;
+}
+
+ImportResult build_project(const ImportPlan& plan) {
+    const SheetTable& table = plan.sheet.table;
+    const ColumnMapping& mapping = plan.mapping;
+    ImportResult result;
+    Project& project = result.project;
+    ImportSummary& summary = result.summary;
+    summary.file_name = plan.sheet.file_name;
+    summary.sheet_name = plan.sheet.sheet_name;
+    summary.heading_row = plan.heading ? table.row(*plan.heading).number : 0;
+    summary.mapping = mapping;
+    summary.header = plan.header;
+
+    project.project_name = !plan.header.project_name.empty() ? plan.header.project_name
+                           : !plan.header.reference.empty()
+                               ? plan.header.reference
+                               : std::filesystem::path(plan.sheet.file_name).stem().string();
+    project.client_name = plan.header.client_name;
+    project.imposed = true;
+    project.source = ProjectSource{plan.sheet.file_name, plan.sheet.sheet_name, plan.sheet.sha256};
+
+    for (const PlannedLine& line : plan.lines) {
+        const std::uint32_t sheet_row = table.row(line.row).number;
+        switch (line.kind) {
+        case LineKind::Skipped:
+            if (line.reason != SkipReason::Blank) {
+                ++summary.skipped_lines;
+                summary.skipped.push_back(ImportNote{sheet_row,
+                                                     std::string(skip_reason_text(line.reason)),
+                                                     row_text(table, line.row)});
+            }
+            break;
+        case LineKind::Lot:
+        case LineKind::Chapter:
+            ++(line.kind == LineKind::Lot ? summary.lot_lines : summary.chapter_lines);
+            project.rows.push_back(
+                make_section(title_text(table, line.row, mapping),
+                             line.kind == LineKind::Lot ? RowKind::Lot : RowKind::Chapter));
+            break;
+        case LineKind::Price: {
+            ++summary.price_lines;
+            JsonObject row;
+            const auto text_member = [&](std::string_view key, ImportField field) {
+                std::string text = cell_at(table, line.row, mapping[field]);
+                if (!text.empty())
+                    row.push_back(JsonMember{std::string(key), JsonValue(std::move(text))});
+            };
+            const auto number_member = [&](std::string_view key, ImportField field,
+                                           std::string_view what) {
+                bool unread = false;
+                const std::optional<double> number =
+                    number_at(table, line.row, mapping[field], unread);
+                if (number)
+                    row.push_back(JsonMember{std::string(key), JsonValue(*number)});
+                if (unread)
+                    summary.unread.push_back(
+                        ImportNote{sheet_row,
+                                   std::string(what) + " « " +
+                                       cut(cell_at(table, line.row, mapping[field]), 40) + " »",
+                                   row_text(table, line.row)});
+            };
+            text_member("numero", ImportField::Numero);
+            text_member(kDesignation, ImportField::Designation);
+            text_member(kUnite, ImportField::Unite);
+            number_member(kQuantite, ImportField::Quantite, "quantité");
+            number_member(kPrixUnit, ImportField::PrixUnit, "prix unitaire");
+            project.rows.push_back(JsonValue(std::move(row)));
+            break;
+        }
+        }
+    }
+    return result;
+}
+
+ImportResult import_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice,
+                                const ColumnMapping& overrides) {
+    return build_project(plan_import(read_spreadsheet(path, choice), overrides));
+}
+
+std::vector<std::string> summary_lines(const ImportSummary& summary) {
+    std::vector<std::string> lines;
+    lines.push_back("Feuille « " + summary.sheet_name + " » du fichier « " + summary.file_name +
+                    " »" +
+                    (summary.heading_row > 0
+                         ? ", en-tête de colonnes en ligne " + std::to_string(summary.heading_row)
+                         : std::string(", sans ligne d'en-tête")) +
+                    ".");
+    lines.push_back("Colonnes : " + mapping_text(summary.mapping) + ".");
+    lines.push_back("Lignes de prix : " + std::to_string(summary.price_lines) +
+                    " ; lots : " + std::to_string(summary.lot_lines) +
+                    " ; chapitres : " + std::to_string(summary.chapter_lines) +
+                    " ; lignes écartées : " + std::to_string(summary.skipped_lines) + ".");
+    if (!summary.header.project_name.empty())
+        lines.push_back("Objet : " + summary.header.project_name);
+    if (!summary.header.client_name.empty())
+        lines.push_back("Maître d'ouvrage : " + summary.header.client_name);
+    if (!summary.header.reference.empty())
+        lines.push_back("Référence : " + summary.header.reference);
+    if (!summary.skipped.empty())
+        lines.emplace_back("Lignes écartées :");
+    for (const ImportNote& note : summary.skipped)
+        lines.push_back("  ligne " + std::to_string(note.sheet_row) + " (" + note.reason +
+                        ") : " + note.text);
+    if (!summary.unread.empty())
+        lines.emplace_back("Nombres illisibles, laissés vides :");
+    for (const ImportNote& note : summary.unread)
+        lines.push_back("  ligne " + std::to_string(note.sheet_row) + " : " + note.reason);
+    return lines;
+}
+
+} // namespace bordereau

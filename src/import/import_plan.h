@@ -1,0 +1,145 @@
+#pragma once
+
+#include "import/spreadsheet.h"
+#include "model/project.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bordereau {
+
+/// The columns an imported price list may have, in the order rows list their members.
+enum class ImportField : unsigned char { Numero, Designation, Unite, Quantite, PrixUnit, Montant };
+inline constexpr std::size_t kImportFieldCount = 6;
+
+/// A field's name as the command line and the summary spell it: numero, designation, unite,
+/// quantite, prix_unit, montant.
+std::string_view import_field_name(ImportField field);
+
+/// Which column (from 0) holds each field; a field without a column is left out.
+struct ColumnMapping {
+    std::array<std::optional<std::uint32_t>, kImportFieldCount> columns;
+
+    std::optional<std::uint32_t>& operator[](ImportField field) {
+        return columns[static_cast<std::size_t>(field)];
+    }
+    const std::optional<std::uint32_t>& operator[](ImportField field) const {
+        return columns[static_cast<std::size_t>(field)];
+    }
+    friend bool operator==(const ColumnMapping&, const ColumnMapping&) = default;
+};
+
+/// Reads "numero=A,designation=B,unite=C,quantite=D,prix_unit=E" (any of the fields, columns
+/// by their letters, any case). Throws ImportError naming the faulty part.
+ColumnMapping parse_column_mapping(std::string_view text);
+
+/// The mapping as "numero=A, designation=B, …", fields without a column left out.
+std::string mapping_text(const ColumnMapping& mapping);
+
+/// What a line below the heading row becomes.
+enum class LineKind : unsigned char { Price, Lot, Chapter, Skipped };
+
+/// Why a line is skipped.
+enum class SkipReason : unsigned char {
+    None,          ///< the line is not skipped
+    Blank,         ///< nothing but blanks
+    Total,         ///< a total, subtotal, TVA, carried-forward or summary line
+    Heading,       ///< the heading row repeated (printed at the top of each page)
+    NoDesignation, ///< a unit or quantity without a designation
+    NoText,        ///< numbers without any text
+    Chosen,        ///< the user chose to skip it
+};
+
+/// The French words for a reason: "ligne de total", "ligne vide"…
+std::string_view skip_reason_text(SkipReason reason);
+
+/// One line of the sheet below the heading row and what it becomes.
+struct PlannedLine {
+    std::size_t row = 0; ///< its index in the sheet's table
+    LineKind kind = LineKind::Skipped;
+    SkipReason reason = SkipReason::None;
+};
+
+/// The project header proposed from the text lines above the heading row.
+struct ProposedHeader {
+    std::string project_name; ///< after "Objet :" (or "Projet :")
+    std::string client_name;  ///< after "Maître d'ouvrage :" (or "Client :")
+    std::string reference;    ///< the "Appel d'offres n° …" line, whole
+};
+
+/// Everything an import decides, which a preview may change before the project is built: the
+/// sheet read, the heading row, the columns, each line's kind and the proposed header.
+struct ImportPlan {
+    ImportedSheet sheet;
+    std::optional<std::size_t> heading; ///< the heading row's index in the table, when found
+    ColumnMapping mapping;
+    ProposedHeader header;
+    std::vector<PlannedLine> lines; ///< every kept row after the heading, in order
+};
+
+/// A line the summary names: its row number in the sheet, why it was skipped or what was
+/// left out of it, and its text (its cells joined by " | ", cut after 80 characters).
+struct ImportNote {
+    std::uint32_t sheet_row = 0;
+    std::string reason;
+    std::string text;
+};
+
+/// What an import did, for the user to check.
+struct ImportSummary {
+    std::string file_name;
+    std::string sheet_name;
+    std::uint32_t heading_row = 0; ///< the heading row's number in the sheet; 0 when none
+    ColumnMapping mapping;
+    std::size_t price_lines = 0;
+    std::size_t lot_lines = 0;
+    std::size_t chapter_lines = 0;
+    std::size_t skipped_lines = 0; ///< blank lines not counted
+    std::vector<ImportNote> skipped;
+    /// Numbers that did not read (a quantity "PM", a price "néant"): the row is kept without.
+    std::vector<ImportNote> unread;
+    ProposedHeader header;
+};
+
+/// The project an import makes, and what it did.
+struct ImportResult {
+    Project project;
+    ImportSummary summary;
+};
+
+/// The plan for a sheet: the heading row found by its words (N°, Désignation, Unité, Qté,
+/// P.U., Montant… in any case, with or without accents) among the first 200 rows, the columns
+/// it names with `overrides` taking precedence, the header proposed from the lines above it,
+/// and each line's kind guessed. Without a heading row, a mapping with a designation column
+/// in `overrides` reads every row as a line. Throws ImportError naming the file and the first
+/// lines read when no heading row is found and no designation column is given.
+ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides = {});
+
+/// Guesses every line's kind again from the plan's mapping (after the user changed a column).
+void guess_kinds(ImportPlan& plan);
+
+/// The project the plan describes: its price rows ({"numero", "designation", "unite",
+/// "quantite", "prix_unit"}, members of empty cells left out, numbers as JSON numbers) and its
+/// lots and chapters ({"designation", "section": 1 or 2}), in sheet order; the proposed
+/// header (the project named after the file when no object is found); the list marked as
+/// imposed, with its source (file, sheet, SHA-256). Each line's kind is taken as the plan says.
+ImportResult build_project(const ImportPlan& plan);
+
+/// Reads, plans and builds in one step, as the command line does.
+ImportResult import_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice = {},
+                                const ColumnMapping& overrides = {});
+
+/// The summary as French lines for a terminal or a dialog: the sheet, the columns, the counts,
+/// the proposed header, then each skipped line and each unread number with its row number.
+std::vector<std::string> summary_lines(const ImportSummary& summary);
+
+/// The text of row `row` of `table`: its cells joined by " | ", cut after `limit` characters.
+std::string row_text(const SheetTable& table, std::size_t row, std::size_t limit = 80);
+
+} // namespace bordereau

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "import/sheet_table.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bordereau {
+
+class ZipArchive;
+
+/// Which sheet to read: by name, by number among the visible sheets (from 1), or the first
+/// visible one when neither is given.
+struct SheetChoice {
+    std::string name;
+    std::size_t number = 0;
+};
+
+/// A sheet of a workbook as its list of sheets names it.
+struct SheetEntry {
+    std::string name;
+    bool hidden = false;
+};
+
+/// Whether `entry`, the `visible_before`+1-th visible sheet when visible, is the one `choice`
+/// asks for.
+bool is_chosen(const SheetChoice& choice, const SheetEntry& entry, std::size_t visible_before);
+
+/// The refusal when no sheet of `sheets` matches `choice`, naming the file and the sheets.
+[[noreturn]] void refuse_sheet_choice(const std::string& file_label, const SheetChoice& choice,
+                                      const std::vector<SheetEntry>& sheets);
+
+/// Reads the chosen sheet of an Office Open XML workbook (.xlsx) into `table`; returns its
+/// name. Throws ImportError.
+std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable& table);
+
+/// Reads the chosen sheet of an OpenDocument spreadsheet (.ods) into `table`; returns its
+/// name. Throws ImportError.
+std::string read_ods(ZipArchive& archive, const SheetChoice& choice, SheetTable& table);
+
+/// Reads delimited text (.csv, .tsv) into `table`: UTF-8 with or without its byte-order mark,
+/// else Windows-1252; the separator `;`, `,` or tab found from the first lines (tab when
+/// `tab_separated`); cells quoted as RFC 4180 says. Every cell is a text.
+void read_delimited_text(std::string_view bytes, bool tab_separated, SheetTable& table);
+
+/// Text decoded from Windows-1252 into UTF-8.
+std::string windows_1252_to_utf8(std::string_view bytes);
+
+} // namespace bordereau

@@ -1,0 +1,112 @@
+#include "import/spreadsheet.h"
+
+#include "import/import_error.h"
+#include "import/zip_archive.h"
+#include "json/system_text.h"
+
+#include <QByteArrayView>
+#include <QCryptographicHash>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace bordereau {
+
+namespace {
+
+constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
+
+std::string file_bytes(const std::filesystem::path& path, const std::string& label) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               std::fclose);
+    if (!file)
+        throw ImportError("Impossible d'ouvrir le fichier " + label + " : " + french_reason(errno) +
+                          ".");
+    std::string bytes;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        bytes.append(buffer, got);
+        if (bytes.size() > kMaxFileSize)
+            throw ImportError("Le fichier " + label +
+                              " est trop volumineux pour être importé (plus de 256 Mo).");
+    }
+    if (std::ferror(file.get()))
+        throw ImportError("Impossible de lire le fichier " + label + " : " + french_reason(errno) +
+                          ".");
+    return bytes;
+}
+
+bool has_extension(const std::filesystem::path& path, std::initializer_list<const char*> wanted) {
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (const char* one : wanted) {
+        if (extension == one)
+            return true;
+    }
+    return false;
+}
+
+// Old binary workbooks and encrypted OOXML workbooks are both OLE compound files; the
+// latter hold a stream named EncryptionInfo, whose name the directory spells in UTF-16.
+void refuse_compound_file(std::string_view bytes, const std::string& label) {
+    const std::string_view encryption_info("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
+    if (bytes.find(encryption_info) != std::string_view::npos)
+        throw ImportError("Le fichier " + label +
+                          " est protégé par un mot de passe : enregistrez-le sans mot de passe "
+                          "puis importez-le.");
+    throw ImportError("Le fichier " + label +
+                      " est un classeur Excel ancien (.xls) : enregistrez-le en .xlsx ou .ods "
+                      "puis importez-le.");
+}
+
+} // namespace
+
+ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice) {
+    const std::string label = quoted_path(path);
+    const std::string bytes = file_bytes(path, label);
+    ImportedSheet sheet{path.filename().string(),
+                        label,
+                        {},
+                        {},
+                        SheetTable(bytes.size() * 6 + (std::size_t{32} << 20))};
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                 QCryptographicHash::Sha256);
+    sheet.sha256 = digest.toHex().toStdString();
+
+    const std::string_view view(bytes);
+    if (view.empty())
+        throw ImportError("Le fichier " + label + " est vide.");
+    if (view.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        refuse_compound_file(view, label);
+    if (view.starts_with("PK")) {
+        ZipArchive archive(view, label);
+        const bool ods = archive.has("content.xml") &&
+                         (!archive.has("mimetype") ||
+                          archive.read_small("mimetype", 256).find("opendocument.spreadsheet") !=
+                              std::string::npos);
+        if (!ods && !archive.has("_rels/.rels") && !archive.has("xl/workbook.xml"))
+            throw ImportError("Le fichier " + label +
+                              " est une archive, mais ni un classeur .xlsx ni un classeur .ods.");
+        sheet.table.name_for_messages("La feuille lue dans le fichier " + label);
+        sheet.sheet_name =
+            ods ? read_ods(archive, choice, sheet.table) : read_xlsx(archive, choice, sheet.table);
+        return sheet;
+    }
+    if (!has_extension(path, {".csv", ".tsv", ".txt", ".tab"}))
+        throw ImportError("Le fichier " + label +
+                          " n'est pas un tableur reconnu : importez un fichier .xlsx, .ods, "
+                          ".csv ou .tsv.");
+    const SheetEntry only{path.stem().string(), false};
+    if (!is_chosen(choice, only, 0))
+        refuse_sheet_choice(label, choice, {only});
+    sheet.table.name_for_messages("Le fichier " + label);
+    read_delimited_text(view, has_extension(path, {".tsv", ".tab"}), sheet.table);
+    sheet.sheet_name = path.stem().string();
+    return sheet;
+}
+
+} // namespace bordereau

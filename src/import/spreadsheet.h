@@ -1,0 +1,27 @@
+#pragma once
+
+#include "import/sheet_readers.h"
+#include "import/sheet_table.h"
+
+#include <filesystem>
+#include <string>
+
+namespace bordereau {
+
+/// One sheet of a spreadsheet file, read whole, with what identifies where it came from.
+struct ImportedSheet {
+    std::string file_name;  ///< the file's name, without its folder
+    std::string file_label; ///< the path as messages quote it: « /chemin/bpu.xlsx »
+    std::string sheet_name; ///< for delimited text, the file's name without its extension
+    std::string sha256;     ///< of the file's bytes, in lower-case hexadecimal
+    SheetTable table;
+};
+
+/// Reads the chosen sheet of an .xlsx or .ods workbook (told apart by their content, whatever
+/// the extension) or of a .csv, .tsv or .txt file. Memory stays within six times the file plus
+/// 32 MB for the table, whatever the file holds. Throws ImportError naming the file for an
+/// old binary .xls, an encrypted, damaged, hostile or unknown file, a file over 256 MB, or a
+/// missing sheet.
+ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice = {});
+
+} // namespace bordereau

@@ -1,0 +1,311 @@
+#include "import/import_error.h"
+#include "import/import_plan.h"
+#include "import/import_text.h"
+#include "model/project_file.h"
+#include "shell_command.h"
+#include "temp_dir.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bordereau {
+namespace {
+
+using test::run_command;
+using test::shell_quote;
+
+// The workbooks are made by their own writers into one folder, by the ctest fixture
+// import.corpus before the tests, or here when the program runs alone.
+class Corpus : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::filesystem::exists(file("exporter.xlsx")))
+            return;
+        std::filesystem::create_directories(BORDEREAU_CORPUS);
+        const test::CommandResult made =
+            run_command("BORDEREAU_CLI=" + shell_quote(BORDEREAU_CLI) + " sh " +
+                        shell_quote(BORDEREAU_MAKE_CORPUS) + " " + shell_quote(BORDEREAU_CORPUS));
+        ASSERT_EQ(0, made.exit_code) << made.output;
+    }
+
+    static std::filesystem::path file(const std::string& name) {
+        return std::filesystem::path(BORDEREAU_CORPUS) / name;
+    }
+};
+
+// A row's members in the file's compact form, for comparison.
+std::string row_json(const Project& project, std::size_t i) {
+    return std::string(project.rows.text(i));
+}
+
+struct Expected {
+    const char* file;
+    const char* sheet;
+    std::size_t prices, lots, chapters, skipped;
+    const char* project_name;
+    const char* client_name;
+    std::vector<std::string> rows; // every row, compact
+};
+
+const std::string kCsvRows[] = {
+    R"({"designation": "LOT 1 TERRASSEMENTS", "section": 1})",
+    R"({"numero": "1.1", "designation": "Déblai; en masse", "unite": "m3", "quantite": 1234.5, "prix_unit": 45.0})",
+    R"({"numero": "1.2", "designation": "Enduit \"tyrolien\"\nsur façade", "unite": "m2", "quantite": 12.0})",
+    R"({"designation": "LOT 2 ÉLECTRICITÉ", "section": 1})",
+    R"({"numero": "2.1", "designation": "Câble 3G2,5", "unite": "ml", "quantite": 150.0, "prix_unit": 9.5})",
+};
+
+const std::vector<std::string> kCsv(std::begin(kCsvRows), std::end(kCsvRows));
+
+const std::vector<std::string> kXlsxwriter = {
+    R"({"designation": "I - TRAVAUX PRÉPARATOIRES", "section": 1})",
+    R"({"designation": "A.1 Installation", "section": 2})",
+    R"({"numero": "101", "designation": "Béton armé dosé à 350 kg", "unite": "m³", "quantite": 2.5, "prix_unit": 1200.0})",
+    R"({"numero": "102", "designation": "Transport", "unite": "km", "quantite": 6.0})",
+    R"({"designation": "II - CHAUSSÉE", "section": 1})",
+    R"({"numero": "201", "designation": "Grave concassée", "unite": "m³", "quantite": 1234.5, "prix_unit": 85.0})",
+};
+
+TEST_F(Corpus, EachWriterImportsWithItsNumbersLotsAndChapters) {
+    const Expected cases[] = {
+        {"openpyxl.xlsx",
+         "BPU",
+         3,
+         1,
+         2,
+         1,
+         "Construction d'une école",
+         "Commune de Tiznit",
+         {R"({"designation": "LOT 1 - GROS ŒUVRE", "section": 1})",
+          R"({"designation": "1.1 Terrassements", "section": 2})",
+          // A formula without a cached value (openpyxl writes none) is an empty cell.
+          R"({"numero": "1.1.01", "designation": "Fouilles en rigole", "unite": "m3", "quantite": 12.5})",
+          R"({"numero": "1.1.02", "designation": "Remblai", "unite": "m3", "quantite": 1234.5, "prix_unit": 150.0})",
+          R"({"designation": "II - CORPS D'ÉTAT", "section": 2})",
+          R"({"numero": "2.1.01", "designation": "Peinture", "unite": "m2", "quantite": 3.0})"}},
+        {"xlsxwriter.xlsx", "Bordereau", 3, 2, 1, 3, "Réfection de la route RP 1002", "Province",
+         kXlsxwriter},
+        {"xlsxwriter-inline.xlsx", "Bordereau", 3, 2, 1, 3, "Réfection de la route RP 1002",
+         "Province", kXlsxwriter},
+        {"windows-1252.csv", "windows-1252", 3, 2, 0, 1, "Aménagement du marché couvert", "", kCsv},
+        {"bom.csv", "bom", 3, 2, 0, 1, "Aménagement du marché couvert", "", kCsv},
+        {"tabs.tsv", "tabs", 3, 2, 0, 1, "Aménagement du marché couvert", "", kCsv},
+        {"libre.xlsx", "libre", 3, 2, 0, 1, "Aménagement du marché couvert", "", kCsv},
+        {"libre.ods", "libre", 3, 2, 0, 1, "Aménagement du marché couvert", "", kCsv},
+        {"ods-text.ods",
+         "F",
+         1,
+         0,
+         0,
+         0,
+         "ods-text",
+         "",
+         {R"({"designation": "Mur en  briques\ncreuses", "quantite": 7.25})"}},
+    };
+    for (const Expected& expected : cases) {
+        SCOPED_TRACE(expected.file);
+        if (std::string(expected.file).starts_with("libre") &&
+            !std::filesystem::exists(file(expected.file))) {
+            std::printf("SKIP %s: LibreOffice (soffice) is not installed\n", expected.file);
+            continue;
+        }
+        const ImportResult result = import_spreadsheet(file(expected.file));
+        const ImportSummary& summary = result.summary;
+        EXPECT_EQ(expected.sheet, summary.sheet_name);
+        EXPECT_EQ(expected.prices, summary.price_lines);
+        EXPECT_EQ(expected.lots, summary.lot_lines);
+        EXPECT_EQ(expected.chapters, summary.chapter_lines);
+        EXPECT_EQ(expected.skipped, summary.skipped_lines);
+        EXPECT_EQ(expected.project_name, result.project.project_name);
+        EXPECT_EQ(expected.client_name, result.project.client_name);
+        ASSERT_EQ(expected.rows.size(), result.project.rows.size());
+        for (std::size_t i = 0; i < expected.rows.size(); ++i)
+            EXPECT_EQ(expected.rows[i], row_json(result.project, i)) << "row " << i;
+        EXPECT_TRUE(result.project.imposed);
+        ASSERT_TRUE(result.project.source.has_value());
+        EXPECT_EQ(expected.file, result.project.source->fichier);
+        EXPECT_EQ(expected.sheet, result.project.source->feuille);
+        const std::string sum =
+            run_command("sha256sum " + shell_quote(file(expected.file).string()))
+                .output.substr(0, 64);
+        EXPECT_EQ(sum, result.project.source->empreinte);
+    }
+}
+
+TEST_F(Corpus, OurOwnWorkbookGivesBackTheProjectsRows) {
+    const ImportResult result = import_spreadsheet(file("exporter.xlsx"));
+    const Project original = read_project(std::string(BORDEREAU_EXAMPLES) + "/immeuble-lots.json");
+    ASSERT_EQ(original.rows.size(), result.project.rows.size());
+    for (std::size_t i = 0; i < original.rows.size(); ++i) {
+        const JsonValue imported = result.project.rows[i];
+        EXPECT_EQ(original.rows[i], imported) << "row " << i; // shown members, numero aside
+    }
+    EXPECT_EQ(original.project_name, result.project.project_name);
+    EXPECT_EQ(original.client_name, result.project.client_name);
+    EXPECT_EQ(2u, result.summary.lot_lines);
+    EXPECT_EQ(3u, result.summary.chapter_lines);
+}
+
+TEST_F(Corpus, SheetsAreChosenByNameOrVisibleNumber) {
+    EXPECT_EQ("BPU", import_spreadsheet(file("openpyxl.xlsx"), {"", 1}).summary.sheet_name);
+    // A hidden sheet is read when named.
+    const std::string message = [&] {
+        try {
+            import_spreadsheet(file("openpyxl.xlsx"), {"Notes", 0});
+        } catch (const ImportError& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    }();
+    EXPECT_NE(std::string::npos, message.find("feuille « Notes »")) << message;
+}
+
+struct Refusal {
+    const char* file;
+    SheetChoice choice;
+    const char* words; // a part of the message that names the fault
+};
+
+TEST_F(Corpus, RefusedFilesSayWhyAndNameTheFile) {
+    const Refusal cases[] = {
+        {"old.xls", {}, "est un classeur Excel ancien (.xls) : enregistrez-le en .xlsx ou .ods"},
+        {"encrypted.xlsx", {}, "est protégé par un mot de passe"},
+        {"encrypted.ods", {}, "est protégé par un mot de passe"},
+        {"damaged.xlsx", {}, "est endommagé : son archive (zip) ne peut pas être lue"},
+        {"bomb.xlsx", {}, "C'est la marque d'une « bombe zip »."},
+        {"dtd.xlsx", {}, "contient une déclaration de type de document (DTD)"},
+        {"no-heading.xlsx", {}, "Premières lignes lues : « Liste des prix » ; « Béton | 12 »."},
+        {"no-sheet.xlsx", {}, "ne contient aucune feuille."},
+        {"unknown.pdf", {}, "n'est pas un tableur reconnu"},
+        {"repeated.ods", {}, "est trop grande pour être importée"},
+        {"openpyxl.xlsx",
+         {"Absente", 0},
+         "n'a pas de feuille « Absente ». Ses feuilles : « Notes » (masquée), « BPU »."},
+        {"openpyxl.xlsx", {"", 2}, "n'a que 1 feuille(s) visible(s), pas de feuille n° 2"},
+        {"absent.xlsx", {}, "Impossible d'ouvrir le fichier"},
+    };
+    for (const Refusal& refusal : cases) {
+        SCOPED_TRACE(refusal.file);
+        try {
+            import_spreadsheet(file(refusal.file), refusal.choice);
+            ADD_FAILURE() << "not refused";
+        } catch (const ImportError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(std::string::npos, message.find(refusal.words)) << message;
+            EXPECT_NE(std::string::npos, message.find(refusal.file)) << message;
+        }
+    }
+}
+
+TEST_F(Corpus, HugeSheetsAreReadWithinBounds) {
+    // A heading and one line, then empty rows up to the last of 1,048,576.
+    const ImportResult rows = import_spreadsheet(file("million-rows.xlsx"));
+    EXPECT_EQ(1u, rows.summary.price_lines);
+    // A 10 MB designation is read whole.
+    const ImportResult cell = import_spreadsheet(file("big-cell.xlsx"));
+    ASSERT_EQ(1u, cell.project.rows.size());
+    EXPECT_GT(cell.project.rows.text(0).size(), std::size_t{10} << 20);
+}
+
+TEST_F(Corpus, TheCommandLineWritesTheProjectAndItsSummary) {
+    test::TempDir out;
+    const std::string project = (out / "p.json").string();
+    const test::CommandResult run = run_command(
+        shell_quote(BORDEREAU_CLI) + " importer " + shell_quote(file("openpyxl.xlsx").string()) +
+        " -o " + shell_quote(project) + " --colonnes montant=F");
+    ASSERT_EQ(0, run.exit_code);
+    EXPECT_NE(
+        std::string::npos,
+        run.output.find("Lignes de prix : 3 ; lots : 1 ; chapitres : 2 ; lignes écartées : 1."))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ligne 12 : prix unitaire « PM »")) << run.output;
+    EXPECT_EQ(6u, read_project(project).rows.size());
+    EXPECT_EQ(2, run_command(shell_quote(BORDEREAU_CLI) + " importer " +
+                             shell_quote(file("openpyxl.xlsx").string()) +
+                             " --colonnes prix=Z 2>/dev/null")
+                     .exit_code);
+    EXPECT_EQ(1, run_command(shell_quote(BORDEREAU_CLI) + " importer " +
+                             shell_quote(file("old.xls").string()) + " 2>/dev/null")
+                     .exit_code);
+    // Without -o the project is the standard output, byte for byte what a save writes.
+    const test::CommandResult printed =
+        run_command(shell_quote(BORDEREAU_CLI) + " importer " +
+                    shell_quote(file("tabs.tsv").string()) + " 2>/dev/null");
+    ASSERT_EQ(0, printed.exit_code);
+    EXPECT_EQ(project_json(import_spreadsheet(file("tabs.tsv")).project), printed.output);
+}
+
+TEST_F(Corpus, APlanChangedByTheUserBuildsAgain) {
+    ImportPlan plan = plan_import(read_spreadsheet(file("openpyxl.xlsx")));
+    ASSERT_EQ(7u, plan.lines.size());
+    // The user makes "1.1 Terrassements" a lot and skips the paint line.
+    plan.lines[1].kind = LineKind::Lot;
+    plan.lines[6].kind = LineKind::Skipped;
+    plan.lines[6].reason = SkipReason::Chosen;
+    const ImportResult changed = build_project(plan);
+    EXPECT_EQ(2u, changed.summary.lot_lines);
+    EXPECT_EQ(2u, changed.summary.price_lines);
+    EXPECT_EQ("écartée à la main", changed.summary.skipped.back().reason);
+    // Then moves the designation to another column and asks for the kinds again.
+    plan.mapping[ImportField::Designation] = 0;
+    plan.mapping[ImportField::Numero].reset();
+    guess_kinds(plan);
+    EXPECT_EQ(LineKind::Price, plan.lines[2].kind);
+    EXPECT_EQ(R"({"designation": "1.1.01", "unite": "m3", "quantite": 12.5})",
+              row_json(build_project(plan).project, 2));
+}
+
+struct NumberCase {
+    const char* text;
+    std::optional<double> value;
+};
+
+TEST(TextNumber, FrenchAndEnglishForms) {
+    const NumberCase cases[] = {
+        {"12,5", 12.5},         {"1 234,50", 1234.5},    {"1\u00a0234,50", 1234.5},
+        {"1\u202f234", 1234.0}, {"1.234,50", 1234.5},    {"1,234.50", 1234.5},
+        {"1234.5", 1234.5},     {"15,00 MAD", 15.0},     {"3 €", 3.0},
+        {"-2,5", -2.5},         {"1,234,567", 1234567},  {"PM", std::nullopt},
+        {"12 3", std::nullopt}, {"1,2,3", std::nullopt}, {"15 %", std::nullopt},
+        {"", std::nullopt},     {"1.2.3", std::nullopt}, {"Forfait", std::nullopt},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.value, text_number(c.text));
+    }
+}
+
+struct ColumnsCase {
+    const char* text;
+    const char* mapping; // as mapping_text writes it; nullptr when refused
+};
+
+TEST(ColumnMapping, ReadFromTheCommandLine) {
+    const ColumnsCase cases[] = {
+        {"numero=A,designation=B,unite=C,quantite=D,prix_unit=E",
+         "numero=A, designation=B, unite=C, quantite=D, prix_unit=E"},
+        {"designation = aa , montant=IV", "designation=AA, montant=IV"},
+        {"designation=IW", nullptr},
+        {"prix=A", nullptr},
+        {"designation", nullptr},
+        {"designation=B,", nullptr},
+    };
+    for (const ColumnsCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.mapping == nullptr) {
+            EXPECT_THROW(parse_column_mapping(c.text), ImportError);
+        } else {
+            EXPECT_EQ(c.mapping, mapping_text(parse_column_mapping(c.text)));
+        }
+    }
+}
+
+} // namespace
+} // namespace bordereau
