@@ -42,6 +42,11 @@ constexpr std::array<bool, 256> kStops = [] {
     return stops;
 }();
 
+// The longest line break, and the deepest indent, that append_compact_json cuts from its
+// buffer; a row's lines are a few levels in.
+constexpr std::size_t kLineBreakMax = 8;
+constexpr std::size_t kBlanksMax = 48;
+
 // The end of the value that starts at `at`.
 std::size_t value_end(std::string_view text, std::size_t at) {
     if (at >= text.size())
@@ -134,6 +139,7 @@ JsonValue scalar_value(std::string_view spelled) {
 void CompactJsonBuilder::clear() {
     out_.clear();
     depth_ = 0;
+    flat_ = true;
 }
 
 void CompactJsonBuilder::before_value() {
@@ -208,6 +214,8 @@ void CompactJsonBuilder::key(std::string_view text) {
 
 // Each level keeps its room from one value to the next: rows then cost no allocation.
 void CompactJsonBuilder::open(bool object) {
+    if (depth_ > 0)
+        flat_ = false;
     if (depth_ == open_.size())
         open_.emplace_back();
     Open& level = open_[depth_++];
@@ -234,8 +242,10 @@ void CompactJsonBuilder::start_array() {
 
 void CompactJsonBuilder::end_container() {
     Open& top = open_[depth_ - 1];
-    if (!top.later.empty())
+    if (!top.later.empty()) {
         rebuild(top);
+        flat_ = false;
+    }
     out_ += top.object ? '}' : ']';
     --depth_;
     after_value();
@@ -274,45 +284,97 @@ void append_compact_json(std::string& out, std::string_view compact, std::string
         out += compact;
         return;
     }
+    // A line break and its indent go in with one append, cut from this buffer, and the
+    // text before a stop goes in with the stop itself: a row then costs a dozen appends,
+    // not one for each piece of punctuation.
+    std::array<char, kLineBreakMax + kBlanksMax> breaks{};
+    const bool cut = newline.size() <= kLineBreakMax;
+    if (cut) {
+        std::memcpy(breaks.data(), newline.data(), newline.size());
+        std::memset(breaks.data() + newline.size(), ' ', kBlanksMax);
+    }
     const auto line = [&](int level) {
-        out += newline;
-        out.append(static_cast<std::size_t>(level) * 2, ' ');
+        const auto blanks = static_cast<std::size_t>(level) * 2;
+        if (cut && blanks <= kBlanksMax) {
+            out.append(breaks.data(), newline.size() + blanks);
+        } else {
+            out += newline;
+            out.append(blanks, ' ');
+        }
     };
+    const char* const text = compact.data();
+    const std::size_t size = compact.size();
     std::size_t plain = 0; // start of the text not yet copied
     std::size_t i = 0;
-    while (i < compact.size()) {
-        const char c = compact[i];
-        if (c == '"') {
-            i = string_end(compact, i);
-            continue;
-        }
+    while (i < size) {
+        const char c = text[i];
         if (!kStops[static_cast<unsigned char>(c)]) {
             ++i;
             continue;
         }
-        out.append(compact.substr(plain, i - plain));
+        if (c == '"') {
+            i = string_end(compact, i);
+            continue;
+        }
         if (c == '[' || c == '{') {
-            out += c;
             const char closing = c == '[' ? ']' : '}';
-            if (i + 1 < compact.size() && compact[i + 1] == closing) {
-                out += closing;
+            if (i + 1 < size && text[i + 1] == closing) {
                 i += 2;
-            } else {
-                line(++depth);
-                ++i;
+                continue; // an empty one stays on its line, as it is
             }
+            out.append(text + plain, i + 1 - plain);
+            line(++depth);
+            i += 1;
         } else if (c == ',') {
-            out += ',';
+            out.append(text + plain, i + 1 - plain);
             line(depth);
             i += 2; // past ", "
         } else {
+            out.append(text + plain, i - plain);
             line(--depth);
             out += c;
-            ++i;
+            i += 1;
         }
         plain = i;
     }
-    out.append(compact.substr(plain));
+    out.append(text + plain, size - plain);
+}
+
+// An object of scalars is cut where its members start, as they were added: no byte of it
+// is looked at, and a row's members go in with one append each.
+void CompactJsonBuilder::append_indented(std::string& out, std::string_view newline,
+                                         int depth) const {
+    const bool object_of_scalars = flat_ && depth_ == 0 && !open_.empty() && open_[0].object &&
+                                   !open_[0].members.empty() && !out_.empty() &&
+                                   out_.front() == '{';
+    if (!object_of_scalars || newline.empty()) {
+        append_compact_json(out, out_, newline, depth);
+        return;
+    }
+    const auto indent = static_cast<std::size_t>(depth + 1) * 2;
+    // ",", the line break and the members' indent, appended with one call.
+    std::array<char, 1 + kLineBreakMax + kBlanksMax> breaks{};
+    if (newline.size() > kLineBreakMax || indent > kBlanksMax) {
+        append_compact_json(out, out_, newline, depth);
+        return;
+    }
+    breaks[0] = ',';
+    std::memcpy(breaks.data() + 1, newline.data(), newline.size());
+    std::memset(breaks.data() + 1 + newline.size(), ' ', indent);
+    const std::size_t line = newline.size() + indent;
+    const std::vector<Member>& members = open_[0].members;
+    out += '{';
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        if (m == 0)
+            out.append(breaks.data() + 1, line);
+        else
+            out.append(breaks.data(), line + 1);
+        // A member ends where ", " and the next key begin, the last before the closing brace.
+        const std::size_t end = m + 1 < members.size() ? members[m + 1].start - 2 : out_.size() - 1;
+        out.append(out_.data() + members[m].start, end - members[m].start);
+    }
+    out.append(breaks.data() + 1, line - 2);
+    out += '}';
 }
 
 JsonValue decode_compact_value(std::string_view compact) {

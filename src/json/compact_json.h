@@ -31,6 +31,9 @@ public:
     std::size_t depth() const { return depth_; }
     /// The value, once its last container has closed (or its scalar was given).
     const std::string& text() const { return out_; }
+    /// Appends text() as append_compact_json would, `depth` being the nesting level of the
+    /// line it starts on.
+    void append_indented(std::string& out, std::string_view newline, int depth) const;
     void clear();
 
 private:
@@ -57,6 +60,7 @@ private:
     std::string out_;
     std::vector<Open> open_; // the first depth_ are open
     std::size_t depth_ = 0;
+    bool flat_ = true; // no array or object nested in the value, no member rebuilt
 };
 
 /// Appends compact text in the project file's indented style, as append_json would write

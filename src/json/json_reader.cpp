@@ -134,6 +134,8 @@ void compact_scalar(CompactJsonBuilder& compact, const JsonValue& value, std::st
         compact.boolean(value.as_bool());
     } else if (value.is_text()) {
         compact.string(value.as_text());
+    } else if (value.kind() == JsonValue::Kind::Whole) {
+        compact.number(value.as_whole().digits); // kept as spelled, with no writer to go through
     } else {
         spelled.clear();
         append_json(spelled, value, "", 0);
@@ -321,7 +323,7 @@ private:
     void start(bool object) {
         if (depth_ == 0) {
             object_ = object;
-            fields_.as_object().clear();
+            used_ = 0;
             std::fill(placed_.begin(), placed_.end(), kNoField);
             field_ = kNoField;
             nested_field_ = false;
@@ -343,8 +345,16 @@ private:
     }
 
     void finish_element() {
+        JsonObject& fields = fields_.as_object();
+        if (fields.size() > used_)
+            fields.resize(used_);
         const std::string& text = compact_.text();
-        const std::string_view shown = reading_.text ? std::string_view(text) : std::string_view();
+        std::string_view shown = reading_.text ? std::string_view(text) : std::string_view();
+        if (reading_.text && !reading_.newline.empty()) {
+            indented_.clear();
+            compact_.append_indented(indented_, reading_.newline, reading_.depth);
+            shown = indented_;
+        }
         if (!object_) {
             reading_.visit(shown, JsonValue(RawJson{text}), member_);
         } else if (nested_field_) {
@@ -365,21 +375,29 @@ private:
         return kNoField;
     }
 
-    // A wanted member of the current element; a repeated key keeps its first place.
+    // A wanted member of the current element; a repeated key keeps its first place. The
+    // members of the previous element are taken over in place: most elements name the same
+    // members in the same order, so their keys and texts keep their room.
     void set_field(JsonValue&& value) {
         JsonObject& fields = fields_.as_object();
         std::size_t& place = placed_[field_];
-        if (place != kNoField) {
-            fields[place].value = std::move(value);
-            return;
+        if (place == kNoField) {
+            place = used_++;
+            if (place == fields.size()) {
+                fields.push_back(
+                    JsonMember{std::string(reading_.fields[field_]), std::move(value)});
+                return;
+            }
+            if (fields[place].key != reading_.fields[field_])
+                fields[place].key.assign(reading_.fields[field_]);
         }
-        place = fields.size();
-        fields.push_back(JsonMember{std::string(reading_.fields[field_]), std::move(value)});
+        fields[place].value = std::move(value);
     }
 
     const RowReading& reading_;
     const std::size_t& member_;
     CompactJsonBuilder compact_;
+    std::string indented_; // the element's text, when it is asked for indented
     std::string spelled_;
     // Where each wanted member sits in fields_; kNoField until the element gives it. The
     // member's number among the wanted ones finds it, with no comparison of keys.
@@ -390,6 +408,7 @@ private:
     bool nested_field_ = false; // a wanted member of the text's element is an array or object
     std::size_t field_ = kNoField;
     JsonValue fields_{JsonObject{}};
+    std::size_t used_ = 0; // members of fields_ the current element has given
 };
 
 // The reader's handler: builds the document, and when rows are read, hands the elements of

@@ -31,6 +31,10 @@ struct RowReading {
     /// Whether `visit` needs each element's compact text; without it, members not in
     /// `fields` are only checked, never built.
     bool text = true;
+    /// With `text`: when not empty, each element's text comes indented with this line
+    /// break, as append_compact_json writes it at nesting level `depth`, instead of compact.
+    std::string_view newline;
+    int depth = 0;
 };
 
 /// Parses UTF-8 JSON text (no byte-order mark; NaN, Infinity and -Infinity accepted;

@@ -57,6 +57,9 @@ std::string header_text(std::string_view key, const JsonValue& value) {
 
 constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
+// The nesting level of a row's first line in the file.
+constexpr int kRowDepth = 2;
+
 // A row as the file writes it inside "rows", with the separator before it.
 void append_row(std::string& out, std::string_view compact_row, std::size_t index,
                 std::string_view newline) {
@@ -64,7 +67,17 @@ void append_row(std::string& out, std::string_view compact_row, std::size_t inde
         out += ',';
     out += newline;
     out += "    ";
-    append_compact_json(out, compact_row, newline, 2);
+    append_compact_json(out, compact_row, newline, kRowDepth);
+}
+
+// The same, for a row read already indented.
+void append_indented_row(std::string& out, std::string_view row, std::size_t index,
+                         std::string_view newline) {
+    if (index > 0)
+        out += ',';
+    out += newline;
+    out += "    ";
+    out += row;
 }
 
 // Runs `read`, giving its failures the file's name.
@@ -104,6 +117,11 @@ public:
         rows.array = kRows;
         rows.fields = shown_row_members();
         rows.text = keep_ != nullptr || !newline_.empty();
+        // Kept rows stay compact; rows only written come indented, cut as they were read.
+        if (keep_ == nullptr) {
+            rows.newline = newline_;
+            rows.depth = kRowDepth;
+        }
         rows.visit = [this](std::string_view row, const JsonValue& fields, std::size_t member) {
             start(member);
             const std::size_t index = rows_++;
@@ -120,7 +138,10 @@ public:
                 if (keep_)
                     keep_->push_back_text(row, amount, row_kind(fields));
                 if (!newline_.empty()) {
-                    append_row(text_, row, index, newline_);
+                    if (keep_ == nullptr)
+                        append_indented_row(text_, row, index, newline_);
+                    else
+                        append_row(text_, row, index, newline_);
                     if (text_.size() >= spill_from_)
                         spill();
                 }
