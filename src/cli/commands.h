@@ -18,6 +18,10 @@ int run_normaliser(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.
 int run_en_lettres(Arguments args);
 
+/// The price library: ajouter, chercher, proposer, exporter, importer, each with an optional
+/// --bibliotheque FICHIER.
+int run_bibliotheque(Arguments args);
+
 /// Prints the usage text on standard error and returns 2.
 int usage_error();
 

@@ -30,6 +30,14 @@ constexpr const char* kUsage =
     "  bordereau-cli exporter PROJET.json [-o SORTIE.xlsx | -o SORTIE.pdf] [--pdf]\n"
     "      Génère le bordereau Excel (par défaut bordereau_<nom du projet>.xlsx ici),\n"
     "      ou en PDF avec --pdf ou un nom de sortie en .pdf.\n"
+    "  bordereau-cli bibliotheque [--bibliotheque FICHIER] SOUS-COMMANDE\n"
+    "      La bibliothèque de prix, qui apprend des projets :\n"
+    "        ajouter PROJET.json…           apprend les prix des projets\n"
+    "        chercher TEXTE [--unite U] [--json]\n"
+    "        proposer PROJET.json [-o SORTIE.json]\n"
+    "                                       propose un prix aux lignes qui n'en ont pas\n"
+    "        exporter [-o FICHIER.jsonl]    une ligne JSON par prix\n"
+    "        importer FICHIER.jsonl         ajoute les prix qu'elle ne connaît pas\n"
     "  bordereau-cli --help | --version\n"
     "\n"
     "Codes de sortie : 0 succès, 1 fichier refusé ou écriture impossible, 2 usage incorrect.\n";
@@ -40,10 +48,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"verifier", run_verifier},
-    {"en-lettres", run_en_lettres},
-    {"normaliser", run_normaliser},
-    {"exporter", run_exporter},
+    {"verifier", run_verifier}, {"en-lettres", run_en_lettres},     {"normaliser", run_normaliser},
+    {"exporter", run_exporter}, {"bibliotheque", run_bibliotheque},
 };
 
 } // namespace
