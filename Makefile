@@ -54,6 +54,7 @@ bench: build
 	BUILD=$(BUILD) bench/export/sections_compare.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench
+	$(BUILD)/bench/library/library_bench
 
 FORMATTED = git ls-files '*.cpp' '*.h' '*.c'
 

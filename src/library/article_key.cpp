@@ -129,19 +129,28 @@ std::string search_query(std::string_view text) {
     return query;
 }
 
+std::vector<SearchWord> search_words(std::string_view text) {
+    std::vector<bool> prefixed;
+    const std::vector<std::string> words = folded_words(text, &prefixed);
+    std::vector<SearchWord> read;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        read.push_back({words[i], prefixed[i]});
+    return read;
+}
+
+std::string all_words_query(const std::vector<std::string>& words) {
+    std::string query;
+    for (const std::string& word : words)
+        query += (query.empty() ? "\"" : " \"") + word + '"';
+    return query;
+}
+
 std::vector<std::string> significant_words(std::string_view text) {
     std::vector<std::string> words = key_words(text);
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     std::erase_if(words, [](const std::string& word) { return is_stop_word(word); });
     return words;
-}
-
-std::string resemblance_query(std::string_view designation) {
-    std::string query;
-    for (const std::string& word : significant_words(designation))
-        query += (query.empty() ? "\"" : " OR \"") + word + '"';
-    return query;
 }
 
 } // namespace bordereau::library

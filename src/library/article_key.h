@@ -24,9 +24,16 @@ std::vector<std::string> significant_words(std::string_view text);
 /// prefix meaning ("fondation*" finds "fondations"). Empty when `text` holds no word.
 std::string search_query(std::string_view text);
 
-/// A full-text query matching any significant word of a designation (French words such as
-/// "de", "la", "pour" left out), for ranking the articles that resemble it. Empty when no
-/// word is left.
-std::string resemblance_query(std::string_view designation);
+/// A word of the user's search text, as its key, and whether a * ending it asks for a prefix.
+struct SearchWord {
+    std::string word;
+    bool prefix = false;
+};
+
+/// The words of the user's search text, in order.
+std::vector<SearchWord> search_words(std::string_view text);
+
+/// A full-text query matching every one of `words`, each quoted as a plain term.
+std::string all_words_query(const std::vector<std::string>& words);
 
 } // namespace bordereau::library

@@ -26,6 +26,13 @@ namespace bordereau::library {
 
 namespace {
 
+// Ranking costs about 2 µs an article: past this many matches, a search lists the newest
+// articles first instead, which every match fits as well.
+constexpr qlonglong kMostRanked = 2000;
+
+// The rarest words of a row whose articles a proposal ranks.
+constexpr std::size_t kWordsMatched = 4;
+
 // How long a write waits for another program's: a large import takes a few seconds.
 constexpr int kBusyMilliseconds = 30000;
 
@@ -36,9 +43,11 @@ const QStringList kSchema = {
                    "unite TEXT NOT NULL, cle TEXT NOT NULL, unite_cle TEXT NOT NULL, "
                    "UNIQUE (cle, unite_cle))"),
     // The index holds the keys, not the designations: they are already folded as the
-    // queries are, ligatures included, which the tokenizer alone would not do.
+    // queries are, ligatures included, which the tokenizer alone would not do. Queries are
+    // single words, so positions are not kept (detail=none): lists read twice as fast.
     QStringLiteral("CREATE VIRTUAL TABLE article_texte USING fts5(cle, content='article', "
-                   "content_rowid='id', tokenize='unicode61 remove_diacritics 2')"),
+                   "content_rowid='id', detail=none, "
+                   "tokenize='unicode61 remove_diacritics 2')"),
     QStringLiteral("CREATE TRIGGER article_ajout AFTER INSERT ON article BEGIN INSERT INTO "
                    "article_texte(rowid, cle) VALUES (new.id, new.cle); END"),
     QStringLiteral("CREATE TRIGGER article_retrait AFTER DELETE ON article BEGIN INSERT INTO "
@@ -178,9 +187,45 @@ struct PriceLibrary::Connection {
         return hit;
     }
 
+    // How many articles hold `word` (a key word), from the index's own vocabulary.
+    qlonglong articles_with(const std::string& word) {
+        const auto known = documents.find(word);
+        if (known != documents.end())
+            return known->second;
+        if (!vocabulary_ready)
+            vocabulary =
+                sql.prepare(QStringLiteral("SELECT doc FROM temp.article_mots WHERE term = ?"));
+        vocabulary_ready = true;
+        sql.exec(vocabulary, {qt(word)});
+        const qlonglong count = vocabulary.next() ? vocabulary.value(0).toLongLong() : 0;
+        vocabulary.finish();
+        documents.emplace(word, count);
+        return count;
+    }
+
+    // How many articles there are, until the next write.
+    qlonglong articles_with_any() {
+        if (!article_total)
+            article_total = sql.value(QStringLiteral("SELECT count(*) FROM article")).toLongLong();
+        return *article_total;
+    }
+
+    // Merges the index's segments into one: a query then reads one list a word instead of
+    // one per transaction that added articles, four times quicker on a large library.
+    void optimize_index() {
+        sql.run(QStringLiteral("INSERT INTO article_texte(article_texte) VALUES ('optimize')"));
+        documents.clear();
+        article_total.reset();
+    }
+
     SqlConnection sql;
-    QSqlQuery find; // declared after `sql`, so gone before its connection is removed
+    std::optional<qlonglong> article_total;
+    // Declared after `sql`, so gone before its connection is removed.
+    QSqlQuery find;
+    QSqlQuery vocabulary;
     bool find_ready = false;
+    bool vocabulary_ready = false;
+    std::map<std::string, qlonglong> documents; // articles_with, until the next write
 };
 
 PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
@@ -196,6 +241,10 @@ PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
     // Readers never wait for the writer, and a writer that dies leaves the file whole.
     sql.run(QStringLiteral("PRAGMA journal_mode = WAL"));
     sql.run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // SQLite's default page cache is 2 MB; a search or a proposal then spends most of its time
+    // in read() calls. Mapped pages cost no copy, and a larger cache keeps the index's lists.
+    sql.run(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    sql.run(QStringLiteral("PRAGMA cache_size = -32768"));
 
     WriteTransaction transaction(sql);
     const int version = sql.value(QStringLiteral("PRAGMA user_version")).toInt();
@@ -220,6 +269,9 @@ PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
     if (version < kLibraryVersion)
         sql.run(QStringLiteral("PRAGMA user_version = %1").arg(kLibraryVersion));
     transaction.commit();
+    // In the connection's own temporary schema: the file is not changed by it.
+    sql.run(QStringLiteral("CREATE VIRTUAL TABLE temp.article_mots USING "
+                           "fts5vocab(main, article_texte, 'row')"));
 }
 
 PriceLibrary::~PriceLibrary() = default;
@@ -230,6 +282,7 @@ const std::filesystem::path& PriceLibrary::file() const {
 
 LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& source) {
     SqlConnection& sql = connection_->sql;
+    connection_->documents.clear();
     WriteTransaction transaction(sql);
     LearnReport report;
     const QVariantList facts = {qt(project.project_name), qt(project.client_name),
@@ -281,15 +334,24 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
                                                   "(SELECT 1 FROM observation WHERE article = ?)"));
     for (const qlonglong article : earlier_articles)
         sql.exec(forget, {article, article});
+    connection_->optimize_index();
     transaction.commit();
     return report;
 }
 
 std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_view unit,
                                             std::size_t limit) {
+    const std::vector<SearchWord> words = search_words(text);
     const std::string query = search_query(text);
     if (query.empty() || limit == 0)
         return {};
+    // Every article matching holds every whole word, so the rarest bounds the matches.
+    std::optional<qlonglong> matches;
+    for (const SearchWord& word : words) {
+        if (!word.prefix)
+            matches = std::min(matches.value_or(connection_->articles_with(word.word)),
+                               connection_->articles_with(word.word));
+    }
     SqlConnection& sql = connection_->sql;
     QVariantList values = {qt(query)};
     QString statement =
@@ -299,7 +361,9 @@ std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_v
         statement += QStringLiteral(" AND a.unite_cle = ?");
         values.push_back(qt(article_key(unit)));
     }
-    statement += QStringLiteral(" ORDER BY article_texte.rank LIMIT ?");
+    statement += matches && *matches > kMostRanked
+                     ? QStringLiteral(" ORDER BY article_texte.rowid DESC LIMIT ?")
+                     : QStringLiteral(" ORDER BY article_texte.rank LIMIT ?");
     values.push_back(static_cast<qlonglong>(std::min<std::size_t>(limit, 1000000)));
     QSqlQuery found = sql.run(statement, values);
     std::vector<std::tuple<qlonglong, QString, QString>> articles;
@@ -350,34 +414,49 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         QString matched;
         QString unite;
         if (chosen == 0) {
-            const std::string query = resemblance_query(designation);
-            if (query.empty())
-                continue;
-            sql.exec(ranked, {qt(query), unit_key});
-            std::optional<double> best;
-            std::pair<QString, qlonglong> best_when;
-            while (ranked.next()) {
-                const double rank = ranked.value(3).toDouble();
-                if (best && rank > *best + 1e-9 * std::abs(*best))
-                    break;
-                const qlonglong article = ranked.value(0).toLongLong();
-                const QString designation_found = ranked.value(1).toString();
-                const QString unite_found = ranked.value(2).toString();
-                // The recency of a tie is looked up only when there is a tie.
-                if (!best) {
-                    best = rank;
-                    chosen = article, matched = designation_found, unite = unite_found;
-                    continue;
+            // The articles holding all of the row's words that the library knows; failing
+            // that, all but the commonest, and so on: a query on rare words is quick, and
+            // ranking every article that shares a common one is not.
+            std::vector<std::string> words = significant_words(designation);
+            const qlonglong articles = connection_->articles_with_any();
+            std::erase_if(words, [&](const std::string& word) {
+                const qlonglong with = connection_->articles_with(word);
+                return with == 0 || (words.size() > 1 && with * 4 > articles);
+            });
+            std::stable_sort(
+                words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
+                    return connection_->articles_with(a) < connection_->articles_with(b);
+                });
+            // Four rare words choose as well as all of them, and the lists of common ones
+            // are the long ones to read.
+            words.resize(std::min<std::size_t>(words.size(), kWordsMatched));
+            for (; !words.empty() && chosen == 0; words.pop_back()) {
+                sql.exec(ranked, {qt(all_words_query(words)), unit_key});
+                std::optional<double> best;
+                std::pair<QString, qlonglong> best_when;
+                while (ranked.next()) {
+                    const double rank = ranked.value(3).toDouble();
+                    if (best && rank > *best + 1e-9 * std::abs(*best))
+                        break;
+                    const qlonglong article = ranked.value(0).toLongLong();
+                    const QString designation_found = ranked.value(1).toString();
+                    const QString unite_found = ranked.value(2).toString();
+                    // The recency of a tie is looked up only when there is a tie.
+                    if (!best) {
+                        best = rank;
+                        chosen = article, matched = designation_found, unite = unite_found;
+                        continue;
+                    }
+                    if (best_when.second == 0)
+                        best_when = recency(chosen);
+                    const auto when = recency(article);
+                    if (when > best_when) {
+                        best_when = when;
+                        chosen = article, matched = designation_found, unite = unite_found;
+                    }
                 }
-                if (best_when.second == 0)
-                    best_when = recency(chosen);
-                const auto when = recency(article);
-                if (when > best_when) {
-                    best_when = when;
-                    chosen = article, matched = designation_found, unite = unite_found;
-                }
+                ranked.finish();
             }
-            ranked.finish();
             if (chosen == 0)
                 continue;
         } else {
@@ -432,6 +511,7 @@ void PriceLibrary::export_lines(const TextSink& sink) {
 }
 
 ImportReport PriceLibrary::import_lines(std::string_view text) {
+    connection_->documents.clear();
     // Every line is read before anything is written: a bad line adds nothing.
     std::vector<ObservationLine> lines;
     std::size_t number = 0;
@@ -487,6 +567,7 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
                            line.prix_unit, qt(line.devise)});
         ++report.added;
     }
+    connection_->optimize_index();
     transaction.commit();
     return report;
 }

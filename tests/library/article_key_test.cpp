@@ -44,10 +44,11 @@ TEST(SearchQuery, QuotesEveryWordSoThatNoTextIsSyntax) {
         EXPECT_EQ(search_query(c.text), c.query) << c.text;
 }
 
-TEST(ResemblanceQuery, AnyWordThatSaysSomethingOfTheWork) {
-    EXPECT_EQ(resemblance_query("Béton de propreté dosé à 150 kg/m³"),
-              "\"150\" OR \"beton\" OR \"dose\" OR \"kg\" OR \"m3\" OR \"proprete\"");
-    EXPECT_EQ(resemblance_query("de la, pour"), "");
+TEST(SignificantWords, LeavesOutWordsThatSayNothingOfTheWork) {
+    EXPECT_EQ(
+        significant_words("Béton de propreté dosé à 150 kg/m³, y compris coffrage"),
+        (std::vector<std::string>{"150", "beton", "coffrage", "dose", "kg", "m3", "proprete"}));
+    EXPECT_TRUE(significant_words("de la, pour").empty());
 }
 
 } // namespace

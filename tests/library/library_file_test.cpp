@@ -114,7 +114,7 @@ TEST(LibraryFile, BringsAVersionOneLibraryUpToDateKeepingItsPrices) {
         {"CREATE TABLE article (id INTEGER PRIMARY KEY, designation TEXT NOT NULL, unite TEXT "
          "NOT NULL, cle TEXT NOT NULL, unite_cle TEXT NOT NULL, UNIQUE (cle, unite_cle))",
          "CREATE VIRTUAL TABLE article_texte USING fts5(cle, content='article', "
-         "content_rowid='id', tokenize='unicode61 remove_diacritics 2')",
+         "content_rowid='id', detail=none, tokenize='unicode61 remove_diacritics 2')",
          "CREATE TRIGGER article_ajout AFTER INSERT ON article BEGIN INSERT INTO "
          "article_texte(rowid, cle) VALUES (new.id, new.cle); END",
          "CREATE TRIGGER article_retrait AFTER DELETE ON article BEGIN INSERT INTO "
