@@ -30,9 +30,6 @@ namespace {
 // articles first instead, which every match fits as well.
 constexpr qlonglong kMostRanked = 2000;
 
-// The rarest words of a row whose articles a proposal ranks.
-constexpr std::size_t kWordsMatched = 4;
-
 // How long a write waits for another program's: a large import takes a few seconds.
 constexpr int kBusyMilliseconds = 30000;
 
@@ -158,7 +155,7 @@ struct PriceLibrary::Connection {
     }
 
     // The article's observations, most recent first, summed up as a search shows them.
-    SearchHit summary(qlonglong article, QString designation, QString unite) {
+    SearchHit summary(qlonglong article, const QString& designation, const QString& unite) {
         QSqlQuery query =
             sql.run(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose "
                                    "FROM observation o JOIN source s ON s.id = o.source "
@@ -427,9 +424,6 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
                 words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
                     return connection_->articles_with(a) < connection_->articles_with(b);
                 });
-            // Four rare words choose as well as all of them, and the lists of common ones
-            // are the long ones to read.
-            words.resize(std::min<std::size_t>(words.size(), kWordsMatched));
             for (; !words.empty() && chosen == 0; words.pop_back()) {
                 sql.exec(ranked, {qt(all_words_query(words)), unit_key});
                 std::optional<double> best;
@@ -466,8 +460,9 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
             matched = names.value(0).toString();
             unite = names.value(1).toString();
         }
-        const double score = resemblance(designation, matched.toStdString());
-        if (article_key(matched.toStdString()) != key && score < min_score)
+        const bool same_text = article_key(matched.toStdString()) == key;
+        const double score = same_text ? 1.0 : resemblance(designation, matched.toStdString());
+        if (score < min_score)
             continue;
         const SearchHit hit = connection_->summary(chosen, matched, unite);
         if (hit.count == 0)
@@ -480,7 +475,7 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         proposal.unite = hit.unite;
         proposal.price = hit.last_price;
         proposal.currency = hit.currency;
-        proposal.score = article_key(matched.toStdString()) == key ? 1.0 : score;
+        proposal.score = score;
         proposal.last_date = hit.last_date;
         proposal.project = hit.project;
         proposals.push_back(std::move(proposal));
