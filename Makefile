@@ -55,6 +55,7 @@ bench: build
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
 	bench/import/import_bench.py $(BUILD)/src/cli/bordereau-cli
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench
+	$(BUILD)/bench/library/library_bench
 
 FORMATTED = git ls-files '*.cpp' '*.h' '*.c'
 

@@ -18,10 +18,16 @@ int run_verifier(Arguments args);
 int run_normaliser(Arguments args);
 /// Imports a buyer's price list: FICHIER [-o PROJET.json] [--feuille NOM|N] [--colonnes …].
 int run_importer(Arguments args);
-/// Runs run_importer from the bordereau-import module (see command_module.h).
+/// Runs run_importer from the bordereau-import module (see document_module.h).
 int run_importer_module(Arguments args);
+/// Runs run_bibliotheque from the bordereau-library module.
+int run_bibliotheque_module(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.
 int run_en_lettres(Arguments args);
+
+/// The price library: ajouter, chercher, proposer, exporter, importer, each with an optional
+/// --bibliotheque FICHIER.
+int run_bibliotheque(Arguments args);
 
 /// Prints the usage text on standard error and returns 2.
 int usage_error();

@@ -17,17 +17,21 @@ namespace bordereau::cli {
 
 namespace {
 
-// A module, the entry it shows, and the words that name its document in messages.
+// A module, the entry it shows, and how a message says that its work cannot be done.
 struct DocumentModule {
     const char* file;
     const char* entry;
-    const char* document; // "Le PDF", "Le classeur"
+    const char* cannot; // "Le PDF ne peut être créé"
 };
 
-constexpr DocumentModule kPdfModule{BORDEREAU_PDF_MODULE, kWritePdfEntry, "Le PDF"};
+constexpr DocumentModule kPdfModule{BORDEREAU_PDF_MODULE, kWritePdfEntry,
+                                    "Le PDF ne peut être créé"};
 constexpr DocumentModule kWorkbookModule{BORDEREAU_WORKBOOK_MODULE, kWriteWorkbookEntry,
-                                         "Le classeur"};
-constexpr DocumentModule kImportModule{BORDEREAU_IMPORT_MODULE, kRunCommandEntry, "Le projet"};
+                                         "Le classeur ne peut être créé"};
+constexpr DocumentModule kImportModule{BORDEREAU_IMPORT_MODULE, kRunCommandEntry,
+                                       "Le bordereau ne peut être importé"};
+constexpr DocumentModule kLibraryModule{BORDEREAU_LIBRARY_MODULE, kRunCommandEntry,
+                                        "La bibliothèque de prix ne peut être ouverte"};
 
 // A module runs with the program's rights, so it is taken only from where this program's own
 // files are: by absolute paths built from the program's location, never by a bare name that
@@ -36,9 +40,8 @@ std::array<std::filesystem::path, 2> module_places(const DocumentModule& module)
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error || !program.is_absolute()) {
-        throw ExportError(std::string(module.document) +
-                          " ne peut être créé : l'emplacement de bordereau-cli, où se trouve son "
-                          "générateur (" +
+        throw ExportError(std::string(module.cannot) +
+                          " : l'emplacement de bordereau-cli, où se trouve son générateur (" +
                           module.file + "), est inconnu.");
     }
     const std::filesystem::path folder = program.parent_path();
@@ -47,7 +50,7 @@ std::array<std::filesystem::path, 2> module_places(const DocumentModule& module)
 
 void* load_entry(const DocumentModule& module) {
     const std::array<std::filesystem::path, 2> places = module_places(module);
-    const std::string cannot = std::string(module.document) + " ne peut être créé : ";
+    const std::string cannot = std::string(module.cannot) + " : ";
     for (const std::filesystem::path& place : places) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(place, error)) {
@@ -93,15 +96,23 @@ void write_document(const DocumentModule& module, const std::filesystem::path& p
     rethrow(outcome);
 }
 
-} // namespace
-
-int run_importer_module(Arguments args) {
-    auto* const run = reinterpret_cast<RunCommand*>(load_entry(kImportModule));
+int run_command(const DocumentModule& module, Arguments args) {
+    auto* const run = reinterpret_cast<RunCommand*>(load_entry(module));
     int status = 1;
     DocumentOutcome outcome;
     run(args, status, outcome);
     rethrow(outcome);
     return status;
+}
+
+} // namespace
+
+int run_importer_module(Arguments args) {
+    return run_command(kImportModule, args);
+}
+
+int run_bibliotheque_module(Arguments args) {
+    return run_command(kLibraryModule, args);
 }
 
 void write_pdf(const std::filesystem::path& path, const Project& project) {

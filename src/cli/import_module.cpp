@@ -8,6 +8,6 @@ static_assert(std::is_same_v<decltype(bordereau_run_command), bordereau::cli::Ru
 
 void bordereau_run_command(std::span<const std::string_view> args, int& status,
                            bordereau::cli::DocumentOutcome& outcome) noexcept {
-    bordereau::cli::report_outcome(outcome,
-                                   [&args, &status] { status = bordereau::cli::run_importer(args); });
+    bordereau::cli::report_outcome(
+        outcome, [&args, &status] { status = bordereau::cli::run_importer(args); });
 }

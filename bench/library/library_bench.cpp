@@ -1,0 +1,204 @@
+// Times the price library on a generated library of 200,000 prices over 50,000 articles:
+// search, proposals for 1,000 rows and learning a 2,000-row project, against their goals.
+
+#include "library/learned_project.h"
+#include "library/price_library.h"
+#include "model/totals.h"
+#include "model/price_row.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using bordereau::Project;
+using bordereau::library::PriceLibrary;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kArticles = 50000;
+constexpr std::size_t kProjects = 100;
+constexpr std::size_t kRowsPerProject = 2000;
+
+struct Work {
+    const char* words;
+    const char* unit;
+};
+
+const Work kWorks[] = {
+    {"Béton armé", "m³"},
+    {"Béton de propreté", "m³"},
+    {"Maçonnerie en agglos", "m²"},
+    {"Maçonnerie en briques creuses", "m²"},
+    {"Enduit au mortier", "m²"},
+    {"Carrelage grès cérame", "m²"},
+    {"Peinture vinylique", "m²"},
+    {"Canalisation PVC", "ml"},
+    {"Étanchéité multicouche", "m²"},
+    {"Plancher en hourdis", "m²"},
+    {"Faux plafond en plâtre", "m²"},
+    {"Menuiserie aluminium", "m²"},
+    {"Porte isoplane", "U"},
+    {"Remblai compacté", "m³"},
+    {"Fouilles en rigole", "m³"},
+    {"Câble U1000 R2V", "ml"},
+    {"Regard de visite", "U"},
+    {"Garde-corps en acier", "ml"},
+    {"Dallage industriel", "m²"},
+    {"Chape de ravoirage", "m²"},
+    {"Isolation thermique", "m²"},
+    {"Bordure préfabriquée", "ml"},
+    {"Enrobé bitumineux", "t"},
+    {"Grave non traitée", "m³"},
+    {"Coffrage bois", "m²"},
+};
+
+const char* const kPurposes[] = {
+    "pour fondations", "pour poteaux",   "pour poutres",  "pour dalles",   "pour voiles",
+    "en façade",       "intérieur",      "extérieur",     "en sous-sol",   "en terrasse",
+    "pour escaliers",  "pour longrines", "pour radier",   "en toiture",    "pour acrotères",
+    "en cuisine",      "en salle d'eau", "pour parkings", "pour chaussée", "en vide sanitaire",
+};
+
+const char* const kPlaces[] = {"bâtiment A",      "bâtiment B",     "parking",    "sous-sol",
+                               "1er étage",       "2e étage",       "façade sud", "façade nord",
+                               "local technique", "cage d'escalier"};
+
+// The article numbered `n`, always the same text: work, purpose, thickness, place.
+std::pair<std::string, std::string> article(std::size_t n) {
+    const Work& work = kWorks[n % std::size(kWorks)];
+    n /= std::size(kWorks);
+    const char* purpose = kPurposes[n % std::size(kPurposes)];
+    n /= std::size(kPurposes);
+    const std::size_t thickness = 5 + 5 * (n % 12);
+    n /= 12;
+    const char* place = kPlaces[n % std::size(kPlaces)];
+    return {std::string(work.words) + ' ' + purpose + ", ép. " + std::to_string(thickness) +
+                " cm – " + place,
+            work.unit};
+}
+
+Project project(std::size_t number, std::mt19937& random, std::size_t rows) {
+    Project made;
+    made.project_name = "Projet " + std::to_string(number);
+    made.client_name = "Client " + std::to_string(number % 17);
+    made.date = std::to_string(1 + number % 28) + "/" + std::to_string(1 + number % 12) + "/20" +
+                std::to_string(20 + number % 6);
+    std::uniform_int_distribution<std::size_t> pick(0, kArticles - 1);
+    std::uniform_real_distribution<double> price(10.0, 5000.0);
+    // The first projects price every article once, in turn; the others pick at random.
+    const bool in_turn = (number + 1) * rows <= kArticles;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const auto [designation, unit] = article(in_turn ? number * rows + i : pick(random));
+        made.rows.push_back(
+            bordereau::make_row(designation, unit, 1.0, std::round(price(random) * 100) / 100));
+    }
+    return made;
+}
+
+double milliseconds(Clock::duration elapsed) {
+    return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+void report(const char* what, double measured, double goal) {
+    std::printf("%-46s %9.2f ms   (objectif ≤ %.0f ms) %s\n", what, measured, goal,
+                measured <= goal ? "OK" : "DÉPASSÉ");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // With a folder argument, the library is left there to be looked at.
+    const bool keep = argc > 1;
+    const std::filesystem::path folder =
+        keep ? std::filesystem::path(argv[1])
+             : std::filesystem::temp_directory_path() /
+                   ("bordereau-library-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "bibliotheque.sqlite";
+    std::mt19937 random(20260501);
+    // A library left by an earlier run in the same folder is timed again as it is.
+    const bool filled = keep && std::filesystem::exists(file);
+    {
+        PriceLibrary library(file);
+        const Clock::time_point filling = Clock::now();
+        for (std::size_t p = 0; p < (filled ? 0 : kProjects); ++p)
+            library.learn(project(p, random, kRowsPerProject),
+                          {"projet:" + std::to_string(p), "", false});
+        std::printf("Bibliothèque : %zu articles, %zu prix, remplie en %.1f s\n",
+                    library.article_count(), library.observation_count(),
+                    milliseconds(Clock::now() - filling) / 1000);
+
+        if (std::getenv("BORDEREAU_BENCH_FILL_ONLY") != nullptr)
+            return 0;
+        const Project fresh = project(kProjects, random, kRowsPerProject);
+        Clock::time_point start = Clock::now();
+        library.learn(fresh, {"projet:nouveau", "", false});
+        report("Apprendre un projet de 2 000 lignes", milliseconds(Clock::now() - start), 500);
+        start = Clock::now();
+        library.learn(fresh, {"projet:nouveau", "", false});
+        report("Le réapprendre (remplacement)", milliseconds(Clock::now() - start), 500);
+
+        const char* const words[] = {"beton",
+                                     "maconnerie",
+                                     "fondations",
+                                     "enduit*",
+                                     "plafond",
+                                     "acier",
+                                     "pvc",
+                                     "cerame",
+                                     "facade",
+                                     "terrasse",
+                                     "15",
+                                     "isolation therm*",
+                                     "beton arme poteaux",
+                                     "ep 20",
+                                     "parking",
+                                     "porte",
+                                     "chape",
+                                     "\"NEAR(x)\" -y"};
+        const char* const units[] = {"", "", "m³", "m²", "ml"};
+        std::vector<double> searches;
+        for (std::size_t i = 0; i < 400; ++i) {
+            const std::string text = std::string(words[i % std::size(words)]) + ' ' +
+                                     (i % 3 == 0 ? words[(i / 3) % std::size(words)] : "");
+            const char* unit = units[i % std::size(units)];
+            start = Clock::now();
+            library.search(text, unit);
+            searches.push_back(milliseconds(Clock::now() - start));
+        }
+        std::sort(searches.begin(), searches.end());
+        std::printf("Recherche : médiane %.2f ms, maximum %.2f ms\n", searches[searches.size() / 2],
+                    searches.back());
+        report("Recherche, 95e centile (400 recherches)", searches[searches.size() * 95 / 100], 20);
+
+        // Rows priced nowhere yet, in words close to the library's: other places, other
+        // thicknesses, purposes of other works.
+        Project wanting;
+        std::uniform_int_distribution<std::size_t> pick(0, kArticles - 1);
+        for (std::size_t i = 0; i < 1000; ++i) {
+            auto [designation, unit] = article(pick(random));
+            designation.replace(designation.find("cm"), 2, "centimètres");
+            wanting.rows.push_back(bordereau::make_row(designation, unit, 1.0, 0.0));
+        }
+        const std::vector<std::size_t> rows = bordereau::unpriced_rows(wanting.rows);
+        start = Clock::now();
+        const auto proposals = library.propose(wanting.rows, rows);
+        report("Propositions pour 1 000 lignes", milliseconds(Clock::now() - start), 1000);
+        std::printf("  (%zu prix proposés)\n", proposals.size());
+    }
+    std::uintmax_t size = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        size += entry.file_size();
+    std::printf("Taille du fichier : %.1f Mo\n", static_cast<double>(size) / 1e6);
+    if (!keep)
+        std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,236 @@
+#include "cli/commands.h"
+#include "cli/terminal_text.h"
+
+#include "library/learned_project.h"
+#include "library/price_library.h"
+#include "model/number.h"
+#include "model/project_file.h"
+#include "model/totals.h"
+#include "json/errors.h"
+#include "json/json_writer.h"
+#include "json/system_text.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace bordereau::cli {
+
+namespace {
+
+using library::PriceLibrary;
+
+// Where the library is, and the arguments left once "--bibliotheque FICHIER" is taken out.
+struct LibraryArguments {
+    std::filesystem::path file;
+    std::vector<std::string_view> rest;
+};
+
+std::optional<LibraryArguments> library_arguments(Arguments args) {
+    LibraryArguments read;
+    bool named = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--bibliotheque") {
+            read.rest.push_back(args[i]);
+            continue;
+        }
+        if (named || i + 1 == args.size())
+            return std::nullopt;
+        read.file = std::string(args[++i]);
+        named = true;
+    }
+    if (!named) {
+        // The window's name, so that both programs find the same library by default.
+        QCoreApplication::setApplicationName(QStringLiteral("bordereau"));
+        read.file = library::default_library_path();
+    }
+    return read;
+}
+
+// Writes `text` on standard output; false, after saying so, when that fails.
+bool write_out(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+        return true;
+    std::fputs("Impossible d'écrire sur la sortie standard.\n", stderr);
+    return false;
+}
+
+std::string read_whole_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    if (!in || in.bad())
+        throw FileError(path, "Impossible de lire le fichier " + quoted_path(path) + " : " +
+                                  french_reason(errno) + '.');
+    return std::move(text).str();
+}
+
+int run_ajouter(const std::filesystem::path& file, Arguments projects) {
+    if (projects.empty() || std::any_of(projects.begin(), projects.end(), looks_like_option))
+        return usage_error();
+    // Every project is read and checked before the library learns any: a refused file
+    // teaches nothing, and neither do the others.
+    std::vector<library::LearnedProject> learned;
+    for (const std::string_view path : projects)
+        learned.push_back(library::read_learned_project(std::string(path)));
+    PriceLibrary prices(file);
+    for (std::size_t i = 0; i < learned.size(); ++i) {
+        const library::LearnReport report = prices.learn(learned[i].project, learned[i].source);
+        std::string line =
+            std::string(projects[i]) + " : " + std::to_string(report.learned) + " prix appris";
+        if (report.replaced > 0)
+            line += " (remplacent les " + std::to_string(report.replaced) +
+                    " appris de ce projet auparavant)";
+        print_line(stdout, line + '.');
+    }
+    print_line(stdout, "Bibliothèque " + quoted_path(file) + " : " +
+                           std::to_string(prices.article_count()) + " articles, " +
+                           std::to_string(prices.observation_count()) + " prix.");
+    return 0;
+}
+
+JsonValue hit_json(const library::SearchHit& hit) {
+    return JsonValue(JsonObject{
+        {"designation", JsonValue(hit.designation)},
+        {"unite", JsonValue(hit.unite)},
+        {"dernier_prix", JsonValue(hit.last_price)},
+        {"devise", JsonValue(hit.currency)},
+        {"mediane", JsonValue(hit.median)},
+        {"nombre", JsonValue(WholeNumber{std::to_string(hit.count)})},
+        {"derniere_date", JsonValue(hit.last_date)},
+        {"projet", JsonValue(hit.project)},
+        {"bordereau_impose", JsonValue(hit.imposed)},
+    });
+}
+
+int run_chercher(const std::filesystem::path& file, Arguments args) {
+    std::optional<std::string_view> text;
+    std::optional<std::string_view> unit;
+    bool as_json = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--unite" && i + 1 < args.size() && !unit)
+            unit = args[++i];
+        else if (args[i] == "--json" && !as_json)
+            as_json = true;
+        else if (!text && !looks_like_option(args[i]))
+            text = args[i];
+        else
+            return usage_error();
+    }
+    if (!text)
+        return usage_error();
+    PriceLibrary prices(file);
+    const std::vector<library::SearchHit> hits = prices.search(*text, unit.value_or(""));
+    if (as_json) {
+        JsonArray array;
+        for (const library::SearchHit& hit : hits)
+            array.push_back(hit_json(hit));
+        return write_out(to_json(JsonValue(std::move(array)), kNativeNewline) + '\n') ? 0 : 1;
+    }
+    if (hits.empty())
+        print_line(stdout, "Aucun article ne correspond.");
+    for (const library::SearchHit& hit : hits)
+        print_line(stdout, hit.designation + " [" + hit.unite +
+                               "] : " + format_amount(hit.last_price) + ' ' + hit.currency +
+                               " le " + hit.last_date + " (" + hit.project + ") ; médiane " +
+                               format_amount(hit.median) + " sur " + std::to_string(hit.count) +
+                               " prix" + (hit.imposed ? " ; bordereau imposé" : ""));
+    return 0;
+}
+
+int run_proposer(const std::filesystem::path& file, Arguments args) {
+    const std::optional<InputAndOutput> files = input_and_output(args);
+    if (!files)
+        return usage_error();
+    library::LearnedProject learned = library::read_learned_project(files->input);
+    const std::vector<std::size_t> wanting = unpriced_rows(learned.project.rows);
+    PriceLibrary prices(file);
+    const std::vector<library::Proposal> proposals = prices.propose(learned.project.rows, wanting);
+    library::apply_proposals(learned.project.rows, proposals);
+
+    // The project goes where it is asked for; what was matched goes to the other stream.
+    std::FILE* report = files->output ? stdout : stderr;
+    for (const library::Proposal& proposal : proposals) {
+        std::string line = "Ligne " + std::to_string(proposal.row + 1) + " : « " +
+                           proposal.designation + " » ← « " + proposal.matched + " » [" +
+                           proposal.unite + "] " + format_amount(proposal.price) + ' ' +
+                           proposal.currency + " (" + proposal.project + ", " + proposal.last_date +
+                           ") ; ressemblance " + format_whole(proposal.score * 100) + " %";
+        if (proposal.currency != learned.project.currency)
+            line += " ; attention, devise du projet : " + learned.project.currency;
+        print_line(report, line);
+    }
+    print_line(report, std::to_string(proposals.size()) + " prix proposés pour " +
+                           std::to_string(wanting.size()) + " lignes sans prix.");
+    if (files->output) {
+        save_project(*files->output, learned.project);
+        return 0;
+    }
+    return write_out(project_json(learned.project, kNativeNewline)) ? 0 : 1;
+}
+
+int run_exporter_bibliotheque(const std::filesystem::path& file, Arguments args) {
+    std::optional<std::string> output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size() && !output)
+            output = std::string(args[++i]);
+        else
+            return usage_error();
+    }
+    PriceLibrary prices(file);
+    if (output) {
+        write_file_atomically(*output,
+                              [&prices](const TextSink& sink) { prices.export_lines(sink); });
+        return 0;
+    }
+    bool written = true;
+    prices.export_lines([&written](std::string_view line) {
+        written = written && std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+    });
+    if (written && std::fflush(stdout) == 0)
+        return 0;
+    std::fputs("Impossible d'écrire sur la sortie standard.\n", stderr);
+    return 1;
+}
+
+int run_importer(const std::filesystem::path& file, Arguments args) {
+    if (args.size() != 1 || looks_like_option(args[0]))
+        return usage_error();
+    const std::string lines = read_whole_file(std::string(args[0]));
+    PriceLibrary prices(file);
+    const library::ImportReport report = prices.import_lines(lines);
+    print_line(stdout, std::to_string(report.added) + " prix ajoutés, " +
+                           std::to_string(report.already_known) + " déjà connus.");
+    return 0;
+}
+
+struct Subcommand {
+    std::string_view name;
+    int (*run)(const std::filesystem::path&, Arguments);
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"ajouter", run_ajouter},   {"chercher", run_chercher},
+    {"proposer", run_proposer}, {"exporter", run_exporter_bibliotheque},
+    {"importer", run_importer},
+};
+
+} // namespace
+
+int run_bibliotheque(Arguments args) {
+    const std::optional<LibraryArguments> read = library_arguments(args);
+    if (!read || read->rest.empty())
+        return usage_error();
+    for (const Subcommand& subcommand : kSubcommands) {
+        if (read->rest[0] == subcommand.name)
+            return subcommand.run(read->file, Arguments(read->rest).subspan(1));
+    }
+    return usage_error();
+}
+
+} // namespace bordereau::cli

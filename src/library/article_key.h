@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bordereau::library {
+
+/// The text under which near-identical designations or units collapse into one article: lower
+/// case, accents and other combining marks removed (so "m²" and "M2" meet), ligatures spelled
+/// out (œ, æ), every run of blanks made one blank, punctuation and blanks trimmed at both ends.
+std::string article_key(std::string_view text);
+
+/// The words of `text` as the full-text index splits it, each as its key: "Béton armé, 25 MPa"
+/// gives beton, arme, 25, mpa.
+std::vector<std::string> key_words(std::string_view text);
+
+/// The distinct words of `text` as key_words gives them, sorted, without the French words
+/// that say nothing of the work ("de", "la", "pour", "y", "compris"…).
+std::vector<std::string> significant_words(std::string_view text);
+
+/// A full-text query matching every word of the user's `text`, each quoted as a plain term so
+/// that quotes, *, NEAR, -, : and parentheses are only text. A * ending a word keeps its
+/// prefix meaning ("fondation*" finds "fondations"). Empty when `text` holds no word.
+std::string search_query(std::string_view text);
+
+/// A word of the user's search text, as its key, and whether a * ending it asks for a prefix.
+struct SearchWord {
+    std::string word;
+    bool prefix = false;
+};
+
+/// The words of the user's search text, in order.
+std::vector<SearchWord> search_words(std::string_view text);
+
+/// A full-text query matching every one of `words`, each quoted as a plain term.
+std::string all_words_query(const std::vector<std::string>& words);
+
+} // namespace bordereau::library

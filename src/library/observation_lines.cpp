@@ -1,0 +1,90 @@
+#include "library/observation_lines.h"
+
+#include "library/library_error.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace bordereau::library {
+
+namespace {
+
+struct TextMember {
+    std::string_view key;
+    std::string ObservationLine::*text;
+};
+
+constexpr TextMember kTextMembers[] = {
+    {"designation", &ObservationLine::designation}, {"unite", &ObservationLine::unite},
+    {"devise", &ObservationLine::devise},           {"projet", &ObservationLine::projet},
+    {"client", &ObservationLine::client},           {"date", &ObservationLine::date},
+    {"fichier", &ObservationLine::fichier},         {"source", &ObservationLine::source},
+};
+
+LibraryError line_error(std::size_t number, const std::string& why) {
+    return LibraryError("Ligne " + std::to_string(number) + " : " + why + '.');
+}
+
+const JsonValue& member(const JsonValue& object, std::string_view key, std::size_t number) {
+    const JsonValue* value = object.find(key);
+    if (value == nullptr)
+        throw line_error(number, "le membre « " + std::string(key) + " » manque");
+    return *value;
+}
+
+} // namespace
+
+std::string observation_line(const ObservationLine& observation) {
+    JsonObject object;
+    for (const TextMember& text : kTextMembers) {
+        if (text.key == "devise")
+            object.push_back({"prix_unit", JsonValue(observation.prix_unit)});
+        object.push_back({std::string(text.key), JsonValue(observation.*text.text)});
+        if (text.key == "fichier")
+            object.push_back({"bordereau_impose", JsonValue(observation.bordereau_impose)});
+    }
+    object.push_back({"ligne", JsonValue(WholeNumber{std::to_string(observation.ligne)})});
+    return to_json(JsonValue(std::move(object)), "");
+}
+
+ObservationLine read_observation_line(std::string_view line, std::size_t number) {
+    JsonValue object;
+    try {
+        object = parse_json(line);
+    } catch (const UserError& error) {
+        throw line_error(number, std::string("JSON invalide (") + error.what() + ")");
+    }
+    if (!object.is_object())
+        throw line_error(number, "ce n'est pas un objet JSON");
+    ObservationLine read;
+    for (const TextMember& text : kTextMembers) {
+        const JsonValue& value = member(object, text.key, number);
+        if (!value.is_text())
+            throw line_error(number, "« " + std::string(text.key) + " » n'est pas un texte");
+        read.*text.text = value.as_text();
+    }
+    const JsonValue& price = member(object, "prix_unit", number);
+    if (price.kind() == JsonValue::Kind::Double)
+        read.prix_unit = price.as_double();
+    else if (price.kind() == JsonValue::Kind::Whole)
+        read.prix_unit = std::strtod(price.as_whole().digits.c_str(), nullptr);
+    if (!(std::isfinite(read.prix_unit) && read.prix_unit > 0.0))
+        throw line_error(number, "« prix_unit » n'est pas un prix supérieur à 0");
+    const JsonValue& imposed = member(object, "bordereau_impose", number);
+    if (imposed.kind() != JsonValue::Kind::Bool)
+        throw line_error(number, "« bordereau_impose » ne vaut ni true ni false");
+    read.bordereau_impose = imposed.as_bool();
+    const JsonValue& row = member(object, "ligne", number);
+    const std::string* digits =
+        row.kind() == JsonValue::Kind::Whole ? &row.as_whole().digits : nullptr;
+    if (digits == nullptr ||
+        std::from_chars(digits->data(), digits->data() + digits->size(), read.ligne).ec !=
+            std::errc() ||
+        read.ligne < 1)
+        throw line_error(number, "« ligne » n'est pas un numéro de ligne");
+    return read;
+}
+
+} // namespace bordereau::library

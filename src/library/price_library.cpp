@@ -1,0 +1,586 @@
+#include "library/price_library.h"
+
+#include "library/article_key.h"
+#include "library/library_error.h"
+#include "library/library_file.h"
+#include "library/observation_lines.h"
+#include "library/sql_connection.h"
+#include "model/number.h"
+#include "model/price_row.h"
+#include "json/errors.h"
+#include "json/json_reader.h"
+#include "json/system_text.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <system_error>
+#include <tuple>
+
+namespace bordereau::library {
+
+namespace {
+
+// Ranking costs about 2 µs an article: past this many matches, a search lists the newest
+// articles first instead, which every match fits as well.
+constexpr qlonglong kMostRanked = 2000;
+
+// How long a write waits for another program's: a large import takes a few seconds.
+constexpr int kBusyMilliseconds = 30000;
+
+// Version 1's tables. A new library is made from them and then every migration, so that the
+// migrations are the one road to the current version, and every one runs in each test.
+const QStringList kSchema = {
+    QStringLiteral("CREATE TABLE article (id INTEGER PRIMARY KEY, designation TEXT NOT NULL, "
+                   "unite TEXT NOT NULL, cle TEXT NOT NULL, unite_cle TEXT NOT NULL, "
+                   "UNIQUE (cle, unite_cle))"),
+    // The index holds the keys, not the designations: they are already folded as the
+    // queries are, ligatures included, which the tokenizer alone would not do. Queries are
+    // single words, so positions are not kept (detail=none): lists read twice as fast.
+    QStringLiteral("CREATE VIRTUAL TABLE article_texte USING fts5(cle, content='article', "
+                   "content_rowid='id', detail=none, "
+                   "tokenize='unicode61 remove_diacritics 2')"),
+    QStringLiteral("CREATE TRIGGER article_ajout AFTER INSERT ON article BEGIN INSERT INTO "
+                   "article_texte(rowid, cle) VALUES (new.id, new.cle); END"),
+    QStringLiteral("CREATE TRIGGER article_retrait AFTER DELETE ON article BEGIN INSERT INTO "
+                   "article_texte(article_texte, rowid, cle) VALUES ('delete', old.id, "
+                   "old.cle); END"),
+    QStringLiteral("CREATE TABLE source (id INTEGER PRIMARY KEY, cle TEXT NOT NULL UNIQUE, "
+                   "projet TEXT NOT NULL, client TEXT NOT NULL, date TEXT NOT NULL, "
+                   "jour TEXT NOT NULL, fichier TEXT NOT NULL)"),
+    QStringLiteral("CREATE TABLE observation (id INTEGER PRIMARY KEY, article INTEGER NOT NULL "
+                   "REFERENCES article(id), source INTEGER NOT NULL REFERENCES source(id), "
+                   "ligne INTEGER NOT NULL, prix REAL NOT NULL, devise TEXT NOT NULL)"),
+    QStringLiteral("CREATE INDEX observation_source ON observation(source, ligne)"),
+};
+
+// Each step brings a library from the version before it to its own.
+struct Migration {
+    int version;
+    QStringList statements;
+};
+
+const Migration kMigrations[] = {
+    {2,
+     {QStringLiteral("ALTER TABLE source ADD COLUMN impose INTEGER NOT NULL DEFAULT 0"),
+      QStringLiteral("CREATE INDEX observation_article ON observation(article)")}},
+};
+
+QString qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string utf8(const QVariant& value) {
+    return value.toString().toStdString();
+}
+
+// A project date as a day that sorts: 12/01/2026, 12-01-2026, 12.01.26 and 2026-01-12 are
+// read; any other text counts as the day it was learned, so that "last" still means something.
+QString sortable_day(const std::string& date) {
+    QList<int> parts;
+    QList<qsizetype> widths;
+    const QString text = qt(date).trimmed();
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[/.\\-]")))) {
+        bool number = false;
+        parts.push_back(part.toInt(&number));
+        widths.push_back(part.size());
+        if (!number)
+            return QDate::currentDate().toString(Qt::ISODate);
+    }
+    QDate day;
+    if (parts.size() == 3 && widths[0] == 4)
+        day = QDate(parts[0], parts[1], parts[2]);
+    else if (parts.size() == 3)
+        day = QDate(widths[2] == 2 ? 2000 + parts[2] : parts[2], parts[1], parts[0]);
+    return (day.isValid() ? day : QDate::currentDate()).toString(Qt::ISODate);
+}
+
+// Dice's coefficient over the two designations' significant words.
+double resemblance(std::string_view a, std::string_view b) {
+    const std::vector<std::string> left = significant_words(a);
+    const std::vector<std::string> right = significant_words(b);
+    if (left.empty() || right.empty())
+        return 0.0;
+    std::vector<std::string> shared;
+    std::set_intersection(left.begin(), left.end(), right.begin(), right.end(),
+                          std::back_inserter(shared));
+    return 2.0 * static_cast<double>(shared.size()) /
+           static_cast<double>(left.size() + right.size());
+}
+
+double median(std::vector<double> prices) {
+    std::sort(prices.begin(), prices.end());
+    const std::size_t middle = prices.size() / 2;
+    return prices.size() % 2 == 1 ? prices[middle] : (prices[middle - 1] + prices[middle]) / 2.0;
+}
+
+} // namespace
+
+std::filesystem::path default_library_path() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return std::filesystem::path(folder.toStdString()) / "bibliotheque.sqlite";
+}
+
+struct PriceLibrary::Connection {
+    explicit Connection(const std::filesystem::path& file) : sql(file, false, kBusyMilliseconds) {}
+
+    // The article of that designation and unit key, or 0.
+    qlonglong find_article(const QString& key, const QString& unit_key) {
+        // Prepared on first use: a new library has no tables when the connection opens.
+        if (!find_ready)
+            find = sql.prepare(
+                QStringLiteral("SELECT id FROM article WHERE cle = ? AND unite_cle = ?"));
+        find_ready = true;
+        sql.exec(find, {key, unit_key});
+        const qlonglong id = find.next() ? find.value(0).toLongLong() : 0;
+        find.finish();
+        return id;
+    }
+
+    qlonglong article_for(const std::string& designation, const std::string& unite) {
+        const QString key = qt(article_key(designation));
+        const QString unit_key = qt(article_key(unite));
+        if (const qlonglong id = find_article(key, unit_key))
+            return id;
+        QSqlQuery insert =
+            sql.run(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle) "
+                                   "VALUES (?, ?, ?, ?)"),
+                    {qt(designation), qt(unite), key, unit_key});
+        return insert.lastInsertId().toLongLong();
+    }
+
+    // The article's observations, most recent first, summed up as a search shows them.
+    SearchHit summary(qlonglong article, const QString& designation, const QString& unite) {
+        QSqlQuery query =
+            sql.run(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose "
+                                   "FROM observation o JOIN source s ON s.id = o.source "
+                                   "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC"),
+                    {article});
+        SearchHit hit;
+        hit.article = article;
+        hit.designation = designation.toStdString();
+        hit.unite = unite.toStdString();
+        std::vector<double> prices;
+        while (query.next()) {
+            const QString currency = query.value(1).toString();
+            if (prices.empty()) {
+                hit.last_price = query.value(0).toDouble();
+                hit.currency = currency.toStdString();
+                hit.last_date = utf8(query.value(2));
+                hit.project = utf8(query.value(3));
+                hit.imposed = query.value(4).toBool();
+            }
+            if (currency.toStdString() == hit.currency)
+                prices.push_back(query.value(0).toDouble());
+        }
+        hit.count = prices.size();
+        if (!prices.empty())
+            hit.median = median(std::move(prices));
+        return hit;
+    }
+
+    // How many articles hold `word` (a key word), from the index's own vocabulary.
+    qlonglong articles_with(const std::string& word) {
+        const auto known = documents.find(word);
+        if (known != documents.end())
+            return known->second;
+        if (!vocabulary_ready)
+            vocabulary =
+                sql.prepare(QStringLiteral("SELECT doc FROM temp.article_mots WHERE term = ?"));
+        vocabulary_ready = true;
+        sql.exec(vocabulary, {qt(word)});
+        const qlonglong count = vocabulary.next() ? vocabulary.value(0).toLongLong() : 0;
+        vocabulary.finish();
+        documents.emplace(word, count);
+        return count;
+    }
+
+    // How many articles there are, until the next write.
+    qlonglong articles_with_any() {
+        if (!article_total)
+            article_total = sql.value(QStringLiteral("SELECT count(*) FROM article")).toLongLong();
+        return *article_total;
+    }
+
+    // Merges the index's segments into one: a query then reads one list a word instead of
+    // one per transaction that added articles, four times quicker on a large library.
+    void optimize_index() {
+        sql.run(QStringLiteral("INSERT INTO article_texte(article_texte) VALUES ('optimize')"));
+        documents.clear();
+        article_total.reset();
+    }
+
+    SqlConnection sql;
+    std::optional<qlonglong> article_total;
+    // Declared after `sql`, so gone before its connection is removed.
+    QSqlQuery find;
+    QSqlQuery vocabulary;
+    bool find_ready = false;
+    bool vocabulary_ready = false;
+    std::map<std::string, qlonglong> documents; // articles_with, until the next write
+};
+
+PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
+    if (check_library_file(file) == LibraryFileState::Absent && file.has_parent_path()) {
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (error)
+            throw LibraryError("Impossible de créer le dossier de la bibliothèque de prix " +
+                               quoted_path(file.parent_path()) + " (" + error.message() + ").");
+    }
+    connection_ = std::make_unique<Connection>(file);
+    SqlConnection& sql = connection_->sql;
+    // Readers never wait for the writer, and a writer that dies leaves the file whole.
+    sql.run(QStringLiteral("PRAGMA journal_mode = WAL"));
+    sql.run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // SQLite's default page cache is 2 MB; a search or a proposal then spends most of its time
+    // in read() calls. Mapped pages cost no copy, and a larger cache keeps the index's lists.
+    sql.run(QStringLiteral("PRAGMA mmap_size = 268435456"));
+    sql.run(QStringLiteral("PRAGMA cache_size = -32768"));
+
+    WriteTransaction transaction(sql);
+    const int version = sql.value(QStringLiteral("PRAGMA user_version")).toInt();
+    if (version == 0) {
+        // Another program may have put something else there since the file was looked at.
+        if (sql.value(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() != 0)
+            throw LibraryError(quoted_path(file) + " n'est pas une bibliothèque de prix.");
+        for (const QString& statement : kSchema)
+            sql.run(statement);
+        for (const Migration& migration : kMigrations)
+            for (const QString& statement : migration.statements)
+                sql.run(statement);
+        sql.run(QStringLiteral("PRAGMA application_id = %1").arg(kLibraryApplicationId));
+    } else {
+        for (const Migration& migration : kMigrations) {
+            if (migration.version <= version)
+                continue;
+            for (const QString& statement : migration.statements)
+                sql.run(statement);
+        }
+    }
+    if (version < kLibraryVersion)
+        sql.run(QStringLiteral("PRAGMA user_version = %1").arg(kLibraryVersion));
+    transaction.commit();
+    // In the connection's own temporary schema: the file is not changed by it.
+    sql.run(QStringLiteral("CREATE VIRTUAL TABLE temp.article_mots USING "
+                           "fts5vocab(main, article_texte, 'row')"));
+}
+
+PriceLibrary::~PriceLibrary() = default;
+
+const std::filesystem::path& PriceLibrary::file() const {
+    return connection_->sql.file();
+}
+
+LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& source) {
+    SqlConnection& sql = connection_->sql;
+    connection_->documents.clear();
+    WriteTransaction transaction(sql);
+    LearnReport report;
+    const QVariantList facts = {qt(project.project_name), qt(project.client_name),
+                                qt(project.date),         sortable_day(project.date),
+                                qt(source.file),          source.imposed ? 1 : 0};
+    std::vector<qlonglong> earlier_articles;
+    const QVariant known =
+        sql.value(QStringLiteral("SELECT id FROM source WHERE cle = ?"), {qt(source.key)});
+    qlonglong source_id = 0;
+    if (known.isValid()) {
+        source_id = known.toLongLong();
+        QSqlQuery taught =
+            sql.run(QStringLiteral("SELECT DISTINCT article FROM observation WHERE source = ?"),
+                    {source_id});
+        while (taught.next())
+            earlier_articles.push_back(taught.value(0).toLongLong());
+        report.replaced = static_cast<std::size_t>(
+            sql.run(QStringLiteral("DELETE FROM observation WHERE source = ?"), {source_id})
+                .numRowsAffected());
+        sql.run(QStringLiteral("UPDATE source SET projet = ?, client = ?, date = ?, jour = ?, "
+                               "fichier = ?, impose = ? WHERE id = ?"),
+                facts + QVariantList{source_id});
+    } else {
+        source_id = sql.run(QStringLiteral("INSERT INTO source (projet, client, date, jour, "
+                                           "fichier, impose, cle) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                            facts + QVariantList{qt(source.key)})
+                        .lastInsertId()
+                        .toLongLong();
+    }
+
+    QSqlQuery observe = sql.prepare(QStringLiteral(
+        "INSERT INTO observation (article, source, ligne, prix, devise) VALUES (?, ?, ?, ?, ?)"));
+    const QString currency = qt(project.currency).trimmed();
+    for (std::size_t i = 0; i < project.rows.size(); ++i) {
+        const std::optional<double> price = row_unit_price(project.rows, i);
+        if (!price || !std::isfinite(*price) || *price <= 0.0)
+            continue;
+        const JsonValue fields = project.rows[i];
+        const std::string& designation = ShownMember(fields, kDesignation).text();
+        if (article_key(designation).empty())
+            continue;
+        const qlonglong article =
+            connection_->article_for(designation, ShownMember(fields, kUnite).text());
+        sql.exec(observe, {article, source_id, static_cast<qlonglong>(i + 1), *price, currency});
+        ++report.learned;
+    }
+    // An article nothing observes any more would only be found to say nothing.
+    QSqlQuery forget = sql.prepare(QStringLiteral("DELETE FROM article WHERE id = ? AND NOT EXISTS "
+                                                  "(SELECT 1 FROM observation WHERE article = ?)"));
+    for (const qlonglong article : earlier_articles)
+        sql.exec(forget, {article, article});
+    connection_->optimize_index();
+    transaction.commit();
+    return report;
+}
+
+std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_view unit,
+                                            std::size_t limit) {
+    const std::vector<SearchWord> words = search_words(text);
+    const std::string query = search_query(text);
+    if (query.empty() || limit == 0)
+        return {};
+    // Every article matching holds every whole word, so the rarest bounds the matches.
+    std::optional<qlonglong> matches;
+    for (const SearchWord& word : words) {
+        if (!word.prefix)
+            matches = std::min(matches.value_or(connection_->articles_with(word.word)),
+                               connection_->articles_with(word.word));
+    }
+    SqlConnection& sql = connection_->sql;
+    QVariantList values = {qt(query)};
+    QString statement =
+        QStringLiteral("SELECT a.id, a.designation, a.unite FROM article_texte "
+                       "JOIN article a ON a.id = article_texte.rowid WHERE article_texte MATCH ?");
+    if (!unit.empty()) {
+        statement += QStringLiteral(" AND a.unite_cle = ?");
+        values.push_back(qt(article_key(unit)));
+    }
+    statement += matches && *matches > kMostRanked
+                     ? QStringLiteral(" ORDER BY article_texte.rowid DESC LIMIT ?")
+                     : QStringLiteral(" ORDER BY article_texte.rank LIMIT ?");
+    values.push_back(static_cast<qlonglong>(std::min<std::size_t>(limit, 1000000)));
+    QSqlQuery found = sql.run(statement, values);
+    std::vector<std::tuple<qlonglong, QString, QString>> articles;
+    while (found.next())
+        articles.emplace_back(found.value(0).toLongLong(), found.value(1).toString(),
+                              found.value(2).toString());
+    std::vector<SearchHit> hits;
+    for (const auto& [id, designation, unite] : articles) {
+        SearchHit hit = connection_->summary(id, designation, unite);
+        if (hit.count > 0)
+            hits.push_back(std::move(hit));
+    }
+    return hits;
+}
+
+std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
+                                            const std::vector<std::size_t>& positions,
+                                            double min_score) {
+    SqlConnection& sql = connection_->sql;
+    // bm25 ranks; equal ranks go to the article priced most recently.
+    QSqlQuery ranked = sql.prepare(QStringLiteral(
+        "SELECT a.id, a.designation, a.unite, article_texte.rank FROM article_texte "
+        "JOIN article a ON a.id = article_texte.rowid "
+        "WHERE article_texte MATCH ? AND a.unite_cle = ? ORDER BY article_texte.rank LIMIT 8"));
+    QSqlQuery latest = sql.prepare(
+        QStringLiteral("SELECT s.jour, o.id FROM observation o JOIN source s ON s.id = o.source "
+                       "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC LIMIT 1"));
+    const auto recency = [&](qlonglong article) {
+        sql.exec(latest, {article});
+        std::pair<QString, qlonglong> when;
+        if (latest.next())
+            when = {latest.value(0).toString(), latest.value(1).toLongLong()};
+        latest.finish();
+        return when;
+    };
+
+    std::vector<Proposal> proposals;
+    for (const std::size_t row : positions) {
+        if (row >= rows.size() || rows.kind(row) != RowKind::Price)
+            continue;
+        const JsonValue fields = rows[row];
+        const std::string& designation = ShownMember(fields, kDesignation).text();
+        const std::string key = article_key(designation);
+        const QString unit_key = qt(article_key(ShownMember(fields, kUnite).text()));
+        if (key.empty())
+            continue;
+        qlonglong chosen = connection_->find_article(qt(key), unit_key);
+        QString matched;
+        QString unite;
+        if (chosen == 0) {
+            // The articles holding all of the row's words that the library knows; failing
+            // that, all but the commonest, and so on: a query on rare words is quick, and
+            // ranking every article that shares a common one is not.
+            std::vector<std::string> words = significant_words(designation);
+            const qlonglong articles = connection_->articles_with_any();
+            std::erase_if(words, [&](const std::string& word) {
+                const qlonglong with = connection_->articles_with(word);
+                return with == 0 || (words.size() > 1 && with * 4 > articles);
+            });
+            std::stable_sort(
+                words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
+                    return connection_->articles_with(a) < connection_->articles_with(b);
+                });
+            for (; !words.empty() && chosen == 0; words.pop_back()) {
+                sql.exec(ranked, {qt(all_words_query(words)), unit_key});
+                std::optional<double> best;
+                std::pair<QString, qlonglong> best_when;
+                while (ranked.next()) {
+                    const double rank = ranked.value(3).toDouble();
+                    if (best && rank > *best + 1e-9 * std::abs(*best))
+                        break;
+                    const qlonglong article = ranked.value(0).toLongLong();
+                    const QString designation_found = ranked.value(1).toString();
+                    const QString unite_found = ranked.value(2).toString();
+                    // The recency of a tie is looked up only when there is a tie.
+                    if (!best) {
+                        best = rank;
+                        chosen = article, matched = designation_found, unite = unite_found;
+                        continue;
+                    }
+                    if (best_when.second == 0)
+                        best_when = recency(chosen);
+                    const auto when = recency(article);
+                    if (when > best_when) {
+                        best_when = when;
+                        chosen = article, matched = designation_found, unite = unite_found;
+                    }
+                }
+                ranked.finish();
+            }
+            if (chosen == 0)
+                continue;
+        } else {
+            QSqlQuery names = sql.run(
+                QStringLiteral("SELECT designation, unite FROM article WHERE id = ?"), {chosen});
+            names.next();
+            matched = names.value(0).toString();
+            unite = names.value(1).toString();
+        }
+        const bool same_text = article_key(matched.toStdString()) == key;
+        const double score = same_text ? 1.0 : resemblance(designation, matched.toStdString());
+        if (score < min_score)
+            continue;
+        const SearchHit hit = connection_->summary(chosen, matched, unite);
+        if (hit.count == 0)
+            continue;
+        Proposal proposal;
+        proposal.row = row;
+        proposal.designation = designation;
+        proposal.article = chosen;
+        proposal.matched = hit.designation;
+        proposal.unite = hit.unite;
+        proposal.price = hit.last_price;
+        proposal.currency = hit.currency;
+        proposal.score = score;
+        proposal.last_date = hit.last_date;
+        proposal.project = hit.project;
+        proposals.push_back(std::move(proposal));
+    }
+    return proposals;
+}
+
+void PriceLibrary::export_lines(const TextSink& sink) {
+    QSqlQuery all = connection_->sql.run(QStringLiteral(
+        "SELECT a.designation, a.unite, o.prix, o.devise, s.projet, s.client, s.date, "
+        "s.fichier, s.impose, s.cle, o.ligne FROM observation o "
+        "JOIN article a ON a.id = o.article JOIN source s ON s.id = o.source ORDER BY o.id"));
+    while (all.next()) {
+        ObservationLine line;
+        line.designation = utf8(all.value(0));
+        line.unite = utf8(all.value(1));
+        line.prix_unit = all.value(2).toDouble();
+        line.devise = utf8(all.value(3));
+        line.projet = utf8(all.value(4));
+        line.client = utf8(all.value(5));
+        line.date = utf8(all.value(6));
+        line.fichier = utf8(all.value(7));
+        line.bordereau_impose = all.value(8).toBool();
+        line.source = utf8(all.value(9));
+        line.ligne = all.value(10).toLongLong();
+        sink(observation_line(line) + '\n');
+    }
+}
+
+ImportReport PriceLibrary::import_lines(std::string_view text) {
+    connection_->documents.clear();
+    // Every line is read before anything is written: a bad line adds nothing.
+    std::vector<ObservationLine> lines;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") != std::string_view::npos)
+            lines.push_back(read_observation_line(line, number));
+    }
+
+    SqlConnection& sql = connection_->sql;
+    WriteTransaction transaction(sql);
+    ImportReport report;
+    std::map<std::string, qlonglong> sources;
+    QSqlQuery same = sql.prepare(
+        QStringLiteral("SELECT 1 FROM observation WHERE source = ? AND ligne = ? AND article = ? "
+                       "AND prix = ? AND devise = ?"));
+    QSqlQuery observe = sql.prepare(QStringLiteral(
+        "INSERT INTO observation (article, source, ligne, prix, devise) VALUES (?, ?, ?, ?, ?)"));
+    for (const ObservationLine& line : lines) {
+        auto [place, fresh] = sources.try_emplace(line.source, 0);
+        if (fresh) {
+            const QVariant known =
+                sql.value(QStringLiteral("SELECT id FROM source WHERE cle = ?"), {qt(line.source)});
+            place->second =
+                known.isValid()
+                    ? known.toLongLong()
+                    : sql.run(QStringLiteral("INSERT INTO source (projet, client, date, jour, "
+                                             "fichier, impose, cle) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                              {qt(line.projet), qt(line.client), qt(line.date),
+                               sortable_day(line.date), qt(line.fichier),
+                               line.bordereau_impose ? 1 : 0, qt(line.source)})
+                          .lastInsertId()
+                          .toLongLong();
+        }
+        if (article_key(line.designation).empty())
+            continue;
+        const qlonglong article = connection_->article_for(line.designation, line.unite);
+        const QVariantList values = {place->second, static_cast<qlonglong>(line.ligne), article,
+                                     line.prix_unit, qt(line.devise)};
+        sql.exec(same, values);
+        const bool held = same.next();
+        same.finish();
+        if (held) {
+            ++report.already_known;
+            continue;
+        }
+        sql.exec(observe, {article, place->second, static_cast<qlonglong>(line.ligne),
+                           line.prix_unit, qt(line.devise)});
+        ++report.added;
+    }
+    connection_->optimize_index();
+    transaction.commit();
+    return report;
+}
+
+std::size_t PriceLibrary::article_count() {
+    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM article")).toULongLong();
+}
+
+std::size_t PriceLibrary::observation_count() {
+    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM observation")).toULongLong();
+}
+
+void apply_proposals(RowList& rows, const std::vector<Proposal>& proposals) {
+    for (const Proposal& proposal : proposals) {
+        JsonValue row = parse_json(rows.text(proposal.row));
+        set_member(row, kPrixUnit, JsonValue(proposal.price));
+        rows.replace(proposal.row, row);
+    }
+}
+
+} // namespace bordereau::library

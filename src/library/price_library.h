@@ -1,0 +1,116 @@
+#pragma once
+
+#include "library/learned_project.h"
+#include "model/atomic_file.h"
+#include "model/row_list.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bordereau::library {
+
+/// bibliotheque.sqlite in the user's application data folder, where a library lives unless
+/// the user names another file. The folder is not created here.
+std::filesystem::path default_library_path();
+
+/// An article found by a search, with what its observations say.
+struct SearchHit {
+    std::int64_t article = 0;
+    std::string designation; ///< as first learned
+    std::string unite;
+    double last_price = 0.0; ///< the most recent observation's unit price
+    std::string currency;    ///< that observation's currency
+    /// Median unit price and number of observations, in the last price's currency only.
+    double median = 0.0;
+    std::size_t count = 0;
+    std::string last_date; ///< the most recent observation's project date, as typed
+    std::string project;   ///< the most recent observation's project name
+    bool imposed = false;  ///< whether that project was a buyer's imposed bordereau
+};
+
+/// A price proposed for a row without one: the best matching article of the row's unit.
+struct Proposal {
+    std::size_t row = 0;     ///< the row's position in the project, from 0
+    std::string designation; ///< the row's designation
+    std::int64_t article = 0;
+    std::string matched; ///< the article's designation
+    std::string unite;
+    double price = 0.0; ///< the article's last price
+    std::string currency;
+    /// Shared significant words of the two designations, from 0 to 1 (1 for the same text
+    /// once case, accents, blanks and end punctuation are set aside).
+    double score = 0.0;
+    std::string last_date; ///< the date of the project that last priced the article
+    std::string project;   ///< that project's name
+};
+
+/// What learning a project did.
+struct LearnReport {
+    std::size_t learned = 0;  ///< observations recorded, one per priced row
+    std::size_t replaced = 0; ///< observations the same project had taught before, dropped
+};
+
+/// What importing library lines did.
+struct ImportReport {
+    std::size_t added = 0;
+    std::size_t already_known = 0; ///< lines identical to an observation already held
+};
+
+/// The prices of past projects, in one SQLite file that several programs may use at once
+/// (each write waits for the others, up to half a minute). Single-threaded: one object per
+/// thread.
+class PriceLibrary {
+public:
+    /// Opens the library at `file`, creating it and its folder when absent, and brings one
+    /// written by an earlier version up to date. A file that is not a library, is damaged or
+    /// comes from a newer version is refused byte for byte untouched. Throws LibraryError.
+    explicit PriceLibrary(const std::filesystem::path& file);
+    ~PriceLibrary();
+    PriceLibrary(const PriceLibrary&) = delete;
+    PriceLibrary& operator=(const PriceLibrary&) = delete;
+
+    const std::filesystem::path& file() const;
+
+    /// Records every priced row of `project` (a price row with a unit price above 0 and a
+    /// designation), replacing all that the same source taught before, in one transaction.
+    /// Throws LibraryError.
+    LearnReport learn(const Project& project, const ProjectSource& source);
+
+    /// The articles whose designation holds every word of `text` (accents and case aside; a
+    /// word ending in * as a prefix), best first, at most `limit`; with a `unit`, only
+    /// articles of that unit (compared as keys: "M²" is "m2"). Nothing for a text without
+    /// words. Throws LibraryError.
+    std::vector<SearchHit> search(std::string_view text, std::string_view unit = {},
+                                  std::size_t limit = 20);
+
+    /// Proposals for the rows of `rows` at `positions` (for instance unpriced_rows), in that
+    /// order, for those that find an article of their unit scoring at least `min_score`.
+    /// Throws LibraryError.
+    std::vector<Proposal> propose(const RowList& rows, const std::vector<std::size_t>& positions,
+                                  double min_score = 0.5);
+
+    /// Every observation as one line of compact JSON (see observation_lines.h), oldest first.
+    void export_lines(const TextSink& sink);
+
+    /// Adds the observations of library lines, all or none, skipping those already held.
+    /// Throws LibraryError naming the line of a line that cannot be read.
+    ImportReport import_lines(std::string_view text);
+
+    std::size_t article_count();
+    std::size_t observation_count();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+};
+
+/// Writes each proposal's price into its row's "prix_unit" (in its place, or last when the
+/// row has none), every other member of the row kept as it was.
+void apply_proposals(RowList& rows, const std::vector<Proposal>& proposals);
+
+} // namespace bordereau::library
