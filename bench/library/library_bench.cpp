@@ -3,8 +3,8 @@
 
 #include "library/learned_project.h"
 #include "library/price_library.h"
-#include "model/totals.h"
 #include "model/price_row.h"
+#include "model/totals.h"
 
 #include <algorithm>
 #include <chrono>

@@ -600,8 +600,8 @@ TEST(PdfBordereau, AmountsUpToAThousandBillionShowWhole) {
         const std::vector<std::string> faults = overlapping_words(rendered.boxes);
         EXPECT_TRUE(faults.empty()) << faults.front();
         EXPECT_GE(page_count(rendered), 2u);
-        EXPECT_TRUE(std::regex_search(
-            rendered.pages[0], std::regex("À reporter\\s+[0-9 ]+,[0-9]{2} " + currency)));
+        EXPECT_TRUE(std::regex_search(rendered.pages[0],
+                                      std::regex("À reporter\\s+[0-9 ]+,[0-9]{2} " + currency)));
     }
 }
 

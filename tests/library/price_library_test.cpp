@@ -1,8 +1,8 @@
 #include "library/learned_project.h"
 #include "library/library_error.h"
 #include "library/price_library.h"
-#include "model/totals.h"
 #include "library_test_support.h"
+#include "model/totals.h"
 
 #include "model/price_row.h"
 #include "model/project_file.h"
