@@ -51,6 +51,7 @@ bench: build
 	BUILD=$(BUILD) bench/compare-commit.sh
 	BUILD=$(BUILD) bench/compare-export.sh
 	BUILD=$(BUILD) bench/export/pdf_compare.sh
+	BUILD=$(BUILD) bench/export/pdf_against_commit.sh
 	BUILD=$(BUILD) bench/export/sections_compare.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
 	bench/import/import_bench.py $(BUILD)/src/cli/bordereau-cli

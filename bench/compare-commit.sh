@@ -16,37 +16,16 @@ ROWS=${2:-100000}
 RUNS=${3:-11}
 BUILD=${BUILD:-build}
 JOBS=${JOBS:-2}
-PYTHON=/usr/bin/python3
 NEW_CLI=$BUILD/src/cli/bordereau-cli
 
-work=$(mktemp -d)
-cleanup() {
-    if [ -d "$work/old" ]; then
-        git worktree remove --force "$work/old" || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-cmake --build "$BUILD" --target bordereau-cli -j"$JOBS" >/dev/null
-if [ -n "${OLD_CLI:-}" ]; then
-    old_cli=$OLD_CLI
-else
-    git worktree add --detach "$work/old" "$COMMIT" >/dev/null 2>&1
-    cmake -S "$work/old" -B "$work/old-build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$work/old-build" --target bordereau-cli -j"$JOBS" >/dev/null
-    old_cli=$work/old-build/src/cli/bordereau-cli
-fi
-
-scripts/make-sample "$ROWS" "$work/projet.json"
-
-run() { # run NAME COMMAND...: appends "wall cpu peak_kB" of one run to NAME
-    name=$1
-    shift
-    $PYTHON bench/export/run_once.py "$@" >>"$work/$name"
-}
-
+. bench/commit_build.sh
 . bench/run_stats.sh
+
+work=$(mktemp -d)
+trap commit_cleanup EXIT INT TERM
+
+commit_cli "$COMMIT"
+scripts/make-sample "$ROWS" "$work/projet.json"
 
 for command in verifier normaliser; do
     if [ "$("$old_cli" "$command" "$work/projet.json" | cksum)" != \
