@@ -117,6 +117,20 @@ double printed_centimes(double value) {
     if (!std::isfinite(value)) {
         return value;
     }
+    // Every amount of a project with centime rounding comes here, so the decimal text is made
+    // only where it decides: below 10^9 the 15-digit form is within 5 × 10^-7 of the value,
+    // so away from a half centime it rounds to the centime the value itself rounds to. The
+    // whole centimes divided by 100 are then the double the decimal text reads as.
+    if (std::fabs(value) < 1e9) {
+        const double scaled = value * 100.0;
+        const double below = std::floor(scaled);
+        const double fraction = scaled - below;
+        if (std::fabs(fraction - 0.5) > 1e-3) {
+            const double centimes = fraction > 0.5 ? below + 1.0 : below;
+            // -0.001 prints -0.00, which reads as negative zero.
+            return centimes == 0.0 ? std::copysign(0.0, value) : centimes / 100.0;
+        }
+    }
     const std::string text = printed_decimal(value, 2);
     double rounded = 0.0;
     std::from_chars(text.data(), text.data() + text.size(), rounded);

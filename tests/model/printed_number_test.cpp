@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -97,6 +99,32 @@ TEST(PrintedNumber, ThousandthsRoundHalfAwayFromZero) {
         ASSERT_EQ(expected, printed_decimal(x, 2)) << thousandths;
         ASSERT_EQ(magnitude % 10 != 0, has_third_decimal(x)) << thousandths;
     }
+}
+
+// The centimes an amount counts for are always what its printed text reads as, whatever path
+// finds them: values near and far from half a centime, of both signs and many sizes.
+TEST(PrintedNumber, CentimesReadAsTheirPrintedText) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> exponent(-4.0, 10.0);
+    const auto printed = [](double x) {
+        const std::string text = printed_decimal(x, 2);
+        double read = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), read);
+        return read;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = std::pow(10.0, exponent(rng));
+        // Every fourth value sits on a half centime, the rest anywhere.
+        const double x = i % 4 == 0 ? (std::round(magnitude * 100.0) + 0.5) / 100.0 : magnitude;
+        for (const double value : {x, -x}) {
+            const double expected = printed(value);
+            const double counted = printed_centimes(value);
+            ASSERT_EQ(expected, counted) << value;
+            ASSERT_EQ(std::signbit(expected), std::signbit(counted)) << value;
+        }
+    }
+    for (const double value : {0.0, -0.0, -0.001, 0.004, 2.675, 1.005, -2.675, 0.125, 1e9, -1e12})
+        ASSERT_EQ(printed(value), printed_centimes(value)) << value;
 }
 
 } // namespace
