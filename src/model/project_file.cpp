@@ -60,23 +60,25 @@ constexpr std::size_t kPiece = std::size_t{64} * 1024;
 // The nesting level of a row's first line in the file.
 constexpr int kRowDepth = 2;
 
-// A row as the file writes it inside "rows", with the separator before it.
-void append_row(std::string& out, std::string_view compact_row, std::size_t index,
-                std::string_view newline) {
+// What comes before a row inside "rows": a comma after the one before, then its line.
+void append_row_start(std::string& out, std::size_t index, std::string_view newline) {
     if (index > 0)
         out += ',';
     out += newline;
     out += "    ";
+}
+
+// A row as the file writes it inside "rows", with the separator before it.
+void append_row(std::string& out, std::string_view compact_row, std::size_t index,
+                std::string_view newline) {
+    append_row_start(out, index, newline);
     append_compact_json(out, compact_row, newline, kRowDepth);
 }
 
 // The same, for a row read already indented.
 void append_indented_row(std::string& out, std::string_view row, std::size_t index,
                          std::string_view newline) {
-    if (index > 0)
-        out += ',';
-    out += newline;
-    out += "    ";
+    append_row_start(out, index, newline);
     out += row;
 }
 

@@ -85,6 +85,14 @@ std::vector<std::size_t> unpriced_rows(const RowList& rows) {
     return found;
 }
 
+std::size_t count_unpriced(const RowList& rows) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        count += is_unpriced(rows.kind(i), rows.factors(i)) ? 1 : 0;
+    }
+    return count;
+}
+
 std::string unpriced_warning(std::size_t count, const std::vector<std::size_t>& first_rows) {
     const bool one = count == 1;
     std::string text = "Attention : " + std::to_string(count) +

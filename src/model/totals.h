@@ -51,6 +51,9 @@ Totals compute_totals(const RowList& rows, double rate, bool centimes);
 /// from 0, in order.
 std::vector<std::size_t> unpriced_rows(const RowList& rows);
 
+/// How many rows unpriced_rows finds, without listing them.
+std::size_t count_unpriced(const RowList& rows);
+
 /// True for a price row, of this kind and these numbers, that has no price (absent or 0).
 bool is_unpriced(RowKind kind, const RowAmount& amount);
 

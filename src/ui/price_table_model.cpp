@@ -6,7 +6,6 @@
 #include "model/totals.h"
 #include "ui/shown_text.h"
 #include "ui/theme.h"
-#include "ui/unpriced_rows.h"
 
 #include <QBrush>
 #include <QFont>
@@ -376,7 +375,7 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(edit_text(rows_[row], member));
     }
     case kNoteRole:
-        if (is_unpriced(rows_, row)) {
+        if (is_unpriced(kind, rows_.factors(row))) {
             return QStringLiteral("Ligne sans prix");
         }
         return {};
@@ -393,7 +392,7 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         if (kind != RowKind::Price) {
             return QBrush(kind == RowKind::Lot ? LOT_BG : CHAPTER_BG);
         }
-        if (is_unpriced(rows_, row)) {
+        if (is_unpriced(kind, rows_.factors(row))) {
             return QBrush(UNPRICED_BG);
         }
         return {};

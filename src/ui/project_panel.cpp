@@ -10,7 +10,6 @@
 #include "ui/text_entry.h"
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
-#include "ui/unpriced_rows.h"
 #include "ui/window_actions.h"
 #include "ui/window_figures.h"
 #include "json/errors.h"
