@@ -2,11 +2,8 @@
 
 #include "model/project.h"
 
-#include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace bordereau::library {
 
@@ -35,9 +32,5 @@ struct LearnedProject {
 /// Reads and validates a project file as the window does, with its "bordereau_impose" member
 /// (absent is false). Throws ProjectError.
 LearnedProject read_learned_project(const std::filesystem::path& path);
-
-/// The unit price of a price row whose "prix_unit" reads as a number; nothing for a section
-/// row or a row without one.
-std::optional<double> row_unit_price(const RowList& rows, std::size_t i);
 
 } // namespace bordereau::library

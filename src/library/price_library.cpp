@@ -314,8 +314,9 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
         "INSERT INTO observation (article, source, ligne, prix, devise) VALUES (?, ?, ?, ?, ?)"));
     const QString currency = qt(project.currency).trimmed();
     for (std::size_t i = 0; i < project.rows.size(); ++i) {
-        const std::optional<double> price = row_unit_price(project.rows, i);
-        if (!price || !std::isfinite(*price) || *price <= 0.0)
+        // The row list holds each price row's unit price as read (0 when absent).
+        const double price = project.rows.factors(i).unit_price;
+        if (project.rows.kind(i) != RowKind::Price || !std::isfinite(price) || price <= 0.0)
             continue;
         const JsonValue fields = project.rows[i];
         const std::string& designation = ShownMember(fields, kDesignation).text();
@@ -323,7 +324,7 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
             continue;
         const qlonglong article =
             connection_->article_for(designation, ShownMember(fields, kUnite).text());
-        sql.exec(observe, {article, source_id, static_cast<qlonglong>(i + 1), *price, currency});
+        sql.exec(observe, {article, source_id, static_cast<qlonglong>(i + 1), price, currency});
         ++report.learned;
     }
     // An article nothing observes any more would only be found to say nothing.
