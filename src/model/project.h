@@ -14,6 +14,10 @@ struct ProjectOptions {
     bool arrete_en_lettres = false;
     /// Row amounts and the TVA amount rounded to the centime, so that printed amounts add up.
     bool arrondi_centime = false;
+    /// A column with each unit price in words, in the bordereau des prix - détail estimatif.
+    bool prix_en_lettres = false;
+    /// "Fait à …, le …" and the bidder's signature block after the last lines.
+    bool bloc_signature = false;
 
     friend bool operator==(const ProjectOptions&, const ProjectOptions&) = default;
 };
@@ -34,6 +38,12 @@ struct Project {
     std::string date;
     std::string currency = "MAD";
     std::string tva = "20";
+    /// The tender's own heading: saved only when not empty.
+    std::string titre_document;  ///< replaces the document kind's title
+    std::string objet;           ///< the contract's object
+    std::string reference;       ///< the tender's reference, "AO n° 14/2026"
+    std::string soumissionnaire; ///< the bidder
+    std::string lieu;            ///< where the offer is signed ("Fait à …")
     ProjectOptions options;
     RowList rows;
     /// The rows are the buyer's own list ("bordereau_impose"): saved only when set.
@@ -59,11 +69,14 @@ inline constexpr SourceField kSourceFields[] = {
     {"empreinte", &ProjectSource::empreinte},
 };
 
-/// A header text: its project file key, where a Project holds it, and its label in the window.
+/// A header text: its project file key, where a Project holds it, its label in the window, and
+/// whether it belongs to the tender's heading (saved only when not empty, and grouped apart in
+/// the window).
 struct HeaderField {
     std::string_view key;
     std::string Project::*text;
     std::string_view label;
+    bool tender = false;
 };
 
 /// The header texts, in the order the project file and the window list them.
@@ -73,6 +86,11 @@ inline constexpr HeaderField kHeaderFields[] = {
     {"date", &Project::date, "Date"},
     {"currency", &Project::currency, "Devise"},
     {"tva", &Project::tva, "TVA (%)"},
+    {"titre_document", &Project::titre_document, "Titre du document", true},
+    {"objet", &Project::objet, "Objet", true},
+    {"reference", &Project::reference, "Référence", true},
+    {"soumissionnaire", &Project::soumissionnaire, "Soumissionnaire", true},
+    {"lieu", &Project::lieu, "Lieu (Fait à)", true},
 };
 
 /// A printing option: its project file key, where ProjectOptions holds it, and its label.
@@ -87,6 +105,8 @@ struct OptionField {
 inline constexpr OptionField kOptionFields[] = {
     {"arrete_en_lettres", &ProjectOptions::arrete_en_lettres, "Arrêté en lettres"},
     {"arrondi_centime", &ProjectOptions::arrondi_centime, "Arrondi au centime"},
+    {"prix_en_lettres", &ProjectOptions::prix_en_lettres, "Prix en lettres"},
+    {"bloc_signature", &ProjectOptions::bloc_signature, "Bloc de signature"},
 };
 
 /// The project a new window starts with: Mon Projet, Client, 01/05/2026, MAD, 20, no rows.

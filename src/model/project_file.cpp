@@ -227,6 +227,8 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
     out.reserve(kPiece + 4096);
     out += '{';
     for (const HeaderField& field : kHeaderFields) {
+        if (field.tender && (header.*field.text).empty())
+            continue;
         out += newline;
         out += "  ";
         append_json_string(out, field.key);

@@ -184,6 +184,29 @@ TEST(ProjectFile, OptionsAreWrittenAfterTvaOnlyWhenSet) {
     }
 }
 
+TEST(ProjectFile, TenderHeadingIsWrittenAfterTvaOnlyWhenNotEmpty) {
+    Project p = startup_project();
+    p.objet = "Construction d'une \u00e9cole";
+    p.lieu = "F\u00e8s";
+    p.options.bloc_signature = true;
+    const std::string text = project_json(p, "\n");
+    EXPECT_NE(std::string::npos, text.find("  \"tva\": \"20\",\n"
+                                           "  \"objet\": \"Construction d'une \u00e9cole\",\n"
+                                           "  \"lieu\": \"F\u00e8s\",\n"
+                                           "  \"bloc_signature\": true,\n"))
+        << text;
+    for (const char* absent : {"titre_document", "reference", "soumissionnaire", "prix_en_lettres"})
+        EXPECT_EQ(std::string::npos, text.find(absent)) << absent;
+    const Project back = parse_project(text);
+    EXPECT_EQ(p.objet, back.objet);
+    EXPECT_EQ(p.lieu, back.lieu);
+    EXPECT_EQ(p.options, back.options);
+    EXPECT_EQ(text, project_json(back, "\n"));
+    // An empty text read from a file is the same as an absent one.
+    EXPECT_EQ(project_json(parse_project("{}"), "\n"),
+              project_json(parse_project(R"({"reference": ""})"), "\n"));
+}
+
 TEST(ProjectFile, OptionsAreReadAnywhereAndMustBeTrueOrFalse) {
     const Project p =
         parse_project(R"({"rows": [], "arrondi_centime": true, "arrete_en_lettres": false})");
