@@ -45,11 +45,11 @@ struct Project {
     /// Where the rows were imported from ("source"): saved only when known.
     std::optional<ProjectSource> source = std::nullopt;
     /// The tender's own heading: saved only when not empty.
-    std::string titre_document;  ///< replaces the document kind's title
-    std::string objet;           ///< the contract's object
-    std::string reference;       ///< the tender's reference, "AO n° 14/2026"
-    std::string soumissionnaire; ///< the bidder
-    std::string lieu;            ///< where the offer is signed ("Fait à …")
+    std::string titre_document{};  ///< replaces the document kind's title
+    std::string objet{};           ///< the contract's object
+    std::string reference{};       ///< the tender's reference, "AO n° 14/2026"
+    std::string soumissionnaire{}; ///< the bidder
+    std::string lieu{};            ///< where the offer is signed ("Fait à …")
 };
 
 /// The project file keys of the imported-list members, written after the options.
