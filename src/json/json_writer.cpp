@@ -78,7 +78,9 @@ void append_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_double(std::string& out, double value) {
+} // namespace
+
+void append_json_double(std::string& out, double value) {
     if (std::isnan(value))
         out += "NaN";
     else if (std::isinf(value))
@@ -86,6 +88,8 @@ void append_double(std::string& out, double value) {
     else
         out += number_text(value);
 }
+
+namespace {
 
 class Writer {
 public:
@@ -106,7 +110,7 @@ public:
             if (const std::string* text = v.out_of_range_text())
                 out_ += *text;
             else
-                append_double(out_, v.as_double());
+                append_json_double(out_, v.as_double());
             break;
         case JsonValue::Kind::Text:
             append_string(out_, v.as_text());
