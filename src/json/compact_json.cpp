@@ -170,28 +170,40 @@ void CompactJsonBuilder::after_value() {
     }
 }
 
+// Whether the open object's last key repeats an earlier one, whose value is then being
+// replaced (see after_value); checked before the call, as it seldom is.
+namespace {
+template <typename Levels> bool replacing(const Levels& open, std::size_t depth) {
+    return depth > 0 && open[depth - 1].replacing != 0;
+}
+} // namespace
+
 void CompactJsonBuilder::null() {
     before_value();
     out_ += "null";
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 void CompactJsonBuilder::boolean(bool b) {
     before_value();
     out_ += b ? "true" : "false";
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 void CompactJsonBuilder::number(std::string_view spelled) {
     before_value();
     out_ += spelled;
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 void CompactJsonBuilder::string(std::string_view text) {
     before_value();
     append_json_string(out_, text);
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 // Keys are mostly a few short names with nothing to escape: such a key is looked up before
@@ -272,7 +284,8 @@ void CompactJsonBuilder::end_container() {
     }
     out_ += top.object ? '}' : ']';
     --depth_;
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 std::string_view CompactJsonBuilder::member_key(const Open& open, std::size_t member) const {

@@ -19,15 +19,21 @@ inline bool needs_escape(std::uint64_t word) {
 
 /// Whether `text` goes into a JSON string as it is, with no escape.
 inline bool needs_no_escape(std::string_view text) {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
+    const auto word_at = [&text](std::size_t i) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + i, 8);
-        if (needs_escape(word))
-            return false;
+        return word;
+    };
+    const std::size_t size = text.size();
+    if (size >= 8) {
+        // Whole words, the last one overlapping the one before: no byte left to look at alone.
+        for (std::size_t i = 0; i + 8 < size; i += 8)
+            if (needs_escape(word_at(i)))
+                return false;
+        return !needs_escape(word_at(size - 8));
     }
-    for (; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == '"' || c == '\\')
             return false;
     }

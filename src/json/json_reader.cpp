@@ -276,6 +276,31 @@ private:
     JsonValue root_;
 };
 
+// Whether two keys are the same: those of rows are short, and a word or two compared at
+// once costs less than a call to memcmp.
+bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size >= 8 && size <= 16) {
+        std::uint64_t words[4] = {};
+        std::memcpy(&words[0], a.data(), 8);
+        std::memcpy(&words[1], b.data(), 8);
+        std::memcpy(&words[2], a.data() + size - 8, 8);
+        std::memcpy(&words[3], b.data() + size - 8, 8);
+        return words[0] == words[1] && words[2] == words[3];
+    }
+    if (size >= 4 && size < 8) {
+        std::uint32_t words[4] = {};
+        std::memcpy(&words[0], a.data(), 4);
+        std::memcpy(&words[1], b.data(), 4);
+        std::memcpy(&words[2], a.data() + size - 4, 4);
+        std::memcpy(&words[3], b.data() + size - 4, 4);
+        return words[0] == words[1] && words[2] == words[3];
+    }
+    return a == b;
+}
+
 // Hands on the elements of one array as soon as each is read (see RowReading): its compact
 // text when asked for, and for an object its wanted members as values.
 class RowStreamer {
@@ -285,6 +310,7 @@ public:
         : reading_(reading), member_(member) {
         fields_.as_object().reserve(reading.fields.size());
         placed_.assign(reading.fields.size(), kNoField);
+        held_.assign(reading.fields.size(), kNoField);
     }
 
     /// Open arrays and objects within the current element.
@@ -389,7 +415,7 @@ private:
 
     std::size_t wanted_field(std::string_view key) const {
         for (std::size_t i = 0; i < reading_.fields.size(); ++i)
-            if (reading_.fields[i] == key)
+            if (same_key(reading_.fields[i], key))
                 return i;
         return kNoField;
     }
@@ -405,10 +431,13 @@ private:
             if (place == fields.size()) {
                 fields.push_back(
                     JsonMember{std::string(reading_.fields[field_]), std::move(value)});
+                held_[place] = field_;
                 return;
             }
-            if (fields[place].key != reading_.fields[field_])
+            if (held_[place] != field_) {
                 fields[place].key.assign(reading_.fields[field_]);
+                held_[place] = field_;
+            }
         }
         fields[place].value = std::move(value);
     }
@@ -420,6 +449,7 @@ private:
     // Where each wanted member sits in fields_; kNoField until the element gives it. The
     // member's number among the wanted ones finds it, with no comparison of keys.
     std::vector<std::size_t> placed_;
+    std::vector<std::size_t> held_; // the wanted member each member of fields_ holds
     std::size_t depth_ = 0;
     bool object_ = false;
     bool compacting_ = false;   // compact_ takes the events

@@ -16,6 +16,11 @@ constexpr char kHex[] = "0123456789abcdef";
 
 void append_string(std::string& out, std::string_view text) {
     out += '"';
+    if (detail::needs_no_escape(text)) { // most texts
+        out += text;
+        out += '"';
+        return;
+    }
     std::size_t plain_start = 0;
     std::size_t i = 0;
     while (i < text.size()) {
