@@ -1,7 +1,7 @@
 #include "json/compact_json.h"
 
-#include "json/json_writer.h"
 #include "json/escape_check.h"
+#include "json/json_writer.h"
 #include "json/key_index.h"
 #include "json/utf8.h"
 

@@ -156,13 +156,27 @@ TEST(NumberText, SpellingsTakenAsWritten) {
         std::string_view spelled;
         bool taken;
     } cases[] = {
-        {"22103.57", true},      {"768.0", true},          {"-0.5", true},
-        {"0.001", true},         {"123456789012.345", true}, {"1.50", false},
-        {"0.0", false},          {"-0.0", false},          {"0.000", false},
-        {"0.0001", false},       {"1234567890123.5", false}, {"007.5", false},
-        {"1e5", false},          {"1.5e3", false},         {"12", false},
-        {".5", false},           {"5.", false},            {"-", false},
-        {"", false},             {"NaN", false},           {"-Infinity", false},
+        {"22103.57", true},
+        {"768.0", true},
+        {"-0.5", true},
+        {"0.001", true},
+        {"123456789012.345", true},
+        {"1.50", false},
+        {"0.0", false},
+        {"-0.0", false},
+        {"0.000", false},
+        {"0.0001", false},
+        {"1234567890123.5", false},
+        {"007.5", false},
+        {"1e5", false},
+        {"1.5e3", false},
+        {"12", false},
+        {".5", false},
+        {"5.", false},
+        {"-", false},
+        {"", false},
+        {"NaN", false},
+        {"-Infinity", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spelled);

@@ -76,8 +76,8 @@ TEST(Utf8, FindsTheFirstInvalidByte) {
         {"overlong after a word", "abcdefghij", "\xC1\xBF"},
         {"past U+10FFFF", "lot ", "\xF4\x90\x80\x80"},
         {"overlong of three bytes", "prix ", "\xE0\x9F\xBF"},
-        {"lead then plain text", "\xC3\xA9", "\xC3" "a"},
-        {"three bytes cut by plain text", "x", "\xE2\x82" "a"},
+        {"lead then plain text", "\xC3\xA9", "\xC3 suite"},
+        {"three bytes cut by plain text", "x", "\xE2\x82 suite"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
