@@ -1,5 +1,6 @@
 #include "json/compact_json.h"
 
+#include "json/escape_check.h"
 #include "json/json_writer.h"
 #include "json/key_index.h"
 #include "json/utf8.h"
@@ -46,6 +47,9 @@ constexpr std::array<bool, 256> kStops = [] {
 // buffer; a row's lines are a few levels in.
 constexpr std::size_t kLineBreakMax = 8;
 constexpr std::size_t kBlanksMax = 48;
+
+// The longest key CompactJsonBuilder::key quotes outside its text.
+constexpr std::size_t kPlainKeyMax = 40;
 
 // The end of the value that starts at `at`.
 std::size_t value_end(std::string_view text, std::size_t at) {
@@ -166,39 +170,68 @@ void CompactJsonBuilder::after_value() {
     }
 }
 
+// Whether the open object's last key repeats an earlier one, whose value is then being
+// replaced (see after_value); checked before the call, as it seldom is.
+namespace {
+template <typename Levels> bool replacing(const Levels& open, std::size_t depth) {
+    return depth > 0 && open[depth - 1].replacing != 0;
+}
+} // namespace
+
 void CompactJsonBuilder::null() {
     before_value();
     out_ += "null";
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 void CompactJsonBuilder::boolean(bool b) {
     before_value();
     out_ += b ? "true" : "false";
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 void CompactJsonBuilder::number(std::string_view spelled) {
     before_value();
     out_ += spelled;
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 void CompactJsonBuilder::string(std::string_view text) {
     before_value();
     append_json_string(out_, text);
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
+// Keys are mostly a few short names with nothing to escape: such a key is looked up before
+// it is written, and goes in with its separator and ": " in one append.
 void CompactJsonBuilder::key(std::string_view text) {
     Open& top = open_[depth_ - 1];
-    // Written in place and taken back when it repeats an earlier key: no copy of each key.
     const std::size_t before = out_.size();
-    if (top.count > 0)
-        out_ += ", ";
-    const std::size_t start = out_.size();
-    append_json_string(out_, text);
-    const std::string_view quoted = std::string_view(out_).substr(start);
+    const std::size_t lead = top.count > 0 ? 2 : 0; // ", "
+    std::array<char, kPlainKeyMax + 6> piece{};
+    const bool plain = text.size() <= kPlainKeyMax && detail::needs_no_escape(text);
+    std::size_t start = before + lead;
+    std::string_view quoted;
+    if (plain) {
+        piece[0] = ',';
+        piece[1] = ' ';
+        piece[lead] = '"';
+        std::memcpy(piece.data() + lead + 1, text.data(), text.size());
+        char* const after = piece.data() + lead + 1 + text.size();
+        after[0] = '"';
+        after[1] = ':';
+        after[2] = ' ';
+        quoted = std::string_view(piece.data() + lead, text.size() + 2);
+    } else {
+        // Written in place and taken back when it repeats an earlier key: no copy of it.
+        out_.append(", ", lead);
+        append_json_string(out_, text);
+        quoted = std::string_view(out_).substr(start);
+    }
     const auto key_of = [this, &top](std::size_t m) { return member_key(top, m); };
     const std::size_t found = top.keys.find(quoted, top.members.size(), key_of);
     if (found < top.members.size()) {
@@ -208,7 +241,10 @@ void CompactJsonBuilder::key(std::string_view text) {
     }
     ++top.count;
     top.members.push_back(Member{start, quoted.size()});
-    out_ += ": ";
+    if (plain)
+        out_.append(piece.data(), lead + quoted.size() + 2);
+    else
+        out_ += ": ";
     top.keys.added(top.members.size(), key_of);
 }
 
@@ -248,7 +284,8 @@ void CompactJsonBuilder::end_container() {
     }
     out_ += top.object ? '}' : ']';
     --depth_;
-    after_value();
+    if (replacing(open_, depth_))
+        after_value();
 }
 
 std::string_view CompactJsonBuilder::member_key(const Open& open, std::size_t member) const {
@@ -352,29 +389,36 @@ void CompactJsonBuilder::append_indented(std::string& out, std::string_view newl
         return;
     }
     const auto indent = static_cast<std::size_t>(depth + 1) * 2;
-    // ",", the line break and the members' indent, appended with one call.
-    std::array<char, 1 + kLineBreakMax + kBlanksMax> breaks{};
+    // The line break and the members' indent, copied with one call.
+    std::array<char, kLineBreakMax + kBlanksMax> breaks{};
     if (newline.size() > kLineBreakMax || indent > kBlanksMax) {
         append_compact_json(out, out_, newline, depth);
         return;
     }
-    breaks[0] = ',';
-    std::memcpy(breaks.data() + 1, newline.data(), newline.size());
-    std::memset(breaks.data() + 1 + newline.size(), ' ', indent);
+    std::memcpy(breaks.data(), newline.data(), newline.size());
+    std::memset(breaks.data() + newline.size(), ' ', indent);
     const std::size_t line = newline.size() + indent;
     const std::vector<Member>& members = open_[0].members;
-    out += '{';
+    // The size first, then one resize and plain copies. A member ends where ", " and the
+    // next key begin, the last before the closing brace.
+    const std::size_t separators = members.size() - 1;
+    const std::size_t member_bytes = out_.size() - 1 - members.front().start - 2 * separators;
+    const std::size_t at = out.size();
+    out.resize(at + 1 + line + separators * (line + 1) + member_bytes + line - 2 + 1);
+    char* p = out.data() + at;
+    *p++ = '{';
     for (std::size_t m = 0; m < members.size(); ++m) {
-        if (m == 0)
-            out.append(breaks.data() + 1, line);
-        else
-            out.append(breaks.data(), line + 1);
-        // A member ends where ", " and the next key begin, the last before the closing brace.
-        const std::size_t end = m + 1 < members.size() ? members[m + 1].start - 2 : out_.size() - 1;
-        out.append(out_.data() + members[m].start, end - members[m].start);
+        if (m > 0)
+            *p++ = ',';
+        std::memcpy(p, breaks.data(), line);
+        p += line;
+        const std::size_t start = members[m].start;
+        const std::size_t end = m < separators ? members[m + 1].start - 2 : out_.size() - 1;
+        std::memcpy(p, out_.data() + start, end - start);
+        p += end - start;
     }
-    out.append(breaks.data() + 1, line - 2);
-    out += '}';
+    std::memcpy(p, breaks.data(), line - 2);
+    p[line - 2] = '}';
 }
 
 JsonValue decode_compact_value(std::string_view compact) {

@@ -6,6 +6,7 @@
 #include "json/json_writer.h"
 #include "json/key_index.h"
 #include "json/number_lexing_stream.h"
+#include "json/number_text.h"
 #include "json/padded_text.h"
 #include "json/utf8.h"
 
@@ -126,20 +127,37 @@ private:
     std::string number_;
 };
 
-// Appends a scalar to compact text as the project file writes it.
-void compact_scalar(CompactJsonBuilder& compact, const JsonValue& value, std::string& spelled) {
-    if (value.is_null()) {
+void compact_double(CompactJsonBuilder& compact, double value) {
+    std::string text;
+    append_json_double(text, value);
+    compact.number(text);
+}
+
+// Appends a scalar to compact text as the project file writes it. `spelled` is a number's
+// text in the file: a double already written as the file writes it is copied as it is.
+void compact_scalar(CompactJsonBuilder& compact, const JsonValue& value,
+                    std::string_view spelled = {}) {
+    switch (value.kind()) {
+    case JsonValue::Kind::Null:
         compact.null();
-    } else if (value.kind() == JsonValue::Kind::Bool) {
+        break;
+    case JsonValue::Kind::Bool:
         compact.boolean(value.as_bool());
-    } else if (value.is_text()) {
+        break;
+    case JsonValue::Kind::Text:
         compact.string(value.as_text());
-    } else if (value.kind() == JsonValue::Kind::Whole) {
-        compact.number(value.as_whole().digits); // kept as spelled, with no writer to go through
-    } else {
-        spelled.clear();
-        append_json(spelled, value, "", 0);
-        compact.number(spelled);
+        break;
+    case JsonValue::Kind::Whole:
+        compact.number(value.as_whole().digits); // kept as spelled
+        break;
+    default:
+        if (const std::string* text = value.out_of_range_text())
+            compact.number(*text);
+        else if (is_number_text(spelled))
+            compact.number(spelled);
+        else
+            compact_double(compact, value.as_double());
+        break;
     }
 }
 
@@ -162,9 +180,10 @@ public:
     /// Whether a key now names a member of the top-level object.
     bool at_top_level() const { return stack_.size() == 1 && compact_.depth() == 0; }
 
-    void value(JsonValue&& value) {
+    /// A scalar; `spelled` is a number's text in the file.
+    void value(JsonValue&& value, std::string_view spelled = {}) {
         if (compact_.depth() > 0) {
-            compact_scalar(compact_, value, spelled_);
+            compact_scalar(compact_, value, spelled);
             return;
         }
         add(std::move(value));
@@ -254,9 +273,33 @@ private:
     bool compact_below_top_;
     std::vector<Frame> stack_;
     CompactJsonBuilder compact_;
-    std::string spelled_; // a number as compact text spells it
     JsonValue root_;
 };
+
+// Whether two keys are the same: those of rows are short, and a word or two compared at
+// once costs less than a call to memcmp.
+bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size >= 8 && size <= 16) {
+        std::uint64_t words[4] = {};
+        std::memcpy(&words[0], a.data(), 8);
+        std::memcpy(&words[1], b.data(), 8);
+        std::memcpy(&words[2], a.data() + size - 8, 8);
+        std::memcpy(&words[3], b.data() + size - 8, 8);
+        return words[0] == words[1] && words[2] == words[3];
+    }
+    if (size >= 4 && size < 8) {
+        std::uint32_t words[4] = {};
+        std::memcpy(&words[0], a.data(), 4);
+        std::memcpy(&words[1], b.data(), 4);
+        std::memcpy(&words[2], a.data() + size - 4, 4);
+        std::memcpy(&words[3], b.data() + size - 4, 4);
+        return words[0] == words[1] && words[2] == words[3];
+    }
+    return a == b;
+}
 
 // Hands on the elements of one array as soon as each is read (see RowReading): its compact
 // text when asked for, and for an object its wanted members as values.
@@ -267,15 +310,17 @@ public:
         : reading_(reading), member_(member) {
         fields_.as_object().reserve(reading.fields.size());
         placed_.assign(reading.fields.size(), kNoField);
+        held_.assign(reading.fields.size(), kNoField);
     }
 
     /// Open arrays and objects within the current element.
     std::size_t depth() const { return depth_; }
 
-    void value(JsonValue&& value) {
+    /// A scalar; `spelled` is a number's text in the file.
+    void value(JsonValue&& value, std::string_view spelled = {}) {
         if (depth_ == 0) {
             if (reading_.text) {
-                compact_scalar(compact_, value, spelled_);
+                compact_scalar(compact_, value, spelled);
                 reading_.visit(compact_.text(), value, member_);
                 compact_.clear();
             } else {
@@ -284,7 +329,7 @@ public:
             return;
         }
         if (compacting_)
-            compact_scalar(compact_, value, spelled_);
+            compact_scalar(compact_, value, spelled);
         if (depth_ == 1 && field_ != kNoField)
             set_field(std::move(value));
     }
@@ -370,7 +415,7 @@ private:
 
     std::size_t wanted_field(std::string_view key) const {
         for (std::size_t i = 0; i < reading_.fields.size(); ++i)
-            if (reading_.fields[i] == key)
+            if (same_key(reading_.fields[i], key))
                 return i;
         return kNoField;
     }
@@ -386,10 +431,13 @@ private:
             if (place == fields.size()) {
                 fields.push_back(
                     JsonMember{std::string(reading_.fields[field_]), std::move(value)});
+                held_[place] = field_;
                 return;
             }
-            if (fields[place].key != reading_.fields[field_])
+            if (held_[place] != field_) {
                 fields[place].key.assign(reading_.fields[field_]);
+                held_[place] = field_;
+            }
         }
         fields[place].value = std::move(value);
     }
@@ -398,10 +446,10 @@ private:
     const std::size_t& member_;
     CompactJsonBuilder compact_;
     std::string indented_; // the element's text, when it is asked for indented
-    std::string spelled_;
     // Where each wanted member sits in fields_; kNoField until the element gives it. The
     // member's number among the wanted ones finds it, with no comparison of keys.
     std::vector<std::size_t> placed_;
+    std::vector<std::size_t> held_; // the wanted member each member of fields_ holds
     std::size_t depth_ = 0;
     bool object_ = false;
     bool compacting_ = false;   // compact_ takes the events
@@ -434,7 +482,7 @@ public:
 
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
         std::string_view lexeme;
-        return faults.number(text, length, lexeme) && value(json_number(lexeme));
+        return faults.number(text, length, lexeme) && value(json_number(lexeme), lexeme);
     }
 
     bool String(const char* text, rapidjson::SizeType length, bool) {
@@ -484,11 +532,11 @@ public:
 private:
     std::size_t depth() const { return document_.depth() + (in_rows_ ? 1 + rows_->depth() : 0); }
 
-    bool value(JsonValue&& v) {
+    bool value(JsonValue&& v, std::string_view spelled = {}) {
         if (in_rows_)
-            rows_->value(std::move(v));
+            rows_->value(std::move(v), spelled);
         else
-            document_.value(std::move(v));
+            document_.value(std::move(v), spelled);
         return true;
     }
 

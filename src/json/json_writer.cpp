@@ -1,6 +1,7 @@
 #include "json/json_writer.h"
 
 #include "json/compact_json.h"
+#include "json/escape_check.h"
 #include "json/number_text.h"
 
 #include <cmath>
@@ -13,18 +14,13 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Whether any of the eight bytes of `word` is a control character, a quote or a backslash
-// (bit tricks on the whole word; bytes from 0x80 up, UTF-8's, never match).
-bool needs_escape(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    const std::uint64_t below_blank = (word - kOnes * 0x20) & ~word & kHighs;
-    return below_blank | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'));
-}
-
 void append_string(std::string& out, std::string_view text) {
     out += '"';
+    if (detail::needs_no_escape(text)) { // most texts
+        out += text;
+        out += '"';
+        return;
+    }
     std::size_t plain_start = 0;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -33,7 +29,7 @@ void append_string(std::string& out, std::string_view text) {
         if (i + 8 <= text.size()) {
             std::uint64_t word = 0;
             std::memcpy(&word, text.data() + i, 8);
-            if (!needs_escape(word)) {
+            if (!detail::needs_escape(word)) {
                 i += 8;
                 continue;
             }
@@ -78,7 +74,9 @@ void append_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_double(std::string& out, double value) {
+} // namespace
+
+void append_json_double(std::string& out, double value) {
     if (std::isnan(value))
         out += "NaN";
     else if (std::isinf(value))
@@ -86,6 +84,8 @@ void append_double(std::string& out, double value) {
     else
         out += number_text(value);
 }
+
+namespace {
 
 class Writer {
 public:
@@ -106,7 +106,7 @@ public:
             if (const std::string* text = v.out_of_range_text())
                 out_ += *text;
             else
-                append_double(out_, v.as_double());
+                append_json_double(out_, v.as_double());
             break;
         case JsonValue::Kind::Text:
             append_string(out_, v.as_text());

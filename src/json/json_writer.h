@@ -23,6 +23,9 @@ void append_json(std::string& out, const JsonValue& value, std::string_view newl
 /// Appends `text` as a JSON string with the file's escapes (\u001f in lower case).
 void append_json_string(std::string& out, std::string_view text);
 
+/// Appends a double as append_json writes it: number text, NaN, Infinity or -Infinity.
+void append_json_double(std::string& out, double value);
+
 std::string to_json(const JsonValue& value, std::string_view newline = kNativeNewline);
 
 } // namespace bordereau

@@ -50,6 +50,33 @@ bool short_decimal_text(double value, std::string& out) {
 
 } // namespace
 
+// Such a decimal has at most fifteen digits and lies below 2^42, where doubles are spaced
+// under 0.001: no other decimal of at most three places reads as the same double, so
+// short_decimal_text finds these digits back.
+bool is_number_text(std::string_view spelled) {
+    const char* p = spelled.data();
+    const char* const end = p + spelled.size();
+    if (p != end && *p == '-')
+        ++p;
+    const char* const whole = p;
+    while (p != end && *p >= '0' && *p <= '9')
+        ++p;
+    const auto whole_digits = p - whole;
+    if (whole_digits == 0 || whole_digits > 12 || (*whole == '0' && whole_digits > 1))
+        return false;
+    if (p == end || *p != '.')
+        return false;
+    const char* const fraction = ++p;
+    while (p != end && *p >= '0' && *p <= '9')
+        ++p;
+    const auto fraction_digits = p - fraction;
+    if (p != end || fraction_digits == 0 || fraction_digits > 3)
+        return false;
+    if (end[-1] == '0')
+        return fraction_digits == 1 && !(whole_digits == 1 && *whole == '0');
+    return true;
+}
+
 std::string non_finite_text(double value) {
     if (std::isnan(value))
         return "nan";

@@ -1,5 +1,6 @@
 #include "json/utf8.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -70,20 +71,42 @@ std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code, b
 }
 
 std::size_t invalid_utf8_offset(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const std::size_t size = text.size();
     std::size_t i = 0;
-    while (i < text.size()) {
-        // Most of a project file is ASCII: skip it eight bytes at a time.
-        while (i + 8 <= text.size()) {
+    while (i < size) {
+        // Most of a project file is ASCII: skip it eight bytes at a time, up to the first
+        // byte that is not.
+        while (i + 8 <= size) {
             std::uint64_t word = 0;
             std::memcpy(&word, text.data() + i, 8);
-            if (word & 0x8080808080808080ULL)
+            const std::uint64_t high = word & kHighBits;
+            if (high != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
                 break;
+            }
             i += 8;
         }
-        if (i >= text.size())
+        if (i >= size)
             break;
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
             ++i;
+            continue;
+        }
+        // French text is mostly two- and three-byte characters, told apart here; anything
+        // else, or anything doubtful, goes to the full decoding.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && continuation(byte(i + 1))) {
+            i += 2;
+            continue;
+        }
+        if ((lead & 0xF0) == 0xE0 && i + 2 < size && continuation(byte(i + 1)) &&
+            continuation(byte(i + 2)) && (lead != 0xE0 || byte(i + 1) >= 0xA0) &&
+            (lead != 0xED || byte(i + 1) < 0xA0)) {
+            i += 3;
             continue;
         }
         char32_t c = 0;
@@ -92,7 +115,7 @@ std::size_t invalid_utf8_offset(std::string_view text) {
             return i;
         i += length;
     }
-    return text.size();
+    return size;
 }
 
 unsigned hex4_value(std::string_view text, std::size_t at) {

@@ -149,5 +149,58 @@ TEST(NumberText, RandomDoublesGiveTheShortestNearestText) {
     }
 }
 
+// A number spelled as number_text would write it is copied from the file as it is: the
+// spellings taken so must be exactly what number_text writes for the value they read as.
+TEST(NumberText, SpellingsTakenAsWritten) {
+    const struct {
+        std::string_view spelled;
+        bool taken;
+    } cases[] = {
+        {"22103.57", true},
+        {"768.0", true},
+        {"-0.5", true},
+        {"0.001", true},
+        {"123456789012.345", true},
+        {"1.50", false},
+        {"0.0", false},
+        {"-0.0", false},
+        {"0.000", false},
+        {"0.0001", false},
+        {"1234567890123.5", false},
+        {"007.5", false},
+        {"1e5", false},
+        {"1.5e3", false},
+        {"12", false},
+        {".5", false},
+        {"5.", false},
+        {"-", false},
+        {"", false},
+        {"NaN", false},
+        {"-Infinity", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spelled);
+        EXPECT_EQ(is_number_text(c.spelled), c.taken);
+    }
+
+    std::mt19937_64 rng(99);
+    int taken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string spelled = rng() % 4 == 0 ? "-" : "";
+        const auto whole_digits = 1 + rng() % 13;
+        for (std::uint64_t d = 0; d < whole_digits; ++d)
+            spelled += static_cast<char>('0' + rng() % 10);
+        spelled += '.';
+        const auto fraction_digits = 1 + rng() % 4;
+        for (std::uint64_t d = 0; d < fraction_digits; ++d)
+            spelled += static_cast<char>('0' + (rng() % 3 == 0 ? 0 : rng() % 10));
+        if (!is_number_text(spelled))
+            continue;
+        ++taken;
+        ASSERT_EQ(number_text(std::strtod(spelled.c_str(), nullptr)), spelled);
+    }
+    EXPECT_GT(taken, 10000); // the loop checked a good share of spellings
+}
+
 } // namespace
 } // namespace bordereau

@@ -100,11 +100,30 @@ TEST(ProjectCheck, AgreesWithAWholeReadOnTrickyFiles) {
         R"({"rows": [{"quantite": 123456789012345678901234567890, "prix_unit": 1}]})",
         R"({"rows": [{"quantite": 1e999999999999999999999, "prix_unit": 1}]})",
         R"({"rows": [{"designation": [1]}]})",
+        R"({"rows": [{"designation": "a\"b", "unite": "m", "quantite": 768.0, "unite": "kg",
+            "prix_unit": 1.50, "k": 1E2, "c\u0001": -0.0, "prix_unit": 22103.57}]})",
         R"({})",
         R"({"rows": []})",
     };
     for (const std::string& text : cases)
         expect_same_outcome(text);
+}
+
+// Members named nearly as the shown ones (same length, one letter apart at either end) are
+// other members: they neither count in the amount nor get checked as the shown ones.
+TEST(ProjectCheck, MembersNamedNearlyAsShownOnesAreOthers) {
+    const std::string rows[] = {
+        R"({"quantite": 2, "prix_unix": 100, "prix_unit": 3, "xrix_unit": 100})",
+        R"({"quantitE": 50, "quantite": 2, "Quantite": 9, "prix_unit": 3})",
+        R"({"designatioN": [1], "quantite": 2, "Designation": {}, "prix_unit": 3})",
+        R"({"unitE": [], "quantite": 2, "prix_unit": 3, "Unite": {}})",
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        const std::string text = R"({"rows": [)" + row + "]}";
+        EXPECT_EQ(6.0, check_project_text(text).total_ht);
+        EXPECT_EQ(6.0, parse_project(text).rows.amount(0));
+    }
 }
 
 TEST(ProjectCheck, AgreesWithAWholeReadOnEveryFixture) {

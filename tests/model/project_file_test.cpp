@@ -465,6 +465,15 @@ TEST(ProjectFile, NestedValuesKeptAsCompactTextMatchTheParsedValues) {
         R"({"x": [NaN, Infinity, -Infinity, 123456789012345678901234567890, 1e-7]})",
         "{\"extra\": " + many + ", \"designation\": \"D\"}",
         R"({"x": [1, {"a": 1, "a": 2}]})",
+        // Keys with escapes, long keys and keys of every short size, repeated.
+        R"({"a\"b": 1, "c\u0001": 2, "a\"b": 3, "\u00e9t\u00e9": 4, "\u00e9t\u00e9": 5})",
+        "{\"" + std::string(45, 'k') + "\": 1, \"" + std::string(41, 'k') + "\": 2, \"" +
+            std::string(45, 'k') + "\": 3}",
+        R"({"abcd": 1, "abcdefg": 2, "abcdefgh": 3, "abcdefghijklmnop": 4, "abcdefghijklmnopq": 5,
+            "abcdefgh": 6, "abcdefghijklmnopq": 7, "abcdefg": 8, "abcd": 9, "abce": 10})",
+        // Numbers copied as spelled beside ones written again.
+        R"({"quantite": 22103.57, "prix_unit": 768.0, "a": 1.50, "b": 0.0, "c": -0.0, "d": 0.001,
+            "e": 123456789012.345, "f": 1234567890123.5, "g": 0.0001, "h": -2.5, "i": 1E2})",
     };
     for (const std::string& row : rows) {
         SCOPED_TRACE(row);

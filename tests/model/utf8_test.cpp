@@ -75,10 +75,43 @@ TEST(Utf8, FindsTheFirstInvalidByte) {
         {"encoded half", "Projet ", "\xED\xA0\x80 suite"},
         {"overlong after a word", "abcdefghij", "\xC1\xBF"},
         {"past U+10FFFF", "lot ", "\xF4\x90\x80\x80"},
+        {"overlong of three bytes", "prix ", "\xE0\x9F\xBF"},
+        {"lead then plain text", "\xC3\xA9", "\xC3 suite"},
+        {"three bytes cut by plain text", "x", "\xE2\x82 suite"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(invalid_utf8_offset(c.good + c.rest), c.good.size());
+    }
+}
+
+// The check takes the usual two- and three-byte characters by a shorter road than
+// decode_utf8: every lead byte with every second byte (and a few third ones) must give the
+// offset that decoding one character after another gives.
+TEST(Utf8, FindsWhatDecodingFinds) {
+    const auto decoded_offset = [](std::string_view text) {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            char32_t c = 0;
+            const std::size_t length = decode_utf8(text, i, c);
+            if (length == 0)
+                return i;
+            i += length;
+        }
+        return text.size();
+    };
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            for (const char third : {'\x80', '\xBF', 'a'}) {
+                std::string text = "ab";
+                text += static_cast<char>(lead);
+                text += static_cast<char>(second);
+                text += third;
+                text += "\x80\x80 fin";
+                ASSERT_EQ(invalid_utf8_offset(text), decoded_offset(text))
+                    << std::hex << lead << ' ' << second << ' ' << int(third);
+            }
+        }
     }
 }
 
