@@ -230,12 +230,13 @@ void BordereauApp::_connect_actions() {
         line->setSeparator(true);
         return line;
     };
-    tree_->addActions({actions.edit, actions.insert, actions.insert_section, actions.duplicate,
-                       actions.move_up, actions.move_down, actions.remove, separator(),
-                       actions.raise_section, actions.lower_section, actions.to_section,
-                       actions.to_price_row, actions.select_block, separator(), actions.copy,
-                       actions.paste, separator(), actions.undo, actions.redo, separator(),
-                       actions.unlock, actions.french_figures});
+    tree_->addActions(
+        {actions.edit,          actions.insert,        actions.insert_section, actions.duplicate,
+         actions.move_up,       actions.move_down,     actions.remove,         separator(),
+         actions.raise_section, actions.lower_section, actions.to_section,     actions.to_price_row,
+         actions.select_block,  separator(),           actions.copy,           actions.paste,
+         separator(),           actions.undo,          actions.redo,           separator(),
+         actions.unlock,        actions.french_figures});
     connect(actions.french_figures, &QAction::toggled, this, [this](bool french) {
         _show_figures(french ? Figures::French : Figures::English);
         save_window_figures(figures_);
@@ -250,9 +251,8 @@ void BordereauApp::_connect_actions() {
             [this](const Positions& rows) { select_positions(rows); });
     connect(document_, &ProjectDocument::modified_changed, this, [this] { _update_title(); });
     connect(document_, &ProjectDocument::file_changed, this, [this] { _update_title(); });
-    connect(document_, &ProjectDocument::refused, this, [this](const QString& reason) {
-        status_bar_->showMessage(reason, kRefusalShownMs);
-    });
+    connect(document_, &ProjectDocument::refused, this,
+            [this](const QString& reason) { status_bar_->showMessage(reason, kRefusalShownMs); });
     connect(document_, &ProjectDocument::lock_changed, this, [this](bool locked) {
         _show_lock(locked);
         _update_action_states();
@@ -309,8 +309,7 @@ void BordereauApp::_update_action_states() {
     bool chapters = false;
     bool prices = false;
     for (const QItemSelectionRange& range : selection) {
-        for (int row = range.top(); row <= range.bottom() && !(lots && chapters && prices);
-             ++row) {
+        for (int row = range.top(); row <= range.bottom() && !(lots && chapters && prices); ++row) {
             const RowKind kind = model_->rows().kind(static_cast<std::size_t>(row));
             lots = lots || kind == RowKind::Lot;
             chapters = chapters || kind == RowKind::Chapter;
@@ -492,8 +491,8 @@ void BordereauApp::_convert_to_sections() {
         return;
     }
     // Below another section the rows are most often chapters; before any, lots.
-    const RowKind kind = model_->outline().sections_before(selected.front()) > 0 ? RowKind::Chapter
-                                                                                 : RowKind::Lot;
+    const RowKind kind =
+        model_->outline().sections_before(selected.front()) > 0 ? RowKind::Chapter : RowKind::Lot;
     const std::optional<SectionFields> answer =
         _ask_section(QStringLiteral("Convertir en section"), {QString(), kind, false});
     if (answer) {

@@ -82,8 +82,8 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
         if (locked && kFields[i].member != kPrixUnit) {
             entry->setReadOnly(true);
             entry->setFocusPolicy(Qt::ClickFocus);
-            entry->setStyleSheet(entry_style + QStringLiteral(" QLineEdit { color: %1; }")
-                                                   .arg(css(TEXT_DIM)));
+            entry->setStyleSheet(entry_style +
+                                 QStringLiteral(" QLineEdit { color: %1; }").arg(css(TEXT_DIM)));
         }
         grid->addLayout(padded(entry, 16, 8, 16, 8), line, 1);
         fields_[i] = entry;

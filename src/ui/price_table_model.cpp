@@ -392,9 +392,10 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         const auto column = static_cast<Column>(index.column());
         QString text;
         if (column == Column::Num) {
-            text = shows_price_numbers()
-                       ? shown_utf8_text(price_number(rows_.text(row)))
-                       : (kind == RowKind::Price ? QString::number(outline_.number(row)) : QString());
+            text =
+                shows_price_numbers()
+                    ? shown_utf8_text(price_number(rows_.text(row)))
+                    : (kind == RowKind::Price ? QString::number(outline_.number(row)) : QString());
         } else {
             text = kind == RowKind::Price
                        ? cell_text(rows_[row], column, figures_, centimes_)

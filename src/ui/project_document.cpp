@@ -268,8 +268,8 @@ bool ProjectDocument::set_number(std::size_t row, std::string_view member, doubl
     RowList replacement;
     replacement.push_back(edited);
     return replace_rows(member == kQuantite ? QStringLiteral("Saisir la quantité")
-                                     : QStringLiteral("Saisir le prix unitaire"),
-                 {row}, std::move(replacement), {row});
+                                            : QStringLiteral("Saisir le prix unitaire"),
+                        {row}, std::move(replacement), {row});
 }
 
 bool ProjectDocument::edit_section(std::size_t row, std::string title, RowKind kind) {

@@ -70,11 +70,11 @@ public:
     /// Sets option `option` (an index into kOptionFields); one step when it changes.
     void set_option(std::size_t option, bool on);
 
-    /// Each change below returns false when the lock on the buyer's rows refuses it.
+    // Each change below does nothing and returns false when the lock on the buyer's rows
+    // refuses it.
 
     /// Inserts `block` before row `at`, then selects it; undoing selects `selected_before`.
-    bool insert_rows(const QString& text, std::size_t at, RowList block,
-                     Positions selected_before);
+    bool insert_rows(const QString& text, std::size_t at, RowList block, Positions selected_before);
     /// Removes the rows at `positions`.
     bool remove_rows(Positions positions);
     /// Replaces the rows at `positions` with `replacements`, in order; undo and redo select

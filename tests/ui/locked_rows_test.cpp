@@ -151,13 +151,12 @@ void LockedRowsTest::refused_data() {
     });
     QTest::newRow("convert to a section (Ctrl+T)")
         << Positions{1} << keys(Qt::Key_T, Qt::ControlModifier);
-    QTest::newRow("convert to a price row")
-        << Positions{0} << trigger("to_price_row_action");
+    QTest::newRow("convert to a price row") << Positions{0} << trigger("to_price_row_action");
     QTest::newRow("lot made a chapter") << Positions{0} << trigger("lower_section_action");
     QTest::newRow("section title (Return)") << Positions{0} << keys(Qt::Key_Return, Qt::NoModifier);
-    QTest::newRow("quantity typed in its cell") << Positions{} << Action([](BordereauApp& app) {
-        type_in_cell(app, 1, 3, QStringLiteral("5"));
-    });
+    QTest::newRow("quantity typed in its cell")
+        << Positions{}
+        << Action([](BordereauApp& app) { type_in_cell(app, 1, 3, QStringLiteral("5")); });
 }
 
 // Each is refused with the reason in the status line, nothing asked or changed, and the file
@@ -187,28 +186,35 @@ void LockedRowsTest::document_refuses_the_buyers_text_data() {
     QTest::addColumn<QString>("edited");
     QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("designation") << 1 << R"({"numero": "1.01", "designation": "85", )"
-                                         R"("unite": "m³", "quantite": 12.0, "prix_unit": 0.0})"
+    QTest::newRow("designation") << 1
+                                 << R"({"numero": "1.01", "designation": "85", )"
+                                    R"("unite": "m³", "quantite": 12.0, "prix_unit": 0.0})"
                                  << false;
-    QTest::newRow("unit") << 1 << R"({"numero": "1.01", "designation": "Fouilles", )"
-                                  R"("unite": "m²", "quantite": 12.0, "prix_unit": 0.0})"
+    QTest::newRow("unit") << 1
+                          << R"({"numero": "1.01", "designation": "Fouilles", )"
+                             R"("unite": "m²", "quantite": 12.0, "prix_unit": 0.0})"
                           << false;
     QTest::newRow("quantity spelled otherwise")
-        << 1 << R"({"numero": "1.01", "designation": "Fouilles", "unite": "m³", )"
-                R"("quantite": 12, "prix_unit": 0.0})"
+        << 1
+        << R"({"numero": "1.01", "designation": "Fouilles", "unite": "m³", )"
+           R"("quantite": 12, "prix_unit": 0.0})"
         << false;
-    QTest::newRow("number removed") << 1 << R"({"designation": "Fouilles", "unite": "m³", )"
-                                            R"("quantite": 12.0, "prix_unit": 0.0})"
+    QTest::newRow("number removed") << 1
+                                    << R"({"designation": "Fouilles", "unite": "m³", )"
+                                       R"("quantite": 12.0, "prix_unit": 0.0})"
                                     << false;
-    QTest::newRow("section priced") << 0 << R"({"numero": "1", "designation": "LOT 1", )"
-                                            R"("section": 1, "prix_unit": 5.0})"
+    QTest::newRow("section priced") << 0
+                                    << R"({"numero": "1", "designation": "LOT 1", )"
+                                       R"("section": 1, "prix_unit": 5.0})"
                                     << false;
-    QTest::newRow("price") << 1 << R"({"numero": "1.01", "designation": "Fouilles", )"
-                                   R"("unite": "m³", "quantite": 12.0, "prix_unit": 45.5})"
+    QTest::newRow("price") << 1
+                           << R"({"numero": "1.01", "designation": "Fouilles", )"
+                              R"("unite": "m³", "quantite": 12.0, "prix_unit": 45.5})"
                            << true;
     QTest::newRow("a member of the bidder's own")
-        << 2 << R"({"numero": "1.02", "designation": "Semelles", "unite": "m³", )"
-                R"("quantite": 3.0, "prix_unit": 0.0, "note": "fournisseur B"})"
+        << 2
+        << R"({"numero": "1.02", "designation": "Semelles", "unite": "m³", )"
+           R"("quantite": 3.0, "prix_unit": 0.0, "note": "fournisseur B"})"
         << true;
 }
 
@@ -228,8 +234,8 @@ void LockedRowsTest::document_refuses_the_buyers_text() {
 // The edit dialog opens with only the price to change; the price cell takes typing.
 void LockedRowsTest::price_stays_editable() {
     EditDialog* dialog = app_->_open_edit_dialog(1);
-    for (const std::string_view member : {bordereau::kNumero, bordereau::kDesignation,
-                                          bordereau::kUnite, bordereau::kQuantite}) {
+    for (const std::string_view member :
+         {bordereau::kNumero, bordereau::kDesignation, bordereau::kUnite, bordereau::kQuantite}) {
         QVERIFY2(dialog->field(member)->isReadOnly(), member.data());
     }
     QVERIFY(!dialog->field(bordereau::kPrixUnit)->isReadOnly());

@@ -114,9 +114,8 @@ void PriceNumbersTest::number_column_data() {
                {"designation": "Lot", "section": 1},
                {"designation": "B", "quantite": 1, "prix_unit": 1}])"
         << QStringList{"1", "", "2"};
-    QTest::newRow("numbers: each row's own, empty where none") << kNumbered
-                                                              << QStringList{"1.1.01", "1.2",
-                                                                             "1.2.01", ""};
+    QTest::newRow("numbers: each row's own, empty where none")
+        << kNumbered << QStringList{"1.1.01", "1.2", "1.2.01", ""};
     QTest::newRow("a number on a section row only: the count")
         << R"([{"numero": "1", "designation": "Lot", "section": 1},
                {"designation": "A", "quantite": 1, "prix_unit": 1}])"
@@ -148,14 +147,11 @@ void PriceNumbersTest::row_operations_keep_numbers_data() {
             app.findChild<QAction*>(QString::fromLatin1(name))->trigger();
         });
     };
-    QTest::newRow("copy and paste") << Positions{0, 2}
-                                    << Action([trigger](BordereauApp& app) {
-                                           trigger("copy_action")(app);
-                                           select_rows(app, {3});
-                                           trigger("paste_action")(app);
-                                       })
-                                    << QStringList{"1.1.01", "1.2", "1.2.01", "",
-                                                   "1.1.01", "1.2.01"};
+    QTest::newRow("copy and paste") << Positions{0, 2} << Action([trigger](BordereauApp& app) {
+        trigger("copy_action")(app);
+        select_rows(app, {3});
+        trigger("paste_action")(app);
+    }) << QStringList{"1.1.01", "1.2", "1.2.01", "", "1.1.01", "1.2.01"};
     QTest::newRow("duplicate") << Positions{2} << trigger("duplicate_action")
                                << QStringList{"1.1.01", "1.2", "1.2.01", "1.2.01", ""};
     QTest::newRow("move up") << Positions{2, 3} << trigger("move_up_action")
@@ -164,11 +160,9 @@ void PriceNumbersTest::row_operations_keep_numbers_data() {
                                << QStringList{"1.2", "1.1.01", "1.2.01", ""};
     QTest::newRow("delete the numbered rows: back to the count")
         << Positions{0, 2} << trigger("delete_action") << QStringList{"", "1"};
-    QTest::newRow("price typed") << Positions{}
-                                 << Action([](BordereauApp& app) {
-                                        app.document().set_number(2, bordereau::kPrixUnit, 7.5);
-                                    })
-                                 << QStringList{"1.1.01", "1.2", "1.2.01", ""};
+    QTest::newRow("price typed") << Positions{} << Action([](BordereauApp& app) {
+        app.document().set_number(2, bordereau::kPrixUnit, 7.5);
+    }) << QStringList{"1.1.01", "1.2", "1.2.01", ""};
     QTest::newRow("section converted and back")
         << Positions{1} << Action([trigger](BordereauApp& app) {
                trigger("to_price_row_action")(app);
@@ -184,7 +178,8 @@ void PriceNumbersTest::row_operations_keep_numbers() {
     QFETCH(Positions, selected);
     QFETCH(Action, act);
     QFETCH(QStringList, shown);
-    dialogs_->section_answers.emplace_back(bordereau::SectionFields{{}, bordereau::RowKind::Chapter});
+    dialogs_->section_answers.emplace_back(
+        bordereau::SectionFields{{}, bordereau::RowKind::Chapter});
     start_with_rows(*app_, rows_from(kNumbered));
     const QStringList before = texts(table_rows(*app_));
     select_rows(*app_, selected);
@@ -247,8 +242,9 @@ void PriceNumbersTest::edit_dialog_sets_the_number_data() {
                {"numero": "1.2", "designation": "Béton", "section": 2},
                {"designation": "Semelles", "quantite": 3.0, "prix_unit": 0.0},
                {"designation": "Longrines", "quantite": 1.0, "prix_unit": 0.0}])"
-        << 0 << "" << R"({"designation": "Fouilles", "unite": "m³", "quantite": 12.0, )"
-                      R"("prix_unit": 0.0})"
+        << 0 << ""
+        << R"({"designation": "Fouilles", "unite": "m³", "quantite": 12.0, )"
+           R"("prix_unit": 0.0})"
         << QStringList{"1", "", "2", "3"};
 }
 

@@ -100,18 +100,15 @@ void RowConversionTest::convert_data() {
     };
     QTest::newRow("a price row into a lot, its members kept but quantity and price")
         << "to_section_action" << Positions{0} << answer(RowKind::Lot)
-        << Changes{
-               {0, R"({"numero": "1", "designation": "LOT 1 GROS ŒUVRE", "unite": "", )"
-                   R"("ref": "x", "section": 1})"}};
+        << Changes{{0, R"({"numero": "1", "designation": "LOT 1 GROS ŒUVRE", "unite": "", )"
+                       R"("ref": "x", "section": 1})"}};
     QTest::newRow("price rows into chapters, section rows left alone")
         << "to_section_action" << Positions{1, 2, 3} << answer(RowKind::Chapter)
-        << Changes{
-               {1, R"({"numero": "1.1.01", "designation": "Fouilles", "unite": "m³", )"
-                   R"("section": 2})"},
-               {3, R"({"designation": "Semelles", "unite": "m³", "section": 2})"}};
+        << Changes{{1, R"({"numero": "1.1.01", "designation": "Fouilles", "unite": "m³", )"
+                       R"("section": 2})"},
+                   {3, R"({"designation": "Semelles", "unite": "m³", "section": 2})"}};
     QTest::newRow("level not given: nothing")
-        << "to_section_action" << Positions{0} << std::optional<SectionFields>()
-        << Changes{};
+        << "to_section_action" << Positions{0} << std::optional<SectionFields>() << Changes{};
     QTest::newRow("sections into price rows as a new row has them, price rows left alone")
         << "to_price_row_action" << Positions{1, 2, 4} << std::optional<SectionFields>()
         << Changes{
