@@ -13,7 +13,7 @@ namespace bordereau {
 std::string price_number(std::string_view compact);
 
 /// How many price rows among rows [first, end) of `rows` have a price number that is not
-/// empty. Costs only a search through the text of rows that hold none.
+/// empty. Costs one search through their text when none has a number.
 std::size_t numbered_price_rows(const RowList& rows, std::size_t first, std::size_t end);
 
 /// The same over all of `rows`.

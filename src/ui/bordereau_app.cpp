@@ -131,16 +131,6 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     body_layout->addWidget(area, 1);
     _build_table_panel(area);
 
-    status_bar_ = new QStatusBar(this);
-    status_bar_->setObjectName(QStringLiteral("status_bar"));
-    status_bar_->setSizeGripEnabled(false);
-    status_bar_->setStyleSheet(
-        QStringLiteral("QStatusBar { background: %1; color: %2; }").arg(css(SURFACE), css(TEXT)));
-    lock_label_ = make_label(QStringLiteral("🔒 Bordereau imposé"), FONT_BODY, TEXT, status_bar_);
-    lock_label_->setObjectName(QStringLiteral("lock_label"));
-    status_bar_->addPermanentWidget(lock_label_);
-    outer->addWidget(status_bar_);
-
     _connect_actions();
     _show_figures(saved_window_figures());
     _update_title();
@@ -173,6 +163,18 @@ void BordereauApp::_build_table_panel(QFrame* area) {
         padded(make_label(QStringLiteral("Détail des Prix"), FONT_HEADER, TEXT, area), 0, 0, 0, 6));
     tree_ = new PriceTableView(*document_, dialogs_, area);
     layout->addWidget(tree_, 1);
+
+    // Under the table it speaks of, so that the side panel keeps its whole height.
+    status_bar_ = new QStatusBar(area);
+    status_bar_->setObjectName(QStringLiteral("status_bar"));
+    status_bar_->setSizeGripEnabled(false);
+    status_bar_->setStyleSheet(
+        QStringLiteral("QStatusBar { background: %1; color: %2; }").arg(css(BG), css(TEXT)));
+    lock_label_ =
+        make_label(QStringLiteral("🔒 Bordereau imposé"), FONT_SMALL, TEXT_DIM, status_bar_);
+    lock_label_->setObjectName(QStringLiteral("lock_label"));
+    status_bar_->addPermanentWidget(lock_label_);
+    layout->addWidget(status_bar_);
 }
 
 void BordereauApp::_connect_actions() {
