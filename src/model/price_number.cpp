@@ -3,15 +3,36 @@
 #include "model/price_row.h"
 #include "json/compact_json.h"
 
-#include <algorithm>
-#include <functional>
+#include <cstring>
 
 namespace bordereau {
 
+namespace {
+
+// True when `text` may hold a member "numero": every key in compact text is followed by a
+// colon, which is rare enough in rows for memchr to find each at once (a general substring
+// search costs several times more over a long list).
+bool may_hold_numero(std::string_view text) {
+    constexpr std::string_view key = "\"numero\"";
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* colon = begin;
+    while ((colon = static_cast<const char*>(
+                std::memchr(colon, ':', static_cast<std::size_t>(end - colon)))) != nullptr) {
+        if (static_cast<std::size_t>(colon - begin) >= key.size() &&
+            std::memcmp(colon - key.size(), key.data(), key.size()) == 0) {
+            return true;
+        }
+        ++colon;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string price_number(std::string_view compact) {
     // Most rows have no number at all: a search of their text settles it without decoding.
-    if (compact.empty() || compact.front() != '{' ||
-        compact.find("\"numero\"") == std::string_view::npos) {
+    if (compact.empty() || compact.front() != '{' || !may_hold_numero(compact)) {
         return {};
     }
     const JsonValue members = decode_compact_members(compact, {kNumero});
@@ -28,9 +49,7 @@ std::size_t numbered_price_rows(const RowList& rows, std::size_t first, std::siz
     const std::string_view last = rows.text(end - 1);
     const char* begin = rows.text(first).data();
     const std::string_view all(begin, static_cast<std::size_t>(last.data() + last.size() - begin));
-    constexpr std::string_view key = "\"numero\"";
-    if (std::search(all.begin(), all.end(),
-                    std::boyer_moore_horspool_searcher(key.begin(), key.end())) == all.end()) {
+    if (!may_hold_numero(all)) {
         return 0;
     }
     std::size_t count = 0;
