@@ -14,6 +14,8 @@ inline constexpr std::string_view kUnite = "unite";
 inline constexpr std::string_view kQuantite = "quantite";
 inline constexpr std::string_view kPrixUnit = "prix_unit";
 inline constexpr std::string_view kSection = "section";
+/// A row's price number as the buyer wrote it ("1.1.01"): optional, written only when present.
+inline constexpr std::string_view kNumero = "numero";
 
 /// A row's quantity and unit price as read by number reading, 0 when absent; as a double,
 /// the row amount: quantity × unit price.

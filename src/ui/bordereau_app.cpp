@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolTip>
@@ -53,6 +54,8 @@ namespace {
 
 constexpr QSize kRequestedSize{1100, 720};
 constexpr QSize kMinimumSize{900, 900};
+// Long enough to read the sentence, short enough not to stay after the next action.
+constexpr int kRefusalShownMs = 10000;
 
 const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
                                         {QStringLiteral("Tous"), QStringLiteral("*.*")}};
@@ -132,6 +135,7 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     _show_figures(saved_window_figures());
     _update_title();
     _update_action_states();
+    _show_lock(document_->rows_locked());
 }
 
 BordereauApp::~BordereauApp() {
@@ -159,6 +163,18 @@ void BordereauApp::_build_table_panel(QFrame* area) {
         padded(make_label(QStringLiteral("Détail des Prix"), FONT_HEADER, TEXT, area), 0, 0, 0, 6));
     tree_ = new PriceTableView(*document_, dialogs_, area);
     layout->addWidget(tree_, 1);
+
+    // Under the table it speaks of, so that the side panel keeps its whole height.
+    status_bar_ = new QStatusBar(area);
+    status_bar_->setObjectName(QStringLiteral("status_bar"));
+    status_bar_->setSizeGripEnabled(false);
+    status_bar_->setStyleSheet(
+        QStringLiteral("QStatusBar { background: %1; color: %2; }").arg(css(BG), css(TEXT)));
+    lock_label_ =
+        make_label(QStringLiteral("🔒 Bordereau imposé"), FONT_SMALL, TEXT_DIM, status_bar_);
+    lock_label_->setObjectName(QStringLiteral("lock_label"));
+    status_bar_->addPermanentWidget(lock_label_);
+    layout->addWidget(status_bar_);
 }
 
 void BordereauApp::_connect_actions() {
@@ -180,6 +196,10 @@ void BordereauApp::_connect_actions() {
     on(actions.raise_section, rows_failure, [this] { _set_section_level(RowKind::Lot); });
     on(actions.lower_section, rows_failure, [this] { _set_section_level(RowKind::Chapter); });
     on(actions.select_block, rows_failure, [this] { _select_block(); });
+    on(actions.to_section, rows_failure, [this] { _convert_to_sections(); });
+    on(actions.to_price_row, rows_failure, [this] { _convert_to_price_rows(); });
+    on(actions.unlock, QStringLiteral("Le bordereau n'a pas pu être déverrouillé."),
+       [this] { _unlock_rows(); });
     on(actions.add, row_failure, [this] { _add_row(); });
     on(actions.duplicate, rows_failure, [this] { _duplicate_selected(); });
     on(actions.move_up, rows_failure, [this] { _move_selected(-1); });
@@ -212,11 +232,13 @@ void BordereauApp::_connect_actions() {
         line->setSeparator(true);
         return line;
     };
-    tree_->addActions({actions.edit, actions.insert, actions.insert_section, actions.duplicate,
-                       actions.move_up, actions.move_down, actions.remove, separator(),
-                       actions.raise_section, actions.lower_section, actions.select_block,
-                       separator(), actions.copy, actions.paste, separator(), actions.undo,
-                       actions.redo, separator(), actions.french_figures});
+    tree_->addActions(
+        {actions.edit,          actions.insert,        actions.insert_section, actions.duplicate,
+         actions.move_up,       actions.move_down,     actions.remove,         separator(),
+         actions.raise_section, actions.lower_section, actions.to_section,     actions.to_price_row,
+         actions.select_block,  separator(),           actions.copy,           actions.paste,
+         separator(),           actions.undo,          actions.redo,           separator(),
+         actions.unlock,        actions.french_figures});
     connect(actions.french_figures, &QAction::toggled, this, [this](bool french) {
         _show_figures(french ? Figures::French : Figures::English);
         save_window_figures(figures_);
@@ -231,6 +253,20 @@ void BordereauApp::_connect_actions() {
             [this](const Positions& rows) { select_positions(rows); });
     connect(document_, &ProjectDocument::modified_changed, this, [this] { _update_title(); });
     connect(document_, &ProjectDocument::file_changed, this, [this] { _update_title(); });
+    connect(document_, &ProjectDocument::refused, this,
+            [this](const QString& reason) { status_bar_->showMessage(reason, kRefusalShownMs); });
+    connect(document_, &ProjectDocument::lock_changed, this, [this](bool locked) {
+        _show_lock(locked);
+        _update_action_states();
+    });
+}
+
+void BordereauApp::_show_lock(bool locked) {
+    lock_label_->setVisible(locked);
+    actions.unlock->setEnabled(locked);
+    if (!locked) {
+        status_bar_->clearMessage();
+    }
 }
 
 bool BordereauApp::is_modified() const {
@@ -273,15 +309,19 @@ void BordereauApp::_update_action_states() {
     const bool any = first >= 0;
     bool lots = false;
     bool chapters = false;
+    bool prices = false;
     for (const QItemSelectionRange& range : selection) {
-        for (int row = range.top(); row <= range.bottom() && !(lots && chapters); ++row) {
+        for (int row = range.top(); row <= range.bottom() && !(lots && chapters && prices); ++row) {
             const RowKind kind = model_->rows().kind(static_cast<std::size_t>(row));
             lots = lots || kind == RowKind::Lot;
             chapters = chapters || kind == RowKind::Chapter;
+            prices = prices || kind == RowKind::Price;
         }
     }
     actions.raise_section->setEnabled(chapters);
     actions.lower_section->setEnabled(lots);
+    actions.to_section->setEnabled(prices);
+    actions.to_price_row->setEnabled(lots || chapters);
     actions.select_block->setEnabled(tree_->currentIndex().isValid());
     actions.edit->setEnabled(tree_->currentIndex().isValid());
     actions.duplicate->setEnabled(any);
@@ -308,8 +348,8 @@ std::size_t BordereauApp::_below_current() const {
     return current.isValid() ? static_cast<std::size_t>(current.row()) + 1 : model_->rows().size();
 }
 
-void BordereauApp::_insert_block(const QString& text, std::size_t at, RowList block) {
-    document_->insert_rows(text, at, std::move(block), selected_positions());
+bool BordereauApp::_insert_block(const QString& text, std::size_t at, RowList block) {
+    return document_->insert_rows(text, at, std::move(block), selected_positions());
 }
 
 void BordereauApp::_add_row(std::optional<JsonValue> row) {
@@ -322,8 +362,9 @@ void BordereauApp::_insert_row() {
     RowList block;
     block.push_back(new_row());
     const std::size_t at = _below_current();
-    _insert_block(QStringLiteral("Insérer une ligne"), at, std::move(block));
-    _open_edit_dialog(at);
+    if (_insert_block(QStringLiteral("Insérer une ligne"), at, std::move(block))) {
+        _open_edit_dialog(at);
+    }
 }
 
 void BordereauApp::_duplicate_selected() {
@@ -362,6 +403,9 @@ void BordereauApp::_copy_selected() {
 }
 
 void BordereauApp::_paste() {
+    if (!document_->allows_row_changes()) {
+        return;
+    }
     auto pasted = rows_on_clipboard();
     if (const auto* refusal = std::get_if<PasteRefusal>(&pasted)) {
         dialogs_.error(this, QStringLiteral("Erreur"), refusal_message(*refusal));
@@ -378,7 +422,7 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
         document_->edit_row(row, edited);
     };
     auto* dialog = new EditDialog(idx, parse_json(model_->rows().text(idx)), dialogs_, guard_,
-                                  std::move(commit), this);
+                                  std::move(commit), this, document_->rows_locked());
     connect(dialog, &QDialog::finished, this, [this] { _back_to_table(); });
     dialog->show();
     return dialog;
@@ -389,6 +433,10 @@ void BordereauApp::_edit_row(std::size_t idx) {
     const RowKind kind = rows.kind(idx);
     if (kind == RowKind::Price) {
         _open_edit_dialog(idx);
+        return;
+    }
+    // A section's title and level are all it has, and both are the buyer's.
+    if (!document_->allows_row_changes()) {
         return;
     }
     const SectionFields before{QString::fromStdString(edit_text(rows[idx], kDesignation)), kind};
@@ -415,6 +463,9 @@ std::optional<SectionFields> BordereauApp::_ask_section(const QString& title,
 }
 
 void BordereauApp::_insert_section() {
+    if (!document_->allows_row_changes()) {
+        return;
+    }
     const std::size_t at = _below_current();
     // Below another section the new one is most often a chapter; the first one, a lot.
     const RowKind kind =
@@ -431,6 +482,40 @@ void BordereauApp::_insert_section() {
 
 void BordereauApp::_set_section_level(RowKind kind) {
     document_->set_section_level(selected_positions(), kind);
+}
+
+void BordereauApp::_convert_to_sections() {
+    const Positions selected = selected_positions();
+    const RowList& rows = model_->rows();
+    if (std::none_of(selected.begin(), selected.end(),
+                     [&rows](std::size_t i) { return rows.kind(i) == RowKind::Price; }) ||
+        !document_->allows_row_changes()) {
+        return;
+    }
+    // Below another section the rows are most often chapters; before any, lots.
+    const RowKind kind =
+        model_->outline().sections_before(selected.front()) > 0 ? RowKind::Chapter : RowKind::Lot;
+    const std::optional<SectionFields> answer =
+        _ask_section(QStringLiteral("Convertir en section"), {QString(), kind, false});
+    if (answer) {
+        document_->convert_to_sections(selected, answer->kind);
+    }
+}
+
+void BordereauApp::_convert_to_price_rows() {
+    document_->convert_to_price_rows(selected_positions());
+}
+
+void BordereauApp::_unlock_rows() {
+    if (!document_->rows_locked() ||
+        !dialogs_.ask_yes_no(
+            this, QStringLiteral("Déverrouiller le bordereau"),
+            QStringLiteral("Les désignations, unités, quantités et numéros de prix sont ceux de "
+                           "l'acheteur : les modifier peut rendre l'offre irrégulière.\n\n"
+                           "Déverrouiller le bordereau ?"))) {
+        return;
+    }
+    document_->unlock_rows();
 }
 
 void BordereauApp::_select_block() {

@@ -16,6 +16,8 @@
 
 class QCloseEvent;
 class QFrame;
+class QLabel;
+class QStatusBar;
 class QUndoStack;
 
 namespace bordereau {
@@ -75,6 +77,15 @@ public:
     /// Gives the selected section rows of the other level the level `kind` (lot or chapter),
     /// every other member kept, as one undoable step.
     void _set_section_level(RowKind kind);
+    /// Asks once for a level (lot or chapter) and turns the selected price rows into section
+    /// rows titled by their designations, as one undoable step; section rows stay as they are.
+    void _convert_to_sections();
+    /// Turns the selected section rows into price rows as one undoable step.
+    void _convert_to_price_rows();
+    /// Asks for confirmation, then lifts the lock on the buyer's rows as one undoable step.
+    void _unlock_rows();
+    /// The status line, where refused actions say why.
+    QStatusBar* status_bar() const { return status_bar_; }
     /// Selects the current row's block: a section row with the rows of its section, a price
     /// row with the block of the innermost section holding it (the row alone when none).
     void _select_block();
@@ -119,7 +130,8 @@ private:
     void _connect_actions();
     // True when the user lets the current project go: unchanged, saved or given up.
     bool _maybe_save();
-    void _insert_block(const QString& text, std::size_t at, RowList block);
+    // False when the document refuses the rows.
+    bool _insert_block(const QString& text, std::size_t at, RowList block);
     std::size_t _below_current() const;
     // Gives the keys back to the table after a dialog.
     void _back_to_table();
@@ -129,6 +141,7 @@ private:
     void _show_figures(Figures figures);
     void _update_title();
     void _update_action_states();
+    void _show_lock(bool locked);
 
     Dialogs& dialogs_;
     ActionGuard guard_;
@@ -137,6 +150,9 @@ private:
     /// The price table ("tree").
     PriceTableView* tree_ = nullptr;
     ProjectPanel* panel_ = nullptr;
+    QStatusBar* status_bar_ = nullptr;
+    // Shown in the status line while the buyer's rows are locked.
+    QLabel* lock_label_ = nullptr;
     Figures figures_ = Figures::English;
 };
 

@@ -22,6 +22,8 @@ struct FileFilter {
 struct SectionFields {
     QString title;
     RowKind kind = RowKind::Lot;
+    /// False when only the level is asked: rows that become sections keep their own titles.
+    bool title_asked = true;
 };
 
 /// The answers to "save the changes first?".

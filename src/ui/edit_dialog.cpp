@@ -28,7 +28,8 @@ struct FieldInfo {
     std::string_view member;
 };
 
-constexpr std::array<FieldInfo, 4> kFields{{
+constexpr std::array<FieldInfo, 5> kFields{{
+    {"N° prix", kNumero},
     {"Désignation", kDesignation},
     {"Unité", kUnite},
     {"Quantité", kQuantite},
@@ -41,7 +42,7 @@ constexpr int kEntryBorder = 4;
 } // namespace
 
 EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, ActionGuard& guard,
-                       Commit commit, QWidget* parent)
+                       Commit commit, QWidget* parent, bool locked)
     : QDialog(parent), idx_(idx), row_(row), dialogs_(dialogs), commit_(std::move(commit)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -78,6 +79,12 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
         entry->setFont(body);
         entry->setStyleSheet(entry_style);
         entry->setFixedWidth(entry_width);
+        if (locked && kFields[i].member != kPrixUnit) {
+            entry->setReadOnly(true);
+            entry->setFocusPolicy(Qt::ClickFocus);
+            entry->setStyleSheet(entry_style +
+                                 QStringLiteral(" QLineEdit { color: %1; }").arg(css(TEXT_DIM)));
+        }
         grid->addLayout(padded(entry, 16, 8, 16, 8), line, 1);
         fields_[i] = entry;
     }
@@ -89,9 +96,10 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
     grid->addLayout(padded(save_button_, 16, 12, 16, 12), static_cast<int>(kFields.size()), 0, 1,
                     2);
 
-    // Ready for typing over the designation at once.
-    fields_[0]->setFocus();
-    fields_[0]->selectAll();
+    // Ready for typing over the designation at once, or the price when it is all that changes.
+    TextEntry* first = field(locked ? kPrixUnit : kDesignation);
+    first->setFocus();
+    first->selectAll();
 
     connect(save_button_, &QPushButton::clicked, this, [this, &guard] {
         guard.run(this, QStringLiteral("La ligne n'a pas pu être enregistrée."),
@@ -150,6 +158,16 @@ void EditDialog::save() {
     }
     if (changed(kPrixUnit, field(kPrixUnit)->whole_text())) {
         set_member(row, kPrixUnit, *prix_unit);
+    }
+    const QString numero_text = field(kNumero)->whole_text();
+    if (changed(kNumero, numero_text)) {
+        const std::string numero = numero_text.trimmed().toStdString();
+        if (numero.empty()) {
+            std::erase_if(row.as_object(),
+                          [](const JsonMember& member) { return member.key == kNumero; });
+        } else {
+            set_member(row, kNumero, numero);
+        }
     }
     commit_(idx_, std::move(row));
     close();

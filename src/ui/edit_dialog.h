@@ -18,8 +18,10 @@ namespace bordereau {
 class ActionGuard;
 class Dialogs;
 
-/// The "Modifier la ligne" dialog: four fields for one row, confirmed by `save`.
-/// Application-modal without blocking its opener; it deletes itself when closed.
+/// The "Modifier la ligne" dialog: the price number, designation, unit, quantity and unit price
+/// of one row, confirmed by `save`. While the buyer's rows are locked, only the unit price can
+/// be changed; the other fields show read-only. Application-modal without blocking its opener;
+/// it deletes itself when closed.
 class EditDialog : public QDialog {
     Q_OBJECT
 
@@ -28,17 +30,17 @@ public:
     using Commit = std::function<void(std::size_t idx, JsonValue row)>;
 
     EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, ActionGuard& guard,
-               Commit commit, QWidget* parent);
+               Commit commit, QWidget* parent, bool locked = false);
 
     std::size_t idx() const { return idx_; }
-    /// The entry of `member` (designation, unite, quantite or prix_unit).
+    /// The entry of `member` (numero, designation, unite, quantite or prix_unit).
     TextEntry* field(std::string_view member) const;
     QPushButton* save_button() const { return save_button_; }
 
     /// Reads both numbers as typed_number does; refuses with the "Erreur" message naming the
     /// text when one fails, otherwise
     /// commits the row with the fields changed, every other member kept in its place, and
-    /// closes.
+    /// closes. A price number emptied removes the member; one added goes last.
     void save();
 
 protected:
@@ -50,7 +52,7 @@ private:
     JsonValue row_;
     Dialogs& dialogs_;
     Commit commit_;
-    std::array<TextEntry*, 4> fields_{};
+    std::array<TextEntry*, 5> fields_{};
     QPushButton* save_button_ = nullptr;
 };
 

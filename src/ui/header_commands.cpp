@@ -57,4 +57,17 @@ void SetOptionCommand::undo() {
     apply_(option_, !on_);
 }
 
+SetLockCommand::SetLockCommand(bool locked, Apply apply)
+    : QUndoCommand(locked ? QStringLiteral("Verrouiller le bordereau")
+                          : QStringLiteral("Déverrouiller le bordereau")),
+      locked_(locked), apply_(std::move(apply)) {}
+
+void SetLockCommand::redo() {
+    apply_(locked_);
+}
+
+void SetLockCommand::undo() {
+    apply_(!locked_);
+}
+
 } // namespace bordereau

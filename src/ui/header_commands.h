@@ -44,4 +44,19 @@ private:
     Apply apply_;
 };
 
+/// Locks or unlocks the buyer's rows (the project's "bordereau_impose").
+class SetLockCommand : public QUndoCommand {
+public:
+    /// Locks (true) or unlocks (false) the rows.
+    using Apply = std::function<void(bool locked)>;
+
+    SetLockCommand(bool locked, Apply apply);
+    void redo() override;
+    void undo() override;
+
+private:
+    bool locked_;
+    Apply apply_;
+};
+
 } // namespace bordereau

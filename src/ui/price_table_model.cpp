@@ -2,6 +2,7 @@
 #include "ui/window_figures.h"
 
 #include "model/number.h"
+#include "model/price_number.h"
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "ui/shown_text.h"
@@ -45,12 +46,12 @@ QString shown_member(const JsonValue& row, std::string_view member) {
     return shown_utf8_text(ShownMember(row, member).text());
 }
 
-QString cell_text(const JsonValue& row, std::size_t number, PriceTableModel::Column column,
-                  Figures figures, bool centimes) {
+QString cell_text(const JsonValue& row, PriceTableModel::Column column, Figures figures,
+                  bool centimes) {
     using Column = PriceTableModel::Column;
     switch (column) {
     case Column::Num:
-        return QString::number(number);
+        return {};
     case Column::Designation:
         return shown_member(row, kDesignation);
     case Column::Unite:
@@ -124,9 +125,23 @@ void PriceTableModel::set_centimes(bool centimes) {
     }
 }
 
+void PriceTableModel::set_locked(bool locked) {
+    if (locked == locked_) {
+        return;
+    }
+    locked_ = locked;
+    // The view asks for the flags when it opens a cell; the frame of the current cell is
+    // drawn again.
+    if (!rows_.empty()) {
+        const int column = static_cast<int>(Column::Quantite);
+        emit dataChanged(index(0, column), index(static_cast<int>(rows_.size()) - 1, column));
+    }
+}
+
 void PriceTableModel::reset() {
     beginResetModel();
     recount();
+    numbered_ = numbered_price_rows(rows_);
     endResetModel();
     emit rows_changed();
 }
@@ -135,8 +150,17 @@ void PriceTableModel::swap_rows(RowList& rows) {
     beginResetModel();
     std::swap(rows_, rows);
     recount();
+    numbered_ = numbered_price_rows(rows_);
     endResetModel();
     emit rows_changed();
+}
+
+void PriceTableModel::numbered_changed(std::size_t added, std::size_t removed) {
+    const bool before = numbered_ > 0;
+    numbered_ = numbered_ + added - removed;
+    if ((numbered_ > 0) != before) {
+        renumbered(0, rows_.size());
+    }
 }
 
 void PriceTableModel::renumbered(std::size_t first, std::size_t end) {
@@ -182,6 +206,7 @@ void PriceTableModel::insert_rows(std::size_t at, const RowList& block) {
     if (holds_price_rows(block)) {
         renumbered(at + block.size(), rows_.size());
     }
+    numbered_changed(numbered_price_rows(block), 0);
     enclosing_subtotals_changed(at);
     emit rows_changed();
 }
@@ -227,6 +252,7 @@ void PriceTableModel::insert_rows_at(const std::vector<std::size_t>& positions,
     const std::size_t span = positions.back() - positions.front() + 1;
     replace_span(positions.front(), span - positions.size(), span, holds_price_rows(block),
                  [&] { rows_.insert_at(positions, block); });
+    numbered_changed(numbered_price_rows(block), 0);
 }
 
 RowList PriceTableModel::take_rows(const std::vector<std::size_t>& positions) {
@@ -243,6 +269,7 @@ RowList PriceTableModel::take_rows(const std::vector<std::size_t>& positions) {
         if (holds_price_rows(taken)) {
             renumbered(positions.front(), rows_.size());
         }
+        numbered_changed(0, numbered_price_rows(taken));
         enclosing_subtotals_changed(positions.front());
         emit rows_changed();
         return taken;
@@ -250,12 +277,14 @@ RowList PriceTableModel::take_rows(const std::vector<std::size_t>& positions) {
     const std::size_t span = positions.back() - positions.front() + 1;
     replace_span(positions.front(), span, span - positions.size(), holds_price_rows(taken),
                  [&] { rows_.erase(positions); });
+    numbered_changed(0, numbered_price_rows(taken));
     return taken;
 }
 
 void PriceTableModel::replace_row(std::size_t i, const RowList& from, std::size_t j) {
     const bool numbers_moved =
         (rows_.kind(i) == RowKind::Price) != (from.kind(j) == RowKind::Price);
+    const std::size_t removed = numbered_price_rows(rows_, i, i + 1);
     rows_.replace(i, from, j);
     recount();
     const int row = static_cast<int>(i);
@@ -263,6 +292,7 @@ void PriceTableModel::replace_row(std::size_t i, const RowList& from, std::size_
     if (numbers_moved) {
         renumbered(i + 1, rows_.size());
     }
+    numbered_changed(numbered_price_rows(rows_, i, i + 1), removed);
     enclosing_subtotals_changed(i);
     emit rows_changed();
 }
@@ -276,6 +306,7 @@ void PriceTableModel::swap_rows_at(const std::vector<std::size_t>& positions, Ro
         numbers_moved = numbers_moved || (rows_.kind(positions[k]) == RowKind::Price) !=
                                              (from.kind(k) == RowKind::Price);
     }
+    const std::size_t added = numbered_price_rows(from);
     rows_.swap_at(positions, from);
     recount();
     emit dataChanged(index(static_cast<int>(positions.front()), 0),
@@ -283,6 +314,7 @@ void PriceTableModel::swap_rows_at(const std::vector<std::size_t>& positions, Ro
     if (numbers_moved) {
         renumbered(positions.back() + 1, rows_.size());
     }
+    numbered_changed(added, numbered_price_rows(from));
     enclosing_subtotals_changed(positions.front());
     emit rows_changed();
 }
@@ -358,10 +390,17 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole: {
         // A cut-off cell shows its whole text, up to the window's display cap, as its tooltip.
         const auto column = static_cast<Column>(index.column());
-        const QString text =
-            kind == RowKind::Price
-                ? cell_text(rows_[row], outline_.number(row), column, figures_, centimes_)
-                : section_cell_text(rows_[row], outline_.subtotal(row), column, figures_);
+        QString text;
+        if (column == Column::Num) {
+            text =
+                shows_price_numbers()
+                    ? shown_utf8_text(price_number(rows_.text(row)))
+                    : (kind == RowKind::Price ? QString::number(outline_.number(row)) : QString());
+        } else {
+            text = kind == RowKind::Price
+                       ? cell_text(rows_[row], column, figures_, centimes_)
+                       : section_cell_text(rows_[row], outline_.subtotal(row), column, figures_);
+        }
         if (role == Qt::ToolTipRole && text.isEmpty()) {
             return {};
         }
@@ -405,7 +444,8 @@ Qt::ItemFlags PriceTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) &&
         rows_.kind(source_row(index.row())) == RowKind::Price &&
-        !edited_member(static_cast<Column>(index.column())).empty()) {
+        !edited_member(static_cast<Column>(index.column())).empty() &&
+        !(locked_ && static_cast<Column>(index.column()) != Column::PrixUnit)) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

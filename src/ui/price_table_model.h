@@ -16,7 +16,8 @@ namespace bordereau {
 /// is formatted when the view asks for it. Every change says exactly which rows it touched,
 /// so views keep their scroll position, selection and current row; only swap_rows resets.
 /// A section row shows its title in bold on a tinted band and its subtotal as its amount; price
-/// rows are numbered through the project, section rows not.
+/// rows are numbered through the project, section rows not, unless a price row has a price
+/// number of its own: then every row shows its price number (numero), or nothing.
 class PriceTableModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -54,6 +55,10 @@ public:
     void set_figures(Figures figures);
     /// Shows each row's amount rounded to the centime, as the totals then count it.
     void set_centimes(bool centimes);
+    /// While the buyer's rows are locked only the unit price is typed in place.
+    void set_locked(bool locked);
+    /// True when the "#" column shows the rows' price numbers rather than their count.
+    bool shows_price_numbers() const { return numbered_ > 0; }
 
     /// The row member a column edits (quantite or prix_unit), empty for the other columns.
     static std::string_view edited_member(Column column);
@@ -77,6 +82,7 @@ signals:
 
 private:
     bool centimes_ = false;
+    bool locked_ = false;
     Figures figures_ = Figures::English;
 
     // Replaces a spread-out change by two plain ones over the span [first, first + old_count):
@@ -90,11 +96,16 @@ private:
     void renumbered(std::size_t first, std::size_t end);
     // Counts the outline again from the rows as they are now.
     void recount();
+    // The price rows with a price number changed by `added` less `removed`: when that turns the
+    // "#" column from counts to numbers or back, every row's cell there changed.
+    void numbered_changed(std::size_t added, std::size_t removed);
     // Rows changed from `first` on: the sections holding the row before it have new subtotals.
     void enclosing_subtotals_changed(std::size_t first);
 
     RowList rows_;
     RowOutline outline_;
+    // Price rows with a price number, kept up to date by each change from the rows it touched.
+    std::size_t numbered_ = 0;
     // Between the two halves of replace_span: rows of rows_ not yet shown, from gap_at_ on.
     std::size_t gap_at_ = 0;
     std::size_t gap_ = 0;

@@ -120,6 +120,14 @@ bool PriceTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent*
         !begins_number(static_cast<QKeyEvent*>(event)->text())) {
         return false;
     }
+    // The quantity is the buyer's while the rows are locked: the key says why nothing opens.
+    if ((trigger == AnyKeyPressed || trigger == EditKeyPressed) && index.isValid() &&
+        static_cast<PriceTableModel::Column>(index.column()) == PriceTableModel::Column::Quantite &&
+        model_.rows().kind(static_cast<std::size_t>(index.row())) == RowKind::Price &&
+        document_.rows_locked()) {
+        document_.allows_row_changes();
+        return false;
+    }
     return QTableView::edit(index, trigger, event);
 }
 

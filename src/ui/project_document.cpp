@@ -1,8 +1,10 @@
 #include "ui/project_document.h"
 
+#include "model/buyer_text.h"
 #include "model/number.h"
 #include "model/price_row.h"
 #include "model/project_file.h"
+#include "model/row_conversion.h"
 #include "ui/file_path.h"
 #include "ui/header_commands.h"
 #include "ui/price_table_model.h"
@@ -53,6 +55,10 @@ JsonValue section_row(std::string_view compact, std::optional<std::string> title
     return row;
 }
 
+const QString kLockedRefusal =
+    QStringLiteral("Bordereau imposé : les lignes de l'acheteur ne peuvent pas être modifiées "
+                   "(Déverrouiller le bordereau pour le faire).");
+
 // A project begun in the window counts to the centime, so that the amounts it prints add up
 // as printed; an opened file keeps its own option, and the command line the model's default.
 Project new_project() {
@@ -68,6 +74,7 @@ ProjectDocument::ProjectDocument(QObject* parent)
       undo_stack_(new QUndoStack(this)), header_(new_project()) {
     model_->swap_rows(header_.rows);
     model_->set_centimes(header_.options.arrondi_centime);
+    model_->set_locked(header_.imposed);
     connect(undo_stack_, &QUndoStack::cleanChanged, this,
             [this](bool clean) { emit modified_changed(!clean); });
 }
@@ -129,7 +136,33 @@ void ProjectDocument::swap_project(Project& other) {
     std::swap(header_, other);
     std::swap(header_.rows, other.rows);
     model_->set_centimes(header_.options.arrondi_centime);
+    model_->set_locked(header_.imposed);
     emit header_changed();
+    if (header_.imposed != other.imposed) {
+        emit lock_changed(header_.imposed);
+    }
+}
+
+bool ProjectDocument::allows_row_changes() {
+    if (header_.imposed) {
+        emit refused(kLockedRefusal);
+        return false;
+    }
+    return true;
+}
+
+void ProjectDocument::unlock_rows() {
+    if (!header_.imposed) {
+        return;
+    }
+    undo_stack_->push(new SetLockCommand(false, [this](bool locked) { apply_lock(locked); }));
+}
+
+void ProjectDocument::apply_lock(bool locked) {
+    header_.imposed = locked;
+    model_->set_locked(locked);
+    emit header_changed();
+    emit lock_changed(locked);
 }
 
 void ProjectDocument::set_header(std::size_t field, const QString& text) {
@@ -166,62 +199,84 @@ SelectRows ProjectDocument::selector() {
     return [this](const Positions& rows) { emit rows_to_select(rows); };
 }
 
-void ProjectDocument::insert_rows(const QString& text, std::size_t at, RowList block,
+bool ProjectDocument::insert_rows(const QString& text, std::size_t at, RowList block,
                                   Positions selected_before) {
+    if (!allows_row_changes()) {
+        return false;
+    }
     undo_stack_->push(new InsertRowsCommand(text, *model_, selector(), at, std::move(block),
                                             std::move(selected_before)));
+    return true;
 }
 
-void ProjectDocument::remove_rows(Positions positions) {
+bool ProjectDocument::remove_rows(Positions positions) {
+    if (!allows_row_changes()) {
+        return false;
+    }
     undo_stack_->push(new RemoveRowsCommand(*model_, selector(), std::move(positions)));
+    return true;
 }
 
-void ProjectDocument::replace_rows(const QString& text, Positions positions, RowList replacements,
+bool ProjectDocument::replace_rows(const QString& text, Positions positions, RowList replacements,
                                    Positions shown) {
+    if (header_.imposed) {
+        // The one gate for every edit: a price may change, the buyer's text may not.
+        const RowList& rows = model_->rows();
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            if (!same_buyer_text(rows.text(positions[k]), replacements.text(k))) {
+                return allows_row_changes();
+            }
+        }
+    }
     undo_stack_->push(new ReplaceRowsCommand(text, *model_, selector(), std::move(positions),
                                              std::move(replacements), std::move(shown)));
+    return true;
 }
 
-void ProjectDocument::move_rows(Positions positions, int step) {
+bool ProjectDocument::move_rows(Positions positions, int step) {
+    if (!allows_row_changes()) {
+        return false;
+    }
     undo_stack_->push(new MoveRowsCommand(*model_, selector(), std::move(positions), step));
+    return true;
 }
 
 } // namespace bordereau
 
 namespace bordereau {
 
-void ProjectDocument::edit_row(std::size_t row, const JsonValue& edited) {
+bool ProjectDocument::edit_row(std::size_t row, const JsonValue& edited) {
     RowList replacement;
     replacement.push_back(edited);
     if (replacement.text(0) == model_->rows().text(row)) {
-        return;
+        return true;
     }
-    replace_rows(QStringLiteral("Modifier la ligne"), {row}, std::move(replacement), {row});
+    return replace_rows(QStringLiteral("Modifier la ligne"), {row}, std::move(replacement), {row});
 }
 
-void ProjectDocument::set_number(std::size_t row, std::string_view member, double value) {
+bool ProjectDocument::set_number(std::size_t row, std::string_view member, double value) {
     JsonValue edited = parse_json(model_->rows().text(row));
     // 5, "5" and 5.0 are the same number typed again: the file keeps its spelling and the
     // history gains no step that changes nothing. Zero keeps its sign apart, as it shows.
     if (const JsonValue* held = edited.find(member)) {
         const double before = read_number(*held);
         if (before == value && std::signbit(before) == std::signbit(value)) {
-            return;
+            return true;
         }
     }
     set_member(edited, member, value);
     RowList replacement;
     replacement.push_back(edited);
-    replace_rows(member == kQuantite ? QStringLiteral("Saisir la quantité")
-                                     : QStringLiteral("Saisir le prix unitaire"),
-                 {row}, std::move(replacement), {row});
+    return replace_rows(member == kQuantite ? QStringLiteral("Saisir la quantité")
+                                            : QStringLiteral("Saisir le prix unitaire"),
+                        {row}, std::move(replacement), {row});
 }
 
-void ProjectDocument::edit_section(std::size_t row, std::string title, RowKind kind) {
-    edit_row(row, section_row(model_->rows().text(row), std::move(title), kind));
+bool ProjectDocument::edit_section(std::size_t row, std::string title, RowKind kind) {
+    return edit_row(row, section_row(model_->rows().text(row), std::move(title), kind));
 }
 
-void ProjectDocument::set_section_level(const Positions& selected, RowKind kind) {
+bool ProjectDocument::set_section_level(const Positions& selected, RowKind kind) {
     const RowList& rows = model_->rows();
     const RowKind other = kind == RowKind::Lot ? RowKind::Chapter : RowKind::Lot;
     Positions changed;
@@ -233,11 +288,51 @@ void ProjectDocument::set_section_level(const Positions& selected, RowKind kind)
         }
     }
     if (changed.empty()) {
-        return;
+        return true;
     }
-    replace_rows(kind == RowKind::Lot ? QStringLiteral("Passer en lot")
-                                      : QStringLiteral("Passer en chapitre"),
-                 std::move(changed), std::move(replacements), selected);
+    return replace_rows(kind == RowKind::Lot ? QStringLiteral("Passer en lot")
+                                             : QStringLiteral("Passer en chapitre"),
+                        std::move(changed), std::move(replacements), selected);
+}
+
+bool ProjectDocument::convert_to_sections(const Positions& selected, RowKind kind) {
+    if (!allows_row_changes()) {
+        return false;
+    }
+    const RowList& rows = model_->rows();
+    Positions changed;
+    RowList replacements;
+    for (const std::size_t i : selected) {
+        if (rows.kind(i) == RowKind::Price && rows.text(i).starts_with('{')) {
+            changed.push_back(i);
+            replacements.push_back(converted_to_section(rows.text(i), kind));
+        }
+    }
+    if (changed.empty()) {
+        return true;
+    }
+    return replace_rows(QStringLiteral("Convertir en section"), std::move(changed),
+                        std::move(replacements), selected);
+}
+
+bool ProjectDocument::convert_to_price_rows(const Positions& selected) {
+    if (!allows_row_changes()) {
+        return false;
+    }
+    const RowList& rows = model_->rows();
+    Positions changed;
+    RowList replacements;
+    for (const std::size_t i : selected) {
+        if (rows.kind(i) != RowKind::Price) {
+            changed.push_back(i);
+            replacements.push_back(converted_to_price_row(rows.text(i)));
+        }
+    }
+    if (changed.empty()) {
+        return true;
+    }
+    return replace_rows(QStringLiteral("Convertir en ligne de prix"), std::move(changed),
+                        std::move(replacements), selected);
 }
 
 } // namespace bordereau

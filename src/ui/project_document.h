@@ -21,6 +21,10 @@ class PriceTableModel;
 /// The open project: its header texts and options, its rows (in the table model), its undo
 /// history and its file. Every change goes through the undo stack, so the stack's clean state
 /// alone says whether the project differs from its file.
+/// While the project is the buyer's own list (header().imposed) the document refuses every
+/// change to the buyer's text: rows added, removed, moved or converted, and any change to a
+/// row's designation, unit, quantity, price number or section; each refusal is announced by
+/// `refused` and the change's method returns false. Prices, header texts and options stay free.
 class ProjectDocument : public QObject {
     Q_OBJECT
 
@@ -40,6 +44,13 @@ public:
     const QString& file() const { return file_; }
     /// True when the project changed since it was started, opened or saved.
     bool is_modified() const;
+    /// True while the buyer's rows are locked (header().imposed).
+    bool rows_locked() const { return header_.imposed; }
+    /// True when rows may be added, removed, moved or their buyer's text changed; otherwise
+    /// announces the refusal by `refused` and gives false.
+    bool allows_row_changes();
+    /// Lifts the lock on the buyer's rows as one undoable step; nothing when not locked.
+    void unlock_rows();
 
     /// Reads the project file at `path` and puts it in place of the current project, with no
     /// history and `path` as its file. Throws ProjectError, the document unchanged, for a file
@@ -59,28 +70,37 @@ public:
     /// Sets option `option` (an index into kOptionFields); one step when it changes.
     void set_option(std::size_t option, bool on);
 
+    // Each change below does nothing and returns false when the lock on the buyer's rows
+    // refuses it.
+
     /// Inserts `block` before row `at`, then selects it; undoing selects `selected_before`.
-    void insert_rows(const QString& text, std::size_t at, RowList block, Positions selected_before);
+    bool insert_rows(const QString& text, std::size_t at, RowList block, Positions selected_before);
     /// Removes the rows at `positions`.
-    void remove_rows(Positions positions);
+    bool remove_rows(Positions positions);
     /// Replaces the rows at `positions` with `replacements`, in order; undo and redo select
-    /// `shown`.
-    void replace_rows(const QString& text, Positions positions, RowList replacements,
+    /// `shown`. While locked, only rows whose buyer's text stays the same are accepted.
+    bool replace_rows(const QString& text, Positions positions, RowList replacements,
                       Positions shown);
     /// Puts `edited` in place of row `row` as one step; nothing happens when it is the same.
-    void edit_row(std::size_t row, const JsonValue& edited);
+    bool edit_row(std::size_t row, const JsonValue& edited);
     /// Gives price row `row` the number `value` as its member `member` (quantite or prix_unit),
     /// in its place, every other member kept, as one step; nothing happens when the member
     /// already reads as that number.
-    void set_number(std::size_t row, std::string_view member, double value);
+    bool set_number(std::size_t row, std::string_view member, double value);
     /// Gives section row `row` the title `title` and the level `kind`, its other members kept.
-    void edit_section(std::size_t row, std::string title, RowKind kind);
+    bool edit_section(std::size_t row, std::string title, RowKind kind);
     /// Gives the section rows among `selected` that are of the other level the level `kind`,
     /// their other members kept, as one step (none when there are none); undo and redo select
     /// `selected`.
-    void set_section_level(const Positions& selected, RowKind kind);
+    bool set_section_level(const Positions& selected, RowKind kind);
+    /// Turns the price rows among `selected` into section rows at the level `kind`, each titled
+    /// by its designation, as one step (none when there are none); see converted_to_section.
+    bool convert_to_sections(const Positions& selected, RowKind kind);
+    /// Turns the section rows among `selected` into price rows as one step (none when there
+    /// are none); see converted_to_price_row.
+    bool convert_to_price_rows(const Positions& selected);
     /// Moves the rows at `positions` one place up (`step` -1) or down (+1).
-    void move_rows(Positions positions, int step);
+    bool move_rows(Positions positions, int step);
 
 signals:
     void modified_changed(bool modified);
@@ -89,12 +109,17 @@ signals:
     void header_changed();
     /// A change or its undo wants these rows selected, the last one current.
     void rows_to_select(const Positions& rows);
+    /// A change was refused; `reason` is a French sentence for the user saying why.
+    void refused(const QString& reason);
+    /// The buyer's rows were locked or unlocked (header().imposed changed).
+    void lock_changed(bool locked);
 
 private:
     void swap_project(Project& other);
     void set_file(const QString& path);
     void apply_header(std::size_t field, const std::string& text);
     void apply_option(std::size_t option, bool on);
+    void apply_lock(bool locked);
     SelectRows selector();
 
     std::unique_ptr<PriceTableModel> model_;

@@ -55,24 +55,33 @@ SectionDialog::SectionDialog(const QString& window_title, const SectionFields& i
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    const auto require_title = [this] {
-        accept_->setEnabled(!title_->whole_text().trimmed().isEmpty());
+    const auto require_title = [this, asked = initial.title_asked] {
+        accept_->setEnabled(!asked || !title_->whole_text().trimmed().isEmpty());
     };
     connect(title_, &QLineEdit::textChanged, this, require_title);
     require_title();
 
     auto* form = new QFormLayout(this);
     form->setContentsMargins(16, 12, 16, 12);
-    form->addRow(QStringLiteral("Titre"), title_);
+    if (initial.title_asked) {
+        form->addRow(QStringLiteral("Titre"), title_);
+    } else {
+        title_->hide();
+    }
     form->addRow(QStringLiteral("Niveau"), level_line);
     form->addRow(buttons);
 
-    title_->setFocus();
-    title_->selectAll();
+    if (initial.title_asked) {
+        title_->setFocus();
+        title_->selectAll();
+    } else {
+        (initial.kind == RowKind::Chapter ? chapter_ : lot_)->setFocus();
+    }
 }
 
 SectionFields SectionDialog::fields() const {
-    return {title_->whole_text(), chapter_->isChecked() ? RowKind::Chapter : RowKind::Lot};
+    return {title_->whole_text(), chapter_->isChecked() ? RowKind::Chapter : RowKind::Lot,
+            !title_->isHidden()};
 }
 
 } // namespace bordereau

@@ -12,7 +12,8 @@ namespace bordereau {
 class TextEntry;
 
 /// The small dialog for a section row: its title and its level, "Lot" or "Chapitre".
-/// "Valider" stays unavailable while the title is blank.
+/// "Valider" stays unavailable while the title is blank. When the title is not asked
+/// (SectionFields::title_asked), only the level shows.
 class SectionDialog : public QDialog {
     Q_OBJECT
 

@@ -44,6 +44,12 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
                            Keys{QKeySequence(Qt::ALT | Qt::Key_Right)}, "lower_section_action");
     a.select_block = make(owner, QStringLiteral("Sélectionner le bloc"),
                           Keys{QKeySequence(Qt::CTRL | Qt::Key_B)}, "select_block_action");
+    a.to_section = make(owner, QStringLiteral("Convertir en section"),
+                        Keys{QKeySequence(Qt::CTRL | Qt::Key_T)}, "to_section_action");
+    a.to_price_row =
+        make(owner, QStringLiteral("Convertir en ligne de prix"),
+             Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)}, "to_price_row_action");
+    a.unlock = make(owner, QStringLiteral("Déverrouiller le bordereau"), {}, "unlock_action");
     a.undo = history.createUndoAction(owner, QStringLiteral("Annuler"));
     a.undo->setObjectName(QStringLiteral("undo_action"));
     a.undo->setShortcuts(Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)});
@@ -69,9 +75,9 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
                             "french_figures_action");
     a.french_figures->setCheckable(true);
     // Table keys act on the table only, so that the fields keep Delete, Insert and the rest.
-    for (QAction* action :
-         {a.edit, a.insert, a.insert_section, a.duplicate, a.move_up, a.move_down, a.remove,
-          a.raise_section, a.lower_section, a.select_block, a.copy, a.paste}) {
+    for (QAction* action : {a.edit, a.insert, a.insert_section, a.duplicate, a.move_up, a.move_down,
+                            a.remove, a.raise_section, a.lower_section, a.select_block,
+                            a.to_section, a.to_price_row, a.copy, a.paste}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
     return a;

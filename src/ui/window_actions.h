@@ -20,6 +20,11 @@ struct WindowActions {
     QAction* raise_section = nullptr;
     QAction* lower_section = nullptr;
     QAction* select_block = nullptr;
+    /// The selected price rows become section rows, and back.
+    QAction* to_section = nullptr;
+    QAction* to_price_row = nullptr;
+    /// Lifts the lock on the buyer's rows; enabled only while they are locked.
+    QAction* unlock = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* copy = nullptr;

@@ -76,10 +76,10 @@ void PlainTextTest::every_label_is_plain() {
     app._add_row();
     const QList<QLabel*> window_labels = app.findChildren<QLabel*>();
     // The count of unpriced rows among them.
-    QCOMPARE(window_labels.size(), 12);
+    QCOMPARE(window_labels.size(), 18);
     auto* dialog = app._open_edit_dialog(0);
     const QList<QLabel*> dialog_labels = dialog->findChildren<QLabel*>();
-    QCOMPARE(dialog_labels.size(), 4);
+    QCOMPARE(dialog_labels.size(), 5);
     for (const QLabel* label : window_labels + dialog_labels) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }

@@ -48,6 +48,7 @@ private slots:
     void yes_no_question();
     void section_dialog_data();
     void section_dialog();
+    void section_level_alone();
 
 private:
     QTranslator toolkit_texts_;
@@ -295,6 +296,31 @@ void QtDialogsTest::section_dialog() {
         QCOMPARE(result->title, title);
         QCOMPARE(result->kind, chapter_after ? RowKind::Chapter : RowKind::Lot);
     }
+}
+
+// Rows turned into sections keep their titles: only the level is asked, and no blank title
+// holds the answer back.
+void QtDialogsTest::section_level_alone() {
+    bool title_shown = true;
+    bool can_accept = false;
+    when_modal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<SectionDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        title_shown = dialog->title_field()->isVisible();
+        can_accept = dialog->accept_button()->isEnabled();
+        dialog->chapter_button()->click();
+        dialog->accept_button()->click();
+    });
+    const std::optional<SectionFields> result = QtDialogs().ask_section(
+        nullptr, QStringLiteral("Convertir en section"), {QString(), RowKind::Lot, false});
+    QVERIFY(!title_shown);
+    QVERIFY(can_accept);
+    QVERIFY(result.has_value());
+    QCOMPARE(result->kind, RowKind::Chapter);
+    QVERIFY(!result->title_asked);
 }
 
 QTEST_MAIN(QtDialogsTest)
