@@ -17,8 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include <set>
 #include <utility>
+#include <vector>
 
 namespace bordereau {
 
@@ -199,10 +199,10 @@ QComboBox* ImportPreviewDialog::column_box(ImportField field) const {
 }
 
 void ImportPreviewDialog::set_selected_kinds(LineKind kind) {
-    std::set<std::size_t> lines;
-    for (const QModelIndex& index : view_->selectionModel()->selectedIndexes())
-        lines.insert(static_cast<std::size_t>(index.row()));
-    model_->set_kinds({lines.begin(), lines.end()}, kind);
+    std::vector<std::size_t> lines;
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows())
+        lines.push_back(static_cast<std::size_t>(index.row()));
+    model_->set_kinds(lines, kind);
 }
 
 void ImportPreviewDialog::choose_sheet(int index) {
@@ -222,10 +222,12 @@ void ImportPreviewDialog::choose_sheet(int index) {
 }
 
 void ImportPreviewDialog::choose_column(ImportField field, int index) {
-    const QVariant column = column_box(field)->itemData(index);
-    set_field_column(plan_, field,
-                     column.isValid() ? std::optional<std::uint32_t>(column.toUInt())
-                                      : std::nullopt);
+    const QVariant item = column_box(field)->itemData(index);
+    const std::optional<std::uint32_t> column =
+        item.isValid() ? std::optional<std::uint32_t>(item.toUInt()) : std::nullopt;
+    if (column == plan_.mapping[field])
+        return; // the lines' kinds, which the user may have set, stay
+    set_field_column(plan_, field, column);
     model_->plan_changed();
     show_columns();
 }
