@@ -27,6 +27,7 @@ namespace {
 constexpr LineKind kKinds[] = {LineKind::Price, LineKind::Lot, LineKind::Chapter,
                                LineKind::Skipped};
 constexpr int kHeadingChars = 30;
+constexpr int kRowColumnWidth = 60;
 constexpr int kKindColumnWidth = 100;
 constexpr int kCellColumnWidth = 140;
 constexpr QSize kStartSize{1000, 680};
@@ -94,6 +95,7 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, ReadSheet read_sheet, 
     sheet_label_->setWordWrap(false);
     sheet_box_ = new QComboBox(this);
     sheet_box_->setObjectName(QStringLiteral("sheet_box"));
+    apply_palette(*sheet_box_, Surface::Window);
     for (const SheetEntry& sheet : plan_.sheet.sheets) {
         sheet_box_->addItem(QString::fromStdString(sheet.name) +
                                 (sheet.hidden ? QStringLiteral(" (masquée)") : QString()),
@@ -123,6 +125,7 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, ReadSheet read_sheet, 
         box->setObjectName(QStringLiteral("column_") + from_utf8(name));
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(kHeadingChars / 2);
+        apply_palette(*box, Surface::Window);
         const int line = static_cast<int>(i) / kPerLine;
         const int place = (static_cast<int>(i) % kPerLine) * 2;
         columns->addWidget(label, line, place);
@@ -152,6 +155,9 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, ReadSheet read_sheet, 
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                            QAbstractItemView::EditKeyPressed);
     view_->setWordWrap(false);
+    view_->setAlternatingRowColors(true);
+    // The lines as the window's table shows its rows: dark, lots and chapters on their bands.
+    apply_palette(*view_, Surface::Window);
     view_->verticalHeader()->hide();
     // Every line as tall as one line of text: the view never measures ten thousand of them.
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -238,6 +244,7 @@ void ImportPreviewDialog::show_plan() {
                                       .arg(plan_.sheet.table.row(*plan_.heading).number)
                                 : QStringLiteral("Sans ligne d'en-tête : chaque ligne est lue."));
     model_->plan_changed();
+    view_->setColumnWidth(static_cast<int>(ImportLinesModel::Column::SheetRow), kRowColumnWidth);
     view_->setColumnWidth(static_cast<int>(ImportLinesModel::Column::Kind), kKindColumnWidth);
     show_columns();
 
