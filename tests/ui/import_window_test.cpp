@@ -206,8 +206,14 @@ void ImportWindowTest::cancel_leaves_the_project_as_it_was() {
     const int steps = app.undo_stack()->count();
     const QString title = app.windowTitle();
 
-    ImportPreviewDialog* preview = open_preview(app, dialogs, corpus_file("openpyxl.xlsx"));
+    // Ctrl+I opens it as the button does.
+    app.show();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    dialogs.file_answers << corpus_file("openpyxl.xlsx");
+    QTest::keyClick(&app, Qt::Key_I, Qt::ControlModifier);
+    auto* preview = app.findChild<ImportPreviewDialog*>(QStringLiteral("import_preview"));
     QVERIFY(preview != nullptr);
+    QCOMPARE(dialogs.file_requests.constFirst().title, QStringLiteral("Importer un bordereau"));
     preview->lines_model().set_kinds({0, 1}, LineKind::Skipped);
     preview->reject();
     bordereau::test::flush_deletions();
