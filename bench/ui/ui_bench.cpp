@@ -4,12 +4,15 @@
 #include "ui/bordereau_app.h"
 #include "ui/dialogs.h"
 #include "ui/edit_dialog.h"
+#include "ui/import_preview_dialog.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -384,6 +387,53 @@ void BM_Totals(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Totals)->Unit(benchmark::kMillisecond);
+
+// A buyer's CSV of 10,000 lines in 10 lots, with a subtotal after each, as the preview reads it.
+QString write_buyer_csv(const QTemporaryDir& folder) {
+    const QString path = folder.filePath(QStringLiteral("dqe.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    QByteArray text = "Objet : Bench\r\nN°;Désignation;Unité;Quantité;P.U. HT;Montant HT\r\n";
+    for (int lot = 1; lot <= 10; ++lot) {
+        text += "LOT " + QByteArray::number(lot) + " - OUVRAGES\r\n";
+        for (int line = 0; line < 1000; ++line) {
+            text += QByteArray::number(lot) + "." + QByteArray::number(line + 1) + ";" +
+                    kDesignations[static_cast<std::size_t>(line) % kDesignations.size()] + ";m³;" +
+                    QByteArray::number(line % 97 + 1) + ",5;;\r\n";
+        }
+        text += ";Sous-total lot " + QByteArray::number(lot) + ";;;;1 234,50\r\n";
+    }
+    file.write(text);
+    return path;
+}
+
+// The import preview of 10,000 lines: read, planned and painted; then a column changed, which
+// plans every line again, painted; then every line's kind set at once.
+void BM_ImportPreview10000Lines(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString csv = write_buyer_csv(folder);
+    Window window(0);
+    for (auto _ : state) {
+        bordereau::ImportPreviewDialog* preview = window.app.preview_import(csv);
+        if (preview == nullptr) {
+            state.SkipWithError("the preview did not open");
+            return;
+        }
+        preview->repaint();
+        preview->column_box(bordereau::ImportField::Unite)->setCurrentIndex(0);
+        preview->repaint();
+        preview->lines_view()->selectAll();
+        preview->set_selected_kinds(bordereau::LineKind::Price);
+        preview->repaint();
+        state.PauseTiming();
+        preview->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportPreview10000Lines)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

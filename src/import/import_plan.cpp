@@ -278,6 +278,10 @@ std::string labelled_value(const SheetTable& table, std::size_t row,
 ProposedHeader proposed_header(const SheetTable& table, std::size_t heading) {
     ProposedHeader header;
     for (std::size_t row = 0; row < heading; ++row) {
+        if (header.objet.empty())
+            header.objet = labelled_value(
+                table, row,
+                {"objet", "objet du marche", "objet de l appel d offres", "objet des travaux"});
         if (header.project_name.empty())
             header.project_name = labelled_value(
                 table, row,
@@ -416,6 +420,62 @@ void guess_kinds(ImportPlan& plan) {
     }
 }
 
+void set_field_column(ImportPlan& plan, ImportField field, std::optional<std::uint32_t> column) {
+    if (column) {
+        for (std::optional<std::uint32_t>& held : plan.mapping.columns) {
+            if (held == column)
+                held.reset();
+        }
+    }
+    plan.mapping[field] = column;
+    guess_kinds(plan);
+}
+
+void set_line_kind(ImportPlan& plan, std::size_t line, LineKind kind) {
+    PlannedLine& planned = plan.lines.at(line);
+    if (kind == LineKind::Skipped) {
+        if (planned.kind != LineKind::Skipped)
+            planned.reason = SkipReason::Chosen;
+    } else {
+        planned.reason = SkipReason::None;
+    }
+    planned.kind = kind;
+}
+
+LineCounts count_lines(const ImportPlan& plan) {
+    LineCounts counts;
+    for (const PlannedLine& line : plan.lines) {
+        switch (line.kind) {
+        case LineKind::Price:
+            ++counts.prices;
+            break;
+        case LineKind::Lot:
+            ++counts.lots;
+            break;
+        case LineKind::Chapter:
+            ++counts.chapters;
+            break;
+        case LineKind::Skipped:
+            if (line.reason != SkipReason::Blank) {
+                ++counts.skipped;
+                ++counts.by_reason.at(static_cast<std::size_t>(line.reason));
+            }
+            break;
+        }
+    }
+    return counts;
+}
+
+std::string counts_text(const LineCounts& counts) {
+    const auto counted = [](std::size_t n, std::string_view one, std::string_view many) {
+        return std::to_string(n) + " " + std::string(n > 1 ? many : one);
+    };
+    return counted(counts.prices, "ligne de prix", "lignes de prix") + ", " +
+           counted(counts.lots, "lot", "lots") + ", " +
+           counted(counts.chapters, "chapitre", "chapitres") + ", " +
+           counted(counts.skipped, "ligne ignorée", "lignes ignorées");
+}
+
 ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
     ImportPlan plan;
     plan.sheet = std::move(sheet);
@@ -484,6 +544,8 @@ ImportResult build_project(const ImportPlan& plan) {
                                ? plan.header.reference
                                : std::filesystem::path(plan.sheet.file_name).stem().string();
     project.client_name = plan.header.client_name;
+    project.objet = plan.header.objet;
+    project.reference = plan.header.reference;
     project.imposed = true;
     project.source = ProjectSource{plan.sheet.file_name, plan.sheet.sheet_name, plan.sheet.sha256};
 

@@ -55,6 +55,7 @@ enum class SkipReason : unsigned char {
     NoText,        ///< numbers without any text
     Chosen,        ///< the user chose to skip it
 };
+inline constexpr std::size_t kSkipReasonCount = 7;
 
 /// The French words for a reason: "ligne de total", "ligne vide"…
 std::string_view skip_reason_text(SkipReason reason);
@@ -71,6 +72,7 @@ struct ProposedHeader {
     std::string project_name; ///< after "Objet :" (or "Projet :")
     std::string client_name;  ///< after "Maître d'ouvrage :" (or "Client :")
     std::string reference;    ///< the "Appel d'offres n° …" line, whole
+    std::string objet;        ///< after "Objet :" only
 };
 
 /// Everything an import decides, which a preview may change before the project is built: the
@@ -123,6 +125,30 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides = {})
 
 /// Guesses every line's kind again from the plan's mapping (after the user changed a column).
 void guess_kinds(ImportPlan& plan);
+
+/// Gives `field` the column `column` (none when nullopt); a field that held that column loses
+/// it, since a column holds one field. Then guesses every line's kind again.
+void set_field_column(ImportPlan& plan, ImportField field, std::optional<std::uint32_t> column);
+
+/// Makes line `line` (an index into plan.lines) a `kind` chosen by the user: a line the user
+/// skips says so, one skipped already keeps its reason.
+void set_line_kind(ImportPlan& plan, std::size_t line, LineKind kind);
+
+/// How many lines of each kind a plan holds; blank lines are not counted.
+struct LineCounts {
+    std::size_t prices = 0;
+    std::size_t lots = 0;
+    std::size_t chapters = 0;
+    std::size_t skipped = 0;
+    /// The skipped lines by their reason, indexed by SkipReason (Blank left at 0).
+    std::array<std::size_t, kSkipReasonCount> by_reason{};
+};
+
+LineCounts count_lines(const ImportPlan& plan);
+
+/// The counts as one French sentence: "42 lignes de prix, 3 lots, 6 chapitres, 12 lignes
+/// ignorées".
+std::string counts_text(const LineCounts& counts);
 
 /// The project the plan describes: its price rows ({"numero", "designation", "unite",
 /// "quantite", "prix_unit"}, members of empty cells left out, numbers as JSON numbers) and its

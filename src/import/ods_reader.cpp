@@ -4,6 +4,7 @@
 #include "import/zip_archive.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace bordereau {
@@ -158,7 +159,8 @@ void read_table(XmlPart& xml, SheetTable& table) {
 
 } // namespace
 
-std::string read_ods(ZipArchive& archive, const SheetChoice& choice, SheetTable& table) {
+std::string read_ods(ZipArchive& archive, const SheetChoice& choice, SheetTable& table,
+                     std::vector<SheetEntry>& sheets) {
     if (archive.has("META-INF/manifest.xml") &&
         archive.read_small("META-INF/manifest.xml").find("encryption-data") != std::string::npos)
         throw ImportError("Le fichier " + archive.file_label() +
@@ -168,7 +170,8 @@ std::string read_ods(ZipArchive& archive, const SheetChoice& choice, SheetTable&
     XmlPart xml(archive, "content.xml");
     std::set<QString> hidden_styles;
     QString style;
-    std::vector<SheetEntry> sheets;
+    sheets.clear();
+    std::optional<std::string> chosen;
     std::size_t visible = 0;
     while (xml.next()) {
         if (xml.starts(u"style")) {
@@ -183,14 +186,18 @@ std::string read_ods(ZipArchive& archive, const SheetChoice& choice, SheetTable&
                                    hidden_styles.count(xml.attribute(u"style-name").toString()) >
                                        0};
             sheets.push_back(entry);
-            if (is_chosen(choice, entry, visible)) {
+            // The sheets after the one read are only listed, so that another can be chosen.
+            if (!chosen && is_chosen(choice, entry, visible)) {
                 read_table(xml, table);
-                return entry.name;
+                chosen = entry.name;
+            } else {
+                xml.skip_element();
             }
             visible += entry.hidden ? 0 : 1;
-            xml.skip_element();
         }
     }
+    if (chosen)
+        return *chosen;
     refuse_sheet_choice(archive.file_label(), choice, sheets);
 }
 

@@ -33,12 +33,14 @@ bool is_chosen(const SheetChoice& choice, const SheetEntry& entry, std::size_t v
                                       const std::vector<SheetEntry>& sheets);
 
 /// Reads the chosen sheet of an Office Open XML workbook (.xlsx) into `table`; returns its
-/// name. Throws ImportError.
-std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable& table);
+/// name, and lists every sheet of the workbook in `sheets`. Throws ImportError.
+std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable& table,
+                      std::vector<SheetEntry>& sheets);
 
 /// Reads the chosen sheet of an OpenDocument spreadsheet (.ods) into `table`; returns its
-/// name. Throws ImportError.
-std::string read_ods(ZipArchive& archive, const SheetChoice& choice, SheetTable& table);
+/// name, and lists every sheet of the workbook in `sheets`. Throws ImportError.
+std::string read_ods(ZipArchive& archive, const SheetChoice& choice, SheetTable& table,
+                     std::vector<SheetEntry>& sheets);
 
 /// Reads delimited text (.csv, .tsv) into `table`: UTF-8 with or without its byte-order mark,
 /// else Windows-1252; the separator `;`, `,` or tab found from the first lines (tab when

@@ -71,7 +71,8 @@ ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetCho
                         label,
                         {},
                         {},
-                        SheetTable(bytes.size() * 6 + (std::size_t{32} << 20))};
+                        SheetTable(bytes.size() * 6 + (std::size_t{32} << 20)),
+                        {}};
     const QByteArray digest =
         QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                  QCryptographicHash::Sha256);
@@ -92,8 +93,8 @@ ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetCho
             throw ImportError("Le fichier " + label +
                               " est une archive, mais ni un classeur .xlsx ni un classeur .ods.");
         sheet.table.name_for_messages("La feuille lue dans le fichier " + label);
-        sheet.sheet_name =
-            ods ? read_ods(archive, choice, sheet.table) : read_xlsx(archive, choice, sheet.table);
+        sheet.sheet_name = ods ? read_ods(archive, choice, sheet.table, sheet.sheets)
+                               : read_xlsx(archive, choice, sheet.table, sheet.sheets);
         return sheet;
     }
     if (!has_extension(path, {".csv", ".tsv", ".txt", ".tab"}))
@@ -106,6 +107,7 @@ ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetCho
     sheet.table.name_for_messages("Le fichier " + label);
     read_delimited_text(view, has_extension(path, {".tsv", ".tab"}), sheet.table);
     sheet.sheet_name = path.stem().string();
+    sheet.sheets = {only};
     return sheet;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bordereau {
 
@@ -15,6 +16,8 @@ struct ImportedSheet {
     std::string sheet_name; ///< for delimited text, the file's name without its extension
     std::string sha256;     ///< of the file's bytes, in lower-case hexadecimal
     SheetTable table;
+    /// Every sheet of the file, in its order, hidden ones marked; delimited text has one.
+    std::vector<SheetEntry> sheets;
 };
 
 /// Reads the chosen sheet of an .xlsx or .ods workbook (told apart by their content, whatever

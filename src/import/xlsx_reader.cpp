@@ -247,7 +247,8 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
 
 } // namespace
 
-std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable& table) {
+std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable& table,
+                      std::vector<SheetEntry>& sheets) {
     const Relationships package = read_relationships(archive, "_rels/.rels", "");
     const auto office = package.by_type.find("officeDocument");
     const std::string workbook =
@@ -255,7 +256,7 @@ std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable
     const std::string folder = folder_of(workbook);
     const Relationships parts = read_relationships(archive, relationships_of(workbook), folder);
 
-    std::vector<SheetEntry> sheets;
+    sheets.clear();
     std::vector<std::string> ids;
     {
         XmlPart xml(archive, workbook);

@@ -1,11 +1,14 @@
 #include "ui/bordereau_app.h"
 
 #include "export/document.h"
+#include "import/import_plan.h"
+#include "import/spreadsheet.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "ui/dialogs.h"
 #include "ui/edit_dialog.h"
 #include "ui/file_path.h"
+#include "ui/import_preview_dialog.h"
 #include "ui/padding.h"
 #include "ui/pasted_rows.h"
 #include "ui/price_table_model.h"
@@ -24,6 +27,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -59,7 +63,11 @@ constexpr int kRefusalShownMs = 10000;
 
 const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
                                         {QStringLiteral("Tous"), QStringLiteral("*.*")}};
+const QList<FileFilter> kSpreadsheetFilters{
+    {QStringLiteral("Tableurs"), QStringLiteral("*.xlsx *.ods *.csv *.tsv")},
+    {QStringLiteral("Tous"), QStringLiteral("*")}};
 const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
+const QString kImportFailure = QStringLiteral("Le bordereau n'a pas pu être importé.");
 const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
 const QString kTitle = QStringLiteral("Bordereau des Prix");
 
@@ -83,6 +91,13 @@ DocumentTexts texts_of(DocumentFormat format) {
     return {QStringLiteral("Enregistrer le fichier PDF"), QStringLiteral("PDF"),
             QStringLiteral("Le PDF « %1 » n'a pas pu être généré."),
             QStringLiteral("Le fichier PDF a été généré mais n'a pas pu être ouvert.")};
+}
+
+// Where an imported project is first proposed to be saved: beside the buyer's file, under its
+// name.
+QString proposed_project_file(const QString& spreadsheet) {
+    const QFileInfo buyer(spreadsheet);
+    return buyer.dir().filePath(buyer.completeBaseName() + QStringLiteral(".json"));
 }
 
 } // namespace
@@ -213,6 +228,7 @@ void BordereauApp::_connect_actions() {
     on(actions.open, kLoadFailure, [this] { _load_json(); });
     on(actions.save, kSaveFailure, [this] { _save(); });
     on(actions.save_as, kSaveFailure, [this] { _save_json(); });
+    on(actions.import_sheet, kImportFailure, [this] { _import_spreadsheet(); });
     on(actions.export_excel, QStringLiteral("Le fichier Excel n'a pas pu être généré."),
        [this] { _generate_excel(); });
     on(actions.export_pdf, QStringLiteral("Le fichier PDF n'a pas pu être généré."),
@@ -225,7 +241,7 @@ void BordereauApp::_connect_actions() {
     });
 
     addActions({actions.add, actions.undo, actions.redo, actions.open, actions.save,
-                actions.save_as, actions.export_excel, actions.export_pdf});
+                actions.save_as, actions.import_sheet, actions.export_excel, actions.export_pdf});
     tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto separator = [this] {
         auto* line = new QAction(tree_);
@@ -286,6 +302,14 @@ void BordereauApp::_show_figures(Figures figures) {
 
 void BordereauApp::_update_title() {
     const QString& file = document_->file();
+    if (file.isEmpty() && !document_->proposed_file().isEmpty()) {
+        // An imported project is named after the buyer's file until it is saved.
+        QString name = QFileInfo(document_->proposed_file()).completeBaseName();
+        name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+        setWindowTitle(name + QStringLiteral(" — non enregistré[*] — ") + kTitle);
+        setWindowModified(document_->is_modified());
+        return;
+    }
     if (file.isEmpty()) {
         setWindowTitle(kTitle);
         return;
@@ -573,7 +597,7 @@ void BordereauApp::_save() {
 void BordereauApp::_save_json() {
     const std::optional<QString> path =
         dialogs_.save_file_name(this, QStringLiteral("Sauvegarder le projet"), kProjectFilters,
-                                QStringLiteral("json"), QString());
+                                QStringLiteral("json"), document_->proposed_file());
     if (!path) {
         return;
     }
@@ -593,6 +617,45 @@ void BordereauApp::_load_json() {
     }
     document_->open(*path);
     dialogs_.inform(this, QStringLiteral("Succès"), QStringLiteral("Projet chargé avec succès."));
+}
+
+void BordereauApp::_import_spreadsheet() {
+    if (!_maybe_save()) {
+        return;
+    }
+    const std::optional<QString> path =
+        dialogs_.open_file_name(this, QStringLiteral("Importer un bordereau"), kSpreadsheetFilters);
+    if (!path) {
+        return;
+    }
+    preview_import(*path);
+}
+
+ImportPreviewDialog* BordereauApp::preview_import(const QString& path) {
+    const std::filesystem::path file = file_path(path);
+    std::optional<ImportPlan> plan;
+    const bool read = guard_.run(this, kImportFailure, [&] {
+        check_regular_file(path);
+        plan = plan_import(read_spreadsheet(file));
+    });
+    if (!read) {
+        return nullptr;
+    }
+    auto read_sheet = [file](const std::string& name) {
+        return plan_import(read_spreadsheet(file, SheetChoice{name, 0}));
+    };
+    auto* preview = new ImportPreviewDialog(std::move(*plan), std::move(read_sheet), guard_, this);
+    connect(preview, &QDialog::accepted, this, [this, preview, path] {
+        guard_.run(this, kImportFailure, [&] {
+            Project project = build_project(preview->plan()).project;
+            // A project begun in the window counts to the centime, as a new one does.
+            project.options.arrondi_centime = true;
+            document_->take_imported(std::move(project), proposed_project_file(path));
+        });
+    });
+    connect(preview, &QDialog::finished, this, [this] { _back_to_table(); });
+    preview->open();
+    return preview;
 }
 
 void BordereauApp::open_project(const QString& path) {

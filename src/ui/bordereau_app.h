@@ -23,6 +23,7 @@ class QUndoStack;
 namespace bordereau {
 
 class EditDialog;
+class ImportPreviewDialog;
 class PriceTableModel;
 class PriceTableView;
 class ProjectDocument;
@@ -100,6 +101,14 @@ public:
     /// Opens the project file at `path` as `_load_json` does once a file is chosen, without
     /// asking or confirming; a refused file is shown in an "Erreur" box, the window unchanged.
     void open_project(const QString& path);
+    /// Offers to save a changed project first, then asks for a spreadsheet (.xlsx, .ods, .csv,
+    /// .tsv) and opens its import preview, returning at once.
+    void _import_spreadsheet();
+    /// Reads the spreadsheet at `path` and opens its import preview over the window, returning
+    /// at once; accepting it puts the imported project in place of the current one, with no
+    /// file yet. Returns the preview, or nullptr when the file is refused: the reason is shown
+    /// in an "Erreur" box and nothing changes.
+    ImportPreviewDialog* preview_import(const QString& path);
     /// Puts `project` (header fields, options and rows) in the window as one undoable step;
     /// the window's project file stays the same.
     void show_project(Project project);

@@ -1,6 +1,10 @@
 #include "ui/file_path.h"
 
+#include "json/errors.h"
+
 #include <QFile>
+
+#include <system_error>
 
 namespace bordereau {
 
@@ -10,6 +14,15 @@ std::filesystem::path file_path(const QString& name) {
 #else
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 #endif
+}
+
+void check_regular_file(const QString& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file_path(path), error);
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+        return;
+    }
+    throw ProjectError("« " + path.toStdString() + " » n'est pas un fichier ordinaire.");
 }
 
 } // namespace bordereau

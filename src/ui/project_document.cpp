@@ -17,23 +17,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace bordereau {
 
 namespace {
-
-// Opening a FIFO or a device would block the window until something writes to it, or read
-// forever: the window opens regular files only (the command line still reads any file).
-void check_regular_file(const QString& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file_path(path), error);
-    if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
-        return; // the reader names a missing or unreadable file itself
-    }
-    throw ProjectError("« " + path.toStdString() + " » n'est pas un fichier ordinaire.");
-}
 
 // The section row `compact` at the level `kind`, with the title `title` when one is given; its
 // other members stay as they were, in their order.
@@ -107,6 +95,17 @@ void ProjectDocument::open(const QString& path) {
     set_file(path);
 }
 
+void ProjectDocument::take_imported(Project project, const QString& proposed_file) {
+    // As opening does, the question about unsaved work has already guarded what this replaces.
+    undo_stack_->clear();
+    swap_project(project);
+    emit rows_to_select({});
+    proposed_file_ = proposed_file;
+    set_file(QString());
+    // Nothing on disk holds this project yet: it stays changed until it is saved.
+    undo_stack_->resetClean();
+}
+
 void ProjectDocument::save() {
     save_as(file_);
 }
@@ -118,6 +117,9 @@ void ProjectDocument::save_as(const QString& path) {
 
 void ProjectDocument::set_file(const QString& path) {
     undo_stack_->setClean();
+    if (!path.isEmpty()) {
+        proposed_file_.clear();
+    }
     if (path != file_) {
         file_ = path;
         emit file_changed(file_);

@@ -63,6 +63,12 @@ public:
     void save_as(const QString& path);
     /// Puts `project` in place of the current one as one undoable step; the file stays.
     void replace(Project project, Positions selected_before);
+    /// Puts a project imported from a spreadsheet in place of the current one, with no history
+    /// and no file: it counts as changed until saved, and saving it first proposes
+    /// `proposed_file`.
+    void take_imported(Project project, const QString& proposed_file);
+    /// Where saving a project that has no file yet proposes to write it; empty when nowhere.
+    const QString& proposed_file() const { return proposed_file_; }
 
     /// Sets header text `field` (an index into kHeaderFields); typing on in the same field is
     /// one step. Nothing happens when the text is the same.
@@ -126,6 +132,7 @@ private:
     QUndoStack* undo_stack_ = nullptr;
     Project header_;
     QString file_;
+    QString proposed_file_;
 };
 
 } // namespace bordereau

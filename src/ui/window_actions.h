@@ -32,6 +32,8 @@ struct WindowActions {
     QAction* open = nullptr;
     QAction* save = nullptr;
     QAction* save_as = nullptr;
+    /// Reads a buyer's spreadsheet into a new project, through a preview.
+    QAction* import_sheet = nullptr;
     QAction* export_excel = nullptr;
     QAction* export_pdf = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).

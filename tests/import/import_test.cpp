@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bordereau {
@@ -260,6 +261,82 @@ TEST_F(Corpus, APlanChangedByTheUserBuildsAgain) {
     EXPECT_EQ(LineKind::Price, plan.lines[2].kind);
     EXPECT_EQ(R"({"designation": "1.1.01", "unite": "m3", "quantite": 12.5})",
               row_json(build_project(plan).project, 2));
+}
+
+TEST_F(Corpus, ThePlansOwnStepsChangeALineAndAColumn) {
+    ImportPlan plan = plan_import(read_spreadsheet(file("openpyxl.xlsx")));
+    ASSERT_EQ(7u, plan.lines.size());
+    set_line_kind(plan, 6, LineKind::Skipped); // the paint line
+    set_line_kind(plan, 4, LineKind::Skipped); // "Total lot 1", skipped already
+    set_line_kind(plan, 1, LineKind::Lot);
+    EXPECT_EQ(SkipReason::Chosen, plan.lines[6].reason);
+    EXPECT_EQ(SkipReason::Total, plan.lines[4].reason);
+    const LineCounts counts = count_lines(plan);
+    EXPECT_EQ(1u, counts.by_reason[static_cast<std::size_t>(SkipReason::Chosen)]);
+    EXPECT_EQ(1u, counts.by_reason[static_cast<std::size_t>(SkipReason::Total)]);
+    EXPECT_EQ("2 lignes de prix, 2 lots, 1 chapitre, 2 lignes ignorées", counts_text(counts));
+    const ImportSummary summary = build_project(plan).summary;
+    EXPECT_EQ(counts.prices, summary.price_lines);
+    EXPECT_EQ(counts.lots, summary.lot_lines);
+    EXPECT_EQ(counts.chapters, summary.chapter_lines);
+    EXPECT_EQ(counts.skipped, summary.skipped_lines);
+    // Column A, the numbers, becomes the designation: the number field loses it and the
+    // lines are guessed again, the user's choices with them.
+    set_field_column(plan, ImportField::Designation, 0);
+    EXPECT_FALSE(plan.mapping[ImportField::Numero].has_value());
+    EXPECT_EQ(LineKind::Price, plan.lines[6].kind);
+    EXPECT_EQ(LineKind::Chapter, plan.lines[1].kind);
+    EXPECT_EQ("3 lignes de prix, 1 lot, 2 chapitres, 1 ligne ignorée",
+              counts_text(count_lines(plan)));
+}
+
+struct HeaderCase {
+    const char* file;
+    const char* objet;
+    const char* reference;
+};
+
+TEST_F(Corpus, TheLinesAboveTheHeadingGiveTheObjectAndTheReference) {
+    const HeaderCase cases[] = {
+        {"openpyxl.xlsx", "Construction d'une école", "Appel d'offres n° 12/2026"},
+        {"xlsxwriter.xlsx", "Réfection de la route RP 1002", ""},
+        {"tabs.tsv", "Aménagement du marché couvert", ""},
+        {"ods-text.ods", "", ""},
+    };
+    for (const HeaderCase& expected : cases) {
+        SCOPED_TRACE(expected.file);
+        const Project project = import_spreadsheet(file(expected.file)).project;
+        EXPECT_EQ(expected.objet, project.objet);
+        EXPECT_EQ(expected.reference, project.reference);
+    }
+}
+
+struct SheetsCase {
+    const char* file;
+    const char* chosen; // the sheet read, by name; the first visible one when empty
+    std::vector<std::pair<std::string, bool>> sheets; // name, hidden
+};
+
+TEST_F(Corpus, EverySheetOfTheFileIsListed) {
+    const SheetsCase cases[] = {
+        {"openpyxl.xlsx", "", {{"Notes", true}, {"BPU", false}}},
+        {"xlsxwriter.xlsx", "", {{"Cachée", true}, {"Bordereau", false}}},
+        // The sheets after the one read are listed too.
+        {"openpyxl.ods", "Notes", {{"Notes", true}, {"BPU", false}}},
+        {"tabs.tsv", "", {{"tabs", false}}},
+    };
+    for (const SheetsCase& expected : cases) {
+        SCOPED_TRACE(expected.file);
+        if (!std::filesystem::exists(file(expected.file))) {
+            std::printf("SKIP %s: LibreOffice (soffice) is not installed\n", expected.file);
+            continue;
+        }
+        std::vector<std::pair<std::string, bool>> listed;
+        for (const SheetEntry& sheet :
+             read_spreadsheet(file(expected.file), SheetChoice{expected.chosen, 0}).sheets)
+            listed.emplace_back(sheet.name, sheet.hidden);
+        EXPECT_EQ(expected.sheets, listed);
+    }
 }
 
 struct NumberCase {

@@ -90,17 +90,20 @@ def csv_text(separator, rows):
 
 
 def with_libreoffice(folder):
-    """Through LibreOffice from a UTF-8 CSV, when it is installed."""
+    """Through LibreOffice from a UTF-8 CSV, when it is installed; and openpyxl's workbook,
+    its hidden sheet first, as an .ods."""
     soffice = shutil.which("soffice")
     if soffice is None:
         return
     folder = folder.resolve()
     source = folder / "libre.csv"
     source.write_text(csv_text(",", ROWS), encoding="utf-8")
-    for kind in ("xlsx", "ods"):
+    for kind, options, path in (("xlsx", ["--infilter=CSV:44,34,76,1"], source),
+                                ("ods", ["--infilter=CSV:44,34,76,1"], source),
+                                ("ods", [], folder / "openpyxl.xlsx")):
         subprocess.run([soffice, "--headless", "-env:UserInstallation=file://" +
-                        str(folder / "lo-profile"), "--infilter=CSV:44,34,76,1", "--convert-to",
-                        kind, "--outdir", str(folder), str(source)],
+                        str(folder / "lo-profile")] + options +
+                       ["--convert-to", kind, "--outdir", str(folder), str(path)],
                        check=True, capture_output=True, timeout=120)
 
 
