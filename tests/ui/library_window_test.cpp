@@ -95,6 +95,7 @@ private slots:
     void imposed_rows_refuse_an_insert_but_take_a_price();
     void a_damaged_library_is_refused_untouched_and_never_stops_saving();
     void learning_on_save_can_be_turned_off();
+    void the_default_library_is_the_command_line_s();
 
 private:
     // A window using the library at library_ (chosen as a user would), its dialogs answered
@@ -115,6 +116,8 @@ void LibraryWindowTest::init() {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     library_ = folder_->filePath(QStringLiteral("bibliotheque.sqlite"));
+    // The default library lives in the user's data folder: a temporary one here.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder_->filePath(QStringLiteral("donnees"))));
     dialogs_.messages.clear();
     dialogs_.file_answers.clear();
 }
@@ -368,6 +371,14 @@ void LibraryWindowTest::learning_on_save_can_be_turned_off() {
     next.actions.learn_prices->trigger();
     search(next, QStringLiteral("peinture"));
     QTRY_COMPARE(found(next), 1);
+}
+
+void LibraryWindowTest::the_default_library_is_the_command_line_s() {
+    BordereauApp app(dialogs_);
+    start_with_rows(app, past_rows());
+    app.actions.learn_prices->trigger();
+    QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));
+    QVERIFY(QFile::exists(folder_->filePath(QStringLiteral("donnees/bordereau/bibliotheque.sqlite"))));
 }
 
 QTEST_MAIN(LibraryWindowTest)
