@@ -75,7 +75,8 @@ QString reason_of(const std::exception& error) {
     if (dynamic_cast<const UserError*>(&error) != nullptr) {
         return QString::fromStdString(error.what());
     }
-    return QStringLiteral("Erreur interne du programme (%1).").arg(QString::fromStdString(error.what()));
+    return QStringLiteral("Erreur interne du programme (%1).")
+        .arg(QString::fromStdString(error.what()));
 }
 
 QString rows_text(std::size_t count) {
@@ -657,11 +658,10 @@ void BordereauApp::_show_library(bool shown) {
                     guard_.run(this, QStringLiteral("La ligne n'a pas pu être ajoutée."),
                                [this, &hits] { _insert_from_library(hits); });
                 });
-        connect(dock_, &LibraryDock::apply_requested, this,
-                [this](const library::SearchHit& hit) {
-                    guard_.run(this, QStringLiteral("Les lignes n'ont pas pu être modifiées."),
-                               [this, &hit] { _apply_library_price(hit); });
-                });
+        connect(dock_, &LibraryDock::apply_requested, this, [this](const library::SearchHit& hit) {
+            guard_.run(this, QStringLiteral("Les lignes n'ont pas pu être modifiées."),
+                       [this, &hit] { _apply_library_price(hit); });
+        });
         connect(dock_, &LibraryDock::failed, this,
                 [this](const QString& message) { show_status(message); });
     }
@@ -706,7 +706,8 @@ void BordereauApp::_apply_library_price(const library::SearchHit& hit) {
         }
     }
     if (priced.empty()) {
-        show_status(QStringLiteral("Sélectionnez dans le tableau les lignes qui prennent ce prix."));
+        show_status(
+            QStringLiteral("Sélectionnez dans le tableau les lignes qui prennent ce prix."));
         return;
     }
     RowList replacements;
@@ -746,9 +747,9 @@ ProposalReviewDialog* BordereauApp::_propose_prices() {
     std::vector<library::Proposal> proposals = library_->library().propose(rows, unpriced);
     if (proposals.empty()) {
         show_status(QStringLiteral("La bibliothèque n'a aucun prix pour %1 sans prix.")
-                        .arg(unpriced.size() == 1 ? QStringLiteral("la ligne")
-                                                  : QStringLiteral("les %1 lignes")
-                                                        .arg(unpriced.size())));
+                        .arg(unpriced.size() == 1
+                                 ? QStringLiteral("la ligne")
+                                 : QStringLiteral("les %1 lignes").arg(unpriced.size())));
         return nullptr;
     }
     auto* review = new ProposalReviewDialog(std::move(proposals), figures_, this);
@@ -779,8 +780,8 @@ void BordereauApp::_apply_proposals(const std::vector<library::Proposal>& accept
     Positions shown = positions;
     document_->replace_rows(QStringLiteral("Proposer les prix"), std::move(positions),
                             std::move(block), std::move(shown));
-    show_status(QStringLiteral("Prix de la bibliothèque repris pour %1.")
-                    .arg(rows_text(accepted.size())));
+    show_status(
+        QStringLiteral("Prix de la bibliothèque repris pour %1.").arg(rows_text(accepted.size())));
 }
 
 library::LearnReport BordereauApp::_learn() {
@@ -793,8 +794,9 @@ library::LearnReport BordereauApp::_learn() {
 
 void BordereauApp::_learn_prices() {
     const library::LearnReport report = _learn();
-    show_status(QStringLiteral("Bibliothèque : %1 appris.").arg(
-        report.learned == 1 ? QStringLiteral("1 prix") : QStringLiteral("%1 prix").arg(report.learned)));
+    show_status(QStringLiteral("Bibliothèque : %1 appris.")
+                    .arg(report.learned == 1 ? QStringLiteral("1 prix")
+                                             : QStringLiteral("%1 prix").arg(report.learned)));
 }
 
 void BordereauApp::_learn_after_save() {

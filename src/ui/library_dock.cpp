@@ -148,9 +148,8 @@ void LibraryDock::search_now() {
         text += QLatin1Char('*');
     }
     try {
-        model_->set_hits(access_.library().search(text.toStdString(),
-                                                  unit_->text().trimmed().toStdString(),
-                                                  kResultsMax));
+        model_->set_hits(access_.library().search(
+            text.toStdString(), unit_->text().trimmed().toStdString(), kResultsMax));
     } catch (const std::exception& error) {
         // The reason stays in the panel, where the results would be, as well as in the window.
         model_->set_hits({});

@@ -12,8 +12,8 @@ namespace bordereau {
 namespace {
 
 const std::array<QString, LibraryResultsModel::kColumnCount> kTitles{
-    QStringLiteral("Désignation"), QStringLiteral("Unité"),   QStringLiteral("Dernier prix"),
-    QStringLiteral("Médiane"),     QStringLiteral("Nombre"),  QStringLiteral("Date"),
+    QStringLiteral("Désignation"), QStringLiteral("Unité"),  QStringLiteral("Dernier prix"),
+    QStringLiteral("Médiane"),     QStringLiteral("Nombre"), QStringLiteral("Date"),
     QStringLiteral("Projet")};
 
 QString count_text(std::size_t count) {
@@ -102,8 +102,7 @@ QVariant LibraryResultsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant LibraryResultsModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant LibraryResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= kColumnCount) {
         return {};

@@ -57,10 +57,9 @@ ProposalReviewDialog::ProposalReviewDialog(std::vector<library::Proposal> propos
 
     table_ = new QTableWidget(static_cast<int>(proposals_.size()), kColumnCount, this);
     table_->setObjectName(QStringLiteral("proposal_table"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Ligne"), QStringLiteral("Désignation"),
-                                       QStringLiteral("Prix proposé"),
-                                       QStringLiteral("Article trouvé"), QStringLiteral("Score"),
-                                       QStringLiteral("Projet")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Ligne"), QStringLiteral("Désignation"), QStringLiteral("Prix proposé"),
+         QStringLiteral("Article trouvé"), QStringLiteral("Score"), QStringLiteral("Projet")});
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
@@ -76,14 +75,14 @@ ProposalReviewDialog::ProposalReviewDialog(std::vector<library::Proposal> propos
         table_->setItem(row, static_cast<int>(Column::Designation),
                         read_only(shown_utf8_text(proposal.designation)));
         QTableWidgetItem* price =
-            read_only(QString::fromStdString(window_amount(proposal.price, figures)) +
-                      QChar(u' ') + shown_utf8_text(proposal.currency));
+            read_only(QString::fromStdString(window_amount(proposal.price, figures)) + QChar(u' ') +
+                      shown_utf8_text(proposal.currency));
         price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setItem(row, static_cast<int>(Column::Price), price);
         table_->setItem(row, static_cast<int>(Column::Matched),
                         read_only(shown_utf8_text(proposal.matched)));
-        QTableWidgetItem* score = read_only(
-            whole_number(std::lround(proposal.score * 100.0)) + QStringLiteral(" %"));
+        QTableWidgetItem* score =
+            read_only(whole_number(std::lround(proposal.score * 100.0)) + QStringLiteral(" %"));
         score->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setItem(row, static_cast<int>(Column::Score), score);
         QString project = shown_utf8_text(proposal.project);

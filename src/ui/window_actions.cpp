@@ -68,7 +68,8 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.french_figures = make(owner, QStringLiteral("Chiffres à la française (1 234,50)"), {},
                             "french_figures_action");
     a.french_figures->setCheckable(true);
-    a.library_dock = make(owner, QStringLiteral("Bibliothèque"), Keys{Qt::Key_F3}, "library_action");
+    a.library_dock =
+        make(owner, QStringLiteral("Bibliothèque"), Keys{Qt::Key_F3}, "library_action");
     a.library_dock->setCheckable(true);
     a.propose_prices =
         make(owner, QStringLiteral("Proposer les prix"), {}, "propose_prices_action");

@@ -154,8 +154,7 @@ void LibraryWindowTest::search(BordereauApp& app, const QString& text) {
 
 void LibraryWindowTest::results_model_holds_to_the_model_rules() {
     bordereau::LibraryResultsModel model;
-    QAbstractItemModelTester tester(&model,
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     bordereau::library::SearchHit hit;
     hit.designation = kBeton;
     hit.unite = "m³";
@@ -185,7 +184,8 @@ void LibraryWindowTest::results_model_holds_to_the_model_rules() {
 void LibraryWindowTest::saving_teaches_the_panel_which_inserts_in_one_step() {
     auto app = window();
     save_past_job(*app);
-    QVERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")), qPrintable(status_of(*app)));
+    QVERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
+             qPrintable(status_of(*app)));
 
     // Accents and case aside, a word's start is enough; the unit narrows.
     search(*app, QStringLiteral("beton fondation"));
@@ -378,7 +378,8 @@ void LibraryWindowTest::the_default_library_is_the_command_line_s() {
     start_with_rows(app, past_rows());
     app.actions.learn_prices->trigger();
     QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));
-    QVERIFY(QFile::exists(folder_->filePath(QStringLiteral("donnees/bordereau/bibliotheque.sqlite"))));
+    QVERIFY(
+        QFile::exists(folder_->filePath(QStringLiteral("donnees/bordereau/bibliotheque.sqlite"))));
 }
 
 QTEST_MAIN(LibraryWindowTest)
