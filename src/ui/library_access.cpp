@@ -23,7 +23,7 @@ LibraryAccess::LibraryAccess() = default;
 LibraryAccess::~LibraryAccess() = default;
 
 QString LibraryAccess::path() const {
-    const QString saved = QSettings().value(kPathKey).toString();
+    QString saved = QSettings().value(kPathKey).toString();
     if (!saved.isEmpty()) {
         return saved;
     }

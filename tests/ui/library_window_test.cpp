@@ -241,15 +241,28 @@ void LibraryWindowTest::ctrl_return_gives_the_selected_price_rows_the_last_price
 }
 
 void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step_data() {
-    QTest::addColumn<bool>("accept_all");
+    QTest::addColumn<bordereau::Positions>("selected");
+    QTest::addColumn<int>("proposed");
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<std::vector<double>>("prices");
-    // The first proposal unchecked, then accepting the checked ones, leaves its row unpriced.
-    QTest::newRow("accept checked") << false << std::vector<double>{0.0, 85.0, 0.0, 50.0};
-    QTest::newRow("accept all") << true << std::vector<double>{1200.0, 85.0, 0.0, 50.0};
+    // Of the rows without a price, the carrelage has no match; the first proposal is unchecked
+    // before answering.
+    QTest::newRow("accept checked")
+        << bordereau::Positions{} << 2 << "checked" << std::vector<double>{0.0, 85.0, 0.0, 50.0};
+    QTest::newRow("accept all") << bordereau::Positions{} << 2 << "all"
+                                << std::vector<double>{1200.0, 85.0, 0.0, 50.0};
+    QTest::newRow("several rows selected")
+        << bordereau::Positions{1, 2, 3} << 1 << "all" << std::vector<double>{0.0, 85.0, 0.0, 50.0};
+    QTest::newRow("one row selected")
+        << bordereau::Positions{3} << 2 << "all" << std::vector<double>{1200.0, 85.0, 0.0, 50.0};
+    QTest::newRow("cancel") << bordereau::Positions{} << 2 << "cancel"
+                            << std::vector<double>{0.0, 0.0, 0.0, 50.0};
 }
 
 void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step() {
-    QFETCH(bool, accept_all);
+    QFETCH(bordereau::Positions, selected);
+    QFETCH(int, proposed);
+    QFETCH(QString, answer);
     QFETCH(std::vector<double>, prices);
 
     auto app = window();
@@ -263,24 +276,30 @@ void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step() {
         rows.push_back(make_row(designations[i], units[i], 2.0, i == 3 ? 50.0 : 0.0));
     }
     start_with_rows(*app, rows);
+    app->select_positions(selected);
 
     app->actions.propose_prices->trigger();
     auto* review = app->findChild<ProposalReviewDialog*>();
     QVERIFY2(review != nullptr, qPrintable(status_of(*app)));
-    // The carrelage has no match; the priced peinture is not asked about.
-    QCOMPARE(review->table()->rowCount(), 2);
-    if (accept_all) {
-        review->set_checked(0, false);
+    QCOMPARE(review->table()->rowCount(), proposed);
+    review->set_checked(0, false);
+    if (answer == QStringLiteral("all")) {
         review->accept_all_button()->click();
-    } else {
-        review->set_checked(0, false);
+    } else if (answer == QStringLiteral("checked")) {
         review->accept_checked_button()->click();
+    } else {
+        review->reject();
     }
     RowList expected;
     for (std::size_t i = 0; i < designations.size(); ++i) {
         expected.push_back(make_row(designations[i], units[i], 2.0, prices[i]));
     }
     QCOMPARE(row_texts(table_rows(*app)), row_texts(expected));
+    if (answer == QStringLiteral("cancel")) {
+        QCOMPARE(app->undo_stack()->count(), 0);
+        return;
+    }
+    QCOMPARE(app->undo_stack()->count(), 1);
     QCOMPARE(app->actions.undo->text(), QStringLiteral("Annuler Proposer les prix"));
     app->actions.undo->trigger();
     QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
