@@ -67,7 +67,7 @@ const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral(
 const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
 const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
 const QString kTitle = QStringLiteral("Bordereau des Prix");
-const QString kLibraryFailure = QStringLiteral("La bibliothèque de prix n'a pas pu servir.");
+const QString kLibraryFailure = QStringLiteral("La bibliothèque de prix n'a pas pu être utilisée.");
 constexpr int kStatusMs = 10000;
 
 // What went wrong, for the status bar: the user's own message, or a general one.
