@@ -3,18 +3,23 @@
 #include "export/document.h"
 #include "import/import_plan.h"
 #include "import/spreadsheet.h"
+#include "library/learned_project.h"
 #include "model/price_row.h"
 #include "model/project.h"
+#include "model/totals.h"
 #include "ui/dialogs.h"
 #include "ui/edit_dialog.h"
 #include "ui/file_path.h"
 #include "ui/import_preview_dialog.h"
+#include "ui/library_access.h"
+#include "ui/library_dock.h"
 #include "ui/padding.h"
 #include "ui/pasted_rows.h"
 #include "ui/price_table_model.h"
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
 #include "ui/project_panel.h"
+#include "ui/proposal_review_dialog.h"
 #include "ui/row_clipboard.h"
 #include "ui/section_spans.h"
 #include "ui/theme.h"
@@ -35,6 +40,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -45,6 +51,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -59,7 +66,7 @@ namespace {
 constexpr QSize kRequestedSize{1100, 720};
 constexpr QSize kMinimumSize{900, 900};
 // Long enough to read the sentence, short enough not to stay after the next action.
-constexpr int kRefusalShownMs = 10000;
+constexpr int kStatusMs = 10000;
 
 const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
                                         {QStringLiteral("Tous"), QStringLiteral("*.*")}};
@@ -70,6 +77,20 @@ const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.
 const QString kImportFailure = QStringLiteral("Le bordereau n'a pas pu être importé.");
 const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
 const QString kTitle = QStringLiteral("Bordereau des Prix");
+const QString kLibraryFailure = QStringLiteral("La bibliothèque de prix n'a pas pu être utilisée.");
+
+// What went wrong, for the status bar: the user's own message, or a general one.
+QString reason_of(const std::exception& error) {
+    if (dynamic_cast<const UserError*>(&error) != nullptr) {
+        return QString::fromStdString(error.what());
+    }
+    return QStringLiteral("Erreur interne du programme (%1).")
+        .arg(QString::fromStdString(error.what()));
+}
+
+QString rows_text(std::size_t count) {
+    return count == 1 ? QStringLiteral("1 ligne") : QStringLiteral("%1 lignes").arg(count);
+}
 
 // What tells one generated document from the other in the window's dialogs.
 struct DocumentTexts {
@@ -104,7 +125,7 @@ QString proposed_project_file(const QString& spreadsheet) {
 
 BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), guard_(dialogs), document_(new ProjectDocument(this)),
-      model_(&document_->model()) {
+      model_(&document_->model()), library_(std::make_unique<LibraryAccess>()) {
     actions = make_window_actions(this, document_->undo_stack());
     setWindowTitle(kTitle);
     const QScreen* desktop = screen();
@@ -133,6 +154,7 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     auto* body_layout = new QHBoxLayout(body);
     body_layout->setContentsMargins(16, 12, 16, 12);
     body_layout->setSpacing(0);
+    body_layout_ = body_layout;
     outer->addWidget(body, 1);
 
     panel_ = new ProjectPanel(*document_, actions, body);
@@ -147,6 +169,7 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     _build_table_panel(area);
 
     _connect_actions();
+    _connect_library_actions();
     _show_figures(saved_window_figures());
     _update_title();
     _update_action_states();
@@ -270,7 +293,7 @@ void BordereauApp::_connect_actions() {
     connect(document_, &ProjectDocument::modified_changed, this, [this] { _update_title(); });
     connect(document_, &ProjectDocument::file_changed, this, [this] { _update_title(); });
     connect(document_, &ProjectDocument::refused, this,
-            [this](const QString& reason) { status_bar_->showMessage(reason, kRefusalShownMs); });
+            [this](const QString& reason) { show_status(reason); });
     connect(document_, &ProjectDocument::lock_changed, this, [this](bool locked) {
         _show_lock(locked);
         _update_action_states();
@@ -297,6 +320,9 @@ void BordereauApp::_show_figures(Figures figures) {
     figures_ = figures;
     model_->set_figures(figures);
     panel_->set_figures(figures);
+    if (dock_ != nullptr) {
+        dock_->set_figures(figures);
+    }
     actions.french_figures->setChecked(figures == Figures::French);
 }
 
@@ -592,6 +618,7 @@ void BordereauApp::_save() {
         return;
     }
     document_->save();
+    _learn_after_save();
 }
 
 void BordereauApp::_save_json() {
@@ -602,6 +629,7 @@ void BordereauApp::_save_json() {
         return;
     }
     document_->save_as(*path);
+    _learn_after_save();
     dialogs_.inform(this, QStringLiteral("Succès"),
                     QStringLiteral("Projet sauvegardé :\n") + *path);
 }
@@ -709,6 +737,228 @@ void BordereauApp::_generate_document(DocumentFormat format) {
                                path->toStdString() + " ».");
         }
     });
+}
+
+void BordereauApp::_connect_library_actions() {
+    library_menu_ = new QMenu(QStringLiteral("Bibliothèque de prix"), this);
+    library_menu_->setObjectName(QStringLiteral("library_menu"));
+    library_menu_->addActions({actions.library_dock, actions.propose_prices, actions.learn_prices});
+    library_menu_->addSeparator();
+    library_menu_->addActions({actions.learn_on_save, actions.choose_library});
+
+    auto* submenu = new QAction(QStringLiteral("Bibliothèque de prix"), tree_);
+    submenu->setMenu(library_menu_);
+    auto* line = new QAction(tree_);
+    line->setSeparator(true);
+    tree_->addActions({line, actions.propose_prices, submenu});
+    // F3 reaches the panel from anywhere in the window, the panel's own field included.
+    addAction(actions.library_dock);
+
+    actions.learn_on_save->setChecked(LibraryAccess::learns_on_save());
+    connect(actions.learn_on_save, &QAction::toggled, this,
+            [](bool on) { LibraryAccess::set_learns_on_save(on); });
+    connect(actions.library_dock, &QAction::toggled, this,
+            [this](bool shown) { _show_library(shown); });
+    connect(actions.propose_prices, &QAction::triggered, this,
+            [this] { guard_.run(this, kLibraryFailure, [this] { _propose_prices(); }); });
+    connect(actions.learn_prices, &QAction::triggered, this,
+            [this] { guard_.run(this, kLibraryFailure, [this] { _learn_prices(); }); });
+    connect(actions.choose_library, &QAction::triggered, this, [this] {
+        guard_.run(this, QStringLiteral("La bibliothèque n'a pas pu être ouverte."),
+                   [this] { _choose_library(); });
+    });
+}
+
+void BordereauApp::show_status(const QString& message) {
+    status_bar_->showMessage(message, kStatusMs);
+}
+
+void BordereauApp::_show_library(bool shown) {
+    if (dock_ == nullptr) {
+        if (!shown) {
+            return;
+        }
+        dock_host_ = new QWidget(body_layout_->parentWidget());
+        dock_host_->setObjectName(QStringLiteral("library_dock_host"));
+        auto* host_layout = new QHBoxLayout(dock_host_);
+        host_layout->setContentsMargins(12, 0, 0, 0);
+        dock_ = new LibraryDock(*library_, library_menu_, dock_host_);
+        dock_->set_figures(figures_);
+        host_layout->addWidget(dock_);
+        body_layout_->addWidget(dock_host_);
+        connect(dock_, &LibraryDock::insert_requested, this,
+                [this](const std::vector<library::SearchHit>& hits) {
+                    guard_.run(this, QStringLiteral("La ligne n'a pas pu être ajoutée."),
+                               [this, &hits] { _insert_from_library(hits); });
+                });
+        connect(dock_, &LibraryDock::apply_requested, this, [this](const library::SearchHit& hit) {
+            guard_.run(this, QStringLiteral("Les lignes n'ont pas pu être modifiées."),
+                       [this, &hit] { _apply_library_price(hit); });
+        });
+        connect(dock_, &LibraryDock::failed, this,
+                [this](const QString& message) { show_status(message); });
+    }
+    actions.library_dock->setChecked(shown);
+    dock_host_->setVisible(shown);
+    if (shown) {
+        dock_->focus_search();
+    } else {
+        _back_to_table();
+    }
+}
+
+void BordereauApp::_insert_from_library(const std::vector<library::SearchHit>& hits) {
+    if (hits.empty()) {
+        return;
+    }
+    if (document_->header().imposed) {
+        show_status(QStringLiteral("Bordereau imposé par l'acheteur : aucune ligne ne peut y être "
+                                   "ajoutée. Ctrl+Entrée applique le prix aux lignes "
+                                   "sélectionnées."));
+        return;
+    }
+    RowList block;
+    for (const library::SearchHit& hit : hits) {
+        // The quantity is a new row's own; the text, unit and price are the library's.
+        JsonValue row = new_row();
+        set_member(row, kDesignation, hit.designation);
+        set_member(row, kUnite, hit.unite);
+        set_member(row, kPrixUnit, hit.last_price);
+        block.push_back(row);
+    }
+    _insert_block(QStringLiteral("Insérer depuis la bibliothèque"), _below_current(),
+                  std::move(block));
+}
+
+void BordereauApp::_apply_library_price(const library::SearchHit& hit) {
+    const RowList& rows = model_->rows();
+    Positions priced;
+    for (const std::size_t i : selected_positions()) {
+        if (rows.kind(i) == RowKind::Price) {
+            priced.push_back(i);
+        }
+    }
+    if (priced.empty()) {
+        show_status(
+            QStringLiteral("Sélectionnez dans le tableau les lignes qui prennent ce prix."));
+        return;
+    }
+    RowList replacements;
+    for (const std::size_t i : priced) {
+        JsonValue row = parse_json(rows.text(i));
+        set_member(row, kPrixUnit, hit.last_price);
+        replacements.push_back(row);
+    }
+    const std::size_t count = priced.size();
+    Positions shown = priced;
+    document_->replace_rows(QStringLiteral("Appliquer le prix de la bibliothèque"),
+                            std::move(priced), std::move(replacements), std::move(shown));
+    show_status(QStringLiteral("Prix %1 %2 appliqué à %3.")
+                    .arg(QString::fromStdString(window_amount(hit.last_price, figures_)),
+                         QString::fromStdString(hit.currency), rows_text(count)));
+}
+
+ProposalReviewDialog* BordereauApp::_propose_prices() {
+    const RowList& rows = model_->rows();
+    const Positions selected = selected_positions();
+    std::vector<std::size_t> unpriced;
+    if (selected.size() > 1) {
+        for (const std::size_t i : selected) {
+            if (is_unpriced(rows.kind(i), rows.factors(i))) {
+                unpriced.push_back(i);
+            }
+        }
+    } else {
+        unpriced = unpriced_rows(rows);
+    }
+    if (unpriced.empty()) {
+        show_status(selected.size() > 1
+                        ? QStringLiteral("Aucune ligne sans prix parmi les lignes sélectionnées.")
+                        : QStringLiteral("Aucune ligne sans prix."));
+        return nullptr;
+    }
+    std::vector<library::Proposal> proposals = library_->library().propose(rows, unpriced);
+    if (proposals.empty()) {
+        show_status(QStringLiteral("La bibliothèque n'a aucun prix pour %1 sans prix.")
+                        .arg(unpriced.size() == 1
+                                 ? QStringLiteral("la ligne")
+                                 : QStringLiteral("les %1 lignes").arg(unpriced.size())));
+        return nullptr;
+    }
+    auto* review = new ProposalReviewDialog(std::move(proposals), figures_, this);
+    review->setAttribute(Qt::WA_DeleteOnClose);
+    connect(review, &QDialog::accepted, this, [this, review] {
+        guard_.run(this, QStringLiteral("Les prix n'ont pas pu être repris."),
+                   [this, review] { _apply_proposals(review->checked()); });
+    });
+    connect(review, &QDialog::finished, this, [this] { _back_to_table(); });
+    // Modal to the window, so that the rows stay as proposed until the review ends, yet
+    // returning at once.
+    review->open();
+    return review;
+}
+
+void BordereauApp::_apply_proposals(const std::vector<library::Proposal>& accepted) {
+    if (accepted.empty()) {
+        return;
+    }
+    Positions positions;
+    std::vector<library::Proposal> in_block = accepted;
+    for (std::size_t j = 0; j < in_block.size(); ++j) {
+        positions.push_back(in_block[j].row);
+        in_block[j].row = j;
+    }
+    RowList block = model_->rows().picked(positions);
+    library::apply_proposals(block, in_block);
+    Positions shown = positions;
+    document_->replace_rows(QStringLiteral("Proposer les prix"), std::move(positions),
+                            std::move(block), std::move(shown));
+    show_status(
+        QStringLiteral("Prix de la bibliothèque repris pour %1.").arg(rows_text(accepted.size())));
+}
+
+library::LearnReport BordereauApp::_learn() {
+    const Project project = current_project();
+    const QString& file = document_->file();
+    const library::ProjectSource source = library::project_source(
+        project, file.isEmpty() ? std::filesystem::path() : file_path(file), project.imposed);
+    return library_->library().learn(project, source);
+}
+
+void BordereauApp::_learn_prices() {
+    const library::LearnReport report = _learn();
+    show_status(QStringLiteral("Bibliothèque : %1 appris.")
+                    .arg(report.learned == 1 ? QStringLiteral("1 prix")
+                                             : QStringLiteral("%1 prix").arg(report.learned)));
+}
+
+void BordereauApp::_learn_after_save() {
+    if (!LibraryAccess::learns_on_save()) {
+        return;
+    }
+    try {
+        const library::LearnReport report = _learn();
+        show_status(QStringLiteral("Projet enregistré ; bibliothèque : %1 prix appris.")
+                        .arg(report.learned));
+    } catch (const std::exception& error) {
+        show_status(QStringLiteral("Projet enregistré, mais ses prix n'ont pas été appris : ") +
+                    reason_of(error));
+    }
+}
+
+void BordereauApp::_choose_library() {
+    const std::optional<QString> path = dialogs_.open_file_name(
+        this, QStringLiteral("Choisir la bibliothèque de prix"),
+        {{QStringLiteral("Bibliothèque de prix"), QStringLiteral("*.sqlite")},
+         {QStringLiteral("Tous"), QStringLiteral("*.*")}});
+    if (!path) {
+        return;
+    }
+    library_->choose(*path);
+    if (dock_ != nullptr) {
+        dock_->refresh();
+    }
+    show_status(QStringLiteral("Bibliothèque de prix : ") + *path);
 }
 
 } // namespace bordereau

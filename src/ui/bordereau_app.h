@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/price_library.h"
 #include "model/printed_number.h"
 #include "model/project.h"
 #include "model/row_list.h"
@@ -11,12 +12,15 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QCloseEvent;
 class QFrame;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QUndoStack;
 
@@ -24,10 +28,13 @@ namespace bordereau {
 
 class EditDialog;
 class ImportPreviewDialog;
+class LibraryAccess;
+class LibraryDock;
 class PriceTableModel;
 class PriceTableView;
 class ProjectDocument;
 class ProjectPanel;
+class ProposalReviewDialog;
 enum class DocumentFormat;
 
 /// The main window: the title band, the side panel, the price table and the actions on them.
@@ -119,6 +126,28 @@ public:
     /// The same for the PDF.
     void _generate_pdf();
 
+    /// Shows (creating it the first time, its search field ready for typing) or hides the
+    /// "Bibliothèque" side panel.
+    void _show_library(bool shown);
+    /// The "Bibliothèque" side panel; null until first shown.
+    LibraryDock* library_dock() const { return dock_; }
+    /// Inserts the articles `hits` as new rows below the current row (designation, unit and
+    /// last price), as one undoable step; refused, with a word in the status bar, when the
+    /// rows are the buyer's imposed list.
+    void _insert_from_library(const std::vector<library::SearchHit>& hits);
+    /// Gives the selected price rows the last price of `hit` as one undoable step.
+    void _apply_library_price(const library::SearchHit& hit);
+    /// Asks the library for prices for the rows without one (the selected ones when several
+    /// rows are selected) and opens their review, returning at once; null when there is
+    /// nothing to review. The prices accepted are one undoable step.
+    ProposalReviewDialog* _propose_prices();
+    /// Records the priced rows of the project in the library.
+    void _learn_prices();
+    /// Asks for another library file and uses it once it is accepted as a library.
+    void _choose_library();
+    /// Shows `message` in the status bar for a while.
+    void show_status(const QString& message);
+
     /// The header fields and rows as they stand.
     Project current_project() const;
     /// True when rows or header fields changed since start-up, the last load or save.
@@ -151,6 +180,12 @@ private:
     void _update_title();
     void _update_action_states();
     void _show_lock(bool locked);
+    void _connect_library_actions();
+    // Teaches the library the project just saved, when the user wants it; a failure is said in
+    // the status bar, never stopping the save.
+    void _learn_after_save();
+    library::LearnReport _learn();
+    void _apply_proposals(const std::vector<library::Proposal>& accepted);
 
     Dialogs& dialogs_;
     ActionGuard guard_;
@@ -162,6 +197,12 @@ private:
     QStatusBar* status_bar_ = nullptr;
     // Shown in the status line while the buyer's rows are locked.
     QLabel* lock_label_ = nullptr;
+    QBoxLayout* body_layout_ = nullptr;
+    std::unique_ptr<LibraryAccess> library_;
+    QMenu* library_menu_ = nullptr;
+    /// The side panel and the frame that holds it apart from the table; made on first use.
+    LibraryDock* dock_ = nullptr;
+    QWidget* dock_host_ = nullptr;
     Figures figures_ = Figures::English;
 };
 

@@ -76,6 +76,18 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.french_figures = make(owner, QStringLiteral("Chiffres à la française (1 234,50)"), {},
                             "french_figures_action");
     a.french_figures->setCheckable(true);
+    a.library_dock =
+        make(owner, QStringLiteral("Bibliothèque"), Keys{Qt::Key_F3}, "library_action");
+    a.library_dock->setCheckable(true);
+    a.propose_prices =
+        make(owner, QStringLiteral("Proposer les prix"), {}, "propose_prices_action");
+    a.learn_prices =
+        make(owner, QStringLiteral("Apprendre les prix de ce projet"), {}, "learn_prices_action");
+    a.learn_on_save = make(owner, QStringLiteral("Apprendre les prix à l'enregistrement"), {},
+                           "learn_on_save_action");
+    a.learn_on_save->setCheckable(true);
+    a.choose_library =
+        make(owner, QStringLiteral("Choisir la bibliothèque…"), {}, "choose_library_action");
     // Table keys act on the table only, so that the fields keep Delete, Insert and the rest.
     for (QAction* action : {a.edit, a.insert, a.insert_section, a.duplicate, a.move_up, a.move_down,
                             a.remove, a.raise_section, a.lower_section, a.select_block,

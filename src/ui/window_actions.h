@@ -38,6 +38,16 @@ struct WindowActions {
     QAction* export_pdf = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
+    /// Checkable: the "Bibliothèque" side panel is shown (F3).
+    QAction* library_dock = nullptr;
+    /// Proposes prices from the library for the rows without one.
+    QAction* propose_prices = nullptr;
+    /// Records the project's priced rows in the library.
+    QAction* learn_prices = nullptr;
+    /// Checkable: saving a project records its priced rows in the library.
+    QAction* learn_on_save = nullptr;
+    /// Asks which file is the price library.
+    QAction* choose_library = nullptr;
 };
 
 /// The actions, owned by `owner`, not yet connected to anything but undo and redo, which

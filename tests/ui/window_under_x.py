@@ -258,7 +258,9 @@ def drive_by_keys(window, saved):
 
 
 def run(program, shot):
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    # Saving teaches the price library in the user's data folder: one beside the shot instead.
+    data = os.path.join(os.path.dirname(os.path.abspath(shot)), "window_under_x_data")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_DATA_HOME=data)
     log = open(shot + ".log", "w")
     process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                stderr=subprocess.STDOUT)

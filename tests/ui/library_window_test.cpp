@@ -1,0 +1,405 @@
+#include "fake_dialogs.h"
+#include "model/price_row.h"
+#include "model/project.h"
+#include "ui/bordereau_app.h"
+#include "ui/library_dock.h"
+#include "ui/library_results_model.h"
+#include "ui/proposal_review_dialog.h"
+#include "window_parts.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using bordereau::BordereauApp;
+using bordereau::LibraryDock;
+using bordereau::make_row;
+using bordereau::make_section;
+using bordereau::Project;
+using bordereau::ProposalReviewDialog;
+using bordereau::RowKind;
+using bordereau::RowList;
+using bordereau::test::FakeDialogs;
+using bordereau::test::start_with_rows;
+using bordereau::test::table_rows;
+using bordereau::test::window_part;
+
+namespace {
+
+const std::string kBeton = "Béton armé pour fondations";
+const std::string kEnduit = "Enduit extérieur au mortier de ciment";
+const std::string kPeinture = "Peinture acrylique sur murs intérieurs";
+
+// The past job the library learns from: five priced rows and one without a price.
+RowList past_rows() {
+    RowList rows;
+    rows.push_back(make_row(kBeton, "m³", 12.0, 1200.0));
+    rows.push_back(make_row(kEnduit, "m²", 300.0, 85.0));
+    rows.push_back(make_row(kPeinture, "m²", 150.0, 40.0));
+    rows.push_back(make_row("Fouilles en rigole", "m³", 30.0, 95.0));
+    rows.push_back(make_row("Menuiserie aluminium", "U", 4.0, 2500.0));
+    rows.push_back(make_row("Ligne sans prix", "U", 1.0, 0.0));
+    return rows;
+}
+
+QString status_of(const BordereauApp& app) {
+    return window_part<QStatusBar>(app, "status_bar")->currentMessage();
+}
+
+std::vector<std::string> row_texts(const RowList& rows) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        texts.emplace_back(rows.text(i));
+    }
+    return texts;
+}
+
+// How many articles the panel shows.
+int found(const BordereauApp& app) {
+    return app.library_dock()->results().rowCount();
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The window's way to the price library: learning on save, the "Bibliothèque" panel that
+// searches and inserts, and the review of proposed prices, each change one step to undo.
+class LibraryWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void results_model_holds_to_the_model_rules();
+    void saving_teaches_the_panel_which_inserts_in_one_step();
+    void ctrl_return_gives_the_selected_price_rows_the_last_price();
+    void proposals_reviewed_and_undone_in_one_step_data();
+    void proposals_reviewed_and_undone_in_one_step();
+    void imposed_rows_refuse_an_insert_but_take_a_price();
+    void a_damaged_library_is_refused_untouched_and_never_stops_saving();
+    void learning_on_save_can_be_turned_off();
+    void the_default_library_is_the_command_line_s();
+
+private:
+    // A window using the library at library_ (chosen as a user would), its dialogs answered
+    // by dialogs_.
+    std::unique_ptr<BordereauApp> window();
+    // Saves `rows` as the project "Villa Haddad" in the temporary folder, through the window.
+    void save_past_job(BordereauApp& app);
+    // Shows the panel and types `text` in its search field.
+    static void search(BordereauApp& app, const QString& text);
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString library_;
+    FakeDialogs dialogs_;
+};
+
+void LibraryWindowTest::init() {
+    QSettings().clear();
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    library_ = folder_->filePath(QStringLiteral("bibliotheque.sqlite"));
+    // The default library lives in the user's data folder: a temporary one here.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder_->filePath(QStringLiteral("donnees"))));
+    dialogs_.messages.clear();
+    dialogs_.file_answers.clear();
+}
+
+void LibraryWindowTest::cleanup() {
+    folder_.reset();
+}
+
+std::unique_ptr<BordereauApp> LibraryWindowTest::window() {
+    auto app = std::make_unique<BordereauApp>(dialogs_);
+    dialogs_.file_answers << library_;
+    app->actions.choose_library->trigger();
+    return app;
+}
+
+void LibraryWindowTest::save_past_job(BordereauApp& app) {
+    Project project = app.current_project();
+    project.project_name = "Villa Haddad";
+    project.rows = past_rows();
+    app.show_project(std::move(project));
+    dialogs_.file_answers << folder_->filePath(QStringLiteral("villa.json"));
+    app.actions.save_as->trigger();
+    QVERIFY(!app.is_modified());
+}
+
+void LibraryWindowTest::search(BordereauApp& app, const QString& text) {
+    if (!app.actions.library_dock->isChecked()) {
+        app.actions.library_dock->trigger();
+    }
+    auto* field = window_part<QLineEdit>(app, "library_search");
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+void LibraryWindowTest::results_model_holds_to_the_model_rules() {
+    bordereau::LibraryResultsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    bordereau::library::SearchHit hit;
+    hit.designation = kBeton;
+    hit.unite = "m³";
+    hit.last_price = 1234.5;
+    hit.currency = "MAD";
+    hit.median = 1200.0;
+    hit.count = 3;
+    hit.last_date = "01/05/2026";
+    hit.project = "Villa <b>Haddad</b>";
+    model.set_hits({hit, hit});
+    QCOMPARE(model.rowCount(), 2);
+    using Column = bordereau::LibraryResultsModel::Column;
+    const auto cell = [&](Column column) {
+        return model.index(1, static_cast<int>(column)).data().toString();
+    };
+    QCOMPARE(cell(Column::Designation), QString::fromStdString(kBeton));
+    QCOMPARE(cell(Column::LastPrice), QStringLiteral("1,234.50 MAD"));
+    QCOMPARE(cell(Column::Median), QStringLiteral("1,200.00"));
+    QCOMPARE(cell(Column::Count), QStringLiteral("3"));
+    QCOMPARE(cell(Column::Project), QStringLiteral("Villa <b>Haddad</b>"));
+    model.set_figures(bordereau::Figures::French);
+    QCOMPARE(cell(Column::Median), QStringLiteral("1") + QChar(0x00A0) + QStringLiteral("200,00"));
+    model.set_hits({});
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void LibraryWindowTest::saving_teaches_the_panel_which_inserts_in_one_step() {
+    auto app = window();
+    save_past_job(*app);
+    QVERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
+             qPrintable(status_of(*app)));
+
+    // Accents and case aside, a word's start is enough; the unit narrows.
+    search(*app, QStringLiteral("beton fondation"));
+    QTRY_COMPARE(found(*app), 1);
+    search(*app, QStringLiteral("MORTIER enduit"));
+    QTRY_COMPARE(found(*app), 1);
+    window_part<QLineEdit>(*app, "library_unit")->setText(QStringLiteral("m3"));
+    QTRY_COMPARE(found(*app), 0);
+    window_part<QLineEdit>(*app, "library_unit")->clear();
+    search(*app, QStringLiteral("beton fond"));
+    QTRY_COMPARE(found(*app), 1);
+    QCOMPARE(app->library_dock()->results().hits().front().designation, kBeton);
+
+    // Return puts the article below the current row, with a new row's quantity.
+    const std::vector<std::string> before = row_texts(table_rows(*app));
+    app->select_positions({0});
+    QTest::keyClick(window_part<QLineEdit>(*app, "library_search"), Qt::Key_Return);
+    RowList expected;
+    expected.push_back(make_row(kBeton, "m³", 1.0, 1200.0));
+    QCOMPARE(table_rows(*app).size(), before.size() + 1);
+    QCOMPARE(table_rows(*app).text(1), expected.text(0));
+    QCOMPARE(app->selected_positions(), (bordereau::Positions{1}));
+    QCOMPARE(app->actions.undo->text(), QStringLiteral("Annuler Insérer depuis la bibliothèque"));
+    app->actions.undo->trigger();
+    QCOMPARE(row_texts(table_rows(*app)), before);
+    QVERIFY(!app->is_modified());
+}
+
+void LibraryWindowTest::ctrl_return_gives_the_selected_price_rows_the_last_price() {
+    auto app = window();
+    save_past_job(*app);
+    RowList rows;
+    rows.push_back(make_row("Enduit façade", "m²", 10.0, 0.0));
+    rows.push_back(make_section("Lot 2", RowKind::Lot));
+    rows.push_back(make_row("Enduit pignon", "m²", 20.0, 70.0));
+    rows.push_back(make_row("Autre", "U", 1.0, 5.0));
+    start_with_rows(*app, rows);
+    search(*app, QStringLiteral("enduit"));
+    QTRY_COMPARE(found(*app), 1);
+    app->select_positions({0, 1, 2});
+
+    QTest::keyClick(window_part<QLineEdit>(*app, "library_search"), Qt::Key_Return,
+                    Qt::ControlModifier);
+    RowList expected;
+    expected.push_back(make_row("Enduit façade", "m²", 10.0, 85.0));
+    expected.push_back(make_section("Lot 2", RowKind::Lot));
+    expected.push_back(make_row("Enduit pignon", "m²", 20.0, 85.0));
+    expected.push_back(make_row("Autre", "U", 1.0, 5.0));
+    QCOMPARE(row_texts(table_rows(*app)), row_texts(expected));
+    QCOMPARE(app->undo_stack()->count(), 1);
+    app->actions.undo->trigger();
+    QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
+}
+
+void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step_data() {
+    QTest::addColumn<bordereau::Positions>("selected");
+    QTest::addColumn<int>("proposed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<std::vector<double>>("prices");
+    // Of the rows without a price, the carrelage has no match; the first proposal is unchecked
+    // before answering.
+    QTest::newRow("accept checked")
+        << bordereau::Positions{} << 2 << "checked" << std::vector<double>{0.0, 85.0, 0.0, 50.0};
+    QTest::newRow("accept all") << bordereau::Positions{} << 2 << "all"
+                                << std::vector<double>{1200.0, 85.0, 0.0, 50.0};
+    QTest::newRow("several rows selected")
+        << bordereau::Positions{1, 2, 3} << 1 << "all" << std::vector<double>{0.0, 85.0, 0.0, 50.0};
+    QTest::newRow("one row selected")
+        << bordereau::Positions{3} << 2 << "all" << std::vector<double>{1200.0, 85.0, 0.0, 50.0};
+    QTest::newRow("cancel") << bordereau::Positions{} << 2 << "cancel"
+                            << std::vector<double>{0.0, 0.0, 0.0, 50.0};
+}
+
+void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step() {
+    QFETCH(bordereau::Positions, selected);
+    QFETCH(int, proposed);
+    QFETCH(QString, answer);
+    QFETCH(std::vector<double>, prices);
+
+    auto app = window();
+    save_past_job(*app);
+    const std::vector<std::string> designations{"Béton armé pour les fondations",
+                                                "Enduit extérieur mortier de ciment",
+                                                "Carrelage en grès cérame", kPeinture};
+    const std::vector<std::string> units{"m³", "m²", "m²", "m²"};
+    RowList rows;
+    for (std::size_t i = 0; i < designations.size(); ++i) {
+        rows.push_back(make_row(designations[i], units[i], 2.0, i == 3 ? 50.0 : 0.0));
+    }
+    start_with_rows(*app, rows);
+    app->select_positions(selected);
+
+    app->actions.propose_prices->trigger();
+    auto* review = app->findChild<ProposalReviewDialog*>();
+    QVERIFY2(review != nullptr, qPrintable(status_of(*app)));
+    QCOMPARE(review->table()->rowCount(), proposed);
+    review->set_checked(0, false);
+    if (answer == QStringLiteral("all")) {
+        review->accept_all_button()->click();
+    } else if (answer == QStringLiteral("checked")) {
+        review->accept_checked_button()->click();
+    } else {
+        review->reject();
+    }
+    RowList expected;
+    for (std::size_t i = 0; i < designations.size(); ++i) {
+        expected.push_back(make_row(designations[i], units[i], 2.0, prices[i]));
+    }
+    QCOMPARE(row_texts(table_rows(*app)), row_texts(expected));
+    if (answer == QStringLiteral("cancel")) {
+        QCOMPARE(app->undo_stack()->count(), 0);
+        return;
+    }
+    QCOMPARE(app->undo_stack()->count(), 1);
+    QCOMPARE(app->actions.undo->text(), QStringLiteral("Annuler Proposer les prix"));
+    app->actions.undo->trigger();
+    QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
+    QVERIFY(!app->is_modified());
+}
+
+void LibraryWindowTest::imposed_rows_refuse_an_insert_but_take_a_price() {
+    auto app = window();
+    save_past_job(*app);
+    Project imposed = app->current_project();
+    imposed.imposed = true;
+    imposed.rows = RowList();
+    imposed.rows.push_back(make_row("Béton de propreté", "m³", 3.0, 0.0));
+    app->show_project(std::move(imposed));
+    const int steps = app->undo_stack()->count();
+    const std::vector<std::string> before = row_texts(table_rows(*app));
+
+    search(*app, QStringLiteral("beton"));
+
+    QTRY_COMPARE(found(*app), 1);
+    app->select_positions({0});
+    auto* field = window_part<QLineEdit>(*app, "library_search");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(row_texts(table_rows(*app)), before);
+    QCOMPARE(app->undo_stack()->count(), steps);
+    QVERIFY2(status_of(*app).contains(QStringLiteral("imposé")), qPrintable(status_of(*app)));
+
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(table_rows(*app).factors(0).unit_price, 1200.0);
+    QCOMPARE(app->undo_stack()->count(), steps + 1);
+}
+
+void LibraryWindowTest::a_damaged_library_is_refused_untouched_and_never_stops_saving() {
+    const QString damaged = folder_->filePath(QStringLiteral("abimee.sqlite"));
+    QByteArray bytes("SQLite format 3");
+    bytes.append('\0');
+    bytes.append(QByteArray(4080, 'x'));
+    {
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Chosen, it is refused with its reason; the library in use stays.
+    auto app = window();
+    save_past_job(*app);
+    dialogs_.messages.clear();
+    dialogs_.file_answers << damaged;
+    app->actions.choose_library->trigger();
+    QCOMPARE(dialogs_.messages.size(), 1);
+    QCOMPARE(dialogs_.messages.front().kind, FakeDialogs::Kind::Error);
+    QVERIFY2(dialogs_.messages.front().text.contains(damaged),
+             qPrintable(dialogs_.messages.front().text));
+    QCOMPARE(file_bytes(damaged), bytes);
+    search(*app, QStringLiteral("peinture"));
+    QTRY_COMPARE(found(*app), 1);
+    app.reset();
+
+    // The library damaged between two runs: the project is still saved, the reason said.
+    QVERIFY(QFile::remove(library_));
+    QFile::remove(library_ + QStringLiteral("-wal"));
+    QFile::remove(library_ + QStringLiteral("-shm"));
+    QVERIFY(QFile::copy(damaged, library_));
+    BordereauApp next(dialogs_);
+    start_with_rows(next, past_rows());
+    const QString saved = folder_->filePath(QStringLiteral("autre.json"));
+    dialogs_.file_answers << saved;
+    next.actions.save_as->trigger();
+    QVERIFY(QFile::exists(saved));
+    QVERIFY(!next.is_modified());
+    QVERIFY2(status_of(next).contains(library_), qPrintable(status_of(next)));
+    QCOMPARE(file_bytes(library_), bytes);
+}
+
+void LibraryWindowTest::learning_on_save_can_be_turned_off() {
+    auto app = window();
+    QVERIFY(app->actions.learn_on_save->isChecked());
+    app->actions.learn_on_save->trigger();
+    save_past_job(*app);
+    search(*app, QStringLiteral("peinture"));
+    QTRY_COMPARE(found(*app), 0);
+
+    // The choice holds for the next window; the action learns all the same.
+    app.reset();
+    BordereauApp next(dialogs_);
+    QVERIFY(!next.actions.learn_on_save->isChecked());
+    start_with_rows(next, past_rows());
+    next.actions.learn_prices->trigger();
+    search(next, QStringLiteral("peinture"));
+    QTRY_COMPARE(found(next), 1);
+}
+
+void LibraryWindowTest::the_default_library_is_the_command_line_s() {
+    BordereauApp app(dialogs_);
+    start_with_rows(app, past_rows());
+    app.actions.learn_prices->trigger();
+    QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));
+    QVERIFY(
+        QFile::exists(folder_->filePath(QStringLiteral("donnees/bordereau/bibliotheque.sqlite"))));
+}
+
+QTEST_MAIN(LibraryWindowTest)
+#include "library_window_test.moc"
