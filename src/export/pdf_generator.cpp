@@ -515,8 +515,7 @@ double PdfBordereau::end_height() const {
 }
 
 // The pieces of the last row, when they can open the next page with the end of the document
-// and leave some row on this one; else none. A document that carries its Total HT from page
-// to page keeps its totals with the signature instead.
+// and leave some row on this one; else none.
 std::size_t PdfBordereau::pieces_kept_with_end() const {
     const std::size_t first_on_page = pages_.back().first_piece;
     if (pieces_.size() <= first_on_page) {
@@ -530,7 +529,8 @@ std::size_t PdfBordereau::pieces_kept_with_end() const {
         --first;
         height += pieces_[first].height;
     }
-    const bool room = kMargin + heading_height() + height + end_height() <= bottom_;
+    const double carry = carrying_ ? kCarryHeight : 0.0;
+    const bool room = kMargin + heading_height() + carry + height + end_height() <= bottom_;
     return first > first_on_page && room ? pieces_.size() - first : 0;
 }
 
@@ -690,16 +690,24 @@ void PdfBordereau::lay_out() {
     }
     if (y_ + end_height() > bottom_) {
         // The signature block signs the rows: the last of them go with it to the new page.
-        const std::size_t kept =
-            signature_lines_.isEmpty() || carrying_ ? 0 : pieces_kept_with_end();
+        const std::size_t kept = signature_lines_.isEmpty() ? 0 : pieces_kept_with_end();
         const std::size_t first = pieces_.size() - kept;
         if (kept > 0) {
+            // The page before carries the Total HT without the row that moves.
+            const Piece& moved = pieces_[first];
+            const double amount =
+                moved.kind == PieceKind::Price
+                    ? counted_amount(project_.rows.factors(moved.row), centimes())
+                    : 0.0;
+            const std::optional<double> carried =
+                carrying_ ? std::optional(running_ - amount) : std::nullopt;
             pages_.back().end_piece = first;
-            pages_.push_back(Page{first, first, std::nullopt, std::nullopt, false});
+            pages_.back().carried_out = carried;
+            pages_.push_back(Page{first, first, carried, std::nullopt, false});
         } else {
             break_page(std::nullopt);
         }
-        y_ = kMargin + heading_height();
+        y_ = kMargin + heading_height() + (kept > 0 && carrying_ ? kCarryHeight : 0.0);
         for (std::size_t k = first; k < pieces_.size(); ++k) {
             y_ += pieces_[k].height;
         }
