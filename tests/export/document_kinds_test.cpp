@@ -332,6 +332,41 @@ TEST(DocumentKindNames, ProposedNamesAndWords) {
               255u);
 }
 
+TEST(DocumentKindCli, ExporterWritesTheKindAskedAndRefusesOthers) {
+    struct CliCase {
+        const char* args;
+        int exit_code;
+        const char* written; // the one file in the folder afterwards, or nothing
+    };
+    const CliCase cases[] = {
+        {"", 0, "bordereau_Immeuble_R+3_Hay_Riad.xlsx"},
+        {"--document bpde", 0, "bordereau_Immeuble_R+3_Hay_Riad.xlsx"},
+        {"--document bpu", 0, "bpu_Immeuble_R+3_Hay_Riad.xlsx"},
+        {"--pdf --document dqe", 0, "dqe_Immeuble_R+3_Hay_Riad.pdf"},
+        {"--document dqe -o piece.pdf", 0, "piece.pdf"},
+        {"--document BPU", 2, nullptr},
+        {"--document devis", 2, nullptr},
+        {"--document", 2, nullptr},
+        {"--document bpu --document dqe", 2, nullptr},
+    };
+    const std::string project = std::string(BORDEREAU_EXAMPLES) + "/immeuble-lots.json";
+    for (const CliCase& c : cases) {
+        SCOPED_TRACE(c.args);
+        test::TempDir folder;
+        const test::CommandResult run = test::run_command(
+            "cd " + test::shell_quote(folder.path().string()) + " && " +
+            test::shell_quote(BORDEREAU_CLI) + " exporter " + test::shell_quote(project) + " " +
+            c.args + " 2>&1");
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+        if (c.written != nullptr) {
+            EXPECT_EQ(folder.entries(), std::vector<std::string>{c.written});
+        } else {
+            EXPECT_TRUE(folder.entries().empty());
+            EXPECT_NE(run.output.find("--document bpde|bpu|dqe"), std::string::npos);
+        }
+    }
+}
+
 } // namespace
 } // namespace bordereau
 
