@@ -28,6 +28,11 @@ void BM_GenerateBordereau(benchmark::State& state) {
                     "MAD",
                     "20",
                     {},
+                    {},
+                    {},
+                    {},
+                    {},
+                    {},
                     RowList(sample_rows(static_cast<std::size_t>(state.range(0))))};
     const auto path = std::filesystem::temp_directory_path() / "bordereau-export-bench.xlsx";
     for (auto _ : state) {
