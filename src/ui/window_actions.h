@@ -31,6 +31,11 @@ struct WindowActions {
     QAction* export_pdf = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
+    /// Checkable, one of them checked (the bpde at first): the document kind that the generate
+    /// actions write.
+    QAction* kind_bpde = nullptr;
+    QAction* kind_bpu = nullptr;
+    QAction* kind_dqe = nullptr;
 };
 
 /// The actions, owned by `owner`, not yet connected to anything but undo and redo, which
