@@ -119,8 +119,7 @@ void write_pdf(const std::filesystem::path& path, const Project& project, Docume
     write_document(kPdfModule, path, project, kind);
 }
 
-void write_workbook(const std::filesystem::path& path, const Project& project,
-                    DocumentKind kind) {
+void write_workbook(const std::filesystem::path& path, const Project& project, DocumentKind kind) {
     write_document(kWorkbookModule, path, project, kind);
 }
 

@@ -15,7 +15,6 @@ namespace bordereau::cli {
 void write_pdf(const std::filesystem::path& path, const Project& project, DocumentKind kind);
 
 /// As write_pdf, for the workbook (generate_bordereau) with the bordereau-xlsx module.
-void write_workbook(const std::filesystem::path& path, const Project& project,
-                    DocumentKind kind);
+void write_workbook(const std::filesystem::path& path, const Project& project, DocumentKind kind);
 
 } // namespace bordereau::cli

@@ -73,7 +73,8 @@ extern "C" {
 /// the CLI loads when a PDF is asked for.
 __attribute__((visibility("default"))) void
 bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Project& project,
-                    bordereau::DocumentKind kind, bordereau::cli::DocumentOutcome& outcome) noexcept;
+                    bordereau::DocumentKind kind,
+                    bordereau::cli::DocumentOutcome& outcome) noexcept;
 
 /// Writes the project's bordereau workbook to `path` (generate_bordereau) and says in
 /// `outcome` how it ended. Defined by the bordereau-xlsx module, which the CLI loads when a

@@ -11,8 +11,8 @@
 #include "json/errors.h"
 #include "json/utf8.h"
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -166,7 +166,8 @@ bool check_numbers(const RowList& rows, const Checks& checks) {
     bool numbered = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Most rows have no number: the member's name is looked for before any decoding.
-        if (rows.kind(i) != RowKind::Price || rows.text(i).find(kNumero) == std::string_view::npos) {
+        if (rows.kind(i) != RowKind::Price ||
+            rows.text(i).find(kNumero) == std::string_view::npos) {
             continue;
         }
         const std::string number = row_number(rows, i);
@@ -333,9 +334,9 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
             try {
                 (void)amount_in_words(price, project.currency);
             } catch (const NumberError&) {
-                checks.refuse("Prix en lettres",
-                              "un prix unitaire (" + printed_amount(price, Figures::English) +
-                                  ") est trop grand pour être écrit en lettres");
+                checks.refuse("Prix en lettres", "un prix unitaire (" +
+                                                     printed_amount(price, Figures::English) +
+                                                     ") est trop grand pour être écrit en lettres");
             }
         }
     }

@@ -102,13 +102,12 @@ std::vector<ColumnLook> document_columns(DocumentKind kind, bool words, bool num
                 {ColumnRole::PriceWords, "Prix unitaire HT en lettres", 50},
                 {ColumnRole::UnitPrice, "Prix unitaire HT en chiffres", 18}};
     }
-    std::vector<ColumnLook> columns = {
-        {ColumnRole::Number, kHeadings[0], number_width},
-        {ColumnRole::Designation, kHeadings[1], kColumnWidths[1]},
-        {ColumnRole::Unit, kHeadings[2], kColumnWidths[2]},
-        {ColumnRole::Quantity, kHeadings[3], kColumnWidths[3]},
-        {ColumnRole::UnitPrice, kHeadings[4], kColumnWidths[4]},
-        {ColumnRole::Amount, kHeadings[5], kColumnWidths[5]}};
+    std::vector<ColumnLook> columns = {{ColumnRole::Number, kHeadings[0], number_width},
+                                       {ColumnRole::Designation, kHeadings[1], kColumnWidths[1]},
+                                       {ColumnRole::Unit, kHeadings[2], kColumnWidths[2]},
+                                       {ColumnRole::Quantity, kHeadings[3], kColumnWidths[3]},
+                                       {ColumnRole::UnitPrice, kHeadings[4], kColumnWidths[4]},
+                                       {ColumnRole::Amount, kHeadings[5], kColumnWidths[5]}};
     if (words && kind == DocumentKind::Bpde) {
         columns.insert(columns.begin() + 4,
                        ColumnLook{ColumnRole::PriceWords, "Prix unitaire en lettres", 40});

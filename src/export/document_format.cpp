@@ -3,8 +3,8 @@
 #include "export/workbook_name.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cctype>
+#include <initializer_list>
 
 namespace bordereau {
 
@@ -50,7 +50,8 @@ std::string proposed_document_name(DocumentFormat format, std::string_view proje
     }
     std::string prefix(document_kind_word(kind));
     prefix += '_';
-    return proposed_file_name(prefix, project_name, format == DocumentFormat::Pdf ? ".pdf" : ".xlsx");
+    return proposed_file_name(prefix, project_name,
+                              format == DocumentFormat::Pdf ? ".pdf" : ".xlsx");
 }
 
 } // namespace bordereau

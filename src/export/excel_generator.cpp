@@ -145,8 +145,8 @@ std::optional<SheetLayout> sheet_layout(const BordereauData& data) {
     if (footer >= LXW_ROW_MAX) {
         return std::nullopt;
     }
-    return SheetLayout{static_cast<lxw_row_t>(heading), static_cast<lxw_row_t>(first),
-                       static_cast<lxw_row_t>(end + 1),  static_cast<lxw_row_t>(end + 5),
+    return SheetLayout{static_cast<lxw_row_t>(heading),   static_cast<lxw_row_t>(first),
+                       static_cast<lxw_row_t>(end + 1),   static_cast<lxw_row_t>(end + 5),
                        static_cast<lxw_row_t>(signature), static_cast<lxw_row_t>(footer)};
 }
 
@@ -284,12 +284,13 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, const BordereauDat
         formats.get(plain_style(kHeadingFont, _fill(C_HEADER_BG), _border(), HAlign::Center));
     // A long heading (the price in words and in figures) wraps rather than hide behind the
     // next column; the headings of a bpde or dqe all fit their row.
-    const bool long_headings = data.kind == DocumentKind::Bpu || data.column(ColumnRole::PriceWords);
+    const bool long_headings =
+        data.kind == DocumentKind::Bpu || data.column(ColumnRole::PriceWords);
     lxw_format* wrapped_heading =
-        long_headings ? formats.get(CellStyle{kHeadingFont, _fill(C_HEADER_BG), _border(),
-                                              _align(HAlign::Center, VAlign::Center, true),
-                                              std::nullopt})
-                      : heading;
+        long_headings
+            ? formats.get(CellStyle{kHeadingFont, _fill(C_HEADER_BG), _border(),
+                                    _align(HAlign::Center, VAlign::Center, true), std::nullopt})
+            : heading;
     check_lxw(worksheet_set_row(sheet, layout.heading,
                                 long_headings ? 2 * kHeadingHeight : kHeadingHeight, nullptr),
               "En-têtes de colonnes");
@@ -519,8 +520,7 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
 // The rows in order, each section's subtotal after its last row (a chapter's before its
 // lot's); returns the sheet row after the last one written.
 lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const Project& project,
-                     const BordereauData& data, const NumFmt& currency_format,
-                     lxw_row_t first) {
+                     const BordereauData& data, const NumFmt& currency_format, lxw_row_t first) {
     const RowList& rows = project.rows;
     // stripes[k] serves the price rows numbered k + 1, k + 3 …
     const std::array<StripeFormats, 2> stripes = {
@@ -632,9 +632,8 @@ void write_signature(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
     const auto right = static_cast<lxw_col_t>(data.columns.size() / 2);
     const std::size_t lines = wrapped_line_count(
         data.signature_line, merged_width(data.columns, 0, right - 1), kSignatureFont.size);
-    check_lxw(worksheet_set_row(sheet, row,
-                                row_height(lines, kInformationHeight, kSignatureFont.size),
-                                nullptr),
+    check_lxw(worksheet_set_row(
+                  sheet, row, row_height(lines, kInformationHeight, kSignatureFont.size), nullptr),
               "Bloc de signature");
     merge(sheet, row, 0, right - 1, data.signature_line,
           formats.get(CellStyle{kSignatureFont, std::nullopt, std::nullopt,
@@ -650,8 +649,7 @@ void write_signature(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
 }
 
 void write_footer(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
-                  const BordereauData& data, std::string_view project_name,
-                  std::string_view date) {
+                  const BordereauData& data, std::string_view project_name, std::string_view date) {
     const lxw_col_t last_col = last_column(data);
     check_lxw(worksheet_set_row(sheet, row, kFooterHeight, nullptr), "Pied de page");
     merge(sheet, row, 0, last_col, footer_text(date, project_name),
@@ -698,8 +696,7 @@ void generate_bordereau(const std::filesystem::path& path, const Project& projec
             if (!data.signature_line.empty()) {
                 write_signature(sheet, formats, layout->signature, data);
             }
-            write_footer(sheet, formats, layout->footer, data, project.project_name,
-                         project.date);
+            write_footer(sheet, formats, layout->footer, data, project.project_name, project.date);
             workbook.close(path);
         }
         file.commit();

@@ -289,9 +289,8 @@ public:
                                      columns_[c].width - 2 * kCellPadding, &writer));
             heading_lines_ = std::max(heading_lines_, headings_.back().size());
         }
-        footer_lines_ =
-            wrap_capped(qtext(footer_text(project.date, project.project_name)), footer_,
-                        span(0, n_).width - 2 * kCellPadding, kMaxHeaderLines, &writer);
+        footer_lines_ = wrap_capped(qtext(footer_text(project.date, project.project_name)), footer_,
+                                    span(0, n_).width - 2 * kCellPadding, kMaxHeaderLines, &writer);
         if (arrete_) {
             arrete_lines_ =
                 wrap(qtext(*arrete_), value_, span(0, n_).width - 2 * kCellPadding, &writer);
@@ -328,14 +327,11 @@ private:
     void place_columns(const std::vector<double>& widths);
     // The font of a figure in the price or amount column, shrunk to fit when it must be.
     Face amount_face(const Font& style, std::size_t column) const {
-        return Face(family_, style, &writer_,
-                    column == price_col_ ? price_scale_ : amount_scale_);
+        return Face(family_, style, &writer_, column == price_col_ ? price_scale_ : amount_scale_);
     }
     RowCells row_cells(std::size_t i) const;
     const Face& cell_face(std::size_t column) const {
-        return column == price_col_    ? *price_cell_
-               : column == amount_col_ ? *amount_cell_
-                                       : cell_;
+        return column == price_col_ ? *price_cell_ : column == amount_col_ ? *amount_cell_ : cell_;
     }
     const Font& band_style(const Piece& piece) const {
         return piece.kind == PieceKind::Title || piece.kind == PieceKind::Subtotal
@@ -695,10 +691,9 @@ void PdfBordereau::lay_out() {
         if (kept > 0) {
             // The page before carries the Total HT without the row that moves.
             const Piece& moved = pieces_[first];
-            const double amount =
-                moved.kind == PieceKind::Price
-                    ? counted_amount(project_.rows.factors(moved.row), centimes())
-                    : 0.0;
+            const double amount = moved.kind == PieceKind::Price
+                                      ? counted_amount(project_.rows.factors(moved.row), centimes())
+                                      : 0.0;
             const std::optional<double> carried =
                 carrying_ ? std::optional(running_ - amount) : std::nullopt;
             pages_.back().end_piece = first;
@@ -932,10 +927,10 @@ double PdfBordereau::draw_signature(double y) {
                QRectF(left.x, top, left.width, place_height), Qt::AlignLeft);
     draw_text(qtext(kSignatory), signatory_,
               QRectF(right.x, top, right.width, signatory_.line_height), Qt::AlignHCenter);
-    draw_text(qtext(kSignatureNote), signature_note_,
-              QRectF(right.x, top + signatory_.line_height, right.width,
-                     signature_note_.line_height),
-              Qt::AlignHCenter);
+    draw_text(
+        qtext(kSignatureNote), signature_note_,
+        QRectF(right.x, top + signatory_.line_height, right.width, signature_note_.line_height),
+        Qt::AlignHCenter);
     return y + signature_height();
 }
 

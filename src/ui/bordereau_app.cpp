@@ -535,13 +535,13 @@ void BordereauApp::_generate_document(DocumentFormat format) {
     const DocumentTexts texts = texts_of(format);
     const std::string_view extension = document_extension(format);
     const QString suffix = QString::fromLatin1(extension.data(), qsizetype(extension.size()));
-    const std::optional<QString> path = dialogs_.save_file_name(
-        this, texts.dialog_title,
-        {{texts.filter_name, QStringLiteral("*.") + suffix},
-         {QStringLiteral("Tous"), QStringLiteral("*.*")}},
-        suffix,
-        QString::fromStdString(
-            proposed_document_name(format, document_->header().project_name, kind)));
+    const std::optional<QString> path =
+        dialogs_.save_file_name(this, texts.dialog_title,
+                                {{texts.filter_name, QStringLiteral("*.") + suffix},
+                                 {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+                                suffix,
+                                QString::fromStdString(proposed_document_name(
+                                    format, document_->header().project_name, kind)));
     if (!path) {
         return;
     }

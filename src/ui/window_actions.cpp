@@ -71,11 +71,10 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.french_figures->setCheckable(true);
     a.kind_bpde = make(owner, QStringLiteral("BPDE — bordereau des prix - détail estimatif"), {},
                        "kind_bpde_action");
-    a.kind_bpu =
-        make(owner, QStringLiteral("BPU — bordereau des prix unitaires (prix en lettres)"), {},
-             "kind_bpu_action");
-    a.kind_dqe = make(owner, QStringLiteral("DQE — détail quantitatif et estimatif"), {},
-                      "kind_dqe_action");
+    a.kind_bpu = make(owner, QStringLiteral("BPU — bordereau des prix unitaires (prix en lettres)"),
+                      {}, "kind_bpu_action");
+    a.kind_dqe =
+        make(owner, QStringLiteral("DQE — détail quantitatif et estimatif"), {}, "kind_dqe_action");
     auto* kinds = new QActionGroup(owner);
     for (QAction* kind : {a.kind_bpde, a.kind_bpu, a.kind_dqe}) {
         kind->setCheckable(true);

@@ -50,7 +50,11 @@ const std::vector<std::string> kBpuHeadings = {"N° prix", "Désignation des ouv
 const KindCase kCases[] = {
     {"Bpde", DocumentKind::Bpde, false, "", "BORDEREAU DES PRIX", kBpdeHeadings,
      "Arrêté le présent bordereau des prix à la somme de : "},
-    {"BpdeInWords", DocumentKind::Bpde, true, "", "BORDEREAU DES PRIX",
+    {"BpdeInWords",
+     DocumentKind::Bpde,
+     true,
+     "",
+     "BORDEREAU DES PRIX",
      {"N°", "Désignation", "Unité", "Quantité", "Prix unitaire en lettres", "Prix Unitaire",
       "Montant HT"},
      "Arrêté le présent bordereau des prix à la somme de : "},
@@ -79,8 +83,9 @@ Project tender_project(const KindCase& c) {
     for (std::size_t i = 0; i < project.rows.size(); ++i) {
         JsonValue row = parse_json(project.rows.text(i));
         if (project.rows.kind(i) == RowKind::Price && ++count != 2) {
-            row.as_object().push_back(JsonMember{"numero", JsonValue("2." + std::to_string(count) + ".0" +
-                                                       std::to_string(count % 10))});
+            row.as_object().push_back(JsonMember{
+                "numero",
+                JsonValue("2." + std::to_string(count) + ".0" + std::to_string(count % 10))});
         }
         numbered.push_back(row);
     }
@@ -102,9 +107,9 @@ std::vector<ShownRow> shown_rows(const Project& project) {
             continue;
         }
         const JsonValue row = project.rows[i];
-        shown.push_back({row_number(project.rows, i), table_text(row, kDesignation),
-                         unit_price_in_words(table_text(row, kUnite), row_unit_price(row),
-                                             project.currency)});
+        shown.push_back(
+            {row_number(project.rows, i), table_text(row, kDesignation),
+             unit_price_in_words(table_text(row, kUnite), row_unit_price(row), project.currency)});
     }
     return shown;
 }
@@ -125,16 +130,17 @@ const std::vector<std::pair<std::string, std::string>> kInformation = {
 using Cells = std::map<std::pair<int, int>, JsonValue>;
 
 Cells read_sheet(const std::filesystem::path& book) {
-    const test::CommandResult read =
-        test::run_command(std::string(BORDEREAU_PYTHON) + " " + test::shell_quote(BORDEREAU_READER) +
-                          " " + test::shell_quote(book.string()) + " 2>&1");
+    const test::CommandResult read = test::run_command(std::string(BORDEREAU_PYTHON) + " " +
+                                                       test::shell_quote(BORDEREAU_READER) + " " +
+                                                       test::shell_quote(book.string()) + " 2>&1");
     EXPECT_EQ(read.exit_code, 0) << read.output;
     Cells cells;
     std::istringstream lines(read.output);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t tab1 = line.find('\t');
         const std::size_t tab2 = line.find('\t', tab1 + 1);
-        cells[{std::stoi(line.substr(0, tab1)), std::stoi(line.substr(tab1 + 1, tab2 - tab1 - 1))}] =
+        cells[{std::stoi(line.substr(0, tab1)),
+               std::stoi(line.substr(tab1 + 1, tab2 - tab1 - 1))}] =
             parse_json(line.substr(tab2 + 1));
     }
     return cells;
@@ -143,7 +149,7 @@ Cells read_sheet(const std::filesystem::path& book) {
 std::string text_at(const Cells& cells, int row, int col) {
     const auto found = cells.find({row, col});
     return found == cells.end() || !found->second.is_text() ? std::string()
-                                                             : found->second.as_text();
+                                                            : found->second.as_text();
 }
 
 // The sheet row whose column A holds `text` (or any column, when `col` is 0); 0 when none.
@@ -305,8 +311,7 @@ TEST_P(DocumentKinds, PdfShowsTheKindsTableHeadingAndEnd) {
     }
     // The block signs the table: its page holds the table's last line, the last lot of the
     // récapitulatif or the last row.
-    const std::string last_line =
-        amounts ? "LOT2" : packed(shown_rows(project).back().designation);
+    const std::string last_line = amounts ? "LOT2" : packed(shown_rows(project).back().designation);
     EXPECT_NE(last.find(last_line), std::string::npos) << last;
 }
 
@@ -353,10 +358,10 @@ TEST(DocumentKindCli, ExporterWritesTheKindAskedAndRefusesOthers) {
     for (const CliCase& c : cases) {
         SCOPED_TRACE(c.args);
         test::TempDir folder;
-        const test::CommandResult run = test::run_command(
-            "cd " + test::shell_quote(folder.path().string()) + " && " +
-            test::shell_quote(BORDEREAU_CLI) + " exporter " + test::shell_quote(project) + " " +
-            c.args + " 2>&1");
+        const test::CommandResult run =
+            test::run_command("cd " + test::shell_quote(folder.path().string()) + " && " +
+                              test::shell_quote(BORDEREAU_CLI) + " exporter " +
+                              test::shell_quote(project) + " " + c.args + " 2>&1");
         EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
         if (c.written != nullptr) {
             EXPECT_EQ(folder.entries(), std::vector<std::string>{c.written});

@@ -145,8 +145,17 @@ TEST_P(GenerationFailure, LeavesTheOldFileAndNoTemporary) {
     }
 
     try {
-        generate_bordereau(target, Project{c.project_name, "Client", "01/05/2026", c.currency,
-                                           c.tva, {}, {}, {}, {}, {}, c.options,
+        generate_bordereau(target, Project{c.project_name,
+                                           "Client",
+                                           "01/05/2026",
+                                           c.currency,
+                                           c.tva,
+                                           {},
+                                           {},
+                                           {},
+                                           {},
+                                           {},
+                                           c.options,
                                            RowList(c.rows)});
         FAIL() << "the generation succeeded";
     } catch (const ExportError& error) {

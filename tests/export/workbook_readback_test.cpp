@@ -249,8 +249,17 @@ TEST_P(WorkbookReadback, MatchesTheSheetPlan) {
             }
             ASSERT_STREQ(std::localeconv()->decimal_point, ",");
         }
-        generate_bordereau(book, Project{c.project_name, c.client_name, c.date, c.currency, c.tva,
-                                         {}, {}, {}, {}, {}, c.options,
+        generate_bordereau(book, Project{c.project_name,
+                                         c.client_name,
+                                         c.date,
+                                         c.currency,
+                                         c.tva,
+                                         {},
+                                         {},
+                                         {},
+                                         {},
+                                         {},
+                                         c.options,
                                          RowList(rows.as_array())});
         if (c.french_locale) {
             EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "the program's locale changed";

@@ -476,11 +476,12 @@ void FileActionsTest::export_of_each_kind() {
     if (target.endsWith(QStringLiteral(".pdf"))) {
         reader.start(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
     } else {
-        reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import openpyxl, sys; "
-                                     "print(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)"),
-                      target});
+        reader.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl, sys; "
+                            "print(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)"),
+             target});
     }
     QVERIFY(reader.waitForFinished(60000));
     const QString text = QString::fromUtf8(reader.readAllStandardOutput());
