@@ -246,7 +246,8 @@ std::vector<double> column_widths(const BordereauData& data, std::string_view cu
 // one begins.
 void lay_out_sheet(lxw_worksheet* sheet, const std::vector<double>& widths,
                    const SheetLayout& layout) {
-    for (lxw_col_t col = 0; col < widths.size(); ++col) {
+    const auto columns = static_cast<lxw_col_t>(widths.size());
+    for (lxw_col_t col = 0; col < columns; ++col) {
         check_lxw(worksheet_set_column(sheet, col, col, unpadded_width(widths[col]), nullptr),
                   "Largeur des colonnes");
     }
@@ -458,7 +459,8 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
     bool wraps = false;
     std::array<bool, 3> wrapped{}; // designation, unit, words
     std::string words;
-    for (lxw_col_t col = 0; col < data.columns.size(); ++col) {
+    const auto columns = static_cast<lxw_col_t>(data.columns.size());
+    for (lxw_col_t col = 0; col < columns; ++col) {
         const ColumnLook& column = data.columns[col];
         std::size_t cell_lines = 1;
         bool* wrap_flag = nullptr;
@@ -483,7 +485,7 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
     }
     const double height = wraps ? row_height(lines, kPriceRowHeight) : kPriceRowHeight;
     check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), i);
-    for (lxw_col_t col = 0; col < data.columns.size(); ++col) {
+    for (lxw_col_t col = 0; col < columns; ++col) {
         switch (data.columns[col].role) {
         case ColumnRole::Number:
             check_lxw_row(number.write(sheet, r, col, f.centered), i);
