@@ -21,6 +21,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -160,6 +161,11 @@ int row_with(const Cells& cells, const std::string& text, int col = 1) {
         }
     }
     return 0;
+}
+
+// A case is named by its name in failure messages.
+[[maybe_unused]] void PrintTo(const KindCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 class DocumentKinds : public testing::TestWithParam<KindCase> {};
@@ -319,6 +325,46 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DocumentKinds, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<KindCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The signature block takes the last row with it to a new page when they do not fit below
+// the rows, and the pages still carry the Total HT of the rows before them.
+TEST(SignatureBlock, KeepsTheLastRowAndTheCarriedTotals) {
+    test::TempDir folder;
+    for (std::size_t count = 10; count <= 34; ++count) {
+        SCOPED_TRACE(count);
+        Project project;
+        project.project_name = "Signature";
+        project.options.bloc_signature = true;
+        std::vector<std::string> names;
+        for (std::size_t k = 1; k <= count; ++k) {
+            std::string name = std::to_string(k);
+            name = "Poste" + std::string(3 - name.size(), '0') + name + "fin";
+            names.push_back(name);
+            project.rows.push_back(JsonValue(JsonObject{{"designation", name},
+                                                        {"unite", "U"},
+                                                        {"quantite", 1.0},
+                                                        {"prix_unit", static_cast<double>(k)}}));
+        }
+        const auto pdf = folder / "signature.pdf";
+        generate_document(DocumentFormat::Pdf, pdf, project, DocumentKind::Bpde);
+        const std::vector<std::string> pages = pdf_pages(pdf);
+        ASSERT_FALSE(pages.empty());
+        const std::string& last = pages.back();
+        ASSERT_NE(last.find("Lesoumissionnaire"), std::string::npos);
+        ASSERT_NE(last.find(names.back()), std::string::npos) << last;
+        if (pages.size() == 1) {
+            continue;
+        }
+        double before = 0;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            before += last.find(names[k]) == std::string::npos ? static_cast<double>(k + 1) : 0.0;
+        }
+        const std::string carried = packed(printed_amount(before, Figures::French)) + "MAD";
+        const std::string& previous = pages[pages.size() - 2];
+        EXPECT_NE(previous.find("Àreporter" + carried), std::string::npos) << previous;
+        EXPECT_NE(last.find("Report" + carried), std::string::npos) << last;
+    }
+}
 
 TEST(DocumentKindNames, ProposedNamesAndWords) {
     for (const DocumentKind kind : {DocumentKind::Bpde, DocumentKind::Bpu, DocumentKind::Dqe}) {
