@@ -73,13 +73,18 @@ TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, const QList
     kind->setToolTip(QStringLiteral("Pièce à générer, en Excel et en PDF"));
     kind->setFont(theme_font(FONT_SMALL));
     kind->setPopupMode(QToolButton::InstantPopup);
+    kind->setCursor(Qt::PointingHandCursor);
+    kind->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; background: transparent; border: 1px "
+                       "solid %1; border-radius: 4px; padding: 4px 8px; }")
+            .arg(css(WHITE)));
     auto* menu = new QMenu(kind);
     menu->addActions(kinds);
     kind->setMenu(menu);
     const auto show_kind = [kind, kinds] {
         for (const QAction* action : kinds) {
             if (action->isChecked()) {
-                kind->setText(QStringLiteral("Pièce : ") + kind_name(action));
+                kind->setText(kind_name(action));
             }
         }
     };

@@ -464,8 +464,7 @@ void FileActionsTest::export_of_each_kind() {
     kind_action->trigger();
     auto* kind_button = app.findChild<QToolButton*>(QStringLiteral("kind_button"));
     QVERIFY(kind_button != nullptr);
-    QCOMPARE(kind_button->text(),
-             QStringLiteral("Pièce : ") + kind_action->text().section(u' ', 0, 0));
+    QCOMPARE(kind_button->text(), kind_action->text().section(u' ', 0, 0));
     const QString target = path(initial_name);
     dialogs_->file_answers << target;
     click(app, button.toLatin1().constData());
