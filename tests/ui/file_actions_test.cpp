@@ -959,7 +959,7 @@ void FileActionsTest::examples_load_and_export() {
     int price_rows = 0;
     qsizetype sections = 0;
     qsizetype lots = 0;
-    for (const QJsonValue& value : project.value("rows").toArray()) {
+    for (const QJsonValue value : project.value("rows").toArray()) {
         const QJsonObject row = value.toObject();
         const int level = row.value("section").toInt();
         if ((level == 1 || level == 2) && !row.contains("quantite") && !row.contains("prix_unit")) {
