@@ -53,6 +53,7 @@ bench: build
 	BUILD=$(BUILD) bench/export/pdf_compare.sh
 	BUILD=$(BUILD) bench/export/pdf_against_commit.sh
 	BUILD=$(BUILD) bench/export/sections_compare.sh
+	BUILD=$(BUILD) bench/export/kinds_compare.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
 	bench/import/import_bench.py $(BUILD)/src/cli/bordereau-cli
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench

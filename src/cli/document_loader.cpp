@@ -89,10 +89,10 @@ void rethrow(const DocumentOutcome& outcome) {
 }
 
 void write_document(const DocumentModule& module, const std::filesystem::path& path,
-                    const Project& project) {
+                    const Project& project, DocumentKind kind) {
     auto* const write = reinterpret_cast<WriteDocument*>(load_entry(module));
     DocumentOutcome outcome;
-    write(path, project, outcome);
+    write(path, project, kind, outcome);
     rethrow(outcome);
 }
 
@@ -115,12 +115,12 @@ int run_bibliotheque_module(Arguments args) {
     return run_command(kLibraryModule, args);
 }
 
-void write_pdf(const std::filesystem::path& path, const Project& project) {
-    write_document(kPdfModule, path, project);
+void write_pdf(const std::filesystem::path& path, const Project& project, DocumentKind kind) {
+    write_document(kPdfModule, path, project, kind);
 }
 
-void write_workbook(const std::filesystem::path& path, const Project& project) {
-    write_document(kWorkbookModule, path, project);
+void write_workbook(const std::filesystem::path& path, const Project& project, DocumentKind kind) {
+    write_document(kWorkbookModule, path, project, kind);
 }
 
 } // namespace bordereau::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/document_format.h"
 #include "model/project.h"
 
 #include <filesystem>
@@ -8,11 +9,12 @@ namespace bordereau::cli {
 
 /// Writes the project's bordereau as a PDF to `path` with the bordereau-pdf module, loaded from
 /// beside this program or from its installed place (../lib/bordereau from this program's
-/// folder), never from a search path. Throws what generate_bordereau_pdf would throw, and
-/// ExportError when the module is missing or does not load.
-void write_pdf(const std::filesystem::path& path, const Project& project);
+/// folder), never from a search path, as the document of `kind`. Throws what
+/// generate_bordereau_pdf would throw, and ExportError when the module is missing or does not
+/// load.
+void write_pdf(const std::filesystem::path& path, const Project& project, DocumentKind kind);
 
 /// As write_pdf, for the workbook (generate_bordereau) with the bordereau-xlsx module.
-void write_workbook(const std::filesystem::path& path, const Project& project);
+void write_workbook(const std::filesystem::path& path, const Project& project, DocumentKind kind);
 
 } // namespace bordereau::cli

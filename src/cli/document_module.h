@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/document_format.h"
 #include "model/project.h"
 #include "json/errors.h"
 
@@ -26,7 +27,7 @@ struct DocumentOutcome {
 /// The one entry of a document module, as the CLI finds it by name: bordereau_write_pdf in
 /// the PDF module, bordereau_write_workbook in the workbook's.
 using WriteDocument = void(const std::filesystem::path& path, const Project& project,
-                           DocumentOutcome& outcome) noexcept;
+                           DocumentKind kind, DocumentOutcome& outcome) noexcept;
 
 /// The one entry of a command module (bordereau_run_command): runs the command with `args`
 /// and says in `status` its exit status, or in `outcome` the failure that ended it.
@@ -72,6 +73,7 @@ extern "C" {
 /// the CLI loads when a PDF is asked for.
 __attribute__((visibility("default"))) void
 bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Project& project,
+                    bordereau::DocumentKind kind,
                     bordereau::cli::DocumentOutcome& outcome) noexcept;
 
 /// Writes the project's bordereau workbook to `path` (generate_bordereau) and says in
@@ -79,6 +81,7 @@ bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Project&
 /// workbook is asked for.
 __attribute__((visibility("default"))) void
 bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Project& project,
+                         bordereau::DocumentKind kind,
                          bordereau::cli::DocumentOutcome& outcome) noexcept;
 
 /// Runs the module's command (bordereau-import: importer), which reads with Qt, so that

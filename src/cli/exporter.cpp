@@ -13,8 +13,26 @@
 namespace bordereau::cli {
 
 int run_exporter(Arguments args) {
+    // "--document KIND" is taken out first: the other arguments read as before.
+    DocumentKind kind = DocumentKind::Bpde;
+    std::vector<std::string_view> rest;
+    bool kind_given = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--document") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        const std::optional<DocumentKind> named =
+            i + 1 < args.size() ? document_kind_named(args[i + 1]) : std::nullopt;
+        if (!named || kind_given) {
+            return usage_error();
+        }
+        kind = *named;
+        kind_given = true;
+        ++i;
+    }
     constexpr std::string_view kFlags[] = {"--pdf"};
-    const std::optional<InputAndOutput> files = input_and_output(args, kFlags);
+    const std::optional<InputAndOutput> files = input_and_output(rest, kFlags);
     if (!files) {
         return usage_error();
     }
@@ -31,11 +49,11 @@ int run_exporter(Arguments args) {
         print_line(stderr, unpriced_warning(unpriced.size(), unpriced));
     }
     const std::string path =
-        output ? *output : proposed_document_name(format, project.project_name);
+        output ? *output : proposed_document_name(format, project.project_name, kind);
     if (format == DocumentFormat::Pdf)
-        write_pdf(path, project);
+        write_pdf(path, project, kind);
     else
-        write_workbook(path, project);
+        write_workbook(path, project, kind);
     if (print_line(stdout, "Fichier généré : " + path) && std::fflush(stdout) == 0)
         return 0;
     std::fputs(format == DocumentFormat::Pdf

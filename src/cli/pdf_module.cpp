@@ -11,8 +11,9 @@ static_assert(std::is_same_v<decltype(bordereau_write_pdf), bordereau::cli::Writ
               "the CLI calls the entry as a WriteDocument");
 
 void bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Project& project,
+                         bordereau::DocumentKind kind,
                          bordereau::cli::DocumentOutcome& outcome) noexcept {
-    bordereau::cli::report_outcome(outcome, [&path, &project] {
+    bordereau::cli::report_outcome(outcome, [&path, &project, kind] {
         // The PDF measures its text with the fonts of a graphical application; the command
         // line has no screen, so it starts one on the offscreen platform unless told otherwise.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -30,6 +31,6 @@ void bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Pro
         static char name[] = "bordereau-cli";
         static char* argv[] = {name, nullptr};
         const QGuiApplication application(argc, argv);
-        bordereau::generate_bordereau_pdf(path, project);
+        bordereau::generate_bordereau_pdf(path, project, kind);
     });
 }

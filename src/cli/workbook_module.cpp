@@ -8,7 +8,8 @@ static_assert(std::is_same_v<decltype(bordereau_write_workbook), bordereau::cli:
               "the CLI calls the entry as a WriteDocument");
 
 void bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Project& project,
+                              bordereau::DocumentKind kind,
                               bordereau::cli::DocumentOutcome& outcome) noexcept {
     bordereau::cli::report_outcome(
-        outcome, [&path, &project] { bordereau::generate_bordereau(path, project); });
+        outcome, [&path, &project, kind] { bordereau::generate_bordereau(path, project, kind); });
 }

@@ -5,10 +5,13 @@
 #include "model/amount_words.h"
 #include "model/number.h"
 #include "model/price_row.h"
+#include "model/price_words.h"
 #include "model/printed_number.h"
+#include "json/compact_json.h"
 #include "json/errors.h"
 #include "json/utf8.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -124,7 +127,10 @@ std::string subtotal_place(const RowList& rows, std::size_t index) {
 
 // The sheet rows the rows take (see BordereauData::listed_rows), and the récapitulatif's lots.
 std::size_t listed_rows(const RowList& rows, const RowOutline& outline,
-                        std::vector<std::size_t>& recap_lots) {
+                        std::vector<std::size_t>& recap_lots, bool amounts) {
+    if (!amounts) {
+        return rows.size();
+    }
     const std::size_t sections = outline.section_count();
     for (std::size_t k = 0; k < sections; ++k) {
         if (rows.kind(outline.section_row(k)) == RowKind::Lot) {
@@ -153,7 +159,56 @@ void check_sections(const RowList& rows, const RowOutline& outline, const Checks
     }
 }
 
+constexpr std::string_view kNumero = "numero";
+
+// Whether a price row has its own number, each number checked as a text of the document.
+bool check_numbers(const RowList& rows, const Checks& checks) {
+    bool numbered = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Most rows have no number: the member's name is looked for before any decoding.
+        if (rows.kind(i) != RowKind::Price ||
+            rows.text(i).find(kNumero) == std::string_view::npos) {
+            continue;
+        }
+        const std::string number = row_number(rows, i);
+        if (number.empty()) {
+            continue;
+        }
+        numbered = true;
+        if (auto fault = checks.text_fault(number)) {
+            checks.refuse(row_place(i) + ", numéro", *fault);
+        }
+    }
+    return numbered;
+}
+
 } // namespace
+
+std::optional<std::size_t> BordereauData::column(ColumnRole role) const {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].role == role) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string row_number(const RowList& rows, std::size_t i) {
+    const std::string_view text = rows.text(i);
+    if (text.find(kNumero) == std::string_view::npos || text.empty() || text.front() != '{') {
+        return {};
+    }
+    static const std::vector<std::string_view> kKeys = {kNumero};
+    return table_text(decode_compact_members(text, kKeys), kNumero);
+}
+
+std::string signature_text(std::string_view place) {
+    std::string text = "Fait à ";
+    text += place.empty() ? kDottedLine : place;
+    text += ", le ";
+    text += kDottedLine;
+    return text;
+}
 
 std::string section_title(const JsonValue& row) {
     return table_text(row, kDesignation);
@@ -171,8 +226,10 @@ PricedRow priced_row(const JsonValue& row) {
     return PricedRow{quantity, unit_price, quantity * unit_price};
 }
 
-std::string arrete_text(double ttc, std::string_view currency) {
-    std::string text = "Arrêté le présent bordereau des prix à la somme de : ";
+std::string arrete_text(double ttc, std::string_view currency, DocumentKind kind) {
+    std::string text = kind == DocumentKind::Dqe
+                           ? "Arrêté le présent détail estimatif à la somme de : "
+                           : "Arrêté le présent bordereau des prix à la somme de : ";
     text += amount_in_words(ttc, currency);
     text += " (";
     text += printed_amount(ttc, Figures::French);
@@ -192,17 +249,27 @@ std::string footer_text(std::string_view date, std::string_view project_name) {
     return text;
 }
 
-BordereauData prepare_bordereau(const Project& project, const DocumentLimits& limits) {
+BordereauData prepare_bordereau(const Project& project, const DocumentLimits& limits,
+                                DocumentKind kind) {
     const Checks checks(limits);
-    checks.check_header_text(project.project_name, "Nom du projet");
-    checks.check_header_text(project.client_name, "Client");
-    checks.check_header_text(project.date, "Date");
+    for (const HeaderField& field : kHeaderFields) {
+        if (field.key != "currency" && field.key != "tva") {
+            checks.check_header_text(project.*field.text, field.label);
+        }
+    }
     checks.check_header_text(footer_text(project.date, project.project_name),
                              "Pied de page (date et nom du projet)");
     checks.check_currency(project.currency);
     const RowList& rows = project.rows;
     const ProjectOptions& options = project.options;
-    BordereauData data{tva_rate(project.tva),
+    BordereauData data{kind,
+                       project.titre_document.empty() ? std::string(kind_title(kind))
+                                                      : project.titre_document,
+                       {},
+                       {},
+                       false,
+                       {},
+                       tva_rate(project.tva),
                        {},
                        {},
                        RowOutline(rows, options.arrondi_centime),
@@ -212,7 +279,24 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
                        {},
                        {},
                        {}};
-    data.listed_rows = listed_rows(rows, data.outline, data.recap_lots);
+    data.information = {{kInformationLabels[0], project.project_name},
+                        {kInformationLabels[1], project.client_name},
+                        {kInformationLabels[2], project.date}};
+    const std::array<std::string_view, kTenderLabels.size()> tender = {
+        project.objet, project.reference, project.soumissionnaire, project.lieu};
+    for (std::size_t k = 0; k < tender.size(); ++k) {
+        if (!tender[k].empty()) {
+            data.information.emplace_back(kTenderLabels[k], tender[k]);
+        }
+    }
+    data.numbered = check_numbers(rows, checks);
+    const bool words = kind == DocumentKind::Bpu || options.prix_en_lettres;
+    data.columns = document_columns(kind, words, data.numbered);
+    if (options.bloc_signature) {
+        data.signature_line = signature_text(project.lieu);
+        checks.check_header_text(data.signature_line, "Bloc de signature");
+    }
+    data.listed_rows = listed_rows(rows, data.outline, data.recap_lots, data.amounts());
     checks.check_listed_rows(data.listed_rows, rows.has_sections());
     checks.require_finite(data.tva_rate, "Taux de TVA", "taux non fini");
     try {
@@ -245,9 +329,20 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     checks.require_finite(data.totals.ht, "Total HT", "montant non fini");
     checks.require_finite(data.totals.tva, "TVA", "montant non fini");
     checks.require_finite(data.totals.ttc, "Total TTC", "montant non fini");
-    if (options.arrete_en_lettres) {
+    if (data.column(ColumnRole::PriceWords)) {
+        for (const double price : {data.unit_prices.low, data.unit_prices.high}) {
+            try {
+                (void)amount_in_words(price, project.currency);
+            } catch (const NumberError&) {
+                checks.refuse("Prix en lettres", "un prix unitaire (" +
+                                                     printed_amount(price, Figures::English) +
+                                                     ") est trop grand pour être écrit en lettres");
+            }
+        }
+    }
+    if (options.arrete_en_lettres && data.amounts()) {
         try {
-            data.arrete_line = arrete_text(data.totals.ttc, project.currency);
+            data.arrete_line = arrete_text(data.totals.ttc, project.currency, kind);
         } catch (const NumberError&) {
             checks.refuse("Arrêté en lettres",
                           "le total TTC (" + printed_amount(data.totals.ttc, Figures::English) +

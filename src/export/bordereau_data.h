@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/bordereau_look.h"
+#include "export/document_format.h"
 #include "model/outline.h"
 #include "model/project.h"
 #include "model/row_list.h"
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bordereau {
@@ -35,6 +38,20 @@ struct FigureRange {
 
 /// What a document computes from the whole project before writing its first row.
 struct BordereauData {
+    DocumentKind kind = DocumentKind::Bpde;
+    /// The title band's words: the project's titre_document, else the kind's title.
+    std::string title;
+    /// The information rows, label and value: project, client and date, then the tender's
+    /// object, reference, bidder and place when they are not empty. The values are the
+    /// project's own texts.
+    std::vector<std::pair<std::string_view, std::string_view>> information;
+    /// The table's columns, in order.
+    std::vector<ColumnLook> columns;
+    /// Some price row has its own price number (a "numero" member): the N° column shows the
+    /// rows' numbers rather than their count.
+    bool numbered = false;
+    /// "Fait à …, le …" of the signature block; empty unless the project asks for the block.
+    std::string signature_line;
     /// The TVA text read as a rate, the one reading of it that the document uses.
     double tva_rate;
     Totals totals;
@@ -55,15 +72,29 @@ struct BordereauData {
     FigureRange band_amounts;
     /// The Total HT of the price rows so far, after each of them: what a page carries.
     FigureRange carried;
+
+    /// Quantities, amounts, subtotals, récapitulatif, totals and arrêté are shown (not in a
+    /// bordereau des prix unitaires).
+    bool amounts() const { return kind != DocumentKind::Bpu; }
+    /// The index of the column of `role`, or nothing when the table has none.
+    std::optional<std::size_t> column(ColumnRole role) const;
 };
 
 /// The numbers of a row that prepare_bordereau has accepted.
 PricedRow priced_row(const JsonValue& row);
 
 /// "Arrêté le présent bordereau des prix à la somme de : " + `ttc` in words + " (" + its
-/// French figures (printed_amount) + " " + currency + ") toutes taxes comprises.". Throws
-/// NumberError as amount_in_words.
-std::string arrete_text(double ttc, std::string_view currency);
+/// French figures (printed_amount) + " " + currency + ") toutes taxes comprises."; "détail
+/// estimatif" in place of "bordereau des prix" for a dqe. Throws NumberError as
+/// amount_in_words.
+std::string arrete_text(double ttc, std::string_view currency,
+                        DocumentKind kind = DocumentKind::Bpde);
+
+/// The row's own price number (its "numero" member as text), empty when it has none.
+std::string row_number(const RowList& rows, std::size_t i);
+
+/// "Fait à " + the place, or a dotted line when it is empty, + ", le " + a dotted line.
+std::string signature_text(std::string_view place);
 
 /// A section row's title as the documents show it: its designation as text, empty when absent.
 std::string section_title(const JsonValue& row);
@@ -76,24 +107,29 @@ std::string subtotal_label(std::string_view title);
 enum class ListedRow { Title, Price, Subtotal };
 
 /// Calls `visit(kind, row, last)` for each listed row in document order: `row` is the row, or
-/// the section row for a subtotal; `last` when nothing comes after it in the list.
+/// the section row for a subtotal; `last` when nothing comes after it in the list. Without
+/// `subtotals` (a document that shows no amounts), only titles and price rows are listed.
 template <typename Visit>
-void for_each_listed_row(const RowList& rows, const RowOutline& outline, Visit visit) {
+void for_each_listed_row(const RowList& rows, const RowOutline& outline, Visit visit,
+                         bool subtotals = true) {
     // The sections open at the current row, innermost last: a lot and a chapter at most.
     std::vector<std::size_t> open;
     auto close_until = [&](std::size_t end) {
         while (!open.empty() && outline.block_end(open.back()) <= end) {
             const std::size_t section = open.back();
             open.pop_back();
-            visit(ListedRow::Subtotal, section, end == rows.size() && open.empty());
+            if (subtotals) {
+                visit(ListedRow::Subtotal, section, end == rows.size() && open.empty());
+            }
         }
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         close_until(i);
+        const bool at_end = i + 1 == rows.size();
         if (rows.kind(i) == RowKind::Price) {
-            visit(ListedRow::Price, i, i + 1 == rows.size() && open.empty());
+            visit(ListedRow::Price, i, at_end && (open.empty() || !subtotals));
         } else {
-            visit(ListedRow::Title, i, false);
+            visit(ListedRow::Title, i, at_end && !subtotals);
             open.push_back(i);
         }
     }
@@ -121,8 +157,10 @@ struct DocumentLimits {
 };
 
 /// Checks every text and row and computes the totals and subtotals, keeping nothing of the
-/// rows' texts, so that nothing that cannot be written reaches a file. Throws ExportError
-/// naming the row, the section or the header field, and `limits.document`.
-BordereauData prepare_bordereau(const Project& project, const DocumentLimits& limits);
+/// rows' texts, so that nothing that cannot be written reaches a file, for the document of
+/// `kind`. Throws ExportError naming the row, the section or the header field, and
+/// `limits.document`.
+BordereauData prepare_bordereau(const Project& project, const DocumentLimits& limits,
+                                DocumentKind kind = DocumentKind::Bpde);
 
 } // namespace bordereau

@@ -2,6 +2,7 @@
 
 #include "model/number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -89,6 +90,41 @@ std::array<TotalLine, 3> total_lines(const Totals& totals, double tva_rate) {
         {tva_label(tva_rate), totals.tva, C_TVA_BG, bold(C_TVA_FG)},
         {std::string(kTotalTtcLabel), totals.ttc, C_TTC_BG, bold(C_TTC_FG)},
     }};
+}
+
+std::vector<ColumnLook> document_columns(DocumentKind kind, bool words, bool numbered) {
+    // A price number such as "1.1.01" takes about nine digits' width.
+    const double number_width = numbered ? 9 : kColumnWidths[0];
+    if (kind == DocumentKind::Bpu) {
+        return {{ColumnRole::Number, "N\u00B0 prix", std::max(number_width, 8.0)},
+                {ColumnRole::Designation, "Désignation des ouvrages", 45},
+                {ColumnRole::Unit, kHeadings[2], kColumnWidths[2]},
+                {ColumnRole::PriceWords, "Prix unitaire HT en lettres", 50},
+                {ColumnRole::UnitPrice, "Prix unitaire HT en chiffres", 18}};
+    }
+    std::vector<ColumnLook> columns = {{ColumnRole::Number, kHeadings[0], number_width},
+                                       {ColumnRole::Designation, kHeadings[1], kColumnWidths[1]},
+                                       {ColumnRole::Unit, kHeadings[2], kColumnWidths[2]},
+                                       {ColumnRole::Quantity, kHeadings[3], kColumnWidths[3]},
+                                       {ColumnRole::UnitPrice, kHeadings[4], kColumnWidths[4]},
+                                       {ColumnRole::Amount, kHeadings[5], kColumnWidths[5]}};
+    if (words && kind == DocumentKind::Bpde) {
+        columns.insert(columns.begin() + 4,
+                       ColumnLook{ColumnRole::PriceWords, "Prix unitaire en lettres", 40});
+    }
+    return columns;
+}
+
+std::string_view kind_title(DocumentKind kind) {
+    switch (kind) {
+    case DocumentKind::Bpu:
+        return kBpuTitle;
+    case DocumentKind::Dqe:
+        return kDqeTitle;
+    case DocumentKind::Bpde:
+        break;
+    }
+    return kTitle;
 }
 
 } // namespace bordereau

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/document_format.h"
 #include "model/price_row.h"
 #include "model/totals.h"
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bordereau {
 
@@ -56,6 +58,46 @@ inline constexpr std::array<std::string_view, 6> kHeadings = {
     "N\u00B0", "Désignation", "Unité", "Quantité", "Prix Unitaire", "Montant HT"};
 /// The workbook's column widths, in character widths; the PDF shares the page in these shares.
 inline constexpr std::array<double, 6> kColumnWidths = {6, 45, 10, 14, 18, 20};
+/// The title band's words of the bordereau des prix unitaires and of the détail estimatif.
+inline constexpr std::string_view kBpuTitle = "BORDEREAU DES PRIX UNITAIRES";
+inline constexpr std::string_view kDqeTitle = "DÉTAIL QUANTITATIF ET ESTIMATIF";
+/// The labels of the tender's information rows, after the project's: object, reference,
+/// bidder, place.
+inline constexpr std::array<std::string_view, 4> kTenderLabels = {
+    "Objet :", "Référence :", "Soumissionnaire :", "Lieu :"};
+
+/// What a column of the table holds.
+enum class ColumnRole { Number, Designation, Unit, Quantity, PriceWords, UnitPrice, Amount };
+
+/// A column of the table: what it holds, its heading, and its width in character widths in
+/// the workbook (the PDF shares the page in these shares).
+struct ColumnLook {
+    ColumnRole role;
+    std::string_view heading;
+    double width;
+};
+
+/// The columns of a kind's table. A bpde or dqe has kHeadings in kColumnWidths, with the unit
+/// price in words before the figures when `words`; a bpu has N° prix, Désignation des
+/// ouvrages, Unité, and the unit price in words and in figures. The N° column widens when
+/// `numbered` (the rows' own price numbers, "1.1.01", are longer than a count).
+std::vector<ColumnLook> document_columns(DocumentKind kind, bool words, bool numbered);
+
+/// The title band's words of a kind: kTitle, kBpuTitle or kDqeTitle.
+std::string_view kind_title(DocumentKind kind);
+
+/// The signature block's texts: the dotted line where the place or date is to be written, and
+/// the bidder's block on the right.
+inline constexpr std::string_view kDottedLine = "\u2026\u2026\u2026\u2026\u2026\u2026\u2026\u2026";
+inline constexpr std::string_view kSignatory = "Le soumissionnaire";
+inline constexpr std::string_view kSignatureNote = "(cachet et signature)";
+/// The place line, "Fait à …, le …", and the bidder's block.
+inline constexpr Font kSignatureFont{false, 11, C_BLACK, false};
+inline constexpr Font kSignatoryFont{true, 11, C_BLACK, false};
+inline constexpr Font kSignatureNoteFont{false, 10, C_BLACK, true};
+/// The room left under the signature block for the stamp and the signature, in points.
+inline constexpr double kSignatureRoom = 60;
+
 /// The label of the first totals line.
 inline constexpr std::string_view kTotalHtLabel = "Total HT";
 /// The label of the last totals line.

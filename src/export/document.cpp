@@ -6,13 +6,13 @@
 namespace bordereau {
 
 void generate_document(DocumentFormat format, const std::filesystem::path& path,
-                       const Project& project) {
+                       const Project& project, DocumentKind kind) {
     switch (format) {
     case DocumentFormat::Workbook:
-        generate_bordereau(path, project);
+        generate_bordereau(path, project, kind);
         return;
     case DocumentFormat::Pdf:
-        generate_bordereau_pdf(path, project);
+        generate_bordereau_pdf(path, project, kind);
         return;
     }
 }

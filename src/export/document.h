@@ -7,10 +7,10 @@
 
 namespace bordereau {
 
-/// Writes the project's bordereau in `format` to `path`: generate_bordereau or
+/// Writes the project's document of `kind` in `format` to `path`: generate_bordereau or
 /// generate_bordereau_pdf, with their checks, promises and failures (the PDF needs a running
 /// QGuiApplication).
 void generate_document(DocumentFormat format, const std::filesystem::path& path,
-                       const Project& project);
+                       const Project& project, DocumentKind kind = DocumentKind::Bpde);
 
 } // namespace bordereau

@@ -13,6 +13,7 @@
 #include "model/number.h"
 #include "model/outline.h"
 #include "model/price_row.h"
+#include "model/price_words.h"
 #include "model/printed_number.h"
 #include "model/totals.h"
 #include "json/errors.h"
@@ -33,11 +34,8 @@ namespace {
 constexpr const char* kSheetName = "Bordereau des Prix";
 constexpr lxw_row_t kTitleRow = 0;
 constexpr lxw_row_t kFirstInformationRow = 1;
-constexpr lxw_row_t kHeadingRow = 5;
-constexpr lxw_row_t kFirstPriceRow = 6;
-constexpr lxw_col_t kLastColumn = 5;
-
-constexpr std::size_t kArreteRowOffset = 5; // after the price rows; the footer comes at 6
+// The signature block's rows, with the room under them for the stamp and the signature.
+constexpr std::size_t kSignatureRows = 5;
 
 // Texts that do not fit one line wrap, and their row grows by a line's height for each
 // line: Calibri 10's line is 12.75 points in Excel and less in LibreOffice; the padding
@@ -109,12 +107,47 @@ double row_height(std::size_t lines, double single, double points = kCellPoints)
 }
 
 // The sheet's width of merged columns, in the unit of one column's width.
-double merged_width(lxw_col_t first, lxw_col_t last) {
+double merged_width(const std::vector<ColumnLook>& columns, lxw_col_t first, lxw_col_t last) {
     double pixels = 0;
     for (lxw_col_t col = first; col <= last; ++col) {
-        pixels += kColumnWidths[col] * 7 + 5;
+        pixels += columns[col].width * 7 + 5;
     }
     return (pixels - 5) / 7;
+}
+
+lxw_col_t last_column(const BordereauData& data) {
+    return static_cast<lxw_col_t>(data.columns.size() - 1);
+}
+
+// Where the parts of the sheet go: the header grows with the tender's information rows, and
+// the end with the signature block; a project using neither has the rows it always had.
+struct SheetLayout {
+    lxw_row_t heading;
+    lxw_row_t first_price;
+    lxw_row_t totals;
+    lxw_row_t arrete;
+    lxw_row_t signature;
+    lxw_row_t footer;
+};
+
+// The layout, or nothing when the footer would fall past the sheet's last row.
+std::optional<SheetLayout> sheet_layout(const BordereauData& data) {
+    const std::size_t heading = kFirstInformationRow + data.information.size() + 1;
+    const std::size_t first = heading + 1;
+    const std::size_t end = first + data.listed_rows;
+    // The totals come after a blank row, the arrêté after another, the footer under it.
+    std::size_t after = data.amounts() ? end + (data.arrete_line.empty() ? 5 : 7) : end + 2;
+    std::size_t footer = data.amounts() ? end + 6 : end + 2;
+    const std::size_t signature = after;
+    if (!data.signature_line.empty()) {
+        footer = after + kSignatureRows;
+    }
+    if (footer >= LXW_ROW_MAX) {
+        return std::nullopt;
+    }
+    return SheetLayout{static_cast<lxw_row_t>(heading),   static_cast<lxw_row_t>(first),
+                       static_cast<lxw_row_t>(end + 1),   static_cast<lxw_row_t>(end + 5),
+                       static_cast<lxw_row_t>(signature), static_cast<lxw_row_t>(footer)};
 }
 
 lxw_error write_text(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::string& text,
@@ -188,38 +221,50 @@ double amounts_width(double usual, const FigureRange& range, std::string_view cu
     return tight <= usual ? usual : generous;
 }
 
-// Columns E and F keep their widths unless a figure would not fit, which a spreadsheet shows
-// as ###: then they widen to the widest.
-std::array<double, kColumnWidths.size()> column_widths(const BordereauData& data,
-                                                       std::string_view currency) {
-    std::array<double, kColumnWidths.size()> widths = kColumnWidths;
+// The unit price and amount columns keep their widths unless a figure would not fit, which a
+// spreadsheet shows as ###: then they widen to the widest.
+std::vector<double> column_widths(const BordereauData& data, std::string_view currency) {
+    std::vector<double> widths;
+    for (const ColumnLook& column : data.columns) {
+        widths.push_back(column.width);
+    }
     constexpr double kBandPoints = kRecapFont.size;
-    widths[4] = amounts_width(widths[4], data.unit_prices, currency, kCellPoints, false);
-    widths[5] = std::max(amounts_width(widths[5], data.row_amounts, currency, kCellPoints, false),
-                         amounts_width(widths[5], data.band_amounts, currency, kBandPoints, true));
+    if (const auto price = data.column(ColumnRole::UnitPrice)) {
+        widths[*price] =
+            amounts_width(widths[*price], data.unit_prices, currency, kCellPoints, false);
+    }
+    if (const auto amount = data.column(ColumnRole::Amount)) {
+        const double usual = widths[*amount];
+        widths[*amount] =
+            std::max(amounts_width(usual, data.row_amounts, currency, kCellPoints, false),
+                     amounts_width(usual, data.band_amounts, currency, kBandPoints, true));
+    }
     return widths;
 }
 
 // Row heights go with each row's cells: in constant-memory mode a row is final once the next
 // one begins.
-void lay_out_sheet(lxw_worksheet* sheet, const std::array<double, kColumnWidths.size()>& widths) {
-    for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
+void lay_out_sheet(lxw_worksheet* sheet, const std::vector<double>& widths,
+                   const SheetLayout& layout) {
+    const auto columns = static_cast<lxw_col_t>(widths.size());
+    for (lxw_col_t col = 0; col < columns; ++col) {
         check_lxw(worksheet_set_column(sheet, col, col, unpadded_width(widths[col]), nullptr),
                   "Largeur des colonnes");
     }
-    worksheet_freeze_panes(sheet, kFirstPriceRow, 0);
+    worksheet_freeze_panes(sheet, layout.first_price, 0);
     worksheet_set_landscape(sheet);
     worksheet_set_paper(sheet, kPaperA4);
     check_lxw(worksheet_set_footer(sheet, kPageFooter), "Pied de page imprimé");
     // Height 0 lets the pages grow downwards so that the heading rows repeat on each one.
     worksheet_fit_to_pages(sheet, 1, 0);
-    check_lxw(worksheet_repeat_rows(sheet, kTitleRow, kHeadingRow), "Titres à imprimer");
+    check_lxw(worksheet_repeat_rows(sheet, kTitleRow, layout.heading), "Titres à imprimer");
 }
 
-void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view project_name,
-                  std::string_view client_name, std::string_view date) {
+void write_header(lxw_worksheet* sheet, FormatCache& formats, const BordereauData& data,
+                  const SheetLayout& layout) {
+    const lxw_col_t last_col = last_column(data);
     check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
-    merge(sheet, kTitleRow, 0, kLastColumn, std::string(kTitle),
+    merge(sheet, kTitleRow, 0, last_col, data.title,
           formats.get(plain_style(kTitleFont, _fill(C_HEADER_BG), std::nullopt, HAlign::Center)),
           "Titre");
 
@@ -227,25 +272,33 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, std::string_view p
         plain_style(kInformationLabelFont, _fill(C_SUBHDR_BG), std::nullopt, HAlign::Right));
     lxw_format* value = formats.get(
         plain_style(kInformationValueFont, _fill(C_SUBHDR_BG), std::nullopt, HAlign::Left));
-    const std::array<std::pair<std::string_view, std::string_view>, 3> information = {
-        {{kInformationLabels[0], project_name},
-         {kInformationLabels[1], client_name},
-         {kInformationLabels[2], date}}};
     lxw_row_t row = kFirstInformationRow;
-    for (const auto& [name, text] : information) {
+    for (const auto& [name, text] : data.information) {
         check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr),
                   "Informations du projet");
         merge(sheet, row, 0, 1, std::string(name), label, "Informations du projet");
-        merge(sheet, row, 2, kLastColumn, std::string(text), value, "Informations du projet");
+        merge(sheet, row, 2, last_col, std::string(text), value, "Informations du projet");
         ++row;
     }
 
     lxw_format* heading =
         formats.get(plain_style(kHeadingFont, _fill(C_HEADER_BG), _border(), HAlign::Center));
-    check_lxw(worksheet_set_row(sheet, kHeadingRow, kHeadingHeight, nullptr),
+    // A long heading (the price in words and in figures) wraps rather than hide behind the
+    // next column; the headings of a bpde or dqe all fit their row.
+    const bool long_headings =
+        data.kind == DocumentKind::Bpu || data.column(ColumnRole::PriceWords);
+    lxw_format* wrapped_heading =
+        long_headings
+            ? formats.get(CellStyle{kHeadingFont, _fill(C_HEADER_BG), _border(),
+                                    _align(HAlign::Center, VAlign::Center, true), std::nullopt})
+            : heading;
+    check_lxw(worksheet_set_row(sheet, layout.heading,
+                                long_headings ? 2 * kHeadingHeight : kHeadingHeight, nullptr),
               "En-têtes de colonnes");
-    for (lxw_col_t col = 0; col <= kLastColumn; ++col) {
-        check_lxw(worksheet_write_string(sheet, kHeadingRow, col, kHeadings[col].data(), heading),
+    for (lxw_col_t col = 0; col <= last_col; ++col) {
+        check_lxw(worksheet_write_string(sheet, layout.heading, col,
+                                         std::string(data.columns[col].heading).c_str(),
+                                         long_headings ? wrapped_heading : heading),
                   "En-têtes de colonnes");
     }
 }
@@ -339,27 +392,31 @@ SectionFormats section_formats(FormatCache& formats, const NumFmt& currency_form
 
 // The section's title over B:F beside an empty N° cell, styled as one band.
 void write_section_title(lxw_worksheet* sheet, lxw_row_t r, const std::string& title,
-                         const SectionFormats::Level& f, std::size_t index) {
-    const BoldText text(title, merged_width(1, kLastColumn), f.points);
+                         const SectionFormats::Level& f, std::size_t index,
+                         const std::vector<ColumnLook>& columns) {
+    const auto last_col = static_cast<lxw_col_t>(columns.size() - 1);
+    const BoldText text(title, merged_width(columns, 1, last_col), f.points);
     const double height =
         text.wraps ? row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
     check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), index);
     check_lxw_row(worksheet_write_blank(sheet, r, 0, f.blank), index);
-    merge_styled(sheet, r, 1, kLastColumn, title, text.wraps ? f.title_wrapped : f.title,
+    merge_styled(sheet, r, 1, last_col, title, text.wraps ? f.title_wrapped : f.title,
                  row_place(index));
 }
 
 // "Sous-total " + title over A:E and the subtotal under the amounts.
 void write_subtotal(lxw_worksheet* sheet, lxw_row_t r, const std::string& title, double subtotal,
-                    const SectionFormats::Level& f, std::size_t index) {
+                    const SectionFormats::Level& f, std::size_t index,
+                    const std::vector<ColumnLook>& columns) {
+    const auto last_col = static_cast<lxw_col_t>(columns.size() - 1);
     const std::string label = subtotal_label(title);
-    const BoldText text(label, merged_width(0, kLastColumn - 1), f.points);
+    const BoldText text(label, merged_width(columns, 0, last_col - 1), f.points);
     const double height =
         text.wraps ? row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
     check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), index);
-    merge_styled(sheet, r, 0, kLastColumn - 1, label, text.wraps ? f.subtotal_wrapped : f.subtotal,
+    merge_styled(sheet, r, 0, last_col - 1, label, text.wraps ? f.subtotal_wrapped : f.subtotal,
                  row_place(index));
-    check_lxw_row(worksheet_write_number(sheet, r, kLastColumn, subtotal, f.amount), index);
+    check_lxw_row(worksheet_write_number(sheet, r, last_col, subtotal, f.amount), index);
 }
 
 // A quantity with a third decimal shows it; the format is made only when one does, so that a
@@ -372,37 +429,101 @@ lxw_format* quantity_format(FormatCache& formats, const StripeFormats& f, double
                                    NumFmt{std::string(kThreeDecimalsFormat)}));
 }
 
+// What a price row's N° shows: its count, or its own price number when the rows have them.
+struct RowNumber {
+    std::size_t count;
+    const std::string* own; // the row's "numero" text, when the rows are numbered
+
+    lxw_error write(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, lxw_format* format) const {
+        if (own == nullptr) {
+            return worksheet_write_number(sheet, row, col, static_cast<double>(count), format);
+        }
+        if (own->empty()) {
+            return worksheet_write_blank(sheet, row, col, format);
+        }
+        return write_text(sheet, row, col, *own, format);
+    }
+};
+
 void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, const JsonValue& row,
-                     std::size_t number, const StripeFormats& f, bool centimes, std::size_t i) {
+                     const RowNumber& number, const StripeFormats& f, const BordereauData& data,
+                     const Project& project, std::size_t i) {
+    const bool centimes = project.options.arrondi_centime;
     const PricedRow priced = priced_row(row);
     const RowAmount factors{priced.quantity, priced.unit_price};
     const HeldCell designation{ShownMember(row, kDesignation)};
     const HeldCell unit{ShownMember(row, kUnite)};
-    const std::size_t designation_lines = designation.lines(kColumnWidths[1]);
-    const std::size_t unit_lines = unit.lines(kColumnWidths[2]);
-    const bool designation_wraps = designation.wraps(designation_lines);
-    const bool unit_wraps = unit.wraps(unit_lines);
-    const double height = designation_wraps || unit_wraps
-                              ? row_height(std::max(designation_lines, unit_lines), kPriceRowHeight)
-                              : kPriceRowHeight;
-    check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), i);
-    check_lxw_row(worksheet_write_number(sheet, r, 0, static_cast<double>(number), f.centered), i);
-    check_lxw_row(designation.write(sheet, r, 1, designation_wraps ? f.left_wrapped : f.left), i);
-    check_lxw_row(unit.write(sheet, r, 2, unit_wraps ? f.centered_wrapped : f.centered), i);
-    check_lxw_row(worksheet_write_number(sheet, r, 3, priced.quantity,
-                                         quantity_format(formats, f, priced.quantity)),
-                  i);
     // Rounded to the centime, the price the amount is computed from is the one the cell holds.
     const double unit_price = centimes ? round_to_centime(priced.unit_price) : priced.unit_price;
-    check_lxw_row(worksheet_write_number(sheet, r, 4, unit_price, f.money), i);
-    check_lxw_row(worksheet_write_number(sheet, r, 5, counted_amount(factors, centimes), f.money),
-                  i);
+    std::size_t lines = 1;
+    bool wraps = false;
+    std::array<bool, 3> wrapped{}; // designation, unit, words
+    std::string words;
+    const auto columns = static_cast<lxw_col_t>(data.columns.size());
+    for (lxw_col_t col = 0; col < columns; ++col) {
+        const ColumnLook& column = data.columns[col];
+        std::size_t cell_lines = 1;
+        bool* wrap_flag = nullptr;
+        if (column.role == ColumnRole::Designation) {
+            cell_lines = designation.lines(column.width);
+            wrapped[0] = designation.wraps(cell_lines);
+            wrap_flag = &wrapped[0];
+        } else if (column.role == ColumnRole::Unit) {
+            cell_lines = unit.lines(column.width);
+            wrapped[1] = unit.wraps(cell_lines);
+            wrap_flag = &wrapped[1];
+        } else if (column.role == ColumnRole::PriceWords) {
+            words = unit_price_in_words(unit.shown.text(), unit_price, project.currency);
+            cell_lines = wrapped_line_count(words, column.width, kCellPoints);
+            wrapped[2] = cell_lines > 1;
+            wrap_flag = &wrapped[2];
+        }
+        if (wrap_flag != nullptr && *wrap_flag) {
+            wraps = true;
+            lines = std::max(lines, cell_lines);
+        }
+    }
+    const double height = wraps ? row_height(lines, kPriceRowHeight) : kPriceRowHeight;
+    check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), i);
+    for (lxw_col_t col = 0; col < columns; ++col) {
+        switch (data.columns[col].role) {
+        case ColumnRole::Number:
+            check_lxw_row(number.write(sheet, r, col, f.centered), i);
+            break;
+        case ColumnRole::Designation:
+            check_lxw_row(designation.write(sheet, r, col, wrapped[0] ? f.left_wrapped : f.left),
+                          i);
+            break;
+        case ColumnRole::Unit:
+            check_lxw_row(unit.write(sheet, r, col, wrapped[1] ? f.centered_wrapped : f.centered),
+                          i);
+            break;
+        case ColumnRole::Quantity:
+            check_lxw_row(worksheet_write_number(sheet, r, col, priced.quantity,
+                                                 quantity_format(formats, f, priced.quantity)),
+                          i);
+            break;
+        case ColumnRole::PriceWords:
+            check_lxw_row(write_text(sheet, r, col, words, wrapped[2] ? f.left_wrapped : f.left),
+                          i);
+            break;
+        case ColumnRole::UnitPrice:
+            check_lxw_row(worksheet_write_number(sheet, r, col, unit_price, f.money), i);
+            break;
+        case ColumnRole::Amount:
+            check_lxw_row(
+                worksheet_write_number(sheet, r, col, counted_amount(factors, centimes), f.money),
+                i);
+            break;
+        }
+    }
 }
 
 // The rows in order, each section's subtotal after its last row (a chapter's before its
 // lot's); returns the sheet row after the last one written.
-lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& rows,
-                     const BordereauData& data, const NumFmt& currency_format, bool centimes) {
+lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const Project& project,
+                     const BordereauData& data, const NumFmt& currency_format, lxw_row_t first) {
+    const RowList& rows = project.rows;
     // stripes[k] serves the price rows numbered k + 1, k + 3 …
     const std::array<StripeFormats, 2> stripes = {
         stripe_formats(formats, stripe_color(1), currency_format),
@@ -412,33 +533,43 @@ lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const RowList& 
         sections = section_formats(formats, currency_format);
     }
     const RowOutline& outline = data.outline;
-    auto r = kFirstPriceRow;
-    for_each_listed_row(rows, outline, [&](ListedRow listed, std::size_t i, bool) {
-        switch (listed) {
-        case ListedRow::Title:
-            write_section_title(sheet, r++, section_title(rows[i]), sections->of(rows.kind(i)), i);
-            break;
-        case ListedRow::Subtotal:
-            write_subtotal(sheet, r++, section_title(rows[i]), outline.subtotal(i),
-                           sections->of(rows.kind(i)), i);
-            break;
-        case ListedRow::Price: {
-            const std::size_t number = outline.number(i);
-            write_price_row(sheet, formats, r++, rows[i], number, stripes[(number - 1) % 2],
-                            centimes, i);
-            break;
-        }
-        }
-    });
+    auto r = first;
+    std::string own;
+    for_each_listed_row(
+        rows, outline,
+        [&](ListedRow listed, std::size_t i, bool) {
+            switch (listed) {
+            case ListedRow::Title:
+                write_section_title(sheet, r++, section_title(rows[i]), sections->of(rows.kind(i)),
+                                    i, data.columns);
+                break;
+            case ListedRow::Subtotal:
+                write_subtotal(sheet, r++, section_title(rows[i]), outline.subtotal(i),
+                               sections->of(rows.kind(i)), i, data.columns);
+                break;
+            case ListedRow::Price: {
+                const std::size_t count = outline.number(i);
+                if (data.numbered) {
+                    own = row_number(rows, i);
+                }
+                write_price_row(sheet, formats, r++, rows[i],
+                                RowNumber{count, data.numbered ? &own : nullptr},
+                                stripes[(count - 1) % 2], data, project, i);
+                break;
+            }
+            }
+        },
+        data.amounts());
     return r;
 }
 
 // Each lot's title and subtotal under a heading, laid out as the totals below them.
 void write_recap(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first, const RowList& rows,
                  const BordereauData& data, const NumFmt& currency_format) {
+    const lxw_col_t last_col = last_column(data);
     const Font font = kRecapFont;
     check_lxw(worksheet_set_row(sheet, first, kTotalHeight, nullptr), "Récapitulatif");
-    merge(sheet, first, 0, kLastColumn, std::string(kRecapLabel),
+    merge(sheet, first, 0, last_col, std::string(kRecapLabel),
           formats.get(plain_style(font, _fill(kRecapHeadingFill), std::nullopt, HAlign::Center)),
           "Récapitulatif");
     lxw_format* label =
@@ -451,29 +582,30 @@ void write_recap(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first, co
     lxw_row_t r = first + 1;
     for (const std::size_t lot : data.recap_lots) {
         const std::string title = section_title(rows[lot]);
-        const BoldText text(title, merged_width(0, kLastColumn - 1), font.size);
+        const BoldText text(title, merged_width(data.columns, 0, last_col - 1), font.size);
         const double height =
             text.wraps ? row_height(text.lines, kTotalHeight, font.size) : kTotalHeight;
         check_lxw(worksheet_set_row(sheet, r, height, nullptr), "Récapitulatif");
-        merge(sheet, r, 0, kLastColumn - 1, title, text.wraps ? label_wrapped : label,
+        merge(sheet, r, 0, last_col - 1, title, text.wraps ? label_wrapped : label,
               "Récapitulatif");
-        check_lxw(worksheet_write_number(sheet, r, kLastColumn, data.outline.subtotal(lot), amount),
+        check_lxw(worksheet_write_number(sheet, r, last_col, data.outline.subtotal(lot), amount),
                   "Récapitulatif");
         ++r;
     }
 }
 
-void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed_rows,
+void write_totals(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first,
                   const BordereauData& data, const NumFmt& currency_format) {
-    auto row = static_cast<lxw_row_t>(kFirstPriceRow + listed_rows + 1);
+    const lxw_col_t last_col = last_column(data);
+    lxw_row_t row = first;
     for (const TotalLine& line : total_lines(data.totals, data.tva_rate)) {
         check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
         const Font font = line.font;
-        merge(sheet, row, 0, kLastColumn - 1, line.label,
+        merge(sheet, row, 0, last_col - 1, line.label,
               formats.get(plain_style(font, _fill(line.background), std::nullopt, HAlign::Right)),
               "Totaux");
         check_lxw(
-            worksheet_write_number(sheet, row, kLastColumn, line.value,
+            worksheet_write_number(sheet, row, last_col, line.value,
                                    formats.get(plain_style(font, _fill(line.background), _border(),
                                                            HAlign::Right, currency_format))),
             "Totaux");
@@ -481,31 +613,64 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed
     }
 }
 
-void write_arrete(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed_rows,
-                  const std::string& line) {
-    const auto row = static_cast<lxw_row_t>(kFirstPriceRow + listed_rows + kArreteRowOffset);
-    const std::size_t lines = wrapped_line_count(line, merged_width(0, kLastColumn), kCellPoints);
+void write_arrete(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
+                  const BordereauData& data) {
+    const lxw_col_t last_col = last_column(data);
+    const std::string& line = data.arrete_line;
+    const std::size_t lines =
+        wrapped_line_count(line, merged_width(data.columns, 0, last_col), kCellPoints);
     check_lxw(worksheet_set_row(sheet, row, row_height(lines, kPriceRowHeight), nullptr),
               "Arrêté en lettres");
-    merge(sheet, row, 0, kLastColumn, line,
+    merge(sheet, row, 0, last_col, line,
           formats.get(CellStyle{kCellFont, std::nullopt, std::nullopt,
                                 _align(HAlign::Left, VAlign::Center, true), std::nullopt}),
           "Arrêté en lettres");
 }
 
-void write_footer(lxw_worksheet* sheet, FormatCache& formats, std::size_t listed_rows,
-                  std::string_view project_name, std::string_view date) {
-    const auto row = static_cast<lxw_row_t>(kFirstPriceRow + listed_rows + 6);
+// "Fait à …, le …" on the left, the bidder's block on the right half, room left under it.
+void write_signature(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
+                     const BordereauData& data) {
+    const lxw_col_t last = last_column(data);
+    const auto right = static_cast<lxw_col_t>(data.columns.size() / 2);
+    const std::size_t lines = wrapped_line_count(
+        data.signature_line, merged_width(data.columns, 0, right - 1), kSignatureFont.size);
+    check_lxw(worksheet_set_row(
+                  sheet, row, row_height(lines, kInformationHeight, kSignatureFont.size), nullptr),
+              "Bloc de signature");
+    merge(sheet, row, 0, right - 1, data.signature_line,
+          formats.get(CellStyle{kSignatureFont, std::nullopt, std::nullopt,
+                                _align(HAlign::Left, VAlign::Center, true), std::nullopt}),
+          "Bloc de signature");
+    merge(sheet, row, right, last, std::string(kSignatory),
+          formats.get(plain_style(kSignatoryFont, std::nullopt, std::nullopt, HAlign::Center)),
+          "Bloc de signature");
+    check_lxw(worksheet_set_row(sheet, row + 1, kInformationHeight, nullptr), "Bloc de signature");
+    merge(sheet, row + 1, right, last, std::string(kSignatureNote),
+          formats.get(plain_style(kSignatureNoteFont, std::nullopt, std::nullopt, HAlign::Center)),
+          "Bloc de signature");
+}
+
+void write_footer(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
+                  const BordereauData& data, std::string_view project_name, std::string_view date) {
+    const lxw_col_t last_col = last_column(data);
     check_lxw(worksheet_set_row(sheet, row, kFooterHeight, nullptr), "Pied de page");
-    merge(sheet, row, 0, kLastColumn, footer_text(date, project_name),
+    merge(sheet, row, 0, last_col, footer_text(date, project_name),
           formats.get(plain_style(kFooterFont, std::nullopt, std::nullopt, HAlign::Center)),
           "Pied de page");
 }
 
 } // namespace
 
-void generate_bordereau(const std::filesystem::path& path, const Project& project) {
-    const BordereauData data = prepare_bordereau(project, kWorkbookLimits);
+void generate_bordereau(const std::filesystem::path& path, const Project& project,
+                        DocumentKind kind) {
+    const BordereauData data = prepare_bordereau(project, kWorkbookLimits, kind);
+    const std::optional<SheetLayout> layout = sheet_layout(data);
+    if (!layout) {
+        throw ExportError("Lignes : une feuille de classeur ne peut tenir ces " +
+                          count_text(data.listed_rows) +
+                          " lignes avec les informations de l'appel d'offres et le bloc de "
+                          "signature, impossible de l'écrire dans le classeur.");
+    }
     const NumFmt currency_format = _num_fmt(project.currency);
     const RowList& rows = project.rows;
     try {
@@ -516,19 +681,24 @@ void generate_bordereau(const std::filesystem::path& path, const Project& projec
             XlsxWorkbook workbook(file.temp_path());
             lxw_worksheet* sheet = workbook.add_worksheet(kSheetName);
             FormatCache formats(workbook.get());
-            lay_out_sheet(sheet, column_widths(data, project.currency));
-            write_header(sheet, formats, project.project_name, project.client_name, project.date);
-            const lxw_row_t end = write_rows(sheet, formats, rows, data, currency_format,
-                                             project.options.arrondi_centime);
+            lay_out_sheet(sheet, column_widths(data, project.currency), *layout);
+            write_header(sheet, formats, data, *layout);
+            const lxw_row_t end =
+                write_rows(sheet, formats, project, data, currency_format, layout->first_price);
             if (!data.recap_lots.empty()) {
                 // After a blank row, as the totals.
                 write_recap(sheet, formats, end + 1, rows, data, currency_format);
             }
-            write_totals(sheet, formats, data.listed_rows, data, currency_format);
-            if (!data.arrete_line.empty()) {
-                write_arrete(sheet, formats, data.listed_rows, data.arrete_line);
+            if (data.amounts()) {
+                write_totals(sheet, formats, layout->totals, data, currency_format);
             }
-            write_footer(sheet, formats, data.listed_rows, project.project_name, project.date);
+            if (!data.arrete_line.empty()) {
+                write_arrete(sheet, formats, layout->arrete, data);
+            }
+            if (!data.signature_line.empty()) {
+                write_signature(sheet, formats, layout->signature, data);
+            }
+            write_footer(sheet, formats, layout->footer, data, project.project_name, project.date);
             workbook.close(path);
         }
         file.commit();

@@ -7,6 +7,7 @@
 #include "model/atomic_file.h"
 #include "model/number.h"
 #include "model/price_row.h"
+#include "model/price_words.h"
 #include "model/printed_number.h"
 #include "model/totals.h"
 #include "json/errors.h"
@@ -47,10 +48,9 @@ constexpr double kBorderWidth = 0.75;
 // Header values and the footer come from the file and may run to thousands of characters;
 // past this many lines they are cut, so that the first page always has room for rows.
 constexpr int kMaxHeaderLines = 4;
-constexpr std::size_t kColumns = kHeadings.size();
 constexpr std::size_t kDesignationColumn = 1;
-constexpr std::size_t kPriceColumn = 4;
-constexpr std::size_t kAmountColumn = 5;
+// The index of a column a table does not have.
+constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
 // What the designation keeps of its share when the amounts take room from it.
 constexpr double kDesignationFloor = 0.4;
 // Amounts shrink no further than this share of their font size; past it they wrap.
@@ -212,7 +212,7 @@ double lines_height(qsizetype lines, const Face& face, double least) {
 }
 
 // A price row's six cells, each cut into lines.
-using RowCells = std::array<QStringList, kColumns>;
+using RowCells = std::vector<QStringList>;
 
 // What a piece of the document shows: a price row, a section's title band or subtotal line,
 // or the récapitulatif's heading or one of its lots.
@@ -239,7 +239,7 @@ struct Page {
     std::size_t end_piece = 0;
     std::optional<double> carried_in;  // "Report", at the top
     std::optional<double> carried_out; // "À reporter", at the bottom
-    bool ends_document = false;        // the totals, the arrêté and the footer
+    bool ends_document = false;        // the totals, the arrêté, the signature and the footer
 };
 
 struct Column {
@@ -258,33 +258,46 @@ public:
           cell_(family_, kCellFont, &writer),
           lot_(family_, section_look(RowKind::Lot).font, &writer),
           chapter_(family_, kChapterFont, &writer), recap_(family_, kRecapFont, &writer),
-          footer_(family_, kFooterFont, &writer), page_width_(writer.width()),
-          page_height_(writer.height()), bottom_(page_height_ - kMargin - kPageNumberHeight) {
+          footer_(family_, kFooterFont, &writer), signature_(family_, kSignatureFont, &writer),
+          signatory_(family_, kSignatoryFont, &writer),
+          signature_note_(family_, kSignatureNoteFont, &writer), page_width_(writer.width()),
+          page_height_(writer.height()), bottom_(page_height_ - kMargin - kPageNumberHeight),
+          n_(data.columns.size()), columns_(n_),
+          price_col_(data.column(ColumnRole::UnitPrice).value_or(kNoColumn)),
+          amount_col_(data.column(ColumnRole::Amount).value_or(kNoColumn)),
+          carrying_(data.amounts()) {
         const double content = page_width_ - 2 * kMargin;
         double shares = 0;
-        for (double share : kColumnWidths) {
-            shares += share;
+        for (const ColumnLook& column : data.columns) {
+            shares += column.width;
         }
-        std::array<double, kColumns> widths{};
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            widths[c] = content * kColumnWidths[c] / shares;
+        std::vector<double> widths(n_);
+        for (std::size_t c = 0; c < n_; ++c) {
+            widths[c] = content * data.columns[c].width / shares;
         }
         place_columns(widths);
         currency_ = qtext(project.currency);
         fit_amounts();
-        const std::array<std::string_view, 3> values = {project.project_name, project.client_name,
-                                                        project.date};
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            information_[i] =
-                wrap_capped(qtext(values[i]), value_, span(2, kColumns).width - 2 * kCellPadding,
-                            kMaxHeaderLines, &writer);
+        for (const auto& [label, value] : data.information) {
+            information_.push_back(wrap_capped(qtext(value), value_,
+                                               span(2, n_).width - 2 * kCellPadding,
+                                               kMaxHeaderLines, &writer));
         }
-        footer_lines_ =
-            wrap_capped(qtext(footer_text(project.date, project.project_name)), footer_,
-                        span(0, kColumns).width - 2 * kCellPadding, kMaxHeaderLines, &writer);
+        heading_lines_ = 1;
+        for (std::size_t c = 0; c < n_; ++c) {
+            headings_.push_back(wrap(qtext(data.columns[c].heading), heading_,
+                                     columns_[c].width - 2 * kCellPadding, &writer));
+            heading_lines_ = std::max(heading_lines_, headings_.back().size());
+        }
+        footer_lines_ = wrap_capped(qtext(footer_text(project.date, project.project_name)), footer_,
+                                    span(0, n_).width - 2 * kCellPadding, kMaxHeaderLines, &writer);
         if (arrete_) {
             arrete_lines_ =
-                wrap(qtext(*arrete_), value_, span(0, kColumns).width - 2 * kCellPadding, &writer);
+                wrap(qtext(*arrete_), value_, span(0, n_).width - 2 * kCellPadding, &writer);
+        }
+        if (!data.signature_line.empty()) {
+            signature_lines_ = wrap(qtext(data.signature_line), signature_,
+                                    span(0, n_ / 2).width - 2 * kCellPadding, &writer);
         }
     }
 
@@ -311,17 +324,14 @@ private:
     }
     double widest_amount(double scale) const;
     void fit_amounts();
-    void place_columns(const std::array<double, kColumns>& widths);
+    void place_columns(const std::vector<double>& widths);
     // The font of a figure in the price or amount column, shrunk to fit when it must be.
     Face amount_face(const Font& style, std::size_t column) const {
-        return Face(family_, style, &writer_,
-                    column == kPriceColumn ? price_scale_ : amount_scale_);
+        return Face(family_, style, &writer_, column == price_col_ ? price_scale_ : amount_scale_);
     }
     RowCells row_cells(std::size_t i) const;
     const Face& cell_face(std::size_t column) const {
-        return column == kPriceColumn    ? *price_cell_
-               : column == kAmountColumn ? *amount_cell_
-                                         : cell_;
+        return column == price_col_ ? *price_cell_ : column == amount_col_ ? *amount_cell_ : cell_;
     }
     const Font& band_style(const Piece& piece) const {
         return piece.kind == PieceKind::Title || piece.kind == PieceKind::Subtotal
@@ -338,6 +348,11 @@ private:
         return lines_height(information_[i].size(), value_, kInformationHeight);
     }
     double end_height() const;
+    double heading_height() const {
+        return lines_height(static_cast<qsizetype>(heading_lines_), heading_, kHeadingHeight);
+    }
+    double signature_height() const;
+    std::size_t pieces_kept_with_end() const;
     void break_page(std::optional<double> carried);
     void place(PieceKind kind, std::size_t row, qsizetype lines, const Face& face, double least,
                bool last, double amount);
@@ -358,6 +373,7 @@ private:
     double draw_piece(double y, const Piece& piece, const RowCells& cells);
     double draw_band(double y, const Piece& piece, const BandCells& cells);
     void draw_end(double y);
+    double draw_signature(double y);
     void draw_page_number(std::size_t page);
 
     const Project& project_;
@@ -367,15 +383,22 @@ private:
     QPainter painter_;
     QString family_;
     Face title_, label_, value_, heading_, cell_, lot_, chapter_, recap_, footer_;
+    Face signature_, signatory_, signature_note_;
     double page_width_, page_height_, bottom_;
-    std::array<Column, kColumns> columns_{};
+    std::size_t n_; // the table's columns
+    std::vector<Column> columns_;
+    // The columns of the unit price and of the amount, kNoColumn when the table has none.
+    std::size_t price_col_, amount_col_;
     double price_scale_ = 1.0;
     double amount_scale_ = 1.0;
     std::optional<Face> price_cell_, amount_cell_;
     QString currency_;
-    std::array<QStringList, 3> information_;
+    std::vector<QStringList> information_;
+    std::vector<QStringList> headings_;
+    qsizetype heading_lines_ = 1;
     QStringList footer_lines_;
     QStringList arrete_lines_;
+    QStringList signature_lines_;
     std::vector<Piece> pieces_;
     std::vector<Page> pages_;
     // While laying out: the top of the next piece, the Total HT of the price rows placed, the
@@ -384,13 +407,13 @@ private:
     double y_ = 0.0;
     double running_ = 0.0;
     double next_top_ = 0.0;
-    bool carrying_ = true;
+    bool carrying_;
     std::vector<QLineF> borders_;
 };
 
-void PdfBordereau::place_columns(const std::array<double, kColumns>& widths) {
+void PdfBordereau::place_columns(const std::vector<double>& widths) {
     double x = kMargin;
-    for (std::size_t c = 0; c < kColumns; ++c) {
+    for (std::size_t c = 0; c < n_; ++c) {
         columns_[c] = Column{x, widths[c]};
         x += widths[c];
     }
@@ -408,20 +431,23 @@ double PdfBordereau::widest_amount(double scale) const {
 // from the designation, down to a floor; then their font shrinks, down to a floor; only then
 // do their figures wrap.
 void PdfBordereau::fit_amounts() {
-    std::array<double, kColumns> widths{};
-    for (std::size_t c = 0; c < kColumns; ++c) {
+    std::vector<double> widths(n_);
+    for (std::size_t c = 0; c < n_; ++c) {
         widths[c] = columns_[c].width;
     }
+    const bool amounts = amount_col_ != kNoColumn;
     const double price_need = widest(data_.unit_prices, kCellFont);
-    const double amount_need = widest_amount(1.0);
-    const double price_short = std::max(0.0, price_need - widths[kPriceColumn]);
-    const double amount_short = std::max(0.0, amount_need - widths[kAmountColumn]);
+    const double amount_need = amounts ? widest_amount(1.0) : 0.0;
+    const double price_short = std::max(0.0, price_need - widths[price_col_]);
+    const double amount_short = amounts ? std::max(0.0, amount_need - widths[amount_col_]) : 0.0;
     const double short_total = price_short + amount_short;
     if (short_total > 0) {
         const double taken =
             std::min(short_total, widths[kDesignationColumn] * (1 - kDesignationFloor));
-        widths[kPriceColumn] += price_short * taken / short_total;
-        widths[kAmountColumn] += amount_short * taken / short_total;
+        widths[price_col_] += price_short * taken / short_total;
+        if (amounts) {
+            widths[amount_col_] += amount_short * taken / short_total;
+        }
         widths[kDesignationColumn] -= taken;
         place_columns(widths);
     }
@@ -429,8 +455,8 @@ void PdfBordereau::fit_amounts() {
         const double text = need - 2 * kCellPadding;
         return text <= 0 ? 1.0 : std::clamp((width - 2 * kCellPadding) / text, kSmallestScale, 1.0);
     };
-    price_scale_ = scale(widths[kPriceColumn], price_need);
-    amount_scale_ = scale(widths[kAmountColumn], amount_need);
+    price_scale_ = scale(widths[price_col_], price_need);
+    amount_scale_ = amounts ? scale(widths[amount_col_], amount_need) : 1.0;
     price_cell_.emplace(family_, kCellFont, &writer_, price_scale_);
     amount_cell_.emplace(family_, kCellFont, &writer_, amount_scale_);
 }
@@ -438,27 +464,81 @@ void PdfBordereau::fit_amounts() {
 RowCells PdfBordereau::row_cells(std::size_t i) const {
     const JsonValue row = project_.rows[i];
     const PricedRow priced = priced_row(row);
-    const std::array<QString, kColumns> texts = {
-        QString::number(data_.outline.number(i)),
-        qtext(ShownMember(row, kDesignation).text()),
-        qtext(ShownMember(row, kUnite).text()),
-        qtext(printed_quantity(priced.quantity, Figures::French)),
-        money(centimes() ? round_to_centime(priced.unit_price) : priced.unit_price),
-        money(counted_amount(RowAmount{priced.quantity, priced.unit_price}, centimes())),
-    };
-    RowCells cells;
-    for (std::size_t c = 0; c < kColumns; ++c) {
+    const double unit_price = centimes() ? round_to_centime(priced.unit_price) : priced.unit_price;
+    std::vector<QString> texts(n_);
+    for (std::size_t c = 0; c < n_; ++c) {
+        switch (data_.columns[c].role) {
+        case ColumnRole::Number:
+            texts[c] = data_.numbered ? qtext(row_number(project_.rows, i))
+                                      : QString::number(data_.outline.number(i));
+            break;
+        case ColumnRole::Designation:
+            texts[c] = qtext(ShownMember(row, kDesignation).text());
+            break;
+        case ColumnRole::Unit:
+            texts[c] = qtext(ShownMember(row, kUnite).text());
+            break;
+        case ColumnRole::Quantity:
+            texts[c] = qtext(printed_quantity(priced.quantity, Figures::French));
+            break;
+        case ColumnRole::PriceWords:
+            texts[c] = qtext(unit_price_in_words(ShownMember(row, kUnite).text(), unit_price,
+                                                 project_.currency));
+            break;
+        case ColumnRole::UnitPrice:
+            texts[c] = money(unit_price);
+            break;
+        case ColumnRole::Amount:
+            texts[c] =
+                money(counted_amount(RowAmount{priced.quantity, priced.unit_price}, centimes()));
+            break;
+        }
+    }
+    RowCells cells(n_);
+    for (std::size_t c = 0; c < n_; ++c) {
         cells[c] = wrap(texts[c], cell_face(c), columns_[c].width - 2 * kCellPadding, &writer_);
     }
     return cells;
 }
 
 double PdfBordereau::end_height() const {
-    double height = kGapHeight + 3 * kTotalHeight;
+    double height = data_.amounts() ? kGapHeight + 3 * kTotalHeight : 0.0;
     if (arrete_) {
         height += kGapHeight + lines_height(arrete_lines_.size(), value_, kInformationHeight);
     }
+    height += signature_height();
     return height + 2 * kGapHeight + lines_height(footer_lines_.size(), footer_, kFooterHeight);
+}
+
+// The pieces of the last row, when they can open the next page with the end of the document
+// and leave some row on this one; else none.
+std::size_t PdfBordereau::pieces_kept_with_end() const {
+    const std::size_t first_on_page = pages_.back().first_piece;
+    if (pieces_.size() <= first_on_page) {
+        return 0;
+    }
+    const Piece& last = pieces_.back();
+    std::size_t first = pieces_.size() - 1;
+    double height = last.height;
+    while (first > first_on_page && pieces_[first - 1].kind == last.kind &&
+           pieces_[first - 1].row == last.row) {
+        --first;
+        height += pieces_[first].height;
+    }
+    const double carry = carrying_ ? kCarryHeight : 0.0;
+    const bool room = kMargin + heading_height() + carry + height + end_height() <= bottom_;
+    return first > first_on_page && room ? pieces_.size() - first : 0;
+}
+
+// The gap above the block, its place line (or the bidder's two lines, when taller) and the
+// room for the stamp and the signature.
+double PdfBordereau::signature_height() const {
+    if (signature_lines_.isEmpty()) {
+        return 0.0;
+    }
+    const double place = static_cast<double>(signature_lines_.size()) * signature_.line_height;
+    const double bidder = signatory_.line_height + signature_note_.line_height;
+    return 2 * kGapHeight + std::max(place, bidder) + kSignatureRoom;
 }
 
 void PdfBordereau::break_page(std::optional<double> carried) {
@@ -468,8 +548,8 @@ void PdfBordereau::break_page(std::optional<double> carried) {
 }
 
 BandCells PdfBordereau::band_cells(PieceKind kind, std::size_t row) const {
-    const Column labels = kind == PieceKind::Title ? span(1, kColumns) : span(0, kColumns - 1);
-    const double amount_width = columns_[kColumns - 1].width - 2 * kCellPadding;
+    const Column labels = kind == PieceKind::Title ? span(1, n_) : span(0, n_ - 1);
+    const double amount_width = columns_[n_ - 1].width - 2 * kCellPadding;
     const Piece piece{kind, row, 0, 0, 0.0};
     const Face& face = band_face(piece);
     BandCells cells;
@@ -491,7 +571,7 @@ BandCells PdfBordereau::band_cells(PieceKind kind, std::size_t row) const {
     cells.label = wrap(label, face, labels.width - 2 * kCellPadding, &writer_);
     if (kind == PieceKind::Subtotal || kind == PieceKind::RecapLot) {
         cells.amount = wrap(money(data_.outline.subtotal(row)),
-                            amount_face(band_style(piece), kAmountColumn), amount_width, &writer_);
+                            amount_face(band_style(piece), amount_col_), amount_width, &writer_);
     }
     return cells;
 }
@@ -562,7 +642,7 @@ void PdfBordereau::place_band(PieceKind kind, std::size_t row, bool last) {
         const bool lot = project_.rows.kind(row) == RowKind::Lot;
         const bool page_used = pieces_.size() > pages_.back().first_piece;
         if (page_used && (y_ + needed > bottom_ || (lot && bottom_ - y_ < page_height_ / 5))) {
-            break_page(running_);
+            break_page(carrying_ ? std::optional(running_) : std::nullopt);
             y_ = next_top_;
         }
     }
@@ -571,40 +651,61 @@ void PdfBordereau::place_band(PieceKind kind, std::size_t row, bool last) {
 
 // Places every row before drawing anything, so that each page knows the number of pages.
 void PdfBordereau::lay_out() {
-    double header = kMargin + kTitleHeight + kGapHeight + kHeadingHeight;
+    double header = kMargin + kTitleHeight + kGapHeight + heading_height();
     for (std::size_t i = 0; i < information_.size(); ++i) {
         header += information_height(i);
     }
-    next_top_ = kMargin + kHeadingHeight + kCarryHeight;
+    next_top_ = kMargin + heading_height() + (carrying_ ? kCarryHeight : 0.0);
     pages_.push_back(Page{});
     y_ = header;
-    for_each_listed_row(project_.rows, data_.outline,
-                        [this](ListedRow listed, std::size_t i, bool last) {
-                            switch (listed) {
-                            case ListedRow::Title:
-                                place_band(PieceKind::Title, i, last);
-                                break;
-                            case ListedRow::Subtotal:
-                                place_band(PieceKind::Subtotal, i, last);
-                                break;
-                            case ListedRow::Price:
-                                place_price_row(i, last);
-                                break;
-                            }
-                        });
+    for_each_listed_row(
+        project_.rows, data_.outline,
+        [this](ListedRow listed, std::size_t i, bool last) {
+            switch (listed) {
+            case ListedRow::Title:
+                place_band(PieceKind::Title, i, last);
+                break;
+            case ListedRow::Subtotal:
+                place_band(PieceKind::Subtotal, i, last);
+                break;
+            case ListedRow::Price:
+                place_price_row(i, last);
+                break;
+            }
+        },
+        data_.amounts());
     if (!data_.recap_lots.empty()) {
         // The récapitulatif repeats amounts already counted: its pages carry nothing, and have
         // no room for it.
         carrying_ = false;
-        next_top_ = kMargin + kHeadingHeight;
+        next_top_ = kMargin + heading_height();
         place_band(PieceKind::RecapHeading, 0, true);
         for (const std::size_t lot : data_.recap_lots) {
             place_band(PieceKind::RecapLot, lot, true);
         }
     }
     if (y_ + end_height() > bottom_) {
-        break_page(std::nullopt);
-        y_ = kMargin + kHeadingHeight;
+        // The signature block signs the rows: the last of them go with it to the new page.
+        const std::size_t kept = signature_lines_.isEmpty() ? 0 : pieces_kept_with_end();
+        const std::size_t first = pieces_.size() - kept;
+        if (kept > 0) {
+            // The page before carries the Total HT without the row that moves.
+            const Piece& moved = pieces_[first];
+            const double amount = moved.kind == PieceKind::Price
+                                      ? counted_amount(project_.rows.factors(moved.row), centimes())
+                                      : 0.0;
+            const std::optional<double> carried =
+                carrying_ ? std::optional(running_ - amount) : std::nullopt;
+            pages_.back().end_piece = first;
+            pages_.back().carried_out = carried;
+            pages_.push_back(Page{first, first, carried, std::nullopt, false});
+        } else {
+            break_page(std::nullopt);
+        }
+        y_ = kMargin + heading_height() + (kept > 0 && carrying_ ? kCarryHeight : 0.0);
+        for (std::size_t k = first; k < pieces_.size(); ++k) {
+            y_ += pieces_[k].height;
+        }
     }
     pages_.back().end_piece = pieces_.size();
     pages_.back().ends_document = true;
@@ -654,18 +755,18 @@ void PdfBordereau::draw_text(const QString& text, const Face& face, const QRectF
 }
 
 double PdfBordereau::draw_header(double y) {
-    const Column all = span(0, kColumns);
+    const Column all = span(0, n_);
     const QRectF band(all.x, y, all.width, kTitleHeight);
     fill(band, C_HEADER_BG, false);
-    draw_text(qtext(kTitle), title_, band, Qt::AlignHCenter);
+    draw_text(qtext(data_.title), title_, band, Qt::AlignHCenter);
     y += kTitleHeight;
     const Column labels = span(0, 2);
-    const Column values = span(2, kColumns);
+    const Column values = span(2, n_);
     for (std::size_t i = 0; i < information_.size(); ++i) {
         const double height = information_height(i);
         fill(QRectF(all.x, y, all.width, height), C_SUBHDR_BG, false);
-        draw_text(qtext(kInformationLabels[i]), label_, QRectF(labels.x, y, labels.width, height),
-                  Qt::AlignRight);
+        draw_text(qtext(data_.information[i].first), label_,
+                  QRectF(labels.x, y, labels.width, height), Qt::AlignRight);
         draw_lines(information_[i], 0, information_[i].size(), value_,
                    QRectF(values.x, y, values.width, height), Qt::AlignLeft);
         y += height;
@@ -674,12 +775,13 @@ double PdfBordereau::draw_header(double y) {
 }
 
 double PdfBordereau::draw_headings(double y) {
-    for (std::size_t c = 0; c < kColumns; ++c) {
-        const QRectF rect(columns_[c].x, y, columns_[c].width, kHeadingHeight);
+    const double height = heading_height();
+    for (std::size_t c = 0; c < n_; ++c) {
+        const QRectF rect(columns_[c].x, y, columns_[c].width, height);
         fill(rect, C_HEADER_BG, true);
-        draw_text(qtext(kHeadings[c]), heading_, rect, Qt::AlignHCenter);
+        draw_lines(headings_[c], 0, headings_[c].size(), heading_, rect, Qt::AlignHCenter);
     }
-    return y + kHeadingHeight;
+    return y + height;
 }
 
 // "Report" or "À reporter" with the Total HT of the rows so far, styled as the TVA line.
@@ -692,9 +794,9 @@ double PdfBordereau::draw_carry(double y, std::string_view label, double amount)
 double PdfBordereau::draw_label_and_amount(double y, double height, const QString& label,
                                            double amount, const Font& style, Rgb background) {
     const Face face(family_, style, &writer_);
-    const Face figures = amount_face(style, kAmountColumn);
-    const Column left = span(0, kColumns - 1);
-    const Column last = columns_[kColumns - 1];
+    const Face figures = amount_face(style, amount_col_);
+    const Column left = span(0, n_ - 1);
+    const Column last = columns_[n_ - 1];
     const QRectF label_rect(left.x, y, left.width, height);
     const QRectF value_rect(last.x, y, last.width, height);
     fill(label_rect, background, false);
@@ -708,18 +810,31 @@ double PdfBordereau::draw_label_and_amount(double y, double height, const QStrin
 
 double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& cells) {
     const Rgb stripe = stripe_color(data_.outline.number(piece.row));
-    constexpr std::array<Qt::Alignment, kColumns> kAlign = {Qt::AlignHCenter, Qt::AlignLeft,
-                                                            Qt::AlignHCenter, Qt::AlignHCenter,
-                                                            Qt::AlignRight,   Qt::AlignRight};
-    const Column all = span(0, kColumns);
+    const auto align = [](ColumnRole role) -> Qt::Alignment {
+        switch (role) {
+        case ColumnRole::Designation:
+        case ColumnRole::PriceWords:
+            return Qt::AlignLeft;
+        case ColumnRole::UnitPrice:
+        case ColumnRole::Amount:
+            return Qt::AlignRight;
+        case ColumnRole::Number:
+        case ColumnRole::Unit:
+        case ColumnRole::Quantity:
+            break;
+        }
+        return Qt::AlignHCenter;
+    };
+    const Column all = span(0, n_);
     painter_.fillRect(QRectF(all.x, y, all.width, piece.height), qcolor(stripe));
     borders_.emplace_back(all.x, y, all.x + all.width, y);
     borders_.emplace_back(all.x, y + piece.height, all.x + all.width, y + piece.height);
     borders_.emplace_back(all.x + all.width, y, all.x + all.width, y + piece.height);
-    for (std::size_t c = 0; c < kColumns; ++c) {
+    for (std::size_t c = 0; c < n_; ++c) {
         borders_.emplace_back(columns_[c].x, y, columns_[c].x, y + piece.height);
         const QRectF rect(columns_[c].x, y, columns_[c].width, piece.height);
-        draw_lines(cells[c], piece.first_line, piece.line_count, cell_face(c), rect, kAlign[c]);
+        draw_lines(cells[c], piece.first_line, piece.line_count, cell_face(c), rect,
+                   align(data_.columns[c].role));
     }
     return y + piece.height;
 }
@@ -730,9 +845,9 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
     // An unfilled band shows the page, white, over the stripes' rows.
     const Rgb band = section ? section_look(project_.rows.kind(piece.row)).fill.value_or(C_ROW_EVEN)
                              : C_ROW_EVEN;
-    const Column all = span(0, kColumns);
-    const Column left = span(0, kColumns - 1);
-    const Column last = columns_[kColumns - 1];
+    const Column all = span(0, n_);
+    const Column left = span(0, n_ - 1);
+    const Column last = columns_[n_ - 1];
     const double h = piece.height;
     auto lines = [&](const QStringList& text, const QRectF& rect, Qt::Alignment align) {
         draw_lines(text, piece.first_line, piece.line_count, face, rect, align);
@@ -745,11 +860,11 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
         fill(amount, background, true);
         lines(cells.label, label, Qt::AlignRight);
         draw_lines(cells.amount, piece.first_line, piece.line_count,
-                   amount_face(band_style(piece), kAmountColumn), amount, Qt::AlignRight);
+                   amount_face(band_style(piece), amount_col_), amount, Qt::AlignRight);
     };
     switch (piece.kind) {
     case PieceKind::Title: {
-        const Column title = span(1, kColumns);
+        const Column title = span(1, n_);
         fill(QRectF(columns_[0].x, y, columns_[0].width, h), band, true);
         const QRectF rect(title.x, y, title.width, h);
         fill(rect, band, true);
@@ -776,12 +891,14 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
 }
 
 void PdfBordereau::draw_end(double y) {
-    y += kGapHeight;
-    for (const TotalLine& line : total_lines(data_.totals, data_.tva_rate)) {
-        y = draw_label_and_amount(y, kTotalHeight, qtext(line.label), line.value, line.font,
-                                  line.background);
+    if (data_.amounts()) {
+        y += kGapHeight;
+        for (const TotalLine& line : total_lines(data_.totals, data_.tva_rate)) {
+            y = draw_label_and_amount(y, kTotalHeight, qtext(line.label), line.value, line.font,
+                                      line.background);
+        }
     }
-    const Column all = span(0, kColumns);
+    const Column all = span(0, n_);
     if (arrete_) {
         y += kGapHeight;
         const double height = lines_height(arrete_lines_.size(), value_, kInformationHeight);
@@ -789,14 +906,36 @@ void PdfBordereau::draw_end(double y) {
                    QRectF(all.x, y, all.width, height), Qt::AlignLeft);
         y += height;
     }
+    y = draw_signature(y);
     y += 2 * kGapHeight;
     const double height = lines_height(footer_lines_.size(), footer_, kFooterHeight);
     draw_lines(footer_lines_, 0, footer_lines_.size(), footer_, QRectF(all.x, y, all.width, height),
                Qt::AlignHCenter);
 }
 
+// "Fait à …, le …" on the left half, the bidder's block centred on the right half.
+double PdfBordereau::draw_signature(double y) {
+    if (signature_lines_.isEmpty()) {
+        return y;
+    }
+    const double top = y + 2 * kGapHeight;
+    const Column left = span(0, n_ / 2);
+    const Column right = span(n_ / 2, n_);
+    const double place_height =
+        static_cast<double>(signature_lines_.size()) * signature_.line_height;
+    draw_lines(signature_lines_, 0, signature_lines_.size(), signature_,
+               QRectF(left.x, top, left.width, place_height), Qt::AlignLeft);
+    draw_text(qtext(kSignatory), signatory_,
+              QRectF(right.x, top, right.width, signatory_.line_height), Qt::AlignHCenter);
+    draw_text(
+        qtext(kSignatureNote), signature_note_,
+        QRectF(right.x, top + signatory_.line_height, right.width, signature_note_.line_height),
+        Qt::AlignHCenter);
+    return y + signature_height();
+}
+
 void PdfBordereau::draw_page_number(std::size_t page) {
-    const Column all = span(0, kColumns);
+    const Column all = span(0, n_);
     const QString text = QStringLiteral("Page %1 / %2").arg(page + 1).arg(pages_.size());
     draw_text(text, footer_, QRectF(all.x, bottom_, all.width, kPageNumberHeight), Qt::AlignRight);
 }
@@ -852,14 +991,15 @@ void PdfBordereau::draw() {
 
 } // namespace
 
-void generate_bordereau_pdf(const std::filesystem::path& path, const Project& project) {
+void generate_bordereau_pdf(const std::filesystem::path& path, const Project& project,
+                            DocumentKind kind) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         throw ExportError("Le PDF ne peut être créé sans l'application graphique, qui fournit "
                           "ses polices.");
     }
     // A PDF takes texts of any length, wrapped over as many lines and pages as they need.
     constexpr DocumentLimits kPdfLimits{"le PDF"};
-    const BordereauData data = prepare_bordereau(project, kPdfLimits);
+    const BordereauData data = prepare_bordereau(project, kPdfLimits, kind);
     std::optional<std::string> arrete;
     if (!data.arrete_line.empty()) {
         arrete = data.arrete_line;
@@ -874,7 +1014,7 @@ void generate_bordereau_pdf(const std::filesystem::path& path, const Project& pr
             writer.setResolution(kPointsPerInch);
             writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                              QMarginsF(0, 0, 0, 0)));
-            writer.setTitle(qtext(kTitle));
+            writer.setTitle(qtext(data.title));
             writer.setCreator(QStringLiteral("Bordereau"));
             PdfBordereau bordereau(project, data, std::move(arrete), writer);
             bordereau.lay_out();

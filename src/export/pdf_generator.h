@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/document_format.h"
 #include "model/project.h"
 
 #include <filesystem>
@@ -13,6 +14,9 @@ namespace bordereau {
 /// that are not finite) but no text for its length: a long one wraps over lines and pages.
 /// Needs a running QGuiApplication. Throws ExportError naming the row or the file, leaving
 /// `path` as it was.
-void generate_bordereau_pdf(const std::filesystem::path& path, const Project& project);
+/// The kinds' tables, titles and ends are the workbook's (generate_bordereau); the signature
+/// block stays on one page with the last rows.
+void generate_bordereau_pdf(const std::filesystem::path& path, const Project& project,
+                            DocumentKind kind = DocumentKind::Bpde);
 
 } // namespace bordereau

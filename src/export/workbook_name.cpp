@@ -6,8 +6,11 @@ namespace {
 
 constexpr std::string_view kPrefix = "bordereau_";
 
-std::string proposed_name(std::string_view project_name, std::string_view suffix) {
-    const std::size_t name_bytes_max = kFileNameBytesMax - kPrefix.size() - suffix.size();
+} // namespace
+
+std::string proposed_file_name(std::string_view prefix, std::string_view project_name,
+                               std::string_view suffix) {
+    const std::size_t name_bytes_max = kFileNameBytesMax - prefix.size() - suffix.size();
     if (project_name.size() > name_bytes_max) {
         // A longer name could not be created at all; the cut falls before the first byte of
         // a UTF-8 character, never inside one.
@@ -17,8 +20,8 @@ std::string proposed_name(std::string_view project_name, std::string_view suffix
         }
         project_name = project_name.substr(0, cut);
     }
-    std::string name(kPrefix);
-    name.reserve(kPrefix.size() + project_name.size() + suffix.size());
+    std::string name(prefix);
+    name.reserve(prefix.size() + project_name.size() + suffix.size());
     for (const char c : project_name) {
         // A separator would lead into another folder, and a control character could end the
         // name early (a NUL) or hide part of it; spaces become '_' to keep the name one word.
@@ -30,14 +33,12 @@ std::string proposed_name(std::string_view project_name, std::string_view suffix
     return name;
 }
 
-} // namespace
-
 std::string proposed_workbook_name(std::string_view project_name) {
-    return proposed_name(project_name, ".xlsx");
+    return proposed_file_name(kPrefix, project_name, ".xlsx");
 }
 
 std::string proposed_pdf_name(std::string_view project_name) {
-    return proposed_name(project_name, ".pdf");
+    return proposed_file_name(kPrefix, project_name, ".pdf");
 }
 
 } // namespace bordereau

@@ -18,6 +18,11 @@ inline constexpr std::size_t kFileNameBytesMax = 255;
 /// it in the current folder; the rule is the same for both.
 std::string proposed_workbook_name(std::string_view project_name);
 
+/// The rule of proposed_workbook_name with `prefix` in place of "bordereau_" and `suffix` in
+/// place of ".xlsx".
+std::string proposed_file_name(std::string_view prefix, std::string_view project_name,
+                               std::string_view suffix);
+
 /// The PDF file name proposed for a project: proposed_workbook_name's rule with ".pdf".
 std::string proposed_pdf_name(std::string_view project_name);
 

@@ -146,7 +146,8 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new TitleBand(*document_, *actions.export_pdf, this));
+    outer->addWidget(new TitleBand(*document_, *actions.export_pdf,
+                                   {actions.kind_bpde, actions.kind_bpu, actions.kind_dqe}, this));
 
     auto* body = new QFrame(this);
     body->setObjectName(QStringLiteral("body"));
@@ -704,22 +705,26 @@ void BordereauApp::_generate_document(DocumentFormat format) {
                       QStringLiteral("Ajoutez au moins une ligne avant de générer."));
         return;
     }
+    const DocumentKind kind = actions.kind_bpu->isChecked()   ? DocumentKind::Bpu
+                              : actions.kind_dqe->isChecked() ? DocumentKind::Dqe
+                                                              : DocumentKind::Bpde;
     const DocumentTexts texts = texts_of(format);
     const std::string_view extension = document_extension(format);
     const QString suffix = QString::fromLatin1(extension.data(), qsizetype(extension.size()));
-    const std::optional<QString> path = dialogs_.save_file_name(
-        this, texts.dialog_title,
-        {{texts.filter_name, QStringLiteral("*.") + suffix},
-         {QStringLiteral("Tous"), QStringLiteral("*.*")}},
-        suffix,
-        QString::fromStdString(proposed_document_name(format, document_->header().project_name)));
+    const std::optional<QString> path =
+        dialogs_.save_file_name(this, texts.dialog_title,
+                                {{texts.filter_name, QStringLiteral("*.") + suffix},
+                                 {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+                                suffix,
+                                QString::fromStdString(proposed_document_name(
+                                    format, document_->header().project_name, kind)));
     if (!path) {
         return;
     }
     // The fields as they stand now; the document's own messages name the row at fault but not
     // always the file.
     const bool written = guard_.run(this, texts.write_failure.arg(*path), [&] {
-        generate_document(format, file_path(*path), current_project());
+        generate_document(format, file_path(*path), current_project(), kind);
     });
     if (!written) {
         return;

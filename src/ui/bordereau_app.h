@@ -119,8 +119,9 @@ public:
     /// Puts `project` (header fields, options and rows) in the window as one undoable step;
     /// the window's project file stays the same.
     void show_project(Project project);
-    /// Asks where to write the workbook, writes it from the fields as they stand now and
-    /// offers to open it; warns instead when there is no row. Shows its own failures, naming
+    /// Asks where to write the workbook of the kind checked among the kind actions, writes it
+    /// from the fields as they stand now and offers to open it; warns instead when there is no
+    /// row. Shows its own failures, naming
     /// the workbook.
     void _generate_excel();
     /// The same for the PDF.

@@ -9,7 +9,9 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <iterator>
 
@@ -35,7 +37,13 @@ QCheckBox* make_option_box(const QString& text, const QString& name, QWidget* pa
 
 } // namespace
 
-TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, QWidget* parent)
+// The kind's short name, the words before its dash ("BPU").
+QString kind_name(const QAction* kind) {
+    return kind->text().section(u' ', 0, 0);
+}
+
+TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, const QList<QAction*>& kinds,
+                     QWidget* parent)
     : QFrame(parent), document_(document) {
     setObjectName(QStringLiteral("header_bar"));
     setFixedHeight(kHeaderHeight);
@@ -58,6 +66,34 @@ TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, QWidget* pa
         header_layout->addSpacing(i + 1 < std::size(kOptionFields) ? 12 : 16);
         option_boxes_.push_back(box);
     }
+    // The kind both generate actions write: a small menu, so that the bpde's flow stays as it
+    // was for whoever never opens it.
+    auto* kind = new QToolButton(this);
+    kind->setObjectName(QStringLiteral("kind_button"));
+    kind->setToolTip(QStringLiteral("Pièce à générer, en Excel et en PDF"));
+    kind->setFont(theme_font(FONT_SMALL));
+    kind->setPopupMode(QToolButton::InstantPopup);
+    kind->setCursor(Qt::PointingHandCursor);
+    kind->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; background: transparent; border: 1px "
+                       "solid %1; border-radius: 4px; padding: 4px 8px; }")
+            .arg(css(WHITE)));
+    auto* menu = new QMenu(kind);
+    menu->addActions(kinds);
+    kind->setMenu(menu);
+    const auto show_kind = [kind, kinds] {
+        for (const QAction* action : kinds) {
+            if (action->isChecked()) {
+                kind->setText(kind_name(action));
+            }
+        }
+    };
+    for (QAction* action : kinds) {
+        connect(action, &QAction::toggled, kind, show_kind);
+    }
+    show_kind();
+    header_layout->addWidget(kind);
+    header_layout->addSpacing(8);
     QPushButton* pdf = make_button(QStringLiteral("📄  Générer PDF"), QStringLiteral("pdf_button"),
                                    {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 6}, this);
     connect(pdf, &QPushButton::clicked, &export_pdf, &QAction::trigger);

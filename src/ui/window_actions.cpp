@@ -1,6 +1,7 @@
 #include "ui/window_actions.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QList>
 #include <QUndoStack>
@@ -88,6 +89,18 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.learn_on_save->setCheckable(true);
     a.choose_library =
         make(owner, QStringLiteral("Choisir la bibliothèque…"), {}, "choose_library_action");
+    a.kind_bpde = make(owner, QStringLiteral("BPDE — bordereau des prix - détail estimatif"), {},
+                       "kind_bpde_action");
+    a.kind_bpu = make(owner, QStringLiteral("BPU — bordereau des prix unitaires (prix en lettres)"),
+                      {}, "kind_bpu_action");
+    a.kind_dqe =
+        make(owner, QStringLiteral("DQE — détail quantitatif et estimatif"), {}, "kind_dqe_action");
+    auto* kinds = new QActionGroup(owner);
+    for (QAction* kind : {a.kind_bpde, a.kind_bpu, a.kind_dqe}) {
+        kind->setCheckable(true);
+        kinds->addAction(kind);
+    }
+    a.kind_bpde->setChecked(true);
     // Table keys act on the table only, so that the fields keep Delete, Insert and the rest.
     for (QAction* action : {a.edit, a.insert, a.insert_section, a.duplicate, a.move_up, a.move_down,
                             a.remove, a.raise_section, a.lower_section, a.select_block,

@@ -48,6 +48,11 @@ struct WindowActions {
     QAction* learn_on_save = nullptr;
     /// Asks which file is the price library.
     QAction* choose_library = nullptr;
+    /// Checkable, one of them checked (the bpde at first): the document kind that the generate
+    /// actions write.
+    QAction* kind_bpde = nullptr;
+    QAction* kind_bpu = nullptr;
+    QAction* kind_dqe = nullptr;
 };
 
 /// The actions, owned by `owner`, not yet connected to anything but undo and redo, which

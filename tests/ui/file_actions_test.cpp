@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <numeric>
@@ -153,6 +154,8 @@ private slots:
     void options_survive_load_and_save();
     void options_set_in_the_window();
     void export_pdf();
+    void export_of_each_kind_data();
+    void export_of_each_kind();
     void long_texts_survive_load_edit_and_save_data();
     void long_texts_survive_load_edit_and_save();
     void refused_file_changes_nothing_data();
@@ -422,6 +425,66 @@ void FileActionsTest::export_pdf() {
     QVERIFY(read_file(target).startsWith("%PDF-"));
     QCOMPARE(dialogs_->messages.size(), 1);
     QCOMPARE(dialogs_->messages.constFirst().title, QStringLiteral("Succès"));
+}
+
+void FileActionsTest::export_of_each_kind_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("initial_name");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("bpde pdf") << "kind_bpde_action"
+                              << "pdf_button"
+                              << "bordereau_Lycée.pdf"
+                              << "BORDEREAU DES PRIX";
+    QTest::newRow("bpu pdf") << "kind_bpu_action"
+                             << "pdf_button"
+                             << "bpu_Lycée.pdf"
+                             << "BORDEREAU DES PRIX UNITAIRES";
+    QTest::newRow("dqe workbook") << "kind_dqe_action"
+                                  << "excel_button"
+                                  << "dqe_Lycée.xlsx"
+                                  << "DÉTAIL QUANTITATIF ET ESTIMATIF";
+}
+
+// The kind chosen in the title band's menu is the one both generate buttons write, under its
+// own file name; the bpde is the kind a window starts with.
+void FileActionsTest::export_of_each_kind() {
+    QFETCH(QString, kind);
+    QFETCH(QString, button);
+    QFETCH(QString, initial_name);
+    QFETCH(QString, title);
+
+    BordereauApp& app = *app_;
+    QVERIFY(app.actions.kind_bpde->isChecked());
+    app._add_row();
+    header_field(app, "project_name")->setText(QStringLiteral("Lycée"));
+    auto* kind_action = app.findChild<QAction*>(kind);
+    QVERIFY(kind_action != nullptr);
+    kind_action->trigger();
+    auto* kind_button = app.findChild<QToolButton*>(QStringLiteral("kind_button"));
+    QVERIFY(kind_button != nullptr);
+    QCOMPARE(kind_button->text(), kind_action->text().section(u' ', 0, 0));
+    const QString target = path(initial_name);
+    dialogs_->file_answers << target;
+    click(app, button.toLatin1().constData());
+
+    QCOMPARE(dialogs_->file_requests.size(), 1);
+    QCOMPARE(dialogs_->file_requests.constFirst().initial_name, initial_name);
+    QProcess reader;
+    if (target.endsWith(QStringLiteral(".pdf"))) {
+        reader.start(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
+    } else {
+        reader.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl, sys; "
+                            "print(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)"),
+             target});
+    }
+    QVERIFY(reader.waitForFinished(60000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QCOMPARE(text.section(u'\n', 0, 0).trimmed(), title);
 }
 
 // The options are set in the window: the rounding changes the totals at once, and either
@@ -896,7 +959,7 @@ void FileActionsTest::examples_load_and_export() {
     int price_rows = 0;
     qsizetype sections = 0;
     qsizetype lots = 0;
-    for (const QJsonValue& value : project.value("rows").toArray()) {
+    for (const QJsonValue value : project.value("rows").toArray()) {
         const QJsonObject row = value.toObject();
         const int level = row.value("section").toInt();
         if ((level == 1 || level == 2) && !row.contains("quantite") && !row.contains("prix_unit")) {
