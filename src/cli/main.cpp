@@ -25,7 +25,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"verifier", run_verifier},        {"en-lettres", run_en_lettres},
     {"normaliser", run_normaliser},    {"exporter", run_exporter},
-    {"importer", run_importer_module}, {"bibliotheque", run_bibliotheque_module},
+    {"importer", run_importer_module}, {"remplir", run_remplir_module},
+    {"bibliotheque", run_bibliotheque_module},
 };
 
 } // namespace
