@@ -90,12 +90,14 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
         choice.name = project.source->feuille;
 
     const std::string label = quoted_path(buyer);
-    ImportedSheet sheet = read_spreadsheet(buyer, choice);
     const std::string bytes = file_bytes(buyer, label);
-    if (!std::string_view(bytes).starts_with("PK"))
+    // Old binary and encrypted workbooks are refused by the import, with its own words.
+    if (!std::string_view(bytes).starts_with("PK") &&
+        !std::string_view(bytes).starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
         throw FillError("Le fichier " + label +
                         " n'est pas un classeur : seuls les fichiers .xlsx et .ods peuvent être "
                         "remplis.");
+    ImportedSheet sheet = read_spreadsheet(buyer, choice);
     if (sha256(bytes) != sheet.sha256)
         throw FillError("Le fichier " + label +
                         " a changé pendant sa lecture : recommencez quand il ne change plus.");
