@@ -1,6 +1,7 @@
 #include "ui/bordereau_app.h"
 
 #include "export/document.h"
+#include "fill/buyer_file.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "ui/dialogs.h"
@@ -59,6 +60,7 @@ const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral(
 const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
 const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
 const QString kTitle = QStringLiteral("Bordereau des Prix");
+const QString kFillFailure = QStringLiteral("Le fichier de l'acheteur n'a pas pu être rempli.");
 
 // What tells one generated document from the other in the window's dialogs.
 struct DocumentTexts {
@@ -197,6 +199,7 @@ void BordereauApp::_connect_actions() {
        [this] { _generate_excel(); });
     on(actions.export_pdf, QStringLiteral("Le fichier PDF n'a pas pu être généré."),
        [this] { _generate_pdf(); });
+    on(actions.fill_buyer_file, kFillFailure, [this] { _fill_buyer_file(); });
 
     // Return and double-click on a row both activate it.
     connect(tree_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
@@ -205,7 +208,8 @@ void BordereauApp::_connect_actions() {
     });
 
     addActions({actions.add, actions.undo, actions.redo, actions.open, actions.save,
-                actions.save_as, actions.export_excel, actions.export_pdf});
+                actions.save_as, actions.export_excel, actions.export_pdf,
+                actions.fill_buyer_file});
     tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto separator = [this] {
         auto* line = new QAction(tree_);
@@ -216,7 +220,8 @@ void BordereauApp::_connect_actions() {
                        actions.move_up, actions.move_down, actions.remove, separator(),
                        actions.raise_section, actions.lower_section, actions.select_block,
                        separator(), actions.copy, actions.paste, separator(), actions.undo,
-                       actions.redo, separator(), actions.french_figures});
+                       actions.redo, separator(), actions.fill_buyer_file, separator(),
+                       actions.french_figures});
     connect(actions.french_figures, &QAction::toggled, this, [this](bool french) {
         _show_figures(french ? Figures::French : Figures::English);
         save_window_figures(figures_);
@@ -561,6 +566,49 @@ void BordereauApp::_generate_document(DocumentFormat format) {
                                path->toStdString() + " ».");
         }
     });
+}
+
+void BordereauApp::_fill_buyer_file() {
+    const Project project = current_project();
+    // The buyer's file is looked for beside the project, under the name it was imported from.
+    const QString folder =
+        document_->file().isEmpty() ? QString() : QFileInfo(document_->file()).absolutePath();
+    QString proposed = folder;
+    if (!folder.isEmpty() && project.source && !project.source->fichier.empty()) {
+        proposed = folder + QLatin1Char('/') + QString::fromStdString(project.source->fichier);
+    }
+    const std::optional<QString> buyer = dialogs_.open_file_name_at(
+        this, QStringLiteral("Fichier de l'acheteur à remplir"),
+        {{QStringLiteral("Classeurs"), QStringLiteral("*.xlsx *.ods")},
+         {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+        proposed);
+    if (!buyer) {
+        return;
+    }
+    const QFileInfo buyer_info(*buyer);
+    const QString suffix = buyer_info.suffix();
+    const std::optional<QString> output = dialogs_.save_file_name(
+        this, QStringLiteral("Enregistrer l'offre remplie"),
+        {{QStringLiteral("Classeur"), QStringLiteral("*.") + suffix},
+         {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+        suffix,
+        buyer_info.absolutePath() + QLatin1Char('/') + buyer_info.completeBaseName() +
+            QStringLiteral("_offre.") + suffix);
+    if (!output) {
+        return;
+    }
+    FillSummary summary;
+    const bool filled = guard_.run(this, kFillFailure, [&] {
+        summary = fill_buyer_file(file_path(*buyer), project, file_path(*output));
+    });
+    if (!filled) {
+        return;
+    }
+    QString text = QStringLiteral("Fichier rempli :\n") + *output + QLatin1Char('\n');
+    for (const std::string& line : fill_summary_lines(summary)) {
+        text += QLatin1Char('\n') + QString::fromStdString(line);
+    }
+    dialogs_.inform(this, QStringLiteral("Succès"), text);
 }
 
 } // namespace bordereau

@@ -29,6 +29,8 @@ struct WindowActions {
     QAction* save_as = nullptr;
     QAction* export_excel = nullptr;
     QAction* export_pdf = nullptr;
+    /// Writes the prices into a copy of the buyer's own workbook.
+    QAction* fill_buyer_file = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
 };
