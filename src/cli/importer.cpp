@@ -23,8 +23,7 @@ int run_importer(Arguments args) {
     if (!files)
         return usage_error();
 
-    const ImportResult result =
-        import_spreadsheet(files->input, options->choice, options->columns);
+    const ImportResult result = import_spreadsheet(files->input, options->choice, options->columns);
 
     // The project goes to standard output when no file is named, as normaliser's does; the
     // summary then goes to standard error, so that the two never mix.

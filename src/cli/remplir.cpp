@@ -31,9 +31,8 @@ int run_remplir(Arguments args) {
         return usage_error();
 
     const Project project = read_project(std::string(files[1]));
-    const FillSummary summary =
-        fill_buyer_file(std::string(files[0]), project, std::string(*output), options->choice,
-                        options->columns);
+    const FillSummary summary = fill_buyer_file(
+        std::string(files[0]), project, std::string(*output), options->choice, options->columns);
     bool reported = true;
     for (const std::string& line : fill_summary_lines(summary))
         reported = print_line(stdout, line) && reported;

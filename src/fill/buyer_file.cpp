@@ -63,11 +63,14 @@ std::string lower_extension(const std::filesystem::path& path) {
 
 // The output must neither replace the buyer's file nor pass for another kind of file.
 void check_output(const std::filesystem::path& buyer, const std::filesystem::path& output) {
-    std::error_code error;
-    const bool same = std::filesystem::equivalent(buyer, output, error);
-    if ((!error && same) ||
-        std::filesystem::weakly_canonical(buyer, error) ==
-            std::filesystem::weakly_canonical(output, error))
+    std::error_code same_error;
+    std::error_code buyer_error;
+    std::error_code output_error;
+    const bool same = std::filesystem::equivalent(buyer, output, same_error);
+    const std::filesystem::path buyer_path = std::filesystem::weakly_canonical(buyer, buyer_error);
+    const std::filesystem::path output_path =
+        std::filesystem::weakly_canonical(output, output_error);
+    if ((!same_error && same) || (!buyer_error && !output_error && buyer_path == output_path))
         throw FillError("Le fichier rempli " + quoted_path(output) +
                         " serait le fichier de l'acheteur lui-même : choisissez un autre nom, "
                         "l'original doit rester tel qu'il a été reçu.");
@@ -115,14 +118,14 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
     ZipArchive archive(bytes, label);
     std::map<std::string, std::string> replaced;
     SheetFill done;
-    const bool ods = archive.has("content.xml") &&
-                     (!archive.has("mimetype") ||
-                      archive.read_small("mimetype", 256).find("opendocument.spreadsheet") !=
-                          std::string::npos);
+    const bool ods =
+        archive.has("content.xml") &&
+        (!archive.has("mimetype") ||
+         archive.read_small("mimetype", 256).find("opendocument.spreadsheet") != std::string::npos);
     if (ods) {
-        replaced["content.xml"] = filled_ods_content(whole_part(archive, "content.xml"),
-                                                     "content.xml", summary.sheet_name,
-                                                     match.writes, done);
+        replaced["content.xml"] =
+            filled_ods_content(whole_part(archive, "content.xml"), "content.xml",
+                               summary.sheet_name, match.writes, done);
     } else {
         const XlsxLayout layout = read_xlsx_layout(archive);
         std::set<std::string> seen;

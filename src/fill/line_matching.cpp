@@ -70,8 +70,7 @@ std::string cut(const std::string& text) {
 }
 
 std::string described(const std::string& numero, const std::string& designation) {
-    return (numero.empty() ? std::string() : "n° " + numero + " ") + "« " + cut(designation) +
-           " »";
+    return (numero.empty() ? std::string() : "n° " + numero + " ") + "« " + cut(designation) + " »";
 }
 
 bool same_quantity(const std::optional<double>& a, const std::optional<double>& b) {
@@ -128,9 +127,8 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
         const RowAmount& factors = project.rows.factors(i);
         const std::optional<double> quantite =
             row.find(kQuantite) != nullptr ? std::optional<double>(factors.quantity) : std::nullopt;
-        const std::string named =
-            "La ligne " + std::to_string(i + 1) + " du projet (" + described(numero, designation) +
-            ")";
+        const std::string named = "La ligne " + std::to_string(i + 1) + " du projet (" +
+                                  described(numero, designation) + ")";
 
         std::optional<std::size_t> found;
         if (!numero.empty()) {
@@ -201,10 +199,9 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
             match.unpaired.push_back("ligne " + std::to_string(line.sheet_row) + " (" +
                                      described(line.numero, line.designation) + ")");
     }
-    std::sort(match.writes.begin(), match.writes.end(),
-              [](const CellWrite& a, const CellWrite& b) {
-                  return a.row != b.row ? a.row < b.row : a.column < b.column;
-              });
+    std::sort(match.writes.begin(), match.writes.end(), [](const CellWrite& a, const CellWrite& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
     return match;
 }
 

@@ -84,18 +84,16 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
     const std::string formula = ns.name(ns.table, "formula");
     const std::string value_type = ns.name(ns.office, "value-type");
     const std::string value = ns.name(ns.office, "value");
-    const std::string calcext_type = ns.calcext.empty() ? std::string("calcext:value-type")
-                                                        : ns.name(ns.calcext, "value-type");
+    const std::string calcext_type =
+        ns.calcext.empty() ? std::string("calcext:value-type") : ns.name(ns.calcext, "value-type");
+    const std::string date_value = ns.name(ns.office, "date-value");
+    const std::string time_value = ns.name(ns.office, "time-value");
+    const std::string boolean_value = ns.name(ns.office, "boolean-value");
+    const std::string string_value = ns.name(ns.office, "string-value");
+    const std::string currency = ns.name(ns.office, "currency");
     const std::initializer_list<std::string_view> value_attributes = {
-        columns_repeated,
-        value_type,
-        value,
-        ns.name(ns.office, "date-value"),
-        ns.name(ns.office, "time-value"),
-        ns.name(ns.office, "boolean-value"),
-        ns.name(ns.office, "string-value"),
-        ns.name(ns.office, "currency"),
-        calcext_type,
+        columns_repeated, value_type,   value,    date_value,   time_value,
+        boolean_value,    string_value, currency, calcext_type,
     };
 
     std::string out;
@@ -110,8 +108,8 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
 
     // A written cell: the attributes of `like` but its value's and its repetition, a float.
     const auto value_cell = [&](const SavedTag& like, const CellWrite& write) {
-        std::string added = " " + value_type + "=\"float\" " + value + "=\"" +
-                            number_text(write.value) + "\"";
+        std::string added =
+            " " + value_type + "=\"float\" " + value + "=\"" + number_text(write.value) + "\"";
         if (!ns.calcext.empty())
             added += " " + calcext_type + "=\"float\"";
         std::string shown = number_text(write.value);
@@ -128,11 +126,11 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
     // A copy of a cell, repeated `count` times.
     const auto repeated_cell = [&](const SavedTag& cell, std::string_view content,
                                    std::uint32_t count) {
-        out += cell.rebuilt({columns_repeated},
-                            count > 1 ? " " + columns_repeated + "=\"" + std::to_string(count) +
-                                            "\""
-                                      : std::string(),
-                            cell.empty);
+        out +=
+            cell.rebuilt({columns_repeated},
+                         count > 1 ? " " + columns_repeated + "=\"" + std::to_string(count) + "\""
+                                   : std::string(),
+                         cell.empty);
         if (!cell.empty)
             out += std::string(content) + "</" + std::string(cell.name) + ">";
     };
@@ -211,8 +209,7 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
             if (write.column > column)
                 out += "<" + cell_name +
                        (write.column - column > 1 ? " " + columns_repeated + "=\"" +
-                                                        std::to_string(write.column - column) +
-                                                        "\""
+                                                        std::to_string(write.column - column) + "\""
                                                   : std::string()) +
                        "/>";
             const std::string bare = "<" + cell_name + ">";

@@ -147,7 +147,8 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
             copy_to(tags.begin());
             add_missing(kPastLastColumn);
         } else if (tags.opens("c")) {
-            const std::uint32_t column = reference_column(tags.attribute("r")).value_or(next_column);
+            const std::uint32_t column =
+                reference_column(tags.attribute("r")).value_or(next_column);
             next_column = column + 1;
             copy_to(tags.begin());
             add_missing(column);
@@ -219,10 +220,9 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
 
 std::string recalculated_workbook(std::string_view xml, const std::string& part) {
     // The elements that follow the calculation properties in a workbook, in their order.
-    constexpr std::string_view kAfter[] = {
-        "oleSize",       "customWorkbookViews", "pivotCaches",
-        "smartTagPr",    "smartTagTypes",       "webPublishing",
-        "fileRecoveryPr", "webPublishObjects",  "extLst"};
+    constexpr std::string_view kAfter[] = {"oleSize",        "customWorkbookViews", "pivotCaches",
+                                           "smartTagPr",     "smartTagTypes",       "webPublishing",
+                                           "fileRecoveryPr", "webPublishObjects",   "extLst"};
     XmlTags tags(xml, part);
     std::string prefix;
     int depth = 0;

@@ -232,8 +232,7 @@ std::string xml_escaped(std::string_view text) {
 }
 
 SavedTag::SavedTag(const XmlTags& tags)
-    : text(tags.text()), name(tags.name()), attributes(tags.attributes()),
-      empty(tags.is_empty()) {}
+    : text(tags.text()), name(tags.name()), attributes(tags.attributes()), empty(tags.is_empty()) {}
 
 std::optional<std::string_view> SavedTag::attribute(std::string_view qualified) const {
     for (const XmlTags::Attribute& one : attributes) {

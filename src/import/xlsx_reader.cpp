@@ -265,8 +265,8 @@ XlsxLayout read_xlsx_layout(ZipArchive& archive) {
         if (!xml.starts(u"sheet"))
             continue;
         const QStringView state = xml.attribute(u"state");
-        layout.sheets.push_back(SheetEntry{utf8(xml.attribute(u"name")),
-                                           state == u"hidden" || state == u"veryHidden"});
+        layout.sheets.push_back(
+            SheetEntry{utf8(xml.attribute(u"name")), state == u"hidden" || state == u"veryHidden"});
         const auto part = parts.by_id.find(utf8(xml.attribute(u"id")));
         layout.sheet_parts.push_back(part != parts.by_id.end() ? part->second : std::string());
     }

@@ -220,8 +220,8 @@ void BordereauApp::_connect_actions() {
                        actions.move_up, actions.move_down, actions.remove, separator(),
                        actions.raise_section, actions.lower_section, actions.select_block,
                        separator(), actions.copy, actions.paste, separator(), actions.undo,
-                       actions.redo, separator(), actions.fill_buyer_file, separator(),
-                       actions.french_figures});
+                       actions.redo, separator(), actions.french_figures});
+    tree_->addActions({separator(), actions.fill_buyer_file});
     connect(actions.french_figures, &QAction::toggled, this, [this](bool french) {
         _show_figures(french ? Figures::French : Figures::English);
         save_window_figures(figures_);
@@ -577,11 +577,11 @@ void BordereauApp::_fill_buyer_file() {
     if (!folder.isEmpty() && project.source && !project.source->fichier.empty()) {
         proposed = folder + QLatin1Char('/') + QString::fromStdString(project.source->fichier);
     }
-    const std::optional<QString> buyer = dialogs_.open_file_name_at(
-        this, QStringLiteral("Fichier de l'acheteur à remplir"),
-        {{QStringLiteral("Classeurs"), QStringLiteral("*.xlsx *.ods")},
-         {QStringLiteral("Tous"), QStringLiteral("*.*")}},
-        proposed);
+    const std::optional<QString> buyer =
+        dialogs_.open_file_name_at(this, QStringLiteral("Fichier de l'acheteur à remplir"),
+                                   {{QStringLiteral("Classeurs"), QStringLiteral("*.xlsx *.ods")},
+                                    {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+                                   proposed);
     if (!buyer) {
         return;
     }

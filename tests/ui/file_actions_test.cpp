@@ -875,8 +875,7 @@ void FileActionsTest::fill_buyer_file() {
     bordereau::Project project = app.current_project();
     project.rows = rows(R"([{"designation": "Béton", "unite": "m3", "quantite": 12.5},
                             {"designation": "Acier", "unite": "kg", "quantite": 850}])");
-    bordereau::generate_document(bordereau::DocumentFormat::Workbook, buyer.toStdString(),
-                                 project);
+    bordereau::generate_document(bordereau::DocumentFormat::Workbook, buyer.toStdString(), project);
     project.rows = rows(R"([{"designation": "Béton", "unite": "m3", "quantite": 12.5,
                              "prix_unit": 850.5},
                             {"designation": "Acier", "unite": "kg", "quantite": 850,
