@@ -83,6 +83,22 @@ std::string quantity_text(const std::optional<double>& quantity) {
     return quantity ? number_text(*quantity) : std::string("vide");
 }
 
+// The refusals, each naming the project's row (`named`) and the buyer's line.
+[[noreturn]] void refuse(const std::string& named, const std::string& what) {
+    throw FillError(named + what + " Rien n'a été écrit.");
+}
+
+[[noreturn]] void refuse_changed(const std::string& named, const std::string& at,
+                                 const std::string& what) {
+    refuse(named, " ne correspond plus à la " + at + " : " + what);
+}
+
+std::string changed_text(std::string_view what, const std::string& buyer,
+                         const std::string& project) {
+    return std::string(what) + " y est « " + cut(buyer) + " », « " + cut(project) +
+           " » dans le projet.";
+}
+
 } // namespace
 
 LineMatch match_lines(const ImportPlan& plan, const Project& project) {
@@ -144,10 +160,9 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
                     for (const std::size_t k : same->second) {
                         if (lines[k].used)
                             continue;
-                        throw FillError(named + " ne correspond plus à la ligne " +
-                                        std::to_string(lines[k].sheet_row) + " de " + sheet +
-                                        " : la désignation y est « " + cut(lines[k].designation) +
-                                        " ». Rien n'a été écrit.");
+                        refuse_changed(
+                            named, "ligne " + std::to_string(lines[k].sheet_row) + " de " + sheet,
+                            "la désignation y est « " + cut(lines[k].designation) + " ».");
                     }
                 }
             }
@@ -165,20 +180,18 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
             }
         }
         if (!found)
-            throw FillError(named + " n'est pas dans " + sheet + ". Rien n'a été écrit.");
+            refuse(named, " n'est pas dans " + sheet + ".");
 
         BuyerLine& line = lines[*found];
         line.used = true;
         cursor = *found + 1;
         const std::string at = "ligne " + std::to_string(line.sheet_row) + " de " + sheet;
         if (line.unite != unite)
-            throw FillError(named + " ne correspond plus à la " + at + " : l'unité y est « " +
-                            cut(line.unite) + " », « " + cut(unite) +
-                            " » dans le projet. Rien n'a été écrit.");
+            refuse_changed(named, at, changed_text("l'unité", line.unite, unite));
         if (!same_quantity(line.quantite, quantite))
-            throw FillError(named + " ne correspond plus à la " + at + " : la quantité y est " +
-                            quantity_text(line.quantite) + ", " + quantity_text(quantite) +
-                            " dans le projet. Rien n'a été écrit.");
+            refuse_changed(named, at,
+                           "la quantité y est " + quantity_text(line.quantite) + ", " +
+                               quantity_text(quantite) + " dans le projet.");
         ++match.paired;
 
         const std::string line_name = "ligne " + std::to_string(line.sheet_row) + " (" +
