@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Times `bordereau-cli importer` on a 10,000-line workbook (goal: 1 s) and prints its peak
-memory, and that of the hostile workbooks of the tests, against ten times the file plus 50 MB.
+memory, and that of the hostile workbooks of the tests, against ten times the file plus 50 MB;
+then times `bordereau-cli remplir` filling the same workbook with the imported project's
+prices (goal: 1 s) and prints its peak memory.
 
 usage: import_bench.py CLI [RUNS]
 """
@@ -10,6 +12,8 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+
+import json
 
 import xlsxwriter
 
@@ -39,13 +43,15 @@ def ten_thousand_lines(path, constant_memory):
     wb.close()
 
 
-def run(cli, path, output):
+def run(cli, path, output, command=("importer",)):
     start = time.perf_counter()
-    result = subprocess.run(["/usr/bin/time", "-f", "%M", cli, "importer", str(path), "-o",
-                             str(output)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True)
+    result = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", cli, command[0], str(path)] +
+                            [str(a) for a in command[1:]] + ["-o", str(output)],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     elapsed = time.perf_counter() - start
-    return result.returncode, elapsed, int(result.stderr.strip().splitlines()[-1])
+    peak, user, system = result.stderr.strip().splitlines()[-1].split()
+    run.cpu = float(user) + float(system)  # the time spent computing, whatever else runs
+    return result.returncode, elapsed, int(peak)
 
 
 def main():
@@ -55,6 +61,7 @@ def main():
         folder = Path(folder)
         output = folder / "out.json"
         print("Import of 10,000 lines (10 lots), median of %d runs:" % runs)
+        fills = []
         for name, constant in (("shared strings", False), ("inline strings", True)):
             path = folder / ("bench-%s.xlsx" % name.split()[0])
             ten_thousand_lines(path, constant)
@@ -64,6 +71,28 @@ def main():
             peak = max(kib for _, _, kib in results) / 1024
             print("  %-15s %8.3f s (goal 1 s: %s)   peak %6.1f MB" %
                   (name, median, "ok" if median <= 1 else "MISSED", peak))
+            fills.append((name, path))
+
+        print("Fill of the same workbooks with every line priced, median of %d runs:" % runs)
+        for name, path in fills:
+            project = folder / "priced.json"
+            assert run(cli, path, project)[0] == 0, "import failed"
+            data = json.loads(project.read_text(encoding="utf-8"))
+            for k, row in enumerate(r for r in data["rows"] if "section" not in r):
+                row["prix_unit"] = 10 + k % 97 * 1.25
+            project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+            offer = folder / "offre.xlsx"
+            results, cpu = [], []
+            for _ in range(runs):
+                results.append(run(cli, path, offer, ("remplir", project)))
+                cpu.append(run.cpu)
+            assert all(code == 0 for code, _, _ in results), "fill failed"
+            median = statistics.median(elapsed for _, elapsed, _ in results)
+            peak = max(kib for _, _, kib in results) / 1024
+            bound = 10 * path.stat().st_size / MB + 50
+            print("  %-15s %8.3f s (goal 1 s: %s, CPU %.3f s)   peak %6.1f MB / bound %6.1f MB %s"
+                  % (name, median, "ok" if median <= 1 else "MISSED", statistics.median(cpu),
+                     peak, bound, "ok" if peak <= bound else "OVER"))
 
         make_workbooks.with_openpyxl(folder / "openpyxl.xlsx")
         make_workbooks.hostile(folder)

@@ -20,6 +20,11 @@ int run_normaliser(Arguments args);
 int run_importer(Arguments args);
 /// Runs run_importer from the bordereau-import module (see document_module.h).
 int run_importer_module(Arguments args);
+/// Fills the buyer's workbook with a project's prices: ACHETEUR PROJET.json -o OFFRE
+/// [--feuille NOM|N] [--colonnes …].
+int run_remplir(Arguments args);
+/// Runs run_remplir from the bordereau-fill module.
+int run_remplir_module(Arguments args);
 /// Runs run_bibliotheque from the bordereau-library module.
 int run_bibliotheque_module(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.

@@ -30,6 +30,8 @@ constexpr DocumentModule kWorkbookModule{BORDEREAU_WORKBOOK_MODULE, kWriteWorkbo
                                          "Le classeur ne peut être créé"};
 constexpr DocumentModule kImportModule{BORDEREAU_IMPORT_MODULE, kRunCommandEntry,
                                        "Le bordereau ne peut être importé"};
+constexpr DocumentModule kFillModule{BORDEREAU_FILL_MODULE, kRunCommandEntry,
+                                     "Le fichier de l'acheteur ne peut être rempli"};
 constexpr DocumentModule kLibraryModule{BORDEREAU_LIBRARY_MODULE, kRunCommandEntry,
                                         "La bibliothèque de prix ne peut être ouverte"};
 
@@ -109,6 +111,10 @@ int run_command(const DocumentModule& module, Arguments args) {
 
 int run_importer_module(Arguments args) {
     return run_command(kImportModule, args);
+}
+
+int run_remplir_module(Arguments args) {
+    return run_command(kFillModule, args);
 }
 
 int run_bibliotheque_module(Arguments args) {

@@ -32,6 +32,17 @@ bool is_chosen(const SheetChoice& choice, const SheetEntry& entry, std::size_t v
 [[noreturn]] void refuse_sheet_choice(const std::string& file_label, const SheetChoice& choice,
                                       const std::vector<SheetEntry>& sheets);
 
+/// Where an Office Open XML workbook (.xlsx) keeps its parts, as its relationships say.
+struct XlsxLayout {
+    std::string workbook;                 ///< the workbook part, "xl/workbook.xml" as a rule
+    std::vector<SheetEntry> sheets;       ///< in the workbook's order
+    std::vector<std::string> sheet_parts; ///< each sheet's part; empty when none is named
+    std::string shared_strings;           ///< empty when the workbook has none
+};
+
+/// Reads the workbook's relationships and list of sheets. Throws ImportError.
+XlsxLayout read_xlsx_layout(ZipArchive& archive);
+
 /// Reads the chosen sheet of an Office Open XML workbook (.xlsx) into `table`; returns its
 /// name, and lists every sheet of the workbook in `sheets`. Throws ImportError.
 std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable& table,

@@ -247,45 +247,50 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
 
 } // namespace
 
-std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable& table,
-                      std::vector<SheetEntry>& sheets) {
+XlsxLayout read_xlsx_layout(ZipArchive& archive) {
     const Relationships package = read_relationships(archive, "_rels/.rels", "");
     const auto office = package.by_type.find("officeDocument");
-    const std::string workbook =
+    XlsxLayout layout;
+    layout.workbook =
         office != package.by_type.end() ? office->second : std::string("xl/workbook.xml");
-    const std::string folder = folder_of(workbook);
-    const Relationships parts = read_relationships(archive, relationships_of(workbook), folder);
+    const std::string folder = folder_of(layout.workbook);
+    const Relationships parts =
+        read_relationships(archive, relationships_of(layout.workbook), folder);
+    const auto shared = parts.by_type.find("sharedStrings");
+    if (shared != parts.by_type.end())
+        layout.shared_strings = shared->second;
 
-    sheets.clear();
-    std::vector<std::string> ids;
-    {
-        XmlPart xml(archive, workbook);
-        while (xml.next()) {
-            if (!xml.starts(u"sheet"))
-                continue;
-            const QStringView state = xml.attribute(u"state");
-            sheets.push_back(SheetEntry{utf8(xml.attribute(u"name")),
-                                        state == u"hidden" || state == u"veryHidden"});
-            ids.push_back(utf8(xml.attribute(u"id")));
-        }
+    XmlPart xml(archive, layout.workbook);
+    while (xml.next()) {
+        if (!xml.starts(u"sheet"))
+            continue;
+        const QStringView state = xml.attribute(u"state");
+        layout.sheets.push_back(
+            SheetEntry{utf8(xml.attribute(u"name")), state == u"hidden" || state == u"veryHidden"});
+        const auto part = parts.by_id.find(utf8(xml.attribute(u"id")));
+        layout.sheet_parts.push_back(part != parts.by_id.end() ? part->second : std::string());
     }
+    return layout;
+}
+
+std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable& table,
+                      std::vector<SheetEntry>& sheets) {
+    const XlsxLayout layout = read_xlsx_layout(archive);
+    sheets = layout.sheets;
     std::size_t visible = 0;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         if (!is_chosen(choice, sheets[i], visible)) {
             visible += sheets[i].hidden ? 0 : 1;
             continue;
         }
-        const auto part = parts.by_id.find(ids[i]);
-        if (part == parts.by_id.end())
+        if (layout.sheet_parts[i].empty())
             throw ImportError("Le fichier " + archive.file_label() +
                               " est endommagé : la feuille « " + sheets[i].name +
                               " » n'y a pas de contenu.");
-        const auto shared = parts.by_type.find("sharedStrings");
         std::uint32_t shared_count = 0;
-        const std::uint32_t shared_first = read_shared_strings(
-            archive, shared == parts.by_type.end() ? std::string() : shared->second, table,
-            shared_count);
-        read_sheet(archive, part->second, table, shared_first, shared_count);
+        const std::uint32_t shared_first =
+            read_shared_strings(archive, layout.shared_strings, table, shared_count);
+        read_sheet(archive, layout.sheet_parts[i], table, shared_first, shared_count);
         return sheets[i].name;
     }
     refuse_sheet_choice(archive.file_label(), choice, sheets);

@@ -1,6 +1,7 @@
 #include "ui/bordereau_app.h"
 
 #include "export/document.h"
+#include "fill/buyer_file.h"
 #include "import/import_plan.h"
 #include "import/spreadsheet.h"
 #include "library/learned_project.h"
@@ -91,6 +92,7 @@ QString reason_of(const std::exception& error) {
 QString rows_text(std::size_t count) {
     return count == 1 ? QStringLiteral("1 ligne") : QStringLiteral("%1 lignes").arg(count);
 }
+const QString kFillFailure = QStringLiteral("Le fichier de l'acheteur n'a pas pu être rempli.");
 
 // What tells one generated document from the other in the window's dialogs.
 struct DocumentTexts {
@@ -257,6 +259,7 @@ void BordereauApp::_connect_actions() {
        [this] { _generate_excel(); });
     on(actions.export_pdf, QStringLiteral("Le fichier PDF n'a pas pu être généré."),
        [this] { _generate_pdf(); });
+    on(actions.fill_buyer_file, kFillFailure, [this] { _fill_buyer_file(); });
 
     // Return and double-click on a row both activate it.
     connect(tree_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
@@ -265,7 +268,8 @@ void BordereauApp::_connect_actions() {
     });
 
     addActions({actions.add, actions.undo, actions.redo, actions.open, actions.save,
-                actions.save_as, actions.import_sheet, actions.export_excel, actions.export_pdf});
+                actions.save_as, actions.import_sheet, actions.export_excel, actions.export_pdf,
+                actions.fill_buyer_file});
     tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto separator = [this] {
         auto* line = new QAction(tree_);
@@ -279,6 +283,7 @@ void BordereauApp::_connect_actions() {
          actions.select_block,  separator(),           actions.copy,           actions.paste,
          separator(),           actions.undo,          actions.redo,           separator(),
          actions.unlock,        actions.french_figures});
+    tree_->addActions({separator(), actions.fill_buyer_file});
     connect(actions.french_figures, &QAction::toggled, this, [this](bool french) {
         _show_figures(french ? Figures::French : Figures::English);
         save_window_figures(figures_);
@@ -964,6 +969,49 @@ void BordereauApp::_choose_library() {
         dock_->refresh();
     }
     show_status(QStringLiteral("Bibliothèque de prix : ") + *path);
+}
+
+void BordereauApp::_fill_buyer_file() {
+    const Project project = current_project();
+    // The buyer's file is looked for beside the project, under the name it was imported from.
+    const QString folder =
+        document_->file().isEmpty() ? QString() : QFileInfo(document_->file()).absolutePath();
+    QString proposed = folder;
+    if (!folder.isEmpty() && project.source && !project.source->fichier.empty()) {
+        proposed = folder + QLatin1Char('/') + QString::fromStdString(project.source->fichier);
+    }
+    const std::optional<QString> buyer =
+        dialogs_.open_file_name_at(this, QStringLiteral("Fichier de l'acheteur à remplir"),
+                                   {{QStringLiteral("Classeurs"), QStringLiteral("*.xlsx *.ods")},
+                                    {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+                                   proposed);
+    if (!buyer) {
+        return;
+    }
+    const QFileInfo buyer_info(*buyer);
+    const QString suffix = buyer_info.suffix();
+    const std::optional<QString> output = dialogs_.save_file_name(
+        this, QStringLiteral("Enregistrer l'offre remplie"),
+        {{QStringLiteral("Classeur"), QStringLiteral("*.") + suffix},
+         {QStringLiteral("Tous"), QStringLiteral("*.*")}},
+        suffix,
+        buyer_info.absolutePath() + QLatin1Char('/') + buyer_info.completeBaseName() +
+            QStringLiteral("_offre.") + suffix);
+    if (!output) {
+        return;
+    }
+    FillSummary summary;
+    const bool filled = guard_.run(this, kFillFailure, [&] {
+        summary = fill_buyer_file(file_path(*buyer), project, file_path(*output));
+    });
+    if (!filled) {
+        return;
+    }
+    QString text = QStringLiteral("Fichier rempli :\n") + *output + QLatin1Char('\n');
+    for (const std::string& line : fill_summary_lines(summary)) {
+        text += QLatin1Char('\n') + QString::fromStdString(line);
+    }
+    dialogs_.inform(this, QStringLiteral("Succès"), text);
 }
 
 } // namespace bordereau

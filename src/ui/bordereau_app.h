@@ -177,6 +177,9 @@ private:
     // Asks for a section's title and level, then gives the keys back to the table.
     std::optional<SectionFields> _ask_section(const QString& title, const SectionFields& initial);
     void _generate_document(DocumentFormat format);
+    /// Asks for the buyer's workbook and the offer's name, then writes the prices into the
+    /// offer (fill_buyer_file) and says what was written.
+    void _fill_buyer_file();
     void _show_figures(Figures figures);
     void _update_title();
     void _update_action_states();

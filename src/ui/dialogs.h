@@ -49,6 +49,13 @@ public:
     /// The file chosen to open, or nothing when the user cancels.
     virtual std::optional<QString> open_file_name(QWidget* parent, const QString& title,
                                                   const QList<FileFilter>& filters) = 0;
+    /// As open_file_name, the dialog showing `proposed` first: a file to select, or a folder.
+    virtual std::optional<QString> open_file_name_at(QWidget* parent, const QString& title,
+                                                     const QList<FileFilter>& filters,
+                                                     const QString& proposed) {
+        static_cast<void>(proposed);
+        return open_file_name(parent, title, filters);
+    }
     /// The file chosen to write, with `default_suffix` (no dot) added when the typed name
     /// has no extension, or nothing when the user cancels.
     virtual std::optional<QString> save_file_name(QWidget* parent, const QString& title,

@@ -100,6 +100,21 @@ std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const QString&
     return run_file_dialog(dialog);
 }
 
+std::optional<QString> QtDialogs::open_file_name_at(QWidget* parent, const QString& title,
+                                                    const QList<FileFilter>& filters,
+                                                    const QString& proposed) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(name_filters(filters));
+    if (QFileInfo(proposed).isDir()) {
+        dialog.setDirectory(proposed);
+    } else if (!proposed.isEmpty()) {
+        dialog.selectFile(proposed);
+    }
+    return run_file_dialog(dialog);
+}
+
 std::optional<QString> QtDialogs::save_file_name(QWidget* parent, const QString& title,
                                                  const QList<FileFilter>& filters,
                                                  const QString& default_suffix,

@@ -25,6 +25,9 @@ public:
                                 const QString& text) override;
     std::optional<QString> open_file_name(QWidget* parent, const QString& title,
                                           const QList<FileFilter>& filters) override;
+    std::optional<QString> open_file_name_at(QWidget* parent, const QString& title,
+                                             const QList<FileFilter>& filters,
+                                             const QString& proposed) override;
     std::optional<QString> save_file_name(QWidget* parent, const QString& title,
                                           const QList<FileFilter>& filters,
                                           const QString& default_suffix,

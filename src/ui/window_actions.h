@@ -36,6 +36,8 @@ struct WindowActions {
     QAction* import_sheet = nullptr;
     QAction* export_excel = nullptr;
     QAction* export_pdf = nullptr;
+    /// Writes the prices into a copy of the buyer's own workbook.
+    QAction* fill_buyer_file = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
     /// Checkable: the "Bibliothèque" side panel is shown (F3).

@@ -31,7 +31,8 @@ REPORT_WAIT_SECONDS = 120
 LOAD_FAILURE = "bordereau: Le projet n'a pas pu être chargé. "
 # bordereau-cli's document writers, which it loads from ../lib/bordereau beside its own folder.
 MODULES = ["usr/lib/bordereau/bordereau-pdf.so", "usr/lib/bordereau/bordereau-xlsx.so",
-           "usr/lib/bordereau/bordereau-import.so", "usr/lib/bordereau/bordereau-library.so"]
+           "usr/lib/bordereau/bordereau-import.so", "usr/lib/bordereau/bordereau-fill.so",
+           "usr/lib/bordereau/bordereau-library.so"]
 
 failures = []
 

@@ -1,3 +1,4 @@
+#include "export/document.h"
 #include "fake_dialogs.h"
 #include "model/number.h"
 #include "model/price_row.h"
@@ -10,6 +11,7 @@
 #include "json/json_writer.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -173,6 +175,7 @@ private slots:
     void answer_to_open();
     void failed_export_data();
     void failed_export();
+    void fill_buyer_file();
     void examples_load_and_export_data();
     void examples_load_and_export();
 
@@ -924,6 +927,64 @@ void FileActionsTest::failed_export() {
     QCOMPARE(QDir(path("dossier")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"contenu"});
     compare_states(state_of(app), before);
+}
+
+// The buyer's workbook (here one our exporter wrote) gets the window's prices in a copy named
+// after it; a line changed since refuses the fill, and writes nothing.
+void FileActionsTest::fill_buyer_file() {
+    BordereauApp& app = *app_;
+    const QString buyer = path(QStringLiteral("bpu.xlsx"));
+    const auto rows = [](const char* json) { return RowList(parse_json(json).as_array()); };
+    bordereau::Project project = app.current_project();
+    project.rows = rows(R"([{"designation": "Béton", "unite": "m3", "quantite": 12.5},
+                            {"designation": "Acier", "unite": "kg", "quantite": 850}])");
+    bordereau::generate_document(bordereau::DocumentFormat::Workbook, buyer.toStdString(), project);
+    project.rows = rows(R"([{"designation": "Béton", "unite": "m3", "quantite": 12.5,
+                             "prix_unit": 850.5},
+                            {"designation": "Acier", "unite": "kg", "quantite": 850,
+                             "prix_unit": 1.25}])");
+    app.show_project(project);
+    const QString offer = path(QStringLiteral("bpu_offre.xlsx"));
+    dialogs_->file_answers << buyer << offer;
+    // From the table's menu, as a person reaches it.
+    QAction* fill = window_part<QAction>(app, "fill_buyer_file_action");
+    QVERIFY(price_table(app)->actions().contains(fill));
+    fill->trigger();
+
+    QCOMPARE(dialogs_->file_requests.size(), 2);
+    QCOMPARE(dialogs_->file_requests.at(0).title,
+             QStringLiteral("Fichier de l'acheteur à remplir"));
+    QCOMPARE(dialogs_->file_requests.at(1).initial_name, offer);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Info);
+    QVERIFY2(dialogs_->messages.constFirst().text.contains(
+                 QStringLiteral("Prix unitaires écrits : 2 ; montants écrits : 2")),
+             qPrintable(dialogs_->messages.constFirst().text));
+    const QJsonObject cells = workbook_cells(offer).value("cells").toObject();
+    int priced = 0;
+    for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
+        if (!cell.key().startsWith(QLatin1Char('B')) || cell.value().toString() != "Béton") {
+            continue;
+        }
+        const QString row = cell.key().mid(1);
+        QCOMPARE(cells.value(QStringLiteral("E") + row).toDouble(), 850.5);
+        QCOMPARE(cells.value(QStringLiteral("F") + row).toDouble(), 12.5 * 850.5);
+        ++priced;
+    }
+    QCOMPARE(priced, 1);
+
+    project.rows = rows(R"([{"designation": "Béton", "unite": "m3", "quantite": 13,
+                             "prix_unit": 850.5}])");
+    app.show_project(project);
+    const QString refused = path(QStringLiteral("refus.xlsx"));
+    dialogs_->file_answers << buyer << refused;
+    fill->trigger();
+    QCOMPARE(dialogs_->messages.size(), 2);
+    const FakeDialogs::Message& message = dialogs_->messages.constLast();
+    QCOMPARE(message.kind, FakeDialogs::Kind::Error);
+    QVERIFY2(message.text.contains(QStringLiteral("la quantité y est 12,5, 13 dans le projet")),
+             qPrintable(message.text));
+    QVERIFY(!QFile::exists(refused));
 }
 
 void FileActionsTest::examples_load_and_export_data() {

@@ -1,0 +1,221 @@
+#include "fill/line_matching.h"
+
+#include "fill/fill_error.h"
+#include "import/import_text.h"
+#include "model/price_row.h"
+#include "model/totals.h"
+#include "json/compact_json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace bordereau {
+
+namespace {
+
+// A line of the buyer's sheet as a row of the project would show it.
+struct BuyerLine {
+    std::uint32_t sheet_row = 0;
+    std::string numero;
+    std::string designation;
+    std::string unite;
+    std::optional<double> quantite;
+    bool price = false; // guessed a price line, as the import guesses it
+    bool used = false;
+};
+
+std::string text_at(const SheetTable& table, std::size_t row,
+                    const std::optional<std::uint32_t>& column) {
+    if (!column)
+        return {};
+    const SheetCell* cell = table.cell(row, *column);
+    return cell ? std::string(trimmed(cell_text(table, *cell))) : std::string();
+}
+
+// A quantity as the import reads it: a number, or a text in French or English form.
+std::optional<double> number_at(const SheetTable& table, std::size_t row,
+                                const std::optional<std::uint32_t>& column) {
+    if (!column)
+        return std::nullopt;
+    const SheetCell* cell = table.cell(row, *column);
+    if (cell == nullptr)
+        return std::nullopt;
+    if (cell->kind == SheetCell::Kind::Number)
+        return cell->number;
+    if (cell->kind != SheetCell::Kind::Text)
+        return std::nullopt;
+    const std::optional<double> number = text_number(trimmed(table.text(cell->text)));
+    return number && std::isfinite(*number) ? number : std::nullopt;
+}
+
+std::string number_text(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, end);
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+std::string cut(const std::string& text) {
+    constexpr std::size_t kLimit = 60;
+    if (text.size() <= kLimit)
+        return text;
+    std::size_t end = kLimit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end) + "…";
+}
+
+std::string described(const std::string& numero, const std::string& designation) {
+    return (numero.empty() ? std::string() : "n° " + numero + " ") + "« " + cut(designation) + " »";
+}
+
+bool same_quantity(const std::optional<double>& a, const std::optional<double>& b) {
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return std::fabs(*a - *b) <= 1e-9 * std::max({1.0, std::fabs(*a), std::fabs(*b)});
+}
+
+std::string quantity_text(const std::optional<double>& quantity) {
+    return quantity ? number_text(*quantity) : std::string("vide");
+}
+
+// The refusals, each naming the project's row (`named`) and the buyer's line.
+[[noreturn]] void refuse(const std::string& named, const std::string& what) {
+    throw FillError(named + what + " Rien n'a été écrit.");
+}
+
+[[noreturn]] void refuse_changed(const std::string& named, const std::string& at,
+                                 const std::string& what) {
+    refuse(named, " ne correspond plus à la " + at + " : " + what);
+}
+
+std::string changed_text(std::string_view what, const std::string& buyer,
+                         const std::string& project) {
+    return std::string(what) + " y est « " + cut(buyer) + " », « " + cut(project) +
+           " » dans le projet.";
+}
+
+} // namespace
+
+LineMatch match_lines(const ImportPlan& plan, const Project& project) {
+    const SheetTable& table = plan.sheet.table;
+    const ColumnMapping& mapping = plan.mapping;
+    const std::string sheet =
+        "la feuille « " + plan.sheet.sheet_name + " » du fichier " + plan.sheet.file_label;
+    if (!mapping[ImportField::PrixUnit])
+        throw FillError("Aucune colonne de prix unitaire n'a été trouvée dans " + sheet +
+                        " : indiquez-la (prix_unit=E).");
+
+    std::vector<BuyerLine> lines;
+    std::map<std::string, std::vector<std::size_t>, std::less<>> by_numero;
+    for (const PlannedLine& planned : plan.lines) {
+        if (planned.reason == SkipReason::Blank || planned.reason == SkipReason::Heading)
+            continue;
+        BuyerLine line{table.row(planned.row).number,
+                       text_at(table, planned.row, mapping[ImportField::Numero]),
+                       text_at(table, planned.row, mapping[ImportField::Designation]),
+                       text_at(table, planned.row, mapping[ImportField::Unite]),
+                       number_at(table, planned.row, mapping[ImportField::Quantite]),
+                       planned.kind == LineKind::Price,
+                       false};
+        if (line.designation.empty() && line.numero.empty())
+            continue;
+        if (!line.numero.empty())
+            by_numero[line.numero].push_back(lines.size());
+        lines.push_back(std::move(line));
+    }
+
+    LineMatch match;
+    const bool centimes = project.options.arrondi_centime;
+    std::size_t cursor = 0; // lines without a number are looked for in order from the last pair
+    for (std::size_t i = 0; i < project.rows.size(); ++i) {
+        if (project.rows.kind(i) != RowKind::Price)
+            continue;
+        const JsonValue row = decode_compact_members(
+            project.rows.text(i), {"numero", kDesignation, kUnite, kQuantite, kPrixUnit});
+        const std::string numero(trimmed(table_text(row, "numero")));
+        const std::string designation(trimmed(table_text(row, kDesignation)));
+        const std::string unite(trimmed(table_text(row, kUnite)));
+        const RowAmount& factors = project.rows.factors(i);
+        const std::optional<double> quantite =
+            row.find(kQuantite) != nullptr ? std::optional<double>(factors.quantity) : std::nullopt;
+        const std::string named = "La ligne " + std::to_string(i + 1) + " du projet (" +
+                                  described(numero, designation) + ")";
+
+        std::optional<std::size_t> found;
+        if (!numero.empty()) {
+            const auto same = by_numero.find(numero);
+            if (same != by_numero.end()) {
+                for (const std::size_t k : same->second) {
+                    if (!lines[k].used && lines[k].designation == designation) {
+                        found = k;
+                        break;
+                    }
+                }
+                if (!found) {
+                    for (const std::size_t k : same->second) {
+                        if (lines[k].used)
+                            continue;
+                        refuse_changed(
+                            named, "ligne " + std::to_string(lines[k].sheet_row) + " de " + sheet,
+                            "la désignation y est « " + cut(lines[k].designation) + " ».");
+                    }
+                }
+            }
+        } else {
+            const auto matches = [&](std::size_t k) {
+                return !lines[k].used && lines[k].designation == designation;
+            };
+            for (std::size_t k = cursor; k < lines.size() && !found; ++k) {
+                if (matches(k))
+                    found = k;
+            }
+            for (std::size_t k = 0; k < cursor && !found; ++k) {
+                if (matches(k))
+                    found = k;
+            }
+        }
+        if (!found)
+            refuse(named, " n'est pas dans " + sheet + ".");
+
+        BuyerLine& line = lines[*found];
+        line.used = true;
+        cursor = *found + 1;
+        const std::string at = "ligne " + std::to_string(line.sheet_row) + " de " + sheet;
+        if (line.unite != unite)
+            refuse_changed(named, at, changed_text("l'unité", line.unite, unite));
+        if (!same_quantity(line.quantite, quantite))
+            refuse_changed(named, at,
+                           "la quantité y est " + quantity_text(line.quantite) + ", " +
+                               quantity_text(quantite) + " dans le projet.");
+        ++match.paired;
+
+        const std::string line_name = "ligne " + std::to_string(line.sheet_row) + " (" +
+                                      described(line.numero, line.designation) + ")";
+        if (row.find(kPrixUnit) == nullptr) {
+            match.unpriced.push_back(line_name);
+            continue;
+        }
+        const double price = centimes ? round_to_centime(factors.unit_price) : factors.unit_price;
+        match.writes.push_back(
+            CellWrite{line.sheet_row, *mapping[ImportField::PrixUnit], price, false, line_name});
+        if (mapping[ImportField::Montant])
+            match.writes.push_back(CellWrite{line.sheet_row, *mapping[ImportField::Montant],
+                                             counted_amount(factors, centimes), true, line_name});
+    }
+    for (const BuyerLine& line : lines) {
+        if (line.price && !line.used)
+            match.unpaired.push_back("ligne " + std::to_string(line.sheet_row) + " (" +
+                                     described(line.numero, line.designation) + ")");
+    }
+    std::sort(match.writes.begin(), match.writes.end(), [](const CellWrite& a, const CellWrite& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    return match;
+}
+
+} // namespace bordereau

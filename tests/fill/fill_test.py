@@ -1,0 +1,387 @@
+#!/usr/bin/python3
+"""bordereau-cli remplir on the buyer's workbooks of the import corpus: each is imported,
+priced and filled back, then read with openpyxl (the prices in their cells, every other cell,
+formula and setting as it was, no stored formula result) and recalculated by LibreOffice (its
+amounts and totals against `verifier`'s). Refusals leave no file behind.
+
+usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused or usage)
+"""
+import csv
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+from pathlib import Path
+
+import openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+
+HERE = Path(__file__).resolve().parent
+MAKE_CORPUS = HERE.parent / "import" / "make_corpus.sh"
+# Every corpus sheet lays its lines out as N°, Désignation, Unité, Quantité, P.U., Montant.
+NUMERO, DESIGNATION, QUANTITE, PRIX, MONTANT = 0, 1, 3, 4, 5
+# LibreOffice's CSV: comma, quote, UTF-8, English numbers as stored (not as shown), every sheet
+# in its own file.
+CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false,-1"
+# The same, formulas written as formulas.
+FORMULA_CSV_FILTER = \
+    "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,true,false,-1"
+
+failures = []
+
+
+def fail(where, what):
+    failures.append(f"{where}: {what}")
+
+
+def run(*args):
+    return subprocess.run([str(a) for a in args], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=120)
+
+
+def soffice(folder, filter_name, outdir, *files):
+    """Converts `files` with LibreOffice; False (after SKIP) when it is not installed."""
+    program = shutil.which("soffice")
+    if program is None:
+        print("SKIP LibreOffice checks: soffice is not installed")
+        return False
+    subprocess.run([program, "--headless", "-env:UserInstallation=file://" +
+                    str(folder / "lo-profile"), "--convert-to", filter_name, "--outdir",
+                    str(outdir)] + [str(f) for f in files],
+                   check=True, capture_output=True, timeout=300)
+    return True
+
+
+def with_totals(path):
+    """A buyer's bordereau whose amounts, lot totals, TVA and TTC are formulas, one amount a
+    plain value and one empty, a merged lot title, a defined name, print settings and a second
+    sheet that refers to the first."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "BPU"
+    ws.append(["Objet : Groupe scolaire"])
+    ws.append([])
+    ws.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire HT", "Montant HT"])
+    ws.append(["LOT 1 - GROS ŒUVRE"])
+    ws.merge_cells("A4:F4")
+    ws.append(["1.01", "Béton armé", "m3", 12.5, None, "=D5*E5"])
+    ws.append(["1.02", "Acier HA", "kg", 850, None, "=D6*E6"])
+    ws.append(["1.03", "Coffrage", "m2", 40])
+    ws.append([None, "Sous-total lot 1", None, None, None, "=SUM(F5:F7)"])
+    ws.append(["LOT 2 - PEINTURE"])
+    ws.append(["2.01", "Peinture vinylique", "m2", 3, None, 0])
+    ws.append(["2.02", "Enduit", "m2", 7.5, None, "=D11*E11"])
+    ws.append([None, "Sous-total lot 2", None, None, None, "=SUM(F10:F11)"])
+    ws.append([])
+    ws.append([None, "Total HT", None, None, None, "=F8+F12"])
+    ws.append([None, "TVA 20 %", None, None, None, "=F14*0.2"])
+    ws.append([None, "Total TTC", None, None, None, "=F14+F15"])
+    ws["E5"].number_format = "#,##0.00"
+    ws.print_title_rows = "3:3"
+    ws.print_area = "A1:F16"
+    ws.page_setup.orientation = "landscape"
+    recap = wb.create_sheet("Récap")
+    recap.append(["Total TTC", "=BPU!F16"])
+    wb.defined_names.append(DefinedName("TotalTTC", attr_text="BPU!$F$16"))
+    wb.save(path)
+
+
+def corpus(folder, work):
+    """The buyer's files: the import corpus's workbooks, and the totals workbook (made in
+    `work`) with its LibreOffice .ods copy. Each as (file, cell of its total TTC or None)."""
+    files = [(folder / name, None) for name in
+             ("openpyxl.xlsx", "xlsxwriter.xlsx", "xlsxwriter-inline.xlsx", "exporter.xlsx",
+              "libre.xlsx", "libre.ods") if (folder / name).exists()]
+    with_totals(work / "totals.xlsx")
+    files.append((work / "totals.xlsx", "F16"))
+    if soffice(work, "ods", work, work / "totals.xlsx"):
+        files.append((work / "totals.ods", "F16"))
+    return files
+
+
+def priced_project(cli, buyer, project):
+    """Imports `buyer` into `project` and gives each price row a price; returns the rows."""
+    imported = run(cli, "importer", buyer, "-o", project)
+    if imported.returncode != 0:
+        fail(buyer.name, f"import: {imported.stderr}")
+        return None
+    data = json.loads(project.read_text(encoding="utf-8"))
+    priced = [row for row in data["rows"] if "section" not in row]
+    for k, row in enumerate(priced):
+        row["prix_unit"] = round(10 + 7.35 * (k + 1), 2)
+    project.write_text(json.dumps(data, ensure_ascii=False, indent=2), encoding="utf-8")
+    return priced
+
+
+def text(value):
+    return "" if value is None else str(value).strip()
+
+
+def line_rows(sheet_rows, priced):
+    """The sheet's row (from 0) of each priced row, found by its number and designation."""
+    found = []
+    for row in priced:
+        for i, cells in enumerate(sheet_rows):
+            cells = list(cells) + [None] * 6
+            if text(cells[NUMERO]) == row.get("numero", "") and \
+                    text(cells[DESIGNATION]).replace("\r", "") == row["designation"]:
+                found.append(i)
+                break
+        else:
+            found.append(None)
+    return found
+
+
+def totals(cli, project):
+    lines = run(cli, "verifier", project).stdout.splitlines()
+    return {line.split(":")[0].strip(): float(line.split(":")[1].split()[0].replace(",", ""))
+            for line in lines if ":" in line}
+
+
+def check_openpyxl(where, buyer, filled, priced):
+    """The filled copy against the buyer's file, cell by cell, with openpyxl."""
+    before = openpyxl.load_workbook(buyer)
+    # The cells the file holds: a written cell may be new, and then takes its column's style.
+    existing = {name: set(before[name]._cells) for name in before.sheetnames}
+    after = openpyxl.load_workbook(filled)
+    results = openpyxl.load_workbook(filled, data_only=True)
+    if before.sheetnames != after.sheetnames:
+        fail(where, f"sheets {after.sheetnames}, expected {before.sheetnames}")
+        return
+    if not after.calculation.fullCalcOnLoad:
+        fail(where, "fullCalcOnLoad is not set")
+    if [(d.name, d.attr_text, d.localSheetId) for d in before.defined_names.definedName] != \
+            [(d.name, d.attr_text, d.localSheetId) for d in after.defined_names.definedName]:
+        fail(where, "defined names changed")
+    sheet = after[[name for name in before.sheetnames
+                   if not before[name].sheet_state == "hidden"][0]]
+    rows = line_rows(list(before[sheet.title].iter_rows(values_only=True)), priced)
+    expected = {}
+    for row, r in zip(priced, rows):
+        if r is None:
+            fail(where, f"line {row.get('numero')} {row['designation']!r} not in the sheet")
+            continue
+        expected[(r + 1, PRIX + 1)] = row["prix_unit"]
+        amount = before[sheet.title].cell(r + 1, MONTANT + 1).value
+        if not (isinstance(amount, str) and amount.startswith("=")):
+            expected[(r + 1, MONTANT + 1)] = row.get("quantite", 0) * row["prix_unit"]
+    for name in before.sheetnames:
+        old, new = before[name], after[name]
+        if (old.sheet_state, old.merged_cells.ranges, old.print_area, old.print_title_rows,
+                old.page_setup.orientation) != \
+                (new.sheet_state, new.merged_cells.ranges, new.print_area,
+                 new.print_title_rows, new.page_setup.orientation):
+            fail(f"{where} {name}", "sheet state, merged cells or print settings changed")
+        for r in range(1, max(old.max_row, new.max_row) + 1):
+            for c in range(1, max(old.max_column, new.max_column) + 1):
+                existed = (r, c) in existing[name]
+                was, now = old.cell(r, c), new.cell(r, c)
+                want = expected.get((r, c), was.value) if name == sheet.title else was.value
+                same = abs(now.value - want) < 1e-9 if isinstance(want, float) and \
+                    isinstance(now.value, (int, float)) else now.value == want
+                if not same:
+                    fail(f"{where} {name}!{now.coordinate}", f"{now.value!r}, expected {want!r}")
+                # The style parts are kept as they were, so their indexes must be too.
+                if existed and (was.has_style and was.style_id) != \
+                        (now.has_style and now.style_id):
+                    fail(f"{where} {name}!{now.coordinate}", "style changed")
+                if isinstance(now.value, str) and now.value.startswith("=") and \
+                        results[name].cell(r, c).value is not None:
+                    fail(f"{where} {name}!{now.coordinate}", "a formula kept its stored result")
+
+
+def sheet_csv(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        return list(csv.reader(f))
+
+
+def check_recalculated(where, csv_rows, priced, total_cell, sums):
+    """LibreOffice's recalculated sheet: each line's price and amount, and the total."""
+    def number(cell):
+        try:
+            return float(cell)
+        except ValueError:
+            return None
+    amounts = 0.0
+    for row, r in zip(priced, line_rows(csv_rows, priced)):
+        if r is None:
+            fail(where, f"line {row.get('numero')} not in LibreOffice's sheet")
+            continue
+        cells = csv_rows[r] + [""] * 6
+        price, amount = number(cells[PRIX]), number(cells[MONTANT])
+        wanted = row.get("quantite", 0) * row["prix_unit"]
+        if price != row["prix_unit"] or amount is None or abs(amount - wanted) > 1e-6:
+            fail(where, f"row {r + 1}: price {cells[PRIX]!r} amount {cells[MONTANT]!r}, "
+                        f"expected {row['prix_unit']} and {wanted}")
+        amounts += amount or 0.0
+    if abs(amounts - sums["Total HT"]) > 0.006:
+        fail(where, f"amounts add up to {amounts}, verifier says HT {sums['Total HT']}")
+    if total_cell:
+        column, row = ord(total_cell[0]) - ord("A"), int(total_cell[1:]) - 1
+        ttc = number(csv_rows[row][column])
+        if ttc is None or abs(ttc - sums["Total TTC"]) > 0.006:
+            fail(where, f"total TTC {csv_rows[row][column]!r}, verifier says {sums['Total TTC']}")
+
+
+def check_roundtrip(cli, folder, work):
+    files = corpus(folder, work)
+    filled = {}
+    for buyer, total_cell in files:
+        where = buyer.name
+        project = work / (buyer.stem + "-" + buyer.suffix[1:] + ".json")
+        priced = priced_project(cli, buyer, project)
+        if priced is None:
+            continue
+        output = work / "filled" / (buyer.stem + "_offre" + buyer.suffix)
+        output.parent.mkdir(exist_ok=True)
+        result = run(cli, "remplir", buyer, project, "-o", output)
+        if result.returncode != 0 or result.stderr or "Fichier rempli écrit" not in result.stdout:
+            fail(where, f"exit {result.returncode}: {result.stderr}{result.stdout}")
+            continue
+        filled[buyer] = (output, priced, total_cell, totals(cli, project))
+        if buyer.suffix == ".xlsx":
+            check_openpyxl(where, buyer, output, priced)
+        # Parts that hold no cell to write are copied as they were stored.
+        with zipfile.ZipFile(buyer) as old, zipfile.ZipFile(output) as new:
+            if old.namelist() != new.namelist():
+                fail(where, f"parts {new.namelist()}, expected {old.namelist()}")
+            for name in old.namelist():
+                if name.startswith("xl/styles") or name in ("xl/sharedStrings.xml", "styles.xml",
+                                                            "meta.xml", "mimetype"):
+                    if old.getinfo(name).CRC != new.getinfo(name).CRC:
+                        fail(where, f"part {name} changed")
+    csv_dir = work / "csv"
+    if not filled or not soffice(work, CSV_FILTER, csv_dir, *[o for o, _, _, _ in
+                                                               filled.values()]):
+        return
+    for buyer, (output, priced, total_cell, sums) in filled.items():
+        sheets = sorted(csv_dir.glob(output.stem + "-*.csv"))
+        chosen = [s for s in sheets if s.stem[len(output.stem) + 1:] in
+                  ("BPU", "Bordereau", "libre", "Bordereau des Prix")]
+        if len(chosen) != 1:
+            fail(buyer.name, f"LibreOffice's sheets: {[s.name for s in sheets]}")
+            continue
+        check_recalculated(f"{buyer.name} in LibreOffice", sheet_csv(chosen[0]), priced,
+                           total_cell, sums)
+        recap = csv_dir / (output.stem + "-Récap.csv")
+        if total_cell and abs(float(sheet_csv(recap)[0][1]) - sums["Total TTC"]) > 0.006:
+            fail(buyer.name, f"the other sheet's total is {sheet_csv(recap)[0][1]}")
+    # An .ods has no openpyxl: its cells are compared as LibreOffice writes them, formulas as
+    # formulas, the written cells aside.
+    books = [b for b in filled if b.suffix == ".ods"]
+    pair = work / "ods-compare"
+    if not books:
+        return
+    soffice(work, FORMULA_CSV_FILTER, pair / "before", *books)
+    soffice(work, FORMULA_CSV_FILTER, pair / "after", *[filled[b][0] for b in books])
+    for buyer in books:
+        output, priced, _, _ = filled[buyer]
+        for before in sorted((pair / "before").glob(buyer.stem + "-*.csv")):
+            after = pair / "after" / (output.stem + before.name[len(buyer.stem):])
+            old, new = sheet_csv(before), sheet_csv(after)
+            written = {(r, c) for r in line_rows(old, priced) if r is not None
+                       for c in (PRIX, MONTANT)}
+            for r in range(max(len(old), len(new))):
+                a = old[r] if r < len(old) else []
+                b = new[r] if r < len(new) else []
+                for c in range(max(len(a), len(b))):
+                    x = a[c] if c < len(a) else ""
+                    y = b[c] if c < len(b) else ""
+                    if x != y and (r, c) not in written:
+                        fail(f"{buyer.name} {before.stem}", f"row {r + 1} column {c + 1}: "
+                                                           f"{y!r}, expected {x!r}")
+
+
+def check_refused(cli, folder, work):
+    buyer = folder / "openpyxl.xlsx"
+    project = work / "p.json"
+    if priced_project(cli, buyer, project) is None:
+        return
+    original = json.loads(project.read_text(encoding="utf-8"))
+
+    def changed(change):
+        data = json.loads(json.dumps(original))
+        change(data["rows"])
+        return data
+
+    def row(rows, numero):
+        return next(r for r in rows if r.get("numero") == numero)
+
+    cases = [
+        ("a changed quantity",
+         lambda rows: row(rows, "1.1.02").update(quantite=1300),
+         "La ligne 4 du projet (n° 1.1.02 « Remblai ») ne correspond plus à la ligne 9 de la "
+         "feuille « BPU » du fichier « " + str(buyer) + " » : la quantité y est 1234,5, 1300 "
+         "dans le projet. Rien n'a été écrit.", []),
+        ("a changed unit", lambda rows: row(rows, "2.1.01").update(unite="m3"),
+         "l'unité y est « m2 », « m3 » dans le projet", []),
+        ("a changed designation", lambda rows: row(rows, "1.1.01").update(designation="Fouilles"),
+         "(n° 1.1.01 « Fouilles ») ne correspond plus à la ligne 8 de la feuille « BPU » du "
+         "fichier « " + str(buyer) + " » : la désignation y est « Fouilles en rigole ».", []),
+        ("a missing line",
+         lambda rows: rows.append({"numero": "3.1.01", "designation": "Clôture", "unite": "ml",
+                                   "quantite": 10, "prix_unit": 5}),
+         "La ligne 7 du projet (n° 3.1.01 « Clôture ») n'est pas dans la feuille « BPU » du "
+         "fichier « " + str(buyer) + " ». Rien n'a été écrit.", []),
+        ("a unit price column of formulas", lambda rows: None,
+         "La cellule de prix unitaire F8 (ligne 8 (n° 1.1.01 « Fouilles en rigole »)) contient "
+         "une formule, qui serait perdue", ["--colonnes", "prix_unit=F"]),
+    ]
+    output = work / "offre.xlsx"
+    for name, change, words, options in cases:
+        case = work / "case.json"
+        case.write_text(json.dumps(changed(change), ensure_ascii=False), encoding="utf-8")
+        output.write_bytes(b"previous offer")
+        result = run(cli, "remplir", buyer, case, "-o", output, *options)
+        if result.returncode != 1 or words not in result.stderr or result.stdout:
+            fail(name, f"exit {result.returncode}, out {result.stdout!r}, err {result.stderr!r}")
+        if output.read_bytes() != b"previous offer":
+            fail(name, "the output was written")
+    for name, buyer_file, target, words in [
+            ("the buyer's own file", buyer, buyer, "serait le fichier de l'acheteur lui-même"),
+            ("another kind of output", buyer, work / "offre.ods",
+             "doit garder l'extension « .xlsx » du fichier de l'acheteur"),
+            ("a CSV file", folder / "bom.csv", work / "offre.csv",
+             "seuls les fichiers .xlsx et .ods peuvent être remplis"),
+            ("an old binary workbook", folder / "old.xls", work / "offre.xls",
+             "enregistrez-le en .xlsx ou .ods")]:
+        before = buyer_file.read_bytes()
+        result = run(cli, "remplir", buyer_file, project, "-o", target)
+        if result.returncode != 1 or words not in result.stderr:
+            fail(name, f"exit {result.returncode}, err {result.stderr!r}")
+        if buyer_file.read_bytes() != before or (target != buyer_file and target.exists()):
+            fail(name, "a file was written")
+
+
+def check_usage(cli, folder, work):
+    buyer, project = folder / "openpyxl.xlsx", work / "p.json"
+    project.write_text('{"rows": []}', encoding="utf-8")
+    for args in ([buyer, project], [buyer, "-o", work / "o.xlsx"],
+                 [buyer, project, "-o", work / "o.xlsx", "--inconnu"],
+                 [buyer, project, "-o", work / "o.xlsx", "--colonnes", "prix=E"],
+                 [buyer, project, "-o", work / "o.xlsx", "--feuille"]):
+        result = run(cli, "remplir", *args)
+        if result.returncode != 2 or "bordereau-cli remplir ACHETEUR" not in result.stderr:
+            fail(f"remplir {args}", f"exit {result.returncode}")
+        if (work / "o.xlsx").exists():
+            fail(f"remplir {args}", "wrote a file")
+
+
+def main():
+    cli, folder, group = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
+    if not (folder / "exporter.xlsx").exists():
+        subprocess.run(["sh", str(MAKE_CORPUS), str(folder)], check=True,
+                       env=dict(os.environ, BORDEREAU_CLI=cli))
+    with tempfile.TemporaryDirectory() as work:
+        {"roundtrip": check_roundtrip, "refused": check_refused,
+         "usage": check_usage}[group](cli, folder, Path(work))
+    for failure in failures:
+        print("FAIL", failure)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
