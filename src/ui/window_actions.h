@@ -29,6 +29,8 @@ struct WindowActions {
     QAction* save_as = nullptr;
     QAction* export_excel = nullptr;
     QAction* export_pdf = nullptr;
+    /// Lists what is wrong with the project before it goes to the buyer.
+    QAction* check = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
 };
