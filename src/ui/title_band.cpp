@@ -20,7 +20,8 @@ namespace {
 constexpr int kHeaderHeight = 60;
 
 // The object names of the option boxes, in the order of kOptionFields.
-constexpr const char* kOptionBoxNames[] = {"arrete_box", "rounding_box"};
+constexpr const char* kOptionBoxNames[] = {"arrete_box", "rounding_box", "price_words_box",
+                                           "signature_box"};
 static_assert(std::size(kOptionBoxNames) == std::size(kOptionFields));
 
 // A project option in the title band; reachable with Tab and toggled with Space.
