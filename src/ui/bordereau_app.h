@@ -8,6 +8,7 @@
 #include "ui/row_commands.h"
 #include "ui/window_actions.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstddef>
@@ -20,6 +21,7 @@ class QUndoStack;
 
 namespace bordereau {
 
+class CheckDialog;
 class EditDialog;
 class PriceTableModel;
 class PriceTableView;
@@ -98,6 +100,10 @@ public:
     void _generate_excel();
     /// The same for the PDF.
     void _generate_pdf();
+    /// Checks the project as it stands before it is submitted (project_findings): the findings
+    /// in their dialog, which stays open beside the table and shows a line's row when the line
+    /// is activated, and is returned; when there is none, says so and returns null.
+    CheckDialog* _check_project();
 
     /// The header fields and rows as they stand.
     Project current_project() const;
@@ -137,6 +143,7 @@ private:
     /// The price table ("tree").
     PriceTableView* tree_ = nullptr;
     ProjectPanel* panel_ = nullptr;
+    QPointer<CheckDialog> check_dialog_;
     Figures figures_ = Figures::English;
 };
 

@@ -16,6 +16,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 TITLE = "Bordereau des Prix"
@@ -258,7 +259,14 @@ def drive_by_keys(window, saved):
 
 
 def run(program, shot):
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    # The program keeps the window's place and size in the user's settings: a folder of the
+    # test's own stands in for the user's, fresh each run.
+    with tempfile.TemporaryDirectory() as settings:
+        return run_with_settings(program, shot, settings)
+
+
+def run_with_settings(program, shot, settings):
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=settings)
     log = open(shot + ".log", "w")
     process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                stderr=subprocess.STDOUT)
