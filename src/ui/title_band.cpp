@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -41,12 +42,16 @@ TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, QWidget* pa
     setFixedHeight(kHeaderHeight);
     setStyleSheet(QStringLiteral("#header_bar { background: %1; }").arg(css(ACCENT)));
     auto* header_layout = new QHBoxLayout(this);
-    header_layout->setContentsMargins(20, 10, 20, 10);
+    header_layout->setContentsMargins(20, 4, 20, 4);
     header_layout->addWidget(
         make_label(QStringLiteral("📋  Bordereau des Prix"), FONT_TITLE, WHITE, this));
     header_layout->addStretch(1);
     // The PDF and the document's options sit in the title band, which has room to spare, so
-    // that the side panel still fits a 1280 × 720 screen.
+    // that the side panel still fits a 1280 × 720 screen; the options two to a line, so that
+    // the band still holds them all at the window's narrowest.
+    auto* options = new QGridLayout;
+    options->setHorizontalSpacing(16);
+    options->setVerticalSpacing(2);
     for (std::size_t i = 0; i < std::size(kOptionFields); ++i) {
         const std::string_view label = kOptionFields[i].label;
         QCheckBox* box =
@@ -54,10 +59,11 @@ TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, QWidget* pa
                             QString::fromLatin1(kOptionBoxNames[i]), this);
         connect(box, &QCheckBox::toggled, &document_,
                 [this, i](bool on) { document_.set_option(i, on); });
-        header_layout->addWidget(box);
-        header_layout->addSpacing(i + 1 < std::size(kOptionFields) ? 12 : 16);
+        options->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2));
         option_boxes_.push_back(box);
     }
+    header_layout->addLayout(options);
+    header_layout->addSpacing(16);
     QPushButton* pdf = make_button(QStringLiteral("📄  Générer PDF"), QStringLiteral("pdf_button"),
                                    {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 6}, this);
     connect(pdf, &QPushButton::clicked, &export_pdf, &QAction::trigger);

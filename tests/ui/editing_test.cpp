@@ -410,6 +410,7 @@ void EditingTest::side_panel_fits_small_screens_data() {
     QTest::newRow("1280x720") << QSize(1280, 720 - 32) << false;
     QTest::newRow("1366x768, tender's heading open") << QSize(1366, 768 - 32) << true;
     QTest::newRow("1280x720, tender's heading open") << QSize(1280, 720 - 32) << true;
+    QTest::newRow("narrowest window, tender's heading open") << QSize(900, 900) << true;
 }
 
 void EditingTest::side_panel_fits_small_screens() {
@@ -441,16 +442,18 @@ void EditingTest::side_panel_fits_small_screens() {
     for (QWidget* label : bordereau::test::total_labels(app)) {
         parts << label;
     }
-    // The title band: each option's box and the PDF button whole, none over the next.
+    // The title band: each option's box and the PDF button whole, none over another.
     QList<QWidget*> band;
     for (const char* name :
          {"arrete_box", "rounding_box", "price_words_box", "signature_box", "pdf_button"}) {
         band << bordereau::test::window_part<QWidget>(app, name);
     }
-    for (qsizetype i = 1; i < band.size(); ++i) {
-        QVERIFY2(band.at(i - 1)->geometry().right() < band.at(i)->geometry().left(),
-                 qPrintable(band.at(i)->objectName()));
+    for (qsizetype i = 0; i < band.size(); ++i) {
         QVERIFY(band.at(i)->width() >= band.at(i)->sizeHint().width());
+        for (qsizetype j = 0; j < i; ++j) {
+            QVERIFY2(!band.at(i)->geometry().intersects(band.at(j)->geometry()),
+                     qPrintable(band.at(i)->objectName()));
+        }
     }
     parts << band;
     if (tender_open) {
@@ -473,7 +476,8 @@ void EditingTest::side_panel_fits_small_screens() {
             const QRect in_panel(part->mapTo(viewport, QPoint(0, 0)), part->size());
             QVERIFY2(viewport->rect().contains(in_panel), qPrintable(part->objectName()));
         }
-        QVERIFY(part->height() >= part->minimumSizeHint().height());
+        QVERIFY2(part->height() >= part->minimumSizeHint().height(),
+                 qPrintable(part->objectName()));
     }
 }
 
