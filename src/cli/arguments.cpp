@@ -11,6 +11,10 @@ constexpr const char* kUsage =
     "Usage :\n"
     "  bordereau-cli verifier PROJET.json\n"
     "      Lit et vérifie le projet, puis affiche ses totaux HT, TVA et TTC.\n"
+    "  bordereau-cli controler PROJET.json\n"
+    "      Contrôle le projet avant remise de l'offre : lignes sans prix ou à quantité\n"
+    "      nulle, numéros en double, sections vides, totaux imprimés qui ne concordent\n"
+    "      pas… Une ligne par anomalie ; code de sortie 1 s'il y en a.\n"
     "  bordereau-cli en-lettres MONTANT [DEVISE]\n"
     "      Écrit le montant en toutes lettres (devise MAD par défaut), comme la ligne\n"
     "      « Arrêté … à la somme de » du bordereau.\n"
@@ -43,7 +47,8 @@ constexpr const char* kUsage =
     "        importer FICHIER.jsonl         ajoute les prix qu'elle ne connaît pas\n"
     "  bordereau-cli --help | --version\n"
     "\n"
-    "Codes de sortie : 0 succès, 1 fichier refusé ou écriture impossible, 2 usage incorrect.\n";
+    "Codes de sortie : 0 succès, 1 fichier refusé, écriture impossible ou anomalie trouvée\n"
+    "par controler, 2 usage incorrect.\n";
 
 } // namespace
 

@@ -15,6 +15,9 @@ namespace bordereau::cli {
 using Arguments = std::span<const std::string_view>;
 
 int run_verifier(Arguments args);
+/// Lists what is wrong with a project before it is submitted, one line each on standard
+/// output, "Aucune anomalie." when nothing is; 1 when something is.
+int run_controler(Arguments args);
 int run_normaliser(Arguments args);
 /// Imports a buyer's price list: FICHIER [-o PROJET.json] [--feuille NOM|N] [--colonnes …].
 int run_importer(Arguments args);

@@ -23,13 +23,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"verifier", run_verifier},
-    {"en-lettres", run_en_lettres},
-    {"normaliser", run_normaliser},
-    {"exporter", run_exporter},
-    {"importer", run_importer_module},
-    {"remplir", run_remplir_module},
-    {"bibliotheque", run_bibliotheque_module},
+    {"verifier", run_verifier},      {"controler", run_controler},
+    {"en-lettres", run_en_lettres},  {"normaliser", run_normaliser},
+    {"exporter", run_exporter},      {"importer", run_importer_module},
+    {"remplir", run_remplir_module}, {"bibliotheque", run_bibliotheque_module},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "export/export_error.h"
 #include "model/amount_words.h"
 #include "model/number.h"
+#include "model/price_number.h"
 #include "model/price_row.h"
 #include "model/price_words.h"
 #include "model/printed_number.h"
@@ -159,8 +160,6 @@ void check_sections(const RowList& rows, const RowOutline& outline, const Checks
     }
 }
 
-constexpr std::string_view kNumero = "numero";
-
 // Whether a price row has its own number, each number checked as a text of the document.
 bool check_numbers(const RowList& rows, const Checks& checks) {
     bool numbered = false;
@@ -194,12 +193,7 @@ std::optional<std::size_t> BordereauData::column(ColumnRole role) const {
 }
 
 std::string row_number(const RowList& rows, std::size_t i) {
-    const std::string_view text = rows.text(i);
-    if (text.find(kNumero) == std::string_view::npos || text.empty() || text.front() != '{') {
-        return {};
-    }
-    static const std::vector<std::string_view> kKeys = {kNumero};
-    return table_text(decode_compact_members(text, kKeys), kNumero);
+    return price_number(rows.text(i));
 }
 
 std::string signature_text(std::string_view place) {

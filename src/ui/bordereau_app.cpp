@@ -7,7 +7,9 @@
 #include "library/learned_project.h"
 #include "model/price_row.h"
 #include "model/project.h"
+#include "model/project_checks.h"
 #include "model/totals.h"
+#include "ui/check_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/edit_dialog.h"
 #include "ui/file_path.h"
@@ -27,6 +29,7 @@
 #include "ui/theme_widgets.h"
 #include "ui/title_band.h"
 #include "ui/window_figures.h"
+#include "ui/window_memory.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
 
@@ -177,6 +180,7 @@ BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     _update_title();
     _update_action_states();
     _show_lock(document_->rows_locked());
+    restore_window_geometry(*this);
 }
 
 BordereauApp::~BordereauApp() {
@@ -200,8 +204,17 @@ void BordereauApp::_build_table_panel(QFrame* area) {
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(
-        padded(make_label(QStringLiteral("Détail des Prix"), FONT_HEADER, TEXT, area), 0, 0, 0, 6));
+    auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(0, 0, 0, 6);
+    heading->addWidget(make_label(QStringLiteral("Détail des Prix"), FONT_HEADER, TEXT, area));
+    heading->addStretch(1);
+    QPushButton* check = make_button(QStringLiteral("✔  Contrôler"), QStringLiteral("check_button"),
+                                     {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 4}, area);
+    check->setToolTip(QStringLiteral("Ce qui manque ou ne concorde pas avant de remettre l'offre "
+                                     "(F9)"));
+    connect(check, &QPushButton::clicked, actions.check, &QAction::trigger);
+    heading->addWidget(check);
+    layout->addLayout(heading);
     tree_ = new PriceTableView(*document_, dialogs_, area);
     layout->addWidget(tree_, 1);
 
@@ -260,6 +273,8 @@ void BordereauApp::_connect_actions() {
     on(actions.export_pdf, QStringLiteral("Le fichier PDF n'a pas pu être généré."),
        [this] { _generate_pdf(); });
     on(actions.fill_buyer_file, kFillFailure, [this] { _fill_buyer_file(); });
+    on(actions.check, QStringLiteral("Le projet n'a pas pu être contrôlé."),
+       [this] { _check_project(); });
 
     // Return and double-click on a row both activate it.
     connect(tree_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
@@ -269,7 +284,7 @@ void BordereauApp::_connect_actions() {
 
     addActions({actions.add, actions.undo, actions.redo, actions.open, actions.save,
                 actions.save_as, actions.import_sheet, actions.export_excel, actions.export_pdf,
-                actions.fill_buyer_file});
+                actions.fill_buyer_file, actions.check});
     tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
     const auto separator = [this] {
         auto* line = new QAction(tree_);
@@ -612,6 +627,7 @@ bool BordereauApp::_maybe_save() {
 
 void BordereauApp::closeEvent(QCloseEvent* event) {
     if (_maybe_save()) {
+        save_window_geometry(*this);
         event->accept();
     } else {
         event->ignore();
@@ -694,6 +710,33 @@ ImportPreviewDialog* BordereauApp::preview_import(const QString& path) {
 
 void BordereauApp::open_project(const QString& path) {
     guard_.run(this, kLoadFailure, [this, &path] { document_->open(path); });
+}
+
+CheckDialog* BordereauApp::_check_project() {
+    std::vector<Finding> findings = project_findings(current_project());
+    if (findings.empty()) {
+        if (check_dialog_ != nullptr) {
+            check_dialog_->close();
+        }
+        dialogs_.inform(this, QStringLiteral("Contrôle avant remise"),
+                        QStringLiteral("Aucune anomalie : le projet est prêt à être remis."));
+        return nullptr;
+    }
+    if (check_dialog_ == nullptr) {
+        check_dialog_ = new CheckDialog(this);
+        check_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+        // The list is as the project stood when checked; a row removed since is passed over.
+        connect(check_dialog_, &CheckDialog::row_activated, this, [this](std::size_t row) {
+            if (row < model_->rows().size()) {
+                select_positions({row});
+            }
+        });
+    }
+    check_dialog_->show_findings(std::move(findings));
+    check_dialog_->show();
+    check_dialog_->raise();
+    check_dialog_->activateWindow();
+    return check_dialog_;
 }
 
 void BordereauApp::_generate_excel() {

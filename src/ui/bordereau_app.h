@@ -9,6 +9,7 @@
 #include "ui/row_commands.h"
 #include "ui/window_actions.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstddef>
@@ -26,6 +27,7 @@ class QUndoStack;
 
 namespace bordereau {
 
+class CheckDialog;
 class EditDialog;
 class ImportPreviewDialog;
 class LibraryAccess;
@@ -126,6 +128,10 @@ public:
     void _generate_excel();
     /// The same for the PDF.
     void _generate_pdf();
+    /// Checks the project as it stands before it is submitted (project_findings): the findings
+    /// in their dialog, which stays open beside the table and shows a line's row when the line
+    /// is activated, and is returned; when there is none, says so and returns null.
+    CheckDialog* _check_project();
 
     /// Shows (creating it the first time, its search field ready for typing) or hides the
     /// "Bibliothèque" side panel.
@@ -207,6 +213,7 @@ private:
     /// The side panel and the frame that holds it apart from the table; made on first use.
     LibraryDock* dock_ = nullptr;
     QWidget* dock_host_ = nullptr;
+    QPointer<CheckDialog> check_dialog_;
     Figures figures_ = Figures::English;
 };
 

@@ -16,13 +16,16 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -34,6 +37,7 @@ namespace {
 
 constexpr int kPanelWidth = 260;
 constexpr std::string_view kTvaKey = "tva";
+constexpr std::string_view kCurrencyKey = "currency";
 const QString kUnreadableTva = QStringLiteral("Taux illisible : la TVA compte pour 0 %");
 
 QString text_of(std::string_view text) {
@@ -63,18 +67,18 @@ QFrame* make_separator(QWidget* parent) {
     return line;
 }
 
-// A scroll area that lets its content fit itself to each new height before it scrolls.
-class FittingScrollArea : public QScrollArea {
+// A scroll area as tall as its content asks, so that what follows it in the panel stays just
+// below the last button when there is room; shorter, it scrolls.
+class ContentHighScrollArea : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
-    std::function<void()> fit;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QScrollArea::resizeEvent(event);
-        if (fit) {
-            fit();
-        }
+    QSize sizeHint() const override {
+        const QSize hint = QScrollArea::sizeHint();
+        const QWidget* content = widget();
+        return content == nullptr
+                   ? hint
+                   : QSize(hint.width(), content->sizeHint().height() + 2 * frameWidth());
     }
 };
 
@@ -106,15 +110,17 @@ ProjectPanel::ProjectPanel(const ProjectDocument& document, const WindowActions&
 }
 
 void ProjectPanel::build(const WindowActions& actions) {
-    // On a short screen the panel first draws its spacing closer, then scrolls, so that every
-    // field, button and total stays within reach.
+    // On a short screen the panel first draws its spacing closer, then scrolls its fields and
+    // buttons, so that every one of them stays within reach and the totals stay in sight.
     auto* frame_layout = new QVBoxLayout(this);
     frame_layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new FittingScrollArea(this);
+    frame_layout->setSpacing(0);
+    auto* scroll = new ContentHighScrollArea(this);
     scroll->setObjectName(QStringLiteral("project_panel_scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     scroll->setStyleSheet(QStringLiteral("#project_panel_scroll, #project_panel_scroll > QWidget, "
                                          "#project_panel_content { background: %1; border: none; }")
                               .arg(css(SURFACE)));
@@ -123,6 +129,10 @@ void ProjectPanel::build(const WindowActions& actions) {
     content->setAttribute(Qt::WA_StyledBackground);
     scroll->setWidget(content);
     frame_layout->addWidget(scroll);
+    auto* totals = new QWidget(this);
+    totals->setObjectName(QStringLiteral("project_panel_totals"));
+    frame_layout->addWidget(totals);
+    frame_layout->addStretch(1);
 
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,16 +149,84 @@ void ProjectPanel::build(const WindowActions& actions) {
                16, 12, 8),
         {12, 4, 12, 2}));
 
+    // The tender's heading is filled once per tender and then left alone: its fields fold
+    // away under their title, and open one to a line, label beside entry, so that the panel
+    // keeps its height for the everyday ones.
+    auto* tender_group = new QWidget(host);
+    tender_group->setObjectName(QStringLiteral("tender_group"));
+    auto* tender_layout = new QVBoxLayout(tender_group);
+    tender_layout->setContentsMargins(0, 0, 0, 0);
+    tender_layout->setSpacing(0);
+    tender_toggle_ = new QToolButton(host);
+    tender_toggle_->setObjectName(QStringLiteral("tender_toggle"));
+    tender_toggle_->setText(QStringLiteral("Appel d'offres"));
+    tender_toggle_->setToolTip(
+        QStringLiteral("Titre, objet, référence, soumissionnaire et lieu de l'offre"));
+    tender_toggle_->setCheckable(true);
+    tender_toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tender_toggle_->setArrowType(Qt::RightArrow);
+    tender_toggle_->setFont(theme_font(FONT_HEADER));
+    tender_toggle_->setCursor(Qt::PointingHandCursor);
+    tender_toggle_->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; background: transparent; border: none; }")
+            .arg(css(ACCENT)));
+    tender_group->hide();
+    const QFontMetrics small(theme_font(FONT_SMALL));
+    int tender_label_width = 0;
+    for (const HeaderField& field : kHeaderFields) {
+        if (field.tender) {
+            tender_label_width =
+                std::max(tender_label_width, small.horizontalAdvance(text_of(field.label)));
+        }
+    }
+
+    TextEntry* last_tender_entry = nullptr;
+    QHBoxLayout* shared_line = nullptr;
     for (std::size_t i = 0; i < std::size(kHeaderFields); ++i) {
         const HeaderField& field = kHeaderFields[i];
-        layout->addLayout(spaced(
-            padded(make_label(text_of(field.label), FONT_SMALL, TEXT_DIM, host), 14, 6, 14, 0),
-            {14, 0, 14, 0}));
-        auto* entry = new TextEntry(host);
+        QWidget* const owner = field.tender ? tender_group : host;
+        QLabel* label = make_label(text_of(field.label), FONT_SMALL, TEXT_DIM, owner);
+        auto* entry = new TextEntry(owner);
         entry->setObjectName(entry_name(field.key));
         entry->setFont(theme_font(FONT_BODY));
         entry->setStyleSheet(entry_style(ENTRY_BG));
-        layout->addLayout(padded(entry, 14, 2, 14, 0));
+        if (field.tender) {
+            if (last_tender_entry == nullptr) {
+                layout->addLayout(spaced(padded(tender_toggle_, 10, 10, 14, 0), {10, 2, 14, 0}));
+                layout->addWidget(tender_group);
+            }
+            label->setFixedWidth(tender_label_width);
+            label->setBuddy(entry);
+            auto* line = new QHBoxLayout;
+            line->setContentsMargins(14, 6, 14, 0);
+            line->setSpacing(6);
+            line->addWidget(label);
+            line->addWidget(entry, 1);
+            tender_layout->addLayout(spaced(line, {14, 2, 14, 0}));
+            last_tender_entry = entry;
+        } else if (field.key == kCurrencyKey || shared_line != nullptr) {
+            // The currency and the rate are short: they share a line.
+            const bool first = shared_line == nullptr;
+            if (first) {
+                shared_line = new QHBoxLayout;
+                shared_line->setContentsMargins(0, 0, 0, 0);
+                shared_line->setSpacing(0);
+                layout->addLayout(shared_line);
+            }
+            const int left = first ? 14 : 4;
+            const int right = first ? 4 : 14;
+            auto* column = new QVBoxLayout;
+            column->setSpacing(0);
+            column->addLayout(spaced(padded(label, left, 6, right, 0), {left, 0, right, 0}));
+            column->addLayout(padded(entry, left, 2, right, 0));
+            shared_line->addLayout(column, 1);
+            if (!first) {
+                shared_line = nullptr;
+            }
+        } else {
+            layout->addLayout(spaced(padded(label, 14, 6, 14, 0), {14, 0, 14, 0}));
+            layout->addLayout(padded(entry, 14, 2, 14, 0));
+        }
         connect(entry, &QLineEdit::textChanged, this,
                 [this, i, entry] { emit header_edited(i, entry->whole_text()); });
         entry->installEventFilter(this);
@@ -158,8 +236,8 @@ void ProjectPanel::build(const WindowActions& actions) {
         }
     }
 
-    const auto add_separator = [&] {
-        layout->addLayout(spaced(padded(make_separator(host), 14, 16, 14, 16), {14, 4, 14, 4}));
+    const auto separator = [&](QWidget* owner) {
+        return spaced(padded(make_separator(owner), 14, 16, 14, 16), {14, 4, 14, 4});
     };
     // Each button triggers its action, as the keys and the table's menu do.
     const auto add_button = [&](const QString& text, const QString& name, const ButtonLook& look,
@@ -169,7 +247,7 @@ void ProjectPanel::build(const WindowActions& actions) {
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
     };
 
-    add_separator();
+    layout->addLayout(separator(host));
     add_button(QStringLiteral("➕  Ajouter une ligne"), QStringLiteral("add_button"),
                {ACCENT, WHITE, ACCENT2, FONT_BODY, 8}, actions.add);
     add_button(QStringLiteral("🗑  Supprimer sélection"), QStringLiteral("delete_button"),
@@ -180,37 +258,62 @@ void ProjectPanel::build(const WindowActions& actions) {
                {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.save_as);
     add_button(QStringLiteral("📥  Importer un bordereau"), QStringLiteral("import_button"),
                {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.import_sheet);
-    add_separator();
+    layout->addLayout(separator(host));
     add_button(QStringLiteral("📊  Générer Excel"), QStringLiteral("excel_button"),
                {GREEN, GREEN_TEXT, GREEN_ACTIVE, FONT_EMPHASIS, 10}, actions.export_excel);
-    add_separator();
+    layout->addStretch(1);
 
-    lbl_ht_ = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, host);
-    lbl_tva_ = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, host);
-    lbl_ttc_ = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, host);
+    // The totals stay below the scrolled part, so that they are in sight whatever is open.
+    auto* totals_layout = new QVBoxLayout(totals);
+    totals_layout->setContentsMargins(0, 0, 0, 0);
+    totals_layout->setSpacing(0);
+    totals_layout->addLayout(separator(totals));
+    lbl_ht_ = make_label(QStringLiteral("Total HT :  0.00"), FONT_BODY, TEXT, totals);
+    lbl_tva_ = make_label(QStringLiteral("TVA       :  0.00"), FONT_BODY, TEXT_DIM, totals);
+    lbl_ttc_ = make_label(QStringLiteral("Total TTC :  0.00"), FONT_EMPHASIS, GREEN, totals);
     lbl_ht_->setObjectName(QStringLiteral("lbl_ht"));
     lbl_tva_->setObjectName(QStringLiteral("lbl_tva"));
     lbl_ttc_->setObjectName(QStringLiteral("lbl_ttc"));
-    lbl_unpriced_ = make_label(QString(), FONT_SMALL, UNPRICED_TEXT, host);
+    lbl_unpriced_ = make_label(QString(), FONT_SMALL, UNPRICED_TEXT, totals);
     lbl_unpriced_->setObjectName(QStringLiteral("lbl_unpriced"));
     lbl_unpriced_->hide();
     for (QLabel* label : {lbl_ht_, lbl_tva_, lbl_ttc_, lbl_unpriced_}) {
-        layout->addLayout(padded(label, 14, 2, 14, 2));
+        totals_layout->addLayout(padded(label, 14, 2, 14, 2));
     }
-    layout->addStretch(1);
 
-    scroll->fit = [scroll, content, spacing = std::move(spacing)] {
+    connect(tender_toggle_, &QToolButton::toggled, this,
+            [this, frame_layout, scroll, tender_group, last_tender_entry](bool open) {
+                tender_toggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+                tender_group->setVisible(open);
+                fit_();
+                frame_layout->activate();
+                if (open) {
+                    scroll->ensureWidgetVisible(last_tender_entry, 0, 0);
+                }
+            });
+
+    fit_ = [this, scroll, content, totals, spacing = std::move(spacing)] {
         const auto use = [&](bool compact) {
             for (const auto& [box, margins] : spacing) {
                 box->setContentsMargins(compact ? margins.second : margins.first);
             }
             content->layout()->activate();
+            totals->layout()->activate();
         };
         use(false);
-        if (content->layout()->sizeHint().height() > scroll->viewport()->height()) {
+        const int room = height() - totals->sizeHint().height();
+        if (content->layout()->sizeHint().height() > room) {
             use(true);
         }
+        scroll->updateGeometry();
     };
+}
+
+void ProjectPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (fit_) {
+        fit_();
+    }
 }
 
 bool ProjectPanel::eventFilter(QObject* watched, QEvent* event) {

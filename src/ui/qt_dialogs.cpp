@@ -1,6 +1,7 @@
 #include "ui/qt_dialogs.h"
 
 #include "ui/section_dialog.h"
+#include "ui/window_memory.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -25,11 +26,22 @@ QStringList name_filters(const QList<FileFilter>& filters) {
     return list;
 }
 
+// Opens in the folder of the file last chosen, and keeps the folder of the one chosen now:
+// projects and their documents mostly live side by side.
 std::optional<QString> run_file_dialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    remember_folder_of(chosen);
+    return chosen;
+}
+
+void start_in_last_folder(QFileDialog& dialog) {
+    const QString folder = last_folder();
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
 }
 
 } // namespace
@@ -97,6 +109,7 @@ std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const QString&
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(name_filters(filters));
+    start_in_last_folder(dialog);
     return run_file_dialog(dialog);
 }
 
@@ -125,6 +138,7 @@ std::optional<QString> QtDialogs::save_file_name(QWidget* parent, const QString&
     dialog.setNameFilters(name_filters(filters));
     // Qt's own dialog adds no extension unless told; the native ones follow this too.
     dialog.setDefaultSuffix(default_suffix);
+    start_in_last_folder(dialog);
     if (!initial_name.isEmpty()) {
         dialog.selectFile(initial_name);
     }

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -22,7 +23,7 @@ namespace {
 constexpr int kHeaderHeight = 60;
 
 // The object names of the option boxes, in the order of kOptionFields.
-constexpr const char* kOptionBoxNames[] = {"arrete_box", "rounding_box", "words_box",
+constexpr const char* kOptionBoxNames[] = {"arrete_box", "rounding_box", "price_words_box",
                                            "signature_box"};
 static_assert(std::size(kOptionBoxNames) == std::size(kOptionFields));
 
@@ -49,12 +50,16 @@ TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, const QList
     setFixedHeight(kHeaderHeight);
     setStyleSheet(QStringLiteral("#header_bar { background: %1; }").arg(css(ACCENT)));
     auto* header_layout = new QHBoxLayout(this);
-    header_layout->setContentsMargins(20, 10, 20, 10);
+    header_layout->setContentsMargins(20, 4, 20, 4);
     header_layout->addWidget(
         make_label(QStringLiteral("📋  Bordereau des Prix"), FONT_TITLE, WHITE, this));
     header_layout->addStretch(1);
     // The PDF and the document's options sit in the title band, which has room to spare, so
-    // that the side panel still fits a 1280 × 720 screen.
+    // that the side panel still fits a 1280 × 720 screen; the options two to a line, so that
+    // the band still holds them all at the window's narrowest.
+    auto* options = new QGridLayout;
+    options->setHorizontalSpacing(16);
+    options->setVerticalSpacing(2);
     for (std::size_t i = 0; i < std::size(kOptionFields); ++i) {
         const std::string_view label = kOptionFields[i].label;
         QCheckBox* box =
@@ -62,10 +67,11 @@ TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, const QList
                             QString::fromLatin1(kOptionBoxNames[i]), this);
         connect(box, &QCheckBox::toggled, &document_,
                 [this, i](bool on) { document_.set_option(i, on); });
-        header_layout->addWidget(box);
-        header_layout->addSpacing(i + 1 < std::size(kOptionFields) ? 12 : 16);
+        options->addWidget(box, static_cast<int>(i / 2), static_cast<int>(i % 2));
         option_boxes_.push_back(box);
     }
+    header_layout->addLayout(options);
+    header_layout->addSpacing(16);
     // The kind both generate actions write: a small menu, so that the bpde's flow stays as it
     // was for whoever never opens it.
     auto* kind = new QToolButton(this);

@@ -76,6 +76,7 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
                         Keys{QKeySequence(Qt::CTRL | Qt::Key_P)}, "export_pdf_action");
     a.fill_buyer_file = make(owner, QStringLiteral("📤 Remplir le fichier de l'acheteur"), {},
                              "fill_buyer_file_action");
+    a.check = make(owner, QStringLiteral("Contrôler"), Keys{Qt::Key_F9}, "check_action");
     a.french_figures = make(owner, QStringLiteral("Chiffres à la française (1 234,50)"), {},
                             "french_figures_action");
     a.french_figures->setCheckable(true);

@@ -38,6 +38,8 @@ struct WindowActions {
     QAction* export_pdf = nullptr;
     /// Writes the prices into a copy of the buyer's own workbook.
     QAction* fill_buyer_file = nullptr;
+    /// Lists what is wrong with the project before it goes to the buyer.
+    QAction* check = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
     /// Checkable: the "Bibliothèque" side panel is shown (F3).

@@ -9,6 +9,8 @@ Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
   usage       exit codes and streams of wrong usage, --help and --version, -o;
   terminal    control characters from a file or a file name shown escaped on both streams.
   en_lettres  amounts in words, refused amounts and wrong usage of the en-lettres command.
+  controler   one small project per finding, its exact lines and exit code 1; the examples
+              that come with the program exit 0; refused files and wrong usage.
   cibles      normaliser -o and exporter -o into FIFOs, devices, sockets, links, folders and
               files of other users: written as an ordinary write would, or refused.
   modules     Qt and libxlsxwriter only in the document modules, which a copy of the program
@@ -33,6 +35,8 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
 REFUSED = os.path.join(HERE, "refused")
+CONTROLER = os.path.join(HERE, "controler")
+EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(HERE)), "examples")
 
 HEADER = [("project_name", ""), ("client_name", ""), ("date", ""), ("currency", "MAD"),
           ("tva", "20")]
@@ -710,6 +714,73 @@ def check_en_lettres(cli):
         fail("--help", "does not list en-lettres")
 
 
+NBSP = "\u00a0"
+ROUNDING_HINT = " ; l'option « Arrondi au centime » les fait concorder."
+# Each project of tests/cli/controler and the lines `controler` prints for it.
+CONTROLER_CASES = [
+    ("prix_absent.json", ["N° 1.1 : prix unitaire absent."]),
+    ("prix_nul.json", ["Ligne 1 : prix unitaire à zéro."]),
+    ("prix_negatif.json", [f"Ligne 1 : prix unitaire négatif (-1{NBSP}500,00)."]),
+    ("quantite_nulle.json", ["Ligne 1 : quantité nulle."]),
+    ("quantite_negative.json", ["N° 3 : quantité négative (-2,50)."]),
+    ("numero_double.json", ["N° 2.1 : numéro déjà donné à la ligne 1."]),
+    ("section_vide.json",
+     ["Ligne 1 : le lot « LOT 1 — GROS ŒUVRE » n'a aucune ligne de prix."]),
+    ("avant_premier_lot.json", ["Ligne 1 : ligne de prix avant le premier lot."]),
+    ("multiplication.json",
+     ["Ligne 1 : 10,50 × 79,38 font 833,49, le montant imprimé est 833,44" + ROUNDING_HINT]),
+    ("totaux.json",
+     ["Totaux : le Total HT imprimé (30,02) n'est pas la somme des montants imprimés (30,03)"
+      + ROUNDING_HINT]),
+    ("total_ttc.json",
+     ["Totaux : le Total TTC imprimé (12,01) n'est pas Total HT + TVA (10,00 + 2,00 = 12,00)"
+      + ROUNDING_HINT]),
+]
+
+
+def check_controler_output(where, result, code, lines):
+    out, err = result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
+    expected = "".join(line + "\n" for line in lines)
+    if result.returncode != code or out != expected or err:
+        fail(where, f"exit {result.returncode} (expected {code}), out {out!r} "
+                    f"(expected {expected!r}), err {err!r}")
+
+
+def check_controler(cli):
+    for name, lines in CONTROLER_CASES:
+        check_controler_output(name, run(cli, "controler", os.path.join(CONTROLER, name)), 1,
+                               lines)
+    listed = {name for name, _ in CONTROLER_CASES}
+    if sorted(listed) != sorted(os.listdir(CONTROLER)):
+        fail("controler", f"projects without expected lines: {set(os.listdir(CONTROLER)) - listed}")
+    # Too long for a small file: a designation one character longer than a cell holds.
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "designation_longue.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump({"rows": [{"numero": "4", "designation": "é" * 32768, "unite": "U",
+                                 "quantite": 1, "prix_unit": 1}]}, f, ensure_ascii=False)
+        check_controler_output("designation_longue.json", run(cli, "controler", path), 1,
+                               [f"N° 4 : désignation de 32{NBSP}768 caractères, plus qu'une "
+                                f"cellule du classeur n'en tient (32{NBSP}767)."])
+    for name in ("villa-r1.json", "immeuble-lots.json", "refection-route.json"):
+        check_controler_output(name, run(cli, "controler", os.path.join(EXAMPLES, name)), 0,
+                               ["Aucune anomalie."])
+    for path in fixture_paths(REFUSED):
+        result = run(cli, "controler", path)
+        message = result.stderr.decode("utf-8", errors="replace")
+        if result.returncode != 1 or result.stdout or os.path.basename(path) not in message:
+            fail(f"controler {os.path.basename(path)}",
+                 f"exit {result.returncode}, out {result.stdout[:200]!r}, err {message!r}")
+    example = os.path.join(EXAMPLES, "villa-r1.json")
+    for args in (["controler"], ["controler", example, example], ["controler", "--tout"]):
+        result = run(cli, *args)
+        if result.returncode != 2 or result.stdout or b"Usage" not in result.stderr:
+            fail(" ".join(args), f"exit {result.returncode}, out {result.stdout!r}, "
+                                 f"err {result.stderr!r}")
+    if b"controler PROJET.json" not in run(cli, "--help").stdout:
+        fail("--help", "does not list controler")
+
+
 def check_modules(cli):
     linked = [line for line in run("ldd", cli).stdout.decode().splitlines()
               if "libQt" in line or "libxlsxwriter" in line]
@@ -766,7 +837,8 @@ def main():
     {"normaliser": lambda cli: (check_normaliser(cli), check_normaliser_out_of_range(cli)),
      "verifier": check_verifier, "refused": check_refused,
      "usage": check_usage, "terminal": check_terminal, "cibles": check_targets,
-     "en_lettres": check_en_lettres, "modules": check_modules}[group](cli)
+     "en_lettres": check_en_lettres, "modules": check_modules,
+     "controler": check_controler}[group](cli)
     for line in failures:
         print("FAIL", line)
     print(f"{group}: {len(failures)} failure(s)")

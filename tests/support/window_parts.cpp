@@ -32,6 +32,15 @@ QList<TextEntry*> header_fields(const BordereauApp& app) {
     return fields;
 }
 
+QList<TextEntry*> tender_fields(const BordereauApp& app) {
+    QList<TextEntry*> fields;
+    for (const char* name :
+         {"titre_document_var", "objet_var", "reference_var", "soumissionnaire_var", "lieu_var"}) {
+        fields << header_field(app, name);
+    }
+    return fields;
+}
+
 QTableView* price_table(const BordereauApp& app) {
     return window_part<QTableView>(app, "tree");
 }

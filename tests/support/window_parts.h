@@ -35,6 +35,9 @@ template <typename Part> Part* window_part(const QObject& window, const char* na
 TextEntry* header_field(const BordereauApp& app, const char* name);
 /// The five header fields, in the panel's order.
 QList<TextEntry*> header_fields(const BordereauApp& app);
+/// The five fields of the tender's heading ("titre_document_var" to "lieu_var"), in the
+/// panel's order.
+QList<TextEntry*> tender_fields(const BordereauApp& app);
 /// The price table, "tree".
 QTableView* price_table(const BordereauApp& app);
 /// The totals labels "lbl_ht", "lbl_tva" and "lbl_ttc", in that order.

@@ -14,12 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUndoStack>
 
@@ -402,42 +404,80 @@ void EditingTest::cut_cells_show_their_text_as_tooltip() {
 
 void EditingTest::side_panel_fits_small_screens_data() {
     QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("tender_open");
     // Maximised under a 32 px task bar.
-    QTest::newRow("1366x768") << QSize(1366, 768 - 32);
-    QTest::newRow("1280x720") << QSize(1280, 720 - 32);
+    QTest::newRow("1366x768") << QSize(1366, 768 - 32) << false;
+    QTest::newRow("1280x720") << QSize(1280, 720 - 32) << false;
+    QTest::newRow("1366x768, tender's heading open") << QSize(1366, 768 - 32) << true;
+    QTest::newRow("1280x720, tender's heading open") << QSize(1280, 720 - 32) << true;
+    QTest::newRow("narrowest window, tender's heading open") << QSize(900, 900) << true;
 }
 
 void EditingTest::side_panel_fits_small_screens() {
     QFETCH(QSize, screen);
+    QFETCH(bool, tender_open);
 
     BordereauApp& app = *app_;
     app.setMinimumSize(BordereauApp::minimum_size_within(screen));
     app.resize(screen);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
+    auto* toggle = bordereau::test::window_part<QToolButton>(app, "tender_toggle");
+    QVERIFY(!toggle->isChecked());
+    for (QWidget* field : bordereau::test::tender_fields(app)) {
+        QVERIFY(!field->isVisible());
+    }
+    if (tender_open) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+    }
     QCoreApplication::processEvents();
     QCOMPARE(app.size(), screen);
 
     const auto* viewport =
         app.findChild<QScrollArea*>(QStringLiteral("project_panel_scroll"))->viewport();
-    QList<QWidget*> parts;
+    QList<QWidget*> parts{toggle};
     for (QWidget* field : bordereau::test::header_fields(app)) {
         parts << field;
     }
     for (QWidget* label : bordereau::test::total_labels(app)) {
         parts << label;
     }
+    // The title band: each option's box and the PDF button whole, none over another.
+    QList<QWidget*> band;
     for (const char* name :
-         {"add_button", "delete_button", "load_button", "save_button", "excel_button"}) {
-        parts << app.findChild<QPushButton*>(QString::fromLatin1(name));
+         {"arrete_box", "rounding_box", "price_words_box", "signature_box", "pdf_button"}) {
+        band << bordereau::test::window_part<QWidget>(app, name);
+    }
+    for (qsizetype i = 0; i < band.size(); ++i) {
+        QVERIFY(band.at(i)->width() >= band.at(i)->sizeHint().width());
+        for (qsizetype j = 0; j < i; ++j) {
+            QVERIFY2(!band.at(i)->geometry().intersects(band.at(j)->geometry()),
+                     qPrintable(band.at(i)->objectName()));
+        }
+    }
+    parts << band;
+    if (tender_open) {
+        for (QWidget* field : bordereau::test::tender_fields(app)) {
+            parts << field;
+        }
+    } else {
+        for (const char* name :
+             {"add_button", "delete_button", "load_button", "save_button", "excel_button"}) {
+            parts << app.findChild<QPushButton*>(QString::fromLatin1(name));
+        }
     }
     for (QWidget* part : parts) {
         QVERIFY(part->isVisible());
         const QRect in_window(part->mapTo(&app, QPoint(0, 0)), part->size());
-        const QRect in_panel(part->mapTo(viewport, QPoint(0, 0)), part->size());
         QVERIFY2(app.rect().contains(in_window), qPrintable(part->objectName()));
-        QVERIFY2(viewport->rect().contains(in_panel), qPrintable(part->objectName()));
-        QVERIFY(part->height() >= part->minimumSizeHint().height());
+        // Not clipped by what holds it: the scrolled part of the panel, or the panel itself.
+        QVERIFY2(part->visibleRegion() == QRegion(part->rect()), qPrintable(part->objectName()));
+        if (viewport->isAncestorOf(part)) {
+            const QRect in_panel(part->mapTo(viewport, QPoint(0, 0)), part->size());
+            QVERIFY2(viewport->rect().contains(in_panel), qPrintable(part->objectName()));
+        }
+        QVERIFY2(part->height() >= part->minimumSizeHint().height(),
+                 qPrintable(part->objectName()));
     }
 }
 

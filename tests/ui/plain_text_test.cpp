@@ -1,5 +1,6 @@
 #include "fake_dialogs.h"
 #include "modal_answer.h"
+#include "model/project.h"
 #include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
 #include "ui/qt_dialogs.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <iterator>
 
 using bordereau::BordereauApp;
 using bordereau::make_message_box;
@@ -75,8 +77,9 @@ void PlainTextTest::every_label_is_plain() {
     BordereauApp app(dialogs);
     app._add_row();
     const QList<QLabel*> window_labels = app.findChildren<QLabel*>();
-    // The count of unpriced rows among them.
-    QCOMPARE(window_labels.size(), 18);
+    // A label per header field, the headings and the totals, the count of unpriced rows among
+    // them, and the sign of a locked list.
+    QCOMPARE(window_labels.size(), 8 + static_cast<qsizetype>(std::size(bordereau::kHeaderFields)));
     auto* dialog = app._open_edit_dialog(0);
     const QList<QLabel*> dialog_labels = dialog->findChildren<QLabel*>();
     QCOMPARE(dialog_labels.size(), 5);

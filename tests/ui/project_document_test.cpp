@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QWindow>
 
@@ -58,6 +59,7 @@ private slots:
     void cleanup();
     void undo_after_opening_never_reaches_the_file();
     void header_typing_is_one_step_of_the_history();
+    void tender_heading_is_typed_in_its_own_group();
     void a_fifo_is_refused_without_blocking();
     void title_shows_the_file_name_as_it_is_data();
     void title_shows_the_file_name_as_it_is();
@@ -146,6 +148,41 @@ void ProjectDocumentTest::header_typing_is_one_step_of_the_history() {
     QVERIFY(app.is_modified());
     QTest::keyClicks(tva, QStringLiteral("5"));
     QVERIFY(!app.is_modified());
+}
+
+void ProjectDocumentTest::tender_heading_is_typed_in_its_own_group() {
+    BordereauApp& app = *app_;
+    show_window();
+    const QString file = folder_.filePath(QStringLiteral("p.json"));
+    write_project(file, "Projet");
+    app.open_project(file);
+    bordereau::TextEntry* reference = header_field(app, "reference_var");
+    QVERIFY(!reference->isVisible());
+    auto* toggle = bordereau::test::window_part<QToolButton>(app, "tender_toggle");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(reference->isVisible());
+
+    reference->setFocus();
+    QTest::keyClicks(reference, QStringLiteral("AO n° 14/2026"));
+    QCOMPARE(app.current_project().reference, std::string("AO n° 14/2026"));
+    QCOMPARE(app.undo_stack()->count(), 1);
+    QCOMPARE(app.actions.undo->text(), QStringLiteral("Annuler Modifier « Référence »"));
+    app.actions.save->trigger();
+    QVERIFY(file_bytes(file).contains("\"reference\": \"AO n° 14/2026\""));
+
+    // Undone, the member is empty again and leaves the file as it was before.
+    QTest::keyClick(reference, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(reference->text().isEmpty());
+    app.actions.save->trigger();
+    QVERIFY(!file_bytes(file).contains("reference"));
+
+    // Folded away, the group keeps its texts; opened again, they show.
+    QTest::keyClick(reference, Qt::Key_Y, Qt::ControlModifier);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!reference->isVisible());
+    QCOMPARE(app.current_project().reference, std::string("AO n° 14/2026"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(reference->text(), QStringLiteral("AO n° 14/2026"));
 }
 
 void ProjectDocumentTest::a_fifo_is_refused_without_blocking() {

@@ -16,6 +16,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 TITLE = "Bordereau des Prix"
@@ -258,9 +259,16 @@ def drive_by_keys(window, saved):
 
 
 def run(program, shot):
-    # Saving teaches the price library in the user's data folder: one beside the shot instead.
-    data = os.path.join(os.path.dirname(os.path.abspath(shot)), "window_under_x_data")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_DATA_HOME=data)
+    # The program keeps the window's place and size in the user's settings, and saving teaches
+    # the price library in the user's data folder: folders of the test's own stand in for the
+    # user's, fresh each run.
+    with tempfile.TemporaryDirectory() as settings:
+        return run_with_settings(program, shot, settings)
+
+
+def run_with_settings(program, shot, settings):
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=os.path.join(settings, "config"),
+               XDG_DATA_HOME=os.path.join(settings, "data"))
     log = open(shot + ".log", "w")
     process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=log,
                                stderr=subprocess.STDOUT)

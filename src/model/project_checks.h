@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/project.h"
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace bordereau {
+
+/// What is wrong with a project before its documents go to the buyer: one line with the row
+/// it concerns and a French reason.
+struct Finding {
+    /// The row at fault, from 0; kNoRow for the totals.
+    std::size_t row;
+    /// "Ligne 4 : prix unitaire absent.", the row named by its "numero" when it has one
+    /// ("N° 2.1 : quantité nulle."), the totals as "Totaux : …".
+    std::string text;
+
+    friend bool operator==(const Finding&, const Finding&) = default;
+};
+
+inline constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
+
+/// The most characters a workbook cell holds, and so a designation.
+inline constexpr std::size_t kWorkbookCellCharacters = 32767;
+
+/// Every finding, in row order, the totals last: price rows whose unit price is absent, 0 or
+/// negative, whose quantity is absent, 0 or negative, or whose printed quantity × unit price
+/// is not the printed amount; a "numero" given to an earlier row; a designation longer than
+/// a workbook cell; a lot or chapter without a price row; price rows before the first lot
+/// when there are lots; a printed subtotal, Total HT or Total TTC that is not the sum of the
+/// printed amounts it totals.
+std::vector<Finding> project_findings(const Project& project);
+
+} // namespace bordereau
