@@ -21,7 +21,7 @@ JsonValue row_fields(std::string_view compact);
 
 /// The rows of a project, in order, each held as its compact JSON text in one buffer with
 /// its amount and kind beside it: a row costs about its size in the file, however small or
-/// odd it is, and totals need no reading of numbers.
+/// odd it is, and totals need no reading of numbers nor rounding to the centime.
 class RowList {
 public:
     RowList() = default;
@@ -38,10 +38,16 @@ public:
     JsonValue operator[](std::size_t i) const;
     /// Quantity × unit price, as row_amount gives it; 0 for a section row.
     double amount(std::size_t i) const { return amounts_[i]; }
+    /// The amount as the totals count it: counted_amount(factors(i), centimes).
+    double counted(std::size_t i, bool centimes) const {
+        return centimes ? centime_amounts_[i] : amount(i);
+    }
     /// The quantity and unit price the amount is made of (both 0 for a section row).
     const RowAmount& factors(std::size_t i) const { return amounts_[i]; }
     /// Whether the row is a price row or a section row, as row_kind gives it.
     RowKind kind(std::size_t i) const { return kinds_[i]; }
+    /// How many price rows have no price or a price of 0 (is_unpriced), kept as rows change.
+    std::size_t unpriced_count() const { return unpriced_; }
     /// True when at least one row is a section row.
     bool has_sections() const;
     /// The first section row at or after `from`; size() when there is none.
@@ -82,11 +88,17 @@ public:
 
 private:
     std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
+    // Adds row `j` of `from` at the end.
+    void append(const RowList& from, std::size_t j);
 
     std::string text_;
     std::vector<std::size_t> ends_;
     std::vector<RowAmount> amounts_;
+    // Each amount rounded as centime rounding counts it, worked out once per row: the totals
+    // and subtotals after each edit then only add numbers.
+    std::vector<double> centime_amounts_;
     std::vector<RowKind> kinds_;
+    std::size_t unpriced_ = 0; // rows is_unpriced finds
 };
 
 } // namespace bordereau

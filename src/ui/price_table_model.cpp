@@ -256,8 +256,13 @@ RowList PriceTableModel::take_rows(const std::vector<std::size_t>& positions) {
 void PriceTableModel::replace_row(std::size_t i, const RowList& from, std::size_t j) {
     const bool numbers_moved =
         (rows_.kind(i) == RowKind::Price) != (from.kind(j) == RowKind::Price);
+    const bool same_kind = rows_.kind(i) == from.kind(j);
     rows_.replace(i, from, j);
-    recount();
+    if (same_kind) {
+        outline_.recount_subtotals(rows_, centimes_, {i});
+    } else {
+        recount();
+    }
     const int row = static_cast<int>(i);
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
     if (numbers_moved) {
@@ -272,12 +277,20 @@ void PriceTableModel::swap_rows_at(const std::vector<std::size_t>& positions, Ro
         return;
     }
     bool numbers_moved = false;
+    bool same_kinds = true;
     for (std::size_t k = 0; k < positions.size(); ++k) {
-        numbers_moved = numbers_moved || (rows_.kind(positions[k]) == RowKind::Price) !=
-                                             (from.kind(k) == RowKind::Price);
+        const RowKind kind = rows_.kind(positions[k]);
+        numbers_moved =
+            numbers_moved || (kind == RowKind::Price) != (from.kind(k) == RowKind::Price);
+        same_kinds = same_kinds && kind == from.kind(k);
     }
     rows_.swap_at(positions, from);
-    recount();
+    // Rows that keep their kinds leave the sections as they were: only subtotals change.
+    if (same_kinds) {
+        outline_.recount_subtotals(rows_, centimes_, positions);
+    } else {
+        recount();
+    }
     emit dataChanged(index(static_cast<int>(positions.front()), 0),
                      index(static_cast<int>(positions.back()), kColumnCount - 1));
     if (numbers_moved) {
