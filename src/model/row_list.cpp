@@ -62,11 +62,30 @@ void RowList::push_back(const JsonValue& row) {
     push_back_text(to_json(row, ""), amount, row_kind(row));
 }
 
+double RowList::counted_centimes(std::size_t i) const {
+    return counted_amount(amounts_[i], true);
+}
+
+void RowList::keep_centime_amounts(bool keep) {
+    if (keep == keeps_centimes_)
+        return;
+    keeps_centimes_ = keep;
+    centime_amounts_.clear();
+    if (!keep) {
+        centime_amounts_.shrink_to_fit();
+        return;
+    }
+    centime_amounts_.reserve(amounts_.capacity());
+    for (const RowAmount& amount : amounts_)
+        centime_amounts_.push_back(counted_amount(amount, true));
+}
+
 void RowList::push_back_text(std::string_view compact, const RowAmount& amount, RowKind kind) {
     text_ += compact;
     ends_.push_back(text_.size());
     amounts_.push_back(amount);
-    centime_amounts_.push_back(counted_amount(amount, true));
+    if (keeps_centimes_)
+        centime_amounts_.push_back(counted_amount(amount, true));
     kinds_.push_back(kind);
     unpriced_ += unpriced(kind, amount);
 }
@@ -75,7 +94,8 @@ void RowList::append(const RowList& from, std::size_t j) {
     text_ += from.text(j);
     ends_.push_back(text_.size());
     amounts_.push_back(from.amounts_[j]);
-    centime_amounts_.push_back(from.centime_amounts_[j]);
+    if (keeps_centimes_)
+        centime_amounts_.push_back(from.counted(j, true));
     kinds_.push_back(from.kinds_[j]);
     unpriced_ += unpriced(from.kinds_[j], from.amounts_[j]);
 }
@@ -87,8 +107,9 @@ void RowList::insert(std::size_t at, const JsonValue& row) {
     text_.insert(start(at), compact);
     ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), start(at));
     amounts_.insert(amounts_.begin() + static_cast<std::ptrdiff_t>(at), amount);
-    centime_amounts_.insert(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(at),
-                            counted_amount(amount, true));
+    if (keeps_centimes_)
+        centime_amounts_.insert(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(at),
+                                counted_amount(amount, true));
     kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(at), kind);
     unpriced_ += unpriced(kind, amount);
     for (std::size_t k = at; k < ends_.size(); ++k)
@@ -104,7 +125,8 @@ void RowList::replace(std::size_t i, const JsonValue& row) {
         ends_[k] = ends_[k] - old_size + compact.size();
     unpriced_ -= unpriced(kinds_[i], amounts_[i]);
     amounts_[i] = amount;
-    centime_amounts_[i] = counted_amount(amount, true);
+    if (keeps_centimes_)
+        centime_amounts_[i] = counted_amount(amount, true);
     kinds_[i] = row_kind(row);
     unpriced_ += unpriced(kinds_[i], amounts_[i]);
 }
@@ -117,7 +139,8 @@ void RowList::replace(std::size_t i, const RowList& from, std::size_t j) {
         ends_[k] = ends_[k] - old_size + compact.size();
     unpriced_ -= unpriced(kinds_[i], amounts_[i]);
     amounts_[i] = from.amounts_[j];
-    centime_amounts_[i] = from.centime_amounts_[j];
+    if (keeps_centimes_)
+        centime_amounts_[i] = from.counted(j, true);
     kinds_[i] = from.kinds_[j];
     unpriced_ += unpriced(kinds_[i], amounts_[i]);
 }
@@ -143,8 +166,14 @@ void RowList::insert(std::size_t at, const RowList& block) {
                  block_ends.end());
     amounts_.insert(amounts_.begin() + static_cast<std::ptrdiff_t>(at), block.amounts_.begin(),
                     block.amounts_.end());
-    centime_amounts_.insert(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(at),
-                            block.centime_amounts_.begin(), block.centime_amounts_.end());
+    if (keeps_centimes_) {
+        std::vector<double> counted;
+        counted.reserve(block.size());
+        for (std::size_t j = 0; j < block.size(); ++j)
+            counted.push_back(block.counted(j, true));
+        centime_amounts_.insert(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(at),
+                                counted.begin(), counted.end());
+    }
     kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(at), block.kinds_.begin(),
                   block.kinds_.end());
     unpriced_ += block.unpriced_;
@@ -154,6 +183,7 @@ void RowList::insert_at(const std::vector<std::size_t>& positions, const RowList
     // One merge into fresh buffers: the kept rows keep their order, the block's rows land at
     // their positions, whatever their number or spread.
     RowList merged;
+    merged.keeps_centimes_ = keeps_centimes_;
     merged.reserve(size() + block.size());
     merged.text_.reserve(text_.size() + block.text_.size());
     std::size_t kept = 0;
@@ -188,7 +218,8 @@ void RowList::swap_at(const std::vector<std::size_t>& positions, RowList& from) 
             span += from.text(next);
             unpriced_ -= unpriced(kinds_[i], amounts_[i]);
             amounts_[i] = from.amounts_[next];
-            centime_amounts_[i] = from.centime_amounts_[next];
+            if (keeps_centimes_)
+                centime_amounts_[i] = from.counted(next, true);
             kinds_[i] = from.kinds_[next];
             unpriced_ += unpriced(kinds_[i], amounts_[i]);
             ++next;
@@ -230,9 +261,10 @@ void RowList::rotate(std::size_t first, std::size_t middle, std::size_t last) {
     std::rotate(amounts_.begin() + static_cast<std::ptrdiff_t>(first),
                 amounts_.begin() + static_cast<std::ptrdiff_t>(middle),
                 amounts_.begin() + static_cast<std::ptrdiff_t>(last));
-    std::rotate(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(first),
-                centime_amounts_.begin() + static_cast<std::ptrdiff_t>(middle),
-                centime_amounts_.begin() + static_cast<std::ptrdiff_t>(last));
+    if (keeps_centimes_)
+        std::rotate(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(first),
+                    centime_amounts_.begin() + static_cast<std::ptrdiff_t>(middle),
+                    centime_amounts_.begin() + static_cast<std::ptrdiff_t>(last));
     std::rotate(kinds_.begin() + static_cast<std::ptrdiff_t>(first),
                 kinds_.begin() + static_cast<std::ptrdiff_t>(middle),
                 kinds_.begin() + static_cast<std::ptrdiff_t>(last));
@@ -256,7 +288,8 @@ void RowList::erase(std::vector<std::size_t> positions) {
             write += length;
             ends_[kept] = write;
             amounts_[kept] = amounts_[i];
-            centime_amounts_[kept] = centime_amounts_[i];
+            if (keeps_centimes_)
+                centime_amounts_[kept] = centime_amounts_[i];
             kinds_[kept] = kinds_[i];
             ++kept;
         }
@@ -265,7 +298,8 @@ void RowList::erase(std::vector<std::size_t> positions) {
     text_.resize(write);
     ends_.resize(kept);
     amounts_.resize(kept);
-    centime_amounts_.resize(kept);
+    if (keeps_centimes_)
+        centime_amounts_.resize(kept);
     kinds_.resize(kept);
 }
 
@@ -281,7 +315,8 @@ void RowList::clear() {
 void RowList::reserve(std::size_t rows) {
     ends_.reserve(rows);
     amounts_.reserve(rows);
-    centime_amounts_.reserve(rows);
+    if (keeps_centimes_)
+        centime_amounts_.reserve(rows);
     kinds_.reserve(rows);
 }
 

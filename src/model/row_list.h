@@ -38,10 +38,17 @@ public:
     JsonValue operator[](std::size_t i) const;
     /// Quantity × unit price, as row_amount gives it; 0 for a section row.
     double amount(std::size_t i) const { return amounts_[i]; }
-    /// The amount as the totals count it: counted_amount(factors(i), centimes).
+    /// The amount as the totals count it: counted_amount(factors(i), centimes); kept ready
+    /// when keep_centime_amounts is on.
     double counted(std::size_t i, bool centimes) const {
-        return centimes ? centime_amounts_[i] : amount(i);
+        if (!centimes)
+            return amount(i);
+        return keeps_centimes_ ? centime_amounts_[i] : counted_centimes(i);
     }
+    /// Keeps every row's amount rounded as centime rounding counts it, worked out as rows come,
+    /// so that totals and subtotals after each edit only add numbers (8 bytes a row); off, the
+    /// rounding is done each time it is asked for. Off by default.
+    void keep_centime_amounts(bool keep);
     /// The quantity and unit price the amount is made of (both 0 for a section row).
     const RowAmount& factors(std::size_t i) const { return amounts_[i]; }
     /// Whether the row is a price row or a section row, as row_kind gives it.
@@ -90,13 +97,13 @@ private:
     std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
     // Adds row `j` of `from` at the end.
     void append(const RowList& from, std::size_t j);
+    double counted_centimes(std::size_t i) const;
 
     std::string text_;
     std::vector<std::size_t> ends_;
     std::vector<RowAmount> amounts_;
-    // Each amount rounded as centime rounding counts it, worked out once per row: the totals
-    // and subtotals after each edit then only add numbers.
-    std::vector<double> centime_amounts_;
+    std::vector<double> centime_amounts_; // empty unless keeps_centimes_
+    bool keeps_centimes_ = false;
     std::vector<RowKind> kinds_;
     std::size_t unpriced_ = 0; // rows is_unpriced finds
 };

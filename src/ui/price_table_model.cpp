@@ -116,6 +116,7 @@ void PriceTableModel::set_centimes(bool centimes) {
         return;
     }
     centimes_ = centimes;
+    rows_.keep_centime_amounts(centimes);
     recount();
     if (!rows_.empty()) {
         const int column = static_cast<int>(Column::Montant);
@@ -134,6 +135,9 @@ void PriceTableModel::reset() {
 void PriceTableModel::swap_rows(RowList& rows) {
     beginResetModel();
     std::swap(rows_, rows);
+    // Only the shown rows keep their rounded amounts: those given back may wait in the history.
+    rows_.keep_centime_amounts(centimes_);
+    rows.keep_centime_amounts(false);
     recount();
     endResetModel();
     emit rows_changed();

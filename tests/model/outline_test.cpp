@@ -108,6 +108,7 @@ TEST(RowOutline, SubtotalsCountedAgainAfterRowsChangeInPlace) {
             SCOPED_TRACE(testing::Message() << "centimes " << centimes << ", first row "
                                             << positions.front() << " of " << positions.size());
             RowList rows = rows_of(shorthand);
+            rows.keep_centime_amounts(centimes);
             RowOutline outline(rows, centimes);
             for (const std::size_t i : positions)
                 rows.replace(i, make_row("Prix", "U", 3.0, 0.335 + static_cast<double>(i)));

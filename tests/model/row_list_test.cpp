@@ -104,9 +104,11 @@ TEST(RowListEditing, InsertBlockAndReplaceFromAnother) {
     expect_same(rows, wanted);
 }
 
-// Rows whose amounts round differently to the centime, some without a price, some sections.
-RowList priced(std::size_t count, const std::string& prefix) {
+// Rows whose amounts round differently to the centime, some without a price, some sections;
+// `keep` as keep_centime_amounts.
+RowList priced(std::size_t count, const std::string& prefix, bool keep = false) {
     RowList rows;
+    rows.keep_centime_amounts(keep);
     for (std::size_t i = 0; i < count; ++i) {
         std::string designation = prefix + std::string(i % 4 + 1, 'x');
         if (i % 5 == 3)
@@ -129,7 +131,7 @@ void expect_counts_follow(const RowList& rows) {
 }
 
 TEST(RowListEditing, SwapAtExchangesRowsInPlace) {
-    const RowList source = priced(9, "S");
+    const RowList source = priced(9, "S", true);
     const std::vector<std::vector<std::size_t>> selections = {
         {0}, {4}, {8}, {1, 2}, {0, 8}, {1, 3, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
     for (const auto& positions : selections) {
@@ -155,7 +157,7 @@ TEST(RowListEditing, SwapAtExchangesRowsInPlace) {
 }
 
 TEST(RowListEditing, KeptCountsFollowEveryChange) {
-    const RowList source = priced(10, "R");
+    const RowList source = priced(10, "R", true);
     const RowList block = priced(4, "B");
     const std::vector<std::size_t> positions = {0, 2, 3, 9};
     const auto check = [](const char* change, const RowList& rows) {
@@ -184,6 +186,11 @@ TEST(RowListEditing, KeptCountsFollowEveryChange) {
     check("clear", rows);
     rows.push_back(source[2]);
     check("push_back after clear", rows);
+    rows = block;
+    rows.keep_centime_amounts(true);
+    check("kept from then on", rows);
+    rows.insert(1, block);
+    check("insert block that keeps none", rows);
 }
 
 } // namespace
