@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -124,8 +124,8 @@ struct Timer {
 };
 
 void report(const char* what, double measured, double cpu, double goal) {
-    std::printf("%-46s %9.2f ms   (objectif ≤ %.0f ms) %s   [processeur %.2f ms]\n", what,
-                measured, goal, measured <= goal ? "OK" : "DÉPASSÉ", cpu);
+    std::printf("%-46s %9.2f ms   (objectif ≤ %.0f ms) %s   [processeur %.2f ms]\n", what, measured,
+                goal, measured <= goal ? "OK" : "DÉPASSÉ", cpu);
 }
 
 } // namespace

@@ -144,8 +144,8 @@ bool read_varint(const QByteArray& bytes, qsizetype& at, quint64& value) {
 
 // A word's inverse document frequency as bm25 takes it, from the number of articles holding it.
 double inverse_frequency(qlonglong rows, qlonglong holding) {
-    const double idf =
-        std::log((static_cast<double>(rows - holding) + 0.5) / (static_cast<double>(holding) + 0.5));
+    const double idf = std::log((static_cast<double>(rows - holding) + 0.5) /
+                                (static_cast<double>(holding) + 0.5));
     return idf <= 0.0 ? 1e-6 : idf;
 }
 
@@ -253,8 +253,7 @@ struct PriceLibrary::Connection {
             IndexSize read;
             // A library without articles has no record yet, and no word to rank.
             if (!record.isEmpty()) {
-                if (!read_varint(record, at, rows) || !read_varint(record, at, tokens) ||
-                    rows == 0)
+                if (!read_varint(record, at, rows) || !read_varint(record, at, tokens) || rows == 0)
                     throw LibraryError(quoted_path(sql.file()) +
                                        " est une bibliothèque de prix endommagée (index de "
                                        "recherche illisible).");
@@ -472,10 +471,10 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
     // every word are ranked here rather than by FTS5's rank, which first reads the whole list
     // of each word to count the articles holding it, most of a proposal's time; the vocabulary
     // already holds those counts.
-    QSqlQuery matching = sql.prepare(
-        QStringLiteral("SELECT a.id, a.cle FROM article_texte "
-                       "JOIN article a ON a.id = article_texte.rowid "
-                       "WHERE article_texte MATCH ? AND a.unite_cle = ?"));
+    QSqlQuery matching =
+        sql.prepare(QStringLiteral("SELECT a.id, a.cle FROM article_texte "
+                                   "JOIN article a ON a.id = article_texte.rowid "
+                                   "WHERE article_texte MATCH ? AND a.unite_cle = ?"));
     QSqlQuery names =
         sql.prepare(QStringLiteral("SELECT designation, unite FROM article WHERE id = ?"));
     QSqlQuery latest = sql.prepare(
@@ -518,13 +517,13 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
             const IndexSize& index = connection_->index_size();
             for (; !words.empty() && chosen == 0; words.pop_back()) {
                 std::vector<double> idf;
+                idf.reserve(words.size());
                 for (const std::string& word : words)
                     idf.push_back(inverse_frequency(index.rows, connection_->articles_with(word)));
                 sql.exec(matching, {qt(all_words_query(words)), unit_key});
                 std::vector<std::pair<double, qlonglong>> ranked;
                 while (matching.next())
-                    ranked.emplace_back(bm25_rank(words, idf,
-                                                  key_words(utf8(matching.value(1))),
+                    ranked.emplace_back(bm25_rank(words, idf, key_words(utf8(matching.value(1))),
                                                   index.average_tokens),
                                         matching.value(0).toLongLong());
                 matching.finish();

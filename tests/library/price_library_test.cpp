@@ -24,6 +24,7 @@ const std::filesystem::path kExamples = std::filesystem::path(BORDEREAU_SOURCE_R
 
 std::vector<std::string> designations(const std::vector<SearchHit>& hits) {
     std::vector<std::string> found;
+    found.reserve(hits.size());
     for (const SearchHit& hit : hits)
         found.push_back(hit.designation);
     return found;
@@ -128,6 +129,7 @@ TEST_F(PriceLibraryTest, TextThatLooksLikeQuerySyntaxIsOnlyText) {
 // rare ones.
 std::vector<test::PricedRow> unrelated_rows() {
     std::vector<test::PricedRow> rows;
+    rows.reserve(40);
     for (int i = 0; i < 40; ++i)
         rows.push_back({"Fourniture diverse numéro " + std::to_string(i), "m²", 10});
     return rows;
@@ -180,8 +182,9 @@ TEST(PriceLibraryProposals, AmongManyEqualArticlesTheLastPricedIsProposed) {
     for (const test::PricedRow& row : unrelated_rows())
         rows.push_back(row);
     library.learn(library_project("Ancien", "01/01/2025", rows), {"projet:ancien", "", false});
-    library.learn(library_project("Récent", "01/06/2026", {{"Peinture acrylique salle 12", "m²", 99}}),
-                  {"projet:recent", "", false});
+    library.learn(
+        library_project("Récent", "01/06/2026", {{"Peinture acrylique salle 12", "m²", 99}}),
+        {"projet:recent", "", false});
     RowList wanting;
     wanting.push_back(make_row("Peinture acrylique salle", "m²", 1, 0.0));
     const std::vector<Proposal> proposals = library.propose(wanting, {0});

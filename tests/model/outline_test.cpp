@@ -90,15 +90,16 @@ void expect_same_outline(const RowOutline& actual, const RowOutline& wanted) {
 // Prices changed in place, one row or several, are counted to the very figures of a fresh
 // outline, in every kind of section and outside any.
 TEST(RowOutline, SubtotalsCountedAgainAfterRowsChangeInPlace) {
-    const std::vector<std::string> shorthand = {"0.105", "C", "0.115", "L", "0.125", "C",
-                                                "0.135", "0.145", "C", "0.155", "L", "0.165",
-                                                "C", "C", "0.175"};
+    const std::vector<std::string> shorthand = {"0.105", "C",     "0.115", "L", "0.125",
+                                                "C",     "0.135", "0.145", "C", "0.155",
+                                                "L",     "0.165", "C",     "C", "0.175"};
     std::vector<std::size_t> price_rows;
     for (std::size_t i = 0; i < shorthand.size(); ++i) {
         if (shorthand[i] != "L" && shorthand[i] != "C")
             price_rows.push_back(i);
     }
     std::vector<std::vector<std::size_t>> changes;
+    changes.reserve(price_rows.size() + 2);
     for (const std::size_t i : price_rows)
         changes.push_back({i});
     changes.push_back({2, 6, 9, 14});

@@ -135,8 +135,8 @@ TEST(RowListEditing, SwapAtExchangesRowsInPlace) {
     const std::vector<std::vector<std::size_t>> selections = {
         {0}, {4}, {8}, {1, 2}, {0, 8}, {1, 3, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
     for (const auto& positions : selections) {
-        SCOPED_TRACE(testing::Message() << "first " << positions.front() << " of "
-                                        << positions.size());
+        SCOPED_TRACE(testing::Message()
+                     << "first " << positions.front() << " of " << positions.size());
         // Longer and shorter texts than the rows they replace.
         for (const char* prefix : {"A", "Longer replacement "}) {
             RowList rows = source;
