@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -107,9 +108,24 @@ double milliseconds(Clock::duration elapsed) {
     return std::chrono::duration<double, std::milli>(elapsed).count();
 }
 
-void report(const char* what, double measured, double goal) {
-    std::printf("%-46s %9.2f ms   (objectif ≤ %.0f ms) %s\n", what, measured, goal,
-                measured <= goal ? "OK" : "DÉPASSÉ");
+// The processor time this program has used, in milliseconds: on a machine busy with other
+// work, the elapsed time says more of the machine than of the library.
+double cpu_milliseconds() {
+    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Elapsed and processor time since the given instants.
+struct Timer {
+    Clock::time_point start = Clock::now();
+    double cpu_start = cpu_milliseconds();
+
+    double elapsed() const { return milliseconds(Clock::now() - start); }
+    double cpu() const { return cpu_milliseconds() - cpu_start; }
+};
+
+void report(const char* what, double measured, double cpu, double goal) {
+    std::printf("%-46s %9.2f ms   (objectif ≤ %.0f ms) %s   [processeur %.2f ms]\n", what, measured,
+                goal, measured <= goal ? "OK" : "DÉPASSÉ", cpu);
 }
 
 } // namespace
@@ -139,12 +155,12 @@ int main(int argc, char** argv) {
         if (std::getenv("BORDEREAU_BENCH_FILL_ONLY") != nullptr)
             return 0;
         const Project fresh = project(kProjects, random, kRowsPerProject);
-        Clock::time_point start = Clock::now();
+        Timer learning;
         library.learn(fresh, {"projet:nouveau", "", false});
-        report("Apprendre un projet de 2 000 lignes", milliseconds(Clock::now() - start), 500);
-        start = Clock::now();
+        report("Apprendre un projet de 2 000 lignes", learning.elapsed(), learning.cpu(), 500);
+        Timer relearning;
         library.learn(fresh, {"projet:nouveau", "", false});
-        report("Le réapprendre (remplacement)", milliseconds(Clock::now() - start), 500);
+        report("Le réapprendre (remplacement)", relearning.elapsed(), relearning.cpu(), 500);
 
         const char* const words[] = {"beton",
                                      "maconnerie",
@@ -166,18 +182,22 @@ int main(int argc, char** argv) {
                                      "\"NEAR(x)\" -y"};
         const char* const units[] = {"", "", "m³", "m²", "ml"};
         std::vector<double> searches;
+        std::vector<double> search_cpu;
         for (std::size_t i = 0; i < 400; ++i) {
             const std::string text = std::string(words[i % std::size(words)]) + ' ' +
                                      (i % 3 == 0 ? words[(i / 3) % std::size(words)] : "");
             const char* unit = units[i % std::size(units)];
-            start = Clock::now();
+            const Timer searching;
             library.search(text, unit);
-            searches.push_back(milliseconds(Clock::now() - start));
+            searches.push_back(searching.elapsed());
+            search_cpu.push_back(searching.cpu());
         }
         std::sort(searches.begin(), searches.end());
+        std::sort(search_cpu.begin(), search_cpu.end());
         std::printf("Recherche : médiane %.2f ms, maximum %.2f ms\n", searches[searches.size() / 2],
                     searches.back());
-        report("Recherche, 95e centile (400 recherches)", searches[searches.size() * 95 / 100], 20);
+        report("Recherche, 95e centile (400 recherches)", searches[searches.size() * 95 / 100],
+               search_cpu[search_cpu.size() * 95 / 100], 20);
 
         // Rows priced nowhere yet, in words close to the library's: other places, other
         // thicknesses, purposes of other works.
@@ -189,9 +209,9 @@ int main(int argc, char** argv) {
             wanting.rows.push_back(bordereau::make_row(designation, unit, 1.0, 0.0));
         }
         const std::vector<std::size_t> rows = bordereau::unpriced_rows(wanting.rows);
-        start = Clock::now();
+        const Timer proposing;
         const auto proposals = library.propose(wanting.rows, rows);
-        report("Propositions pour 1 000 lignes", milliseconds(Clock::now() - start), 1000);
+        report("Propositions pour 1 000 lignes", proposing.elapsed(), proposing.cpu(), 1000);
         std::printf("  (%zu prix proposés)\n", proposals.size());
     }
     std::uintmax_t size = 0;

@@ -113,6 +113,58 @@ double resemblance(std::string_view a, std::string_view b) {
            static_cast<double>(left.size() + right.size());
 }
 
+// FTS5's bm25 constants.
+constexpr double kK1 = 1.2;
+constexpr double kB = 0.75;
+
+// What bm25 needs of the whole index.
+struct IndexSize {
+    qlonglong rows = 0;
+    double average_tokens = 0.0;
+};
+
+// An SQLite varint as FTS5 writes its records: seven bits a byte, high bit first, the ninth
+// byte whole. False when `bytes` ends first.
+bool read_varint(const QByteArray& bytes, qsizetype& at, quint64& value) {
+    value = 0;
+    for (int k = 0; k < 9; ++k) {
+        if (at >= bytes.size())
+            return false;
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        if (k == 8) {
+            value = (value << 8) | byte;
+            return true;
+        }
+        value = (value << 7) | (byte & 0x7f);
+        if ((byte & 0x80) == 0)
+            return true;
+    }
+    return true;
+}
+
+// A word's inverse document frequency as bm25 takes it, from the number of articles holding it.
+double inverse_frequency(qlonglong rows, qlonglong holding) {
+    const double idf = std::log((static_cast<double>(rows - holding) + 0.5) /
+                                (static_cast<double>(holding) + 0.5));
+    return idf <= 0.0 ? 1e-6 : idf;
+}
+
+// FTS5's bm25 rank (lower is better) of an article whose key splits into `tokens`, for a query
+// of every one of `words`, each of inverse frequency `idf`: the same operations in the same
+// order, so the very same double.
+double bm25_rank(const std::vector<std::string>& words, const std::vector<double>& idf,
+                 const std::vector<std::string>& tokens, double average_tokens) {
+    const auto length = static_cast<double>(tokens.size());
+    double score = 0.0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto frequency =
+            static_cast<double>(std::count(tokens.begin(), tokens.end(), words[i]));
+        score += idf[i] * ((frequency * (kK1 + 1.0)) /
+                           (frequency + kK1 * (1 - kB + kB * length / average_tokens)));
+    }
+    return -1.0 * score;
+}
+
 double median(std::vector<double> prices) {
     std::sort(prices.begin(), prices.end());
     const std::size_t middle = prices.size() / 2;
@@ -156,11 +208,14 @@ struct PriceLibrary::Connection {
 
     // The article's observations, most recent first, summed up as a search shows them.
     SearchHit summary(qlonglong article, const QString& designation, const QString& unite) {
-        QSqlQuery query =
-            sql.run(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose "
-                                   "FROM observation o JOIN source s ON s.id = o.source "
-                                   "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC"),
-                    {article});
+        if (!summary_ready)
+            observations =
+                sql.prepare(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose "
+                                           "FROM observation o JOIN source s ON s.id = o.source "
+                                           "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC"));
+        summary_ready = true;
+        QSqlQuery& query = observations;
+        sql.exec(query, {article});
         SearchHit hit;
         hit.article = article;
         hit.designation = designation.toStdString();
@@ -178,10 +233,37 @@ struct PriceLibrary::Connection {
             if (currency.toStdString() == hit.currency)
                 prices.push_back(query.value(0).toDouble());
         }
+        query.finish();
         hit.count = prices.size();
         if (!prices.empty())
             hit.median = median(std::move(prices));
         return hit;
+    }
+
+    // The number of articles and their average number of words, as the index counts them in
+    // its averages record (varints: rows, then the words of each column), until the next write.
+    const IndexSize& index_size() {
+        if (!size) {
+            const QByteArray record =
+                sql.value(QStringLiteral("SELECT block FROM article_texte_data WHERE id = 1"))
+                    .toByteArray();
+            qsizetype at = 0;
+            quint64 rows = 0;
+            quint64 tokens = 0;
+            IndexSize read;
+            // A library without articles has no record yet, and no word to rank.
+            if (!record.isEmpty()) {
+                if (!read_varint(record, at, rows) || !read_varint(record, at, tokens) || rows == 0)
+                    throw LibraryError(quoted_path(sql.file()) +
+                                       " est une bibliothèque de prix endommagée (index de "
+                                       "recherche illisible).");
+                read.rows = static_cast<qlonglong>(rows);
+                read.average_tokens = static_cast<double>(static_cast<qint64>(tokens)) /
+                                      static_cast<double>(static_cast<qint64>(rows));
+            }
+            size = read;
+        }
+        return *size;
     }
 
     // How many articles hold `word` (a key word), from the index's own vocabulary.
@@ -213,15 +295,19 @@ struct PriceLibrary::Connection {
         sql.run(QStringLiteral("INSERT INTO article_texte(article_texte) VALUES ('optimize')"));
         documents.clear();
         article_total.reset();
+        size.reset();
     }
 
     SqlConnection sql;
     std::optional<qlonglong> article_total;
+    std::optional<IndexSize> size;
     // Declared after `sql`, so gone before its connection is removed.
     QSqlQuery find;
     QSqlQuery vocabulary;
+    QSqlQuery observations;
     bool find_ready = false;
     bool vocabulary_ready = false;
+    bool summary_ready = false;
     std::map<std::string, qlonglong> documents; // articles_with, until the next write
 };
 
@@ -381,11 +467,16 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
                                             const std::vector<std::size_t>& positions,
                                             double min_score) {
     SqlConnection& sql = connection_->sql;
-    // bm25 ranks; equal ranks go to the article priced most recently.
-    QSqlQuery ranked = sql.prepare(QStringLiteral(
-        "SELECT a.id, a.designation, a.unite, article_texte.rank FROM article_texte "
-        "JOIN article a ON a.id = article_texte.rowid "
-        "WHERE article_texte MATCH ? AND a.unite_cle = ? ORDER BY article_texte.rank LIMIT 8"));
+    // bm25 ranks; equal ranks go to the article priced most recently. The articles holding
+    // every word are ranked here rather than by FTS5's rank, which first reads the whole list
+    // of each word to count the articles holding it, most of a proposal's time; the vocabulary
+    // already holds those counts.
+    QSqlQuery matching =
+        sql.prepare(QStringLiteral("SELECT a.id, a.cle FROM article_texte "
+                                   "JOIN article a ON a.id = article_texte.rowid "
+                                   "WHERE article_texte MATCH ? AND a.unite_cle = ?"));
+    QSqlQuery names =
+        sql.prepare(QStringLiteral("SELECT designation, unite FROM article WHERE id = ?"));
     QSqlQuery latest = sql.prepare(
         QStringLiteral("SELECT s.jour, o.id FROM observation o JOIN source s ON s.id = o.source "
                        "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC LIMIT 1"));
@@ -409,8 +500,6 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         if (key.empty())
             continue;
         qlonglong chosen = connection_->find_article(qt(key), unit_key);
-        QString matched;
-        QString unite;
         if (chosen == 0) {
             // The articles holding all of the row's words that the library knows; failing
             // that, all but the commonest, and so on: a query on rare words is quick, and
@@ -425,42 +514,46 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
                 words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
                     return connection_->articles_with(a) < connection_->articles_with(b);
                 });
+            const IndexSize& index = connection_->index_size();
             for (; !words.empty() && chosen == 0; words.pop_back()) {
-                sql.exec(ranked, {qt(all_words_query(words)), unit_key});
-                std::optional<double> best;
+                std::vector<double> idf;
+                idf.reserve(words.size());
+                for (const std::string& word : words)
+                    idf.push_back(inverse_frequency(index.rows, connection_->articles_with(word)));
+                sql.exec(matching, {qt(all_words_query(words)), unit_key});
+                std::vector<std::pair<double, qlonglong>> ranked;
+                while (matching.next())
+                    ranked.emplace_back(bm25_rank(words, idf, key_words(utf8(matching.value(1))),
+                                                  index.average_tokens),
+                                        matching.value(0).toLongLong());
+                matching.finish();
+                if (ranked.empty())
+                    continue;
+                std::sort(ranked.begin(), ranked.end());
+                // Every article ranked as the best is a tie; the recency of a tie is looked
+                // up only when there is one.
+                const double best = ranked.front().first;
+                chosen = ranked.front().second;
                 std::pair<QString, qlonglong> best_when;
-                while (ranked.next()) {
-                    const double rank = ranked.value(3).toDouble();
-                    if (best && rank > *best + 1e-9 * std::abs(*best))
-                        break;
-                    const qlonglong article = ranked.value(0).toLongLong();
-                    const QString designation_found = ranked.value(1).toString();
-                    const QString unite_found = ranked.value(2).toString();
-                    // The recency of a tie is looked up only when there is a tie.
-                    if (!best) {
-                        best = rank;
-                        chosen = article, matched = designation_found, unite = unite_found;
-                        continue;
-                    }
+                for (std::size_t k = 1;
+                     k < ranked.size() && ranked[k].first <= best + 1e-9 * std::abs(best); ++k) {
                     if (best_when.second == 0)
                         best_when = recency(chosen);
-                    const auto when = recency(article);
+                    const auto when = recency(ranked[k].second);
                     if (when > best_when) {
                         best_when = when;
-                        chosen = article, matched = designation_found, unite = unite_found;
+                        chosen = ranked[k].second;
                     }
                 }
-                ranked.finish();
             }
             if (chosen == 0)
                 continue;
-        } else {
-            QSqlQuery names = sql.run(
-                QStringLiteral("SELECT designation, unite FROM article WHERE id = ?"), {chosen});
-            names.next();
-            matched = names.value(0).toString();
-            unite = names.value(1).toString();
         }
+        sql.exec(names, {chosen});
+        names.next();
+        const QString matched = names.value(0).toString();
+        const QString unite = names.value(1).toString();
+        names.finish();
         const bool same_text = article_key(matched.toStdString()) == key;
         const double score = same_text ? 1.0 : resemblance(designation, matched.toStdString());
         if (score < min_score)

@@ -1,7 +1,5 @@
 #include "model/outline.h"
 
-#include "model/totals.h"
-
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -11,6 +9,7 @@ namespace bordereau {
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kFewRows = 32;
 
 } // namespace
 
@@ -44,7 +43,7 @@ RowOutline::RowOutline(const RowList& rows, bool centimes) : size_(rows.size()) 
             sections_.push_back({i, i + 1, 0.0});
             break;
         case RowKind::Price: {
-            const double amount = counted_amount(rows.factors(i), centimes);
+            const double amount = rows.counted(i, centimes);
             if (lot != kNone)
                 sections_[lot].subtotal += amount;
             if (chapter != kNone)
@@ -55,6 +54,45 @@ RowOutline::RowOutline(const RowList& rows, bool centimes) : size_(rows.size()) 
     }
     close(chapter, rows.size());
     close(lot, rows.size());
+}
+
+void RowOutline::add_up(Section& section, const RowList& rows, bool centimes) const {
+    section.subtotal = 0.0;
+    for (std::size_t i = section.row + 1; i < section.end; ++i) {
+        if (rows.kind(i) == RowKind::Price)
+            section.subtotal += rows.counted(i, centimes);
+    }
+}
+
+void RowOutline::recount_subtotals(const RowList& rows, bool centimes,
+                                   const std::vector<std::size_t>& positions) {
+    // Finding a row's lot may walk back over many chapters: past a few rows, counting
+    // everything again costs less.
+    if (positions.size() > kFewRows) {
+        *this = RowOutline(rows, centimes);
+        return;
+    }
+    // The sections holding a row are the nearest chapter and the nearest lot above it that
+    // are still open there; each is added up once, however many of its rows changed.
+    std::vector<std::size_t> holding;
+    for (const std::size_t i : positions) {
+        bool chapter_seen = false;
+        for (std::size_t k = sections_before(i); k-- > 0;) {
+            const Section& section = sections_[k];
+            const bool lot = rows.kind(section.row) == RowKind::Lot;
+            if (!lot && chapter_seen)
+                continue;
+            if (section.end > i)
+                holding.push_back(k);
+            if (lot)
+                break;
+            chapter_seen = true;
+        }
+    }
+    std::sort(holding.begin(), holding.end());
+    holding.erase(std::unique(holding.begin(), holding.end()), holding.end());
+    for (const std::size_t k : holding)
+        add_up(sections_[k], rows, centimes);
 }
 
 std::vector<RowOutline::Section>::const_iterator RowOutline::first_from(std::size_t i) const {

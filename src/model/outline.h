@@ -31,6 +31,12 @@ public:
     /// price row before any section.
     std::size_t block_start(std::size_t i) const;
 
+    /// After the rows at `positions` (ascending) changed in place, each keeping its kind, as
+    /// `rows` now are: counts again the subtotals of the sections holding them only, to the
+    /// same figures as a fresh outline.
+    void recount_subtotals(const RowList& rows, bool centimes,
+                           const std::vector<std::size_t>& positions);
+
     /// The number of section rows, and the row of the `k`th of them (from 0), in order.
     std::size_t section_count() const { return sections_.size(); }
     std::size_t section_row(std::size_t k) const { return sections_[k].row; }
@@ -46,6 +52,8 @@ private:
     // The first section at or after row `i`.
     std::vector<Section>::const_iterator first_from(std::size_t i) const;
     const Section* section_at(std::size_t i) const;
+    // Adds the section's price rows again, in order, as the constructor does.
+    void add_up(Section& section, const RowList& rows, bool centimes) const;
 
     std::size_t size_ = 0;
     std::vector<Section> sections_; // in row order

@@ -16,6 +16,10 @@ namespace {
 const std::vector<std::string_view> kShownMembers = {kDesignation, kUnite, kQuantite, kPrixUnit,
                                                      kSection};
 
+std::size_t unpriced(RowKind kind, const RowAmount& amount) {
+    return is_unpriced(kind, amount) ? 1 : 0;
+}
+
 } // namespace
 
 std::string_view RowList::text(std::size_t i) const {
@@ -58,20 +62,56 @@ void RowList::push_back(const JsonValue& row) {
     push_back_text(to_json(row, ""), amount, row_kind(row));
 }
 
+double RowList::counted_centimes(std::size_t i) const {
+    return counted_amount(amounts_[i], true);
+}
+
+void RowList::keep_centime_amounts(bool keep) {
+    if (keep == keeps_centimes_)
+        return;
+    keeps_centimes_ = keep;
+    centime_amounts_.clear();
+    if (!keep) {
+        centime_amounts_.shrink_to_fit();
+        return;
+    }
+    centime_amounts_.reserve(amounts_.capacity());
+    for (const RowAmount& amount : amounts_)
+        centime_amounts_.push_back(counted_amount(amount, true));
+}
+
 void RowList::push_back_text(std::string_view compact, const RowAmount& amount, RowKind kind) {
     text_ += compact;
     ends_.push_back(text_.size());
     amounts_.push_back(amount);
+    if (keeps_centimes_)
+        centime_amounts_.push_back(counted_amount(amount, true));
     kinds_.push_back(kind);
+    unpriced_ += unpriced(kind, amount);
+}
+
+void RowList::append(const RowList& from, std::size_t j) {
+    text_ += from.text(j);
+    ends_.push_back(text_.size());
+    amounts_.push_back(from.amounts_[j]);
+    if (keeps_centimes_)
+        centime_amounts_.push_back(from.counted(j, true));
+    kinds_.push_back(from.kinds_[j]);
+    unpriced_ += unpriced(from.kinds_[j], from.amounts_[j]);
 }
 
 void RowList::insert(std::size_t at, const JsonValue& row) {
     const RowAmount amount = row_amount(row);
+    const RowKind kind = row_kind(row);
     const std::string compact = to_json(row, "");
     text_.insert(start(at), compact);
     ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(at), start(at));
     amounts_.insert(amounts_.begin() + static_cast<std::ptrdiff_t>(at), amount);
-    kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(at), row_kind(row));
+    if (keeps_centimes_)
+        centime_amounts_.insert(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(at),
+                                counted_amount(amount, true));
+    kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(at), kind);
+    unpriced_ += unpriced(kind, amount);
     for (std::size_t k = at; k < ends_.size(); ++k)
         ends_[k] += compact.size();
 }
@@ -83,8 +123,12 @@ void RowList::replace(std::size_t i, const JsonValue& row) {
     text_.replace(start(i), old_size, compact);
     for (std::size_t k = i; k < ends_.size(); ++k)
         ends_[k] = ends_[k] - old_size + compact.size();
+    unpriced_ -= unpriced(kinds_[i], amounts_[i]);
     amounts_[i] = amount;
+    if (keeps_centimes_)
+        centime_amounts_[i] = counted_amount(amount, true);
     kinds_[i] = row_kind(row);
+    unpriced_ += unpriced(kinds_[i], amounts_[i]);
 }
 
 void RowList::replace(std::size_t i, const RowList& from, std::size_t j) {
@@ -93,15 +137,19 @@ void RowList::replace(std::size_t i, const RowList& from, std::size_t j) {
     text_.replace(start(i), old_size, compact);
     for (std::size_t k = i; k < ends_.size(); ++k)
         ends_[k] = ends_[k] - old_size + compact.size();
+    unpriced_ -= unpriced(kinds_[i], amounts_[i]);
     amounts_[i] = from.amounts_[j];
+    if (keeps_centimes_)
+        centime_amounts_[i] = from.counted(j, true);
     kinds_[i] = from.kinds_[j];
+    unpriced_ += unpriced(kinds_[i], amounts_[i]);
 }
 
 RowList RowList::picked(const std::vector<std::size_t>& positions) const {
     RowList result;
     result.reserve(positions.size());
     for (const std::size_t i : positions)
-        result.push_back_text(text(i), amounts_[i], kinds_[i]);
+        result.append(*this, i);
     return result;
 }
 
@@ -118,24 +166,34 @@ void RowList::insert(std::size_t at, const RowList& block) {
                  block_ends.end());
     amounts_.insert(amounts_.begin() + static_cast<std::ptrdiff_t>(at), block.amounts_.begin(),
                     block.amounts_.end());
+    if (keeps_centimes_) {
+        std::vector<double> counted;
+        counted.reserve(block.size());
+        for (std::size_t j = 0; j < block.size(); ++j)
+            counted.push_back(block.counted(j, true));
+        centime_amounts_.insert(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(at),
+                                counted.begin(), counted.end());
+    }
     kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(at), block.kinds_.begin(),
                   block.kinds_.end());
+    unpriced_ += block.unpriced_;
 }
 
 void RowList::insert_at(const std::vector<std::size_t>& positions, const RowList& block) {
     // One merge into fresh buffers: the kept rows keep their order, the block's rows land at
     // their positions, whatever their number or spread.
     RowList merged;
+    merged.keeps_centimes_ = keeps_centimes_;
     merged.reserve(size() + block.size());
     merged.text_.reserve(text_.size() + block.text_.size());
     std::size_t kept = 0;
     std::size_t next = 0;
     while (kept < size() || next < block.size()) {
         if (next < block.size() && positions[next] == merged.size()) {
-            merged.push_back_text(block.text(next), block.amounts_[next], block.kinds_[next]);
+            merged.append(block, next);
             ++next;
         } else {
-            merged.push_back_text(text(kept), amounts_[kept], kinds_[kept]);
+            merged.append(*this, kept);
             ++kept;
         }
     }
@@ -143,20 +201,40 @@ void RowList::insert_at(const std::vector<std::size_t>& positions, const RowList
 }
 
 void RowList::swap_at(const std::vector<std::size_t>& positions, RowList& from) {
+    if (positions.empty())
+        return;
     RowList replaced = picked(positions);
-    RowList merged;
-    merged.reserve(size());
-    merged.text_.reserve(text_.size() + from.text_.size());
+    // Only the text from the first position to the last is written again, and what follows
+    // moved once: one row changed in a long list costs that row and a copy of the text after it.
+    const std::size_t first = positions.front();
+    const std::size_t last = positions.back() + 1;
+    const std::size_t base = start(first);
+    std::string span;
+    std::size_t old_start = base;
     std::size_t next = 0;
-    for (std::size_t i = 0; i < size(); ++i) {
-        if (next < positions.size() && positions[next] == i) {
-            merged.push_back_text(from.text(next), from.amounts_[next], from.kinds_[next]);
+    for (std::size_t i = first; i < last; ++i) {
+        const std::size_t old_end = ends_[i];
+        if (positions[next] == i) {
+            span += from.text(next);
+            unpriced_ -= unpriced(kinds_[i], amounts_[i]);
+            amounts_[i] = from.amounts_[next];
+            if (keeps_centimes_)
+                centime_amounts_[i] = from.counted(next, true);
+            kinds_[i] = from.kinds_[next];
+            unpriced_ += unpriced(kinds_[i], amounts_[i]);
             ++next;
         } else {
-            merged.push_back_text(text(i), amounts_[i], kinds_[i]);
+            span.append(text_, old_start, old_end - old_start);
         }
+        ends_[i] = base + span.size();
+        old_start = old_end;
     }
-    *this = std::move(merged);
+    const std::size_t old_size = old_start - base;
+    text_.replace(base, old_size, span);
+    if (span.size() != old_size) {
+        for (std::size_t k = last; k < ends_.size(); ++k)
+            ends_[k] = ends_[k] - old_size + span.size();
+    }
     from = std::move(replaced);
 }
 
@@ -183,6 +261,10 @@ void RowList::rotate(std::size_t first, std::size_t middle, std::size_t last) {
     std::rotate(amounts_.begin() + static_cast<std::ptrdiff_t>(first),
                 amounts_.begin() + static_cast<std::ptrdiff_t>(middle),
                 amounts_.begin() + static_cast<std::ptrdiff_t>(last));
+    if (keeps_centimes_)
+        std::rotate(centime_amounts_.begin() + static_cast<std::ptrdiff_t>(first),
+                    centime_amounts_.begin() + static_cast<std::ptrdiff_t>(middle),
+                    centime_amounts_.begin() + static_cast<std::ptrdiff_t>(last));
     std::rotate(kinds_.begin() + static_cast<std::ptrdiff_t>(first),
                 kinds_.begin() + static_cast<std::ptrdiff_t>(middle),
                 kinds_.begin() + static_cast<std::ptrdiff_t>(last));
@@ -197,6 +279,7 @@ void RowList::erase(std::vector<std::size_t> positions) {
     for (std::size_t i = 0; i < ends_.size(); ++i) {
         const std::size_t old_end = ends_[i];
         if (removed != positions.end() && *removed == i) {
+            unpriced_ -= unpriced(kinds_[i], amounts_[i]);
             ++removed;
         } else {
             const std::size_t length = old_end - old_start;
@@ -205,6 +288,8 @@ void RowList::erase(std::vector<std::size_t> positions) {
             write += length;
             ends_[kept] = write;
             amounts_[kept] = amounts_[i];
+            if (keeps_centimes_)
+                centime_amounts_[kept] = centime_amounts_[i];
             kinds_[kept] = kinds_[i];
             ++kept;
         }
@@ -213,6 +298,8 @@ void RowList::erase(std::vector<std::size_t> positions) {
     text_.resize(write);
     ends_.resize(kept);
     amounts_.resize(kept);
+    if (keeps_centimes_)
+        centime_amounts_.resize(kept);
     kinds_.resize(kept);
 }
 
@@ -220,12 +307,16 @@ void RowList::clear() {
     text_.clear();
     ends_.clear();
     amounts_.clear();
+    centime_amounts_.clear();
     kinds_.clear();
+    unpriced_ = 0;
 }
 
 void RowList::reserve(std::size_t rows) {
     ends_.reserve(rows);
     amounts_.reserve(rows);
+    if (keeps_centimes_)
+        centime_amounts_.reserve(rows);
     kinds_.reserve(rows);
 }
 

@@ -21,7 +21,7 @@ JsonValue row_fields(std::string_view compact);
 
 /// The rows of a project, in order, each held as its compact JSON text in one buffer with
 /// its amount and kind beside it: a row costs about its size in the file, however small or
-/// odd it is, and totals need no reading of numbers.
+/// odd it is, and totals need no reading of numbers nor rounding to the centime.
 class RowList {
 public:
     RowList() = default;
@@ -38,10 +38,23 @@ public:
     JsonValue operator[](std::size_t i) const;
     /// Quantity × unit price, as row_amount gives it; 0 for a section row.
     double amount(std::size_t i) const { return amounts_[i]; }
+    /// The amount as the totals count it: counted_amount(factors(i), centimes); kept ready
+    /// when keep_centime_amounts is on.
+    double counted(std::size_t i, bool centimes) const {
+        if (!centimes)
+            return amount(i);
+        return keeps_centimes_ ? centime_amounts_[i] : counted_centimes(i);
+    }
+    /// Keeps every row's amount rounded as centime rounding counts it, worked out as rows come,
+    /// so that totals and subtotals after each edit only add numbers (8 bytes a row); off, the
+    /// rounding is done each time it is asked for. Off by default.
+    void keep_centime_amounts(bool keep);
     /// The quantity and unit price the amount is made of (both 0 for a section row).
     const RowAmount& factors(std::size_t i) const { return amounts_[i]; }
     /// Whether the row is a price row or a section row, as row_kind gives it.
     RowKind kind(std::size_t i) const { return kinds_[i]; }
+    /// How many price rows have no price or a price of 0 (is_unpriced), kept as rows change.
+    std::size_t unpriced_count() const { return unpriced_; }
     /// True when at least one row is a section row.
     bool has_sections() const;
     /// The first section row at or after `from`; size() when there is none.
@@ -82,11 +95,17 @@ public:
 
 private:
     std::size_t start(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1]; }
+    // Adds row `j` of `from` at the end.
+    void append(const RowList& from, std::size_t j);
+    double counted_centimes(std::size_t i) const;
 
     std::string text_;
     std::vector<std::size_t> ends_;
     std::vector<RowAmount> amounts_;
+    std::vector<double> centime_amounts_; // empty unless keeps_centimes_
+    bool keeps_centimes_ = false;
     std::vector<RowKind> kinds_;
+    std::size_t unpriced_ = 0; // rows is_unpriced finds
 };
 
 } // namespace bordereau

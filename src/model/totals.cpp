@@ -67,7 +67,7 @@ Totals compute_totals(const RowList& rows, double rate) {
 Totals compute_totals(const RowList& rows, double rate, bool centimes) {
     double ht = 0.0;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        ht += counted_amount(rows.factors(i), centimes);
+        ht += rows.counted(i, centimes);
     return totals_from_ht(ht, rate, centimes);
 }
 
@@ -86,11 +86,7 @@ std::vector<std::size_t> unpriced_rows(const RowList& rows) {
 }
 
 std::size_t count_unpriced(const RowList& rows) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        count += is_unpriced(rows.kind(i), rows.factors(i)) ? 1 : 0;
-    }
-    return count;
+    return rows.unpriced_count();
 }
 
 std::string unpriced_warning(std::size_t count, const std::vector<std::size_t>& first_rows) {

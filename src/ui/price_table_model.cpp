@@ -117,6 +117,7 @@ void PriceTableModel::set_centimes(bool centimes) {
         return;
     }
     centimes_ = centimes;
+    rows_.keep_centime_amounts(centimes);
     recount();
     if (!rows_.empty()) {
         const int column = static_cast<int>(Column::Montant);
@@ -149,6 +150,9 @@ void PriceTableModel::reset() {
 void PriceTableModel::swap_rows(RowList& rows) {
     beginResetModel();
     std::swap(rows_, rows);
+    // Only the shown rows keep their rounded amounts: those given back may wait in the history.
+    rows_.keep_centime_amounts(centimes_);
+    rows.keep_centime_amounts(false);
     recount();
     numbered_ = numbered_price_rows(rows_);
     endResetModel();
@@ -285,8 +289,13 @@ void PriceTableModel::replace_row(std::size_t i, const RowList& from, std::size_
     const bool numbers_moved =
         (rows_.kind(i) == RowKind::Price) != (from.kind(j) == RowKind::Price);
     const std::size_t removed = numbered_price_rows(rows_, i, i + 1);
+    const bool same_kind = rows_.kind(i) == from.kind(j);
     rows_.replace(i, from, j);
-    recount();
+    if (same_kind) {
+        outline_.recount_subtotals(rows_, centimes_, {i});
+    } else {
+        recount();
+    }
     const int row = static_cast<int>(i);
     emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
     if (numbers_moved) {
@@ -302,13 +311,21 @@ void PriceTableModel::swap_rows_at(const std::vector<std::size_t>& positions, Ro
         return;
     }
     bool numbers_moved = false;
+    bool same_kinds = true;
     for (std::size_t k = 0; k < positions.size(); ++k) {
-        numbers_moved = numbers_moved || (rows_.kind(positions[k]) == RowKind::Price) !=
-                                             (from.kind(k) == RowKind::Price);
+        const RowKind kind = rows_.kind(positions[k]);
+        numbers_moved =
+            numbers_moved || (kind == RowKind::Price) != (from.kind(k) == RowKind::Price);
+        same_kinds = same_kinds && kind == from.kind(k);
     }
     const std::size_t added = numbered_price_rows(from);
     rows_.swap_at(positions, from);
-    recount();
+    // Rows that keep their kinds leave the sections as they were: only subtotals change.
+    if (same_kinds) {
+        outline_.recount_subtotals(rows_, centimes_, positions);
+    } else {
+        recount();
+    }
     emit dataChanged(index(static_cast<int>(positions.front()), 0),
                      index(static_cast<int>(positions.back()), kColumnCount - 1));
     if (numbers_moved) {

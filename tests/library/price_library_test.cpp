@@ -24,6 +24,7 @@ const std::filesystem::path kExamples = std::filesystem::path(BORDEREAU_SOURCE_R
 
 std::vector<std::string> designations(const std::vector<SearchHit>& hits) {
     std::vector<std::string> found;
+    found.reserve(hits.size());
     for (const SearchHit& hit : hits)
         found.push_back(hit.designation);
     return found;
@@ -122,6 +123,74 @@ TEST_F(PriceLibraryTest, TextThatLooksLikeQuerySyntaxIsOnlyText) {
     EXPECT_EQ(designations(library_.search("NEAR(beton fondations)")), std::vector<std::string>{});
     EXPECT_EQ(designations(library_.search("(béton) \"fondations\"")),
               std::vector<std::string>{"Béton armé pour fondations superficielles"});
+}
+
+// Rows that share no word with the articles under test, so that those articles' words count as
+// rare ones.
+std::vector<test::PricedRow> unrelated_rows() {
+    std::vector<test::PricedRow> rows;
+    rows.reserve(40);
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({"Fourniture diverse numéro " + std::to_string(i), "m²", 10});
+    return rows;
+}
+
+struct ProposalCase {
+    const char* name;
+    // Learned in this order, at 100 each: the best first, so that a tie would go to another.
+    std::vector<const char*> articles;
+    const char* row;
+    const char* matched;
+};
+
+// The article proposed is the best by bm25 over the row's words: every word counted as often as
+// the article holds it, a shorter article before a longer one holding the same words.
+TEST(PriceLibraryProposals, BestArticleByBm25) {
+    const ProposalCase cases[] = {
+        {"shorter",
+         {"Peinture acrylique mate", "Peinture acrylique mate sur plafond en plâtre lisse"},
+         "Peinture acrylique mate intérieure",
+         "Peinture acrylique mate"},
+        {"word_held_twice",
+         {"Grillage galvanisé grillage simple", "Grillage galvanisé maille simple"},
+         "Grillage galvanisé",
+         "Grillage galvanisé grillage simple"},
+    };
+    for (const ProposalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        PriceLibrary library(folder / "bibliotheque.sqlite");
+        std::vector<test::PricedRow> rows = unrelated_rows();
+        for (const char* article : c.articles)
+            rows.push_back({article, "m²", 100});
+        library.learn(library_project("Chantier", "01/01/2026", rows), {"projet:c", "", false});
+        RowList wanting;
+        wanting.push_back(make_row(c.row, "m²", 1, 0.0));
+        const std::vector<Proposal> proposals = library.propose(wanting, {0});
+        ASSERT_EQ(proposals.size(), 1u);
+        EXPECT_EQ(proposals[0].matched, c.matched);
+    }
+}
+
+// However many articles rank equal, the one priced most recently is proposed.
+TEST(PriceLibraryProposals, AmongManyEqualArticlesTheLastPricedIsProposed) {
+    test::TempDir folder;
+    PriceLibrary library(folder / "bibliotheque.sqlite");
+    std::vector<test::PricedRow> rows;
+    for (int room = 1; room <= 12; ++room)
+        rows.push_back({"Peinture acrylique salle " + std::to_string(room), "m²", 100});
+    for (const test::PricedRow& row : unrelated_rows())
+        rows.push_back(row);
+    library.learn(library_project("Ancien", "01/01/2025", rows), {"projet:ancien", "", false});
+    library.learn(
+        library_project("Récent", "01/06/2026", {{"Peinture acrylique salle 12", "m²", 99}}),
+        {"projet:recent", "", false});
+    RowList wanting;
+    wanting.push_back(make_row("Peinture acrylique salle", "m²", 1, 0.0));
+    const std::vector<Proposal> proposals = library.propose(wanting, {0});
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(proposals[0].matched, "Peinture acrylique salle 12");
+    EXPECT_EQ(proposals[0].price, 99.0);
 }
 
 TEST(PriceLibraryExamples, ProposesForAHeldOutProjectWhatTheOthersPriced) {

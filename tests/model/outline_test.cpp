@@ -78,5 +78,63 @@ TEST(RowOutline, BlockStartIsTheInnermostSectionAbove) {
         EXPECT_EQ(starts[i], outline.block_start(i)) << "row " << i;
 }
 
+void expect_same_outline(const RowOutline& actual, const RowOutline& wanted) {
+    ASSERT_EQ(wanted.size(), actual.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(wanted.number(i), actual.number(i)) << "row " << i;
+        EXPECT_EQ(wanted.subtotal(i), actual.subtotal(i)) << "row " << i;
+        EXPECT_EQ(wanted.block_end(i), actual.block_end(i)) << "row " << i;
+    }
+}
+
+// Prices changed in place, one row or several, are counted to the very figures of a fresh
+// outline, in every kind of section and outside any.
+TEST(RowOutline, SubtotalsCountedAgainAfterRowsChangeInPlace) {
+    const std::vector<std::string> shorthand = {"0.105", "C",     "0.115", "L", "0.125",
+                                                "C",     "0.135", "0.145", "C", "0.155",
+                                                "L",     "0.165", "C",     "C", "0.175"};
+    std::vector<std::size_t> price_rows;
+    for (std::size_t i = 0; i < shorthand.size(); ++i) {
+        if (shorthand[i] != "L" && shorthand[i] != "C")
+            price_rows.push_back(i);
+    }
+    std::vector<std::vector<std::size_t>> changes;
+    changes.reserve(price_rows.size() + 2);
+    for (const std::size_t i : price_rows)
+        changes.push_back({i});
+    changes.push_back({2, 6, 9, 14});
+    changes.push_back(price_rows);
+    for (const bool centimes : {false, true}) {
+        for (const auto& positions : changes) {
+            SCOPED_TRACE(testing::Message() << "centimes " << centimes << ", first row "
+                                            << positions.front() << " of " << positions.size());
+            RowList rows = rows_of(shorthand);
+            rows.keep_centime_amounts(centimes);
+            RowOutline outline(rows, centimes);
+            for (const std::size_t i : positions)
+                rows.replace(i, make_row("Prix", "U", 3.0, 0.335 + static_cast<double>(i)));
+            outline.recount_subtotals(rows, centimes, positions);
+            expect_same_outline(outline, RowOutline(rows, centimes));
+        }
+    }
+}
+
+// Past a few rows the whole outline is counted again, to the same figures.
+TEST(RowOutline, ManyRowsChangedInPlace) {
+    std::vector<std::string> shorthand;
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < 100; ++i) {
+        shorthand.push_back(i % 10 == 0 ? (i % 30 == 0 ? "L" : "C") : "0.005");
+        if (i % 10 != 0)
+            positions.push_back(i);
+    }
+    RowList rows = rows_of(shorthand);
+    RowOutline outline(rows, true);
+    for (const std::size_t i : positions)
+        rows.replace(i, make_row("Prix", "U", 1.0, 0.015));
+    outline.recount_subtotals(rows, true, positions);
+    expect_same_outline(outline, RowOutline(rows, true));
+}
+
 } // namespace
 } // namespace bordereau

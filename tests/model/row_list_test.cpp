@@ -1,5 +1,6 @@
 #include "model/price_row.h"
 #include "model/row_list.h"
+#include "model/totals.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,95 @@ TEST(RowListEditing, InsertBlockAndReplaceFromAnother) {
     RowList wanted = source;
     wanted.replace(1, block[1]);
     expect_same(rows, wanted);
+}
+
+// Rows whose amounts round differently to the centime, some without a price, some sections;
+// `keep` as keep_centime_amounts.
+RowList priced(std::size_t count, const std::string& prefix, bool keep = false) {
+    RowList rows;
+    rows.keep_centime_amounts(keep);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string designation = prefix + std::string(i % 4 + 1, 'x');
+        if (i % 5 == 3)
+            rows.push_back(make_section(std::move(designation), RowKind::Chapter));
+        else
+            rows.push_back(make_row(std::move(designation), "U", 10.5,
+                                    i % 3 == 2 ? 0.0 : 79.375 + static_cast<double>(i)));
+    }
+    return rows;
+}
+
+// The numbers kept for each row are those its factors give now, and the unpriced rows counted
+// are those there are.
+void expect_counts_follow(const RowList& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(counted_amount(rows.factors(i), true), rows.counted(i, true)) << "row " << i;
+        EXPECT_EQ(counted_amount(rows.factors(i), false), rows.counted(i, false)) << "row " << i;
+    }
+    EXPECT_EQ(unpriced_rows(rows).size(), rows.unpriced_count());
+}
+
+TEST(RowListEditing, SwapAtExchangesRowsInPlace) {
+    const RowList source = priced(9, "S", true);
+    const std::vector<std::vector<std::size_t>> selections = {
+        {0}, {4}, {8}, {1, 2}, {0, 8}, {1, 3, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+    for (const auto& positions : selections) {
+        SCOPED_TRACE(testing::Message()
+                     << "first " << positions.front() << " of " << positions.size());
+        // Longer and shorter texts than the rows they replace.
+        for (const char* prefix : {"A", "Longer replacement "}) {
+            RowList rows = source;
+            RowList from = priced(positions.size(), prefix);
+            const RowList replacements = from;
+            rows.swap_at(positions, from);
+            RowList wanted;
+            for (std::size_t i = 0, next = 0; i < source.size(); ++i) {
+                const bool swapped = next < positions.size() && positions[next] == i;
+                wanted.push_back(swapped ? replacements[next++] : source[i]);
+            }
+            expect_same(rows, wanted);
+            expect_same(from, expected(source, positions));
+            expect_counts_follow(rows);
+            expect_counts_follow(from);
+        }
+    }
+}
+
+TEST(RowListEditing, KeptCountsFollowEveryChange) {
+    const RowList source = priced(10, "R", true);
+    const RowList block = priced(4, "B");
+    const std::vector<std::size_t> positions = {0, 2, 3, 9};
+    const auto check = [](const char* change, const RowList& rows) {
+        SCOPED_TRACE(change);
+        expect_counts_follow(rows);
+    };
+    RowList rows = source;
+    rows.rotate(1, 3, 8);
+    check("rotate", rows);
+    rows = source;
+    rows.erase(positions);
+    check("erase", rows);
+    rows.insert_at(positions, source.picked(positions));
+    check("insert_at", rows);
+    check("picked", source.picked(positions));
+    rows = source;
+    rows.insert(4, block);
+    check("insert block", rows);
+    rows.insert(0, source[2]);
+    check("insert row", rows);
+    rows.replace(1, source[2]);
+    check("replace with a row", rows);
+    rows.replace(3, block, 2);
+    check("replace from another list", rows);
+    rows.clear();
+    check("clear", rows);
+    rows.push_back(source[2]);
+    check("push_back after clear", rows);
+    rows = block;
+    rows.keep_centime_amounts(true);
+    check("kept from then on", rows);
+    rows.insert(1, block);
+    check("insert block that keeps none", rows);
 }
 
 } // namespace
