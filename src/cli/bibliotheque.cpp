@@ -10,7 +10,6 @@
 #include "json/json_writer.h"
 #include "json/system_text.h"
 
-#include <QCoreApplication>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,8 +43,6 @@ std::optional<LibraryArguments> library_arguments(Arguments args) {
         named = true;
     }
     if (!named) {
-        // The window's name, so that both programs find the same library by default.
-        QCoreApplication::setApplicationName(QStringLiteral("bordereau"));
         read.file = library::default_library_path();
     }
     return read;

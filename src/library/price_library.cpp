@@ -174,8 +174,10 @@ double median(std::vector<double> prices) {
 } // namespace
 
 std::filesystem::path default_library_path() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return std::filesystem::path(folder.toStdString()) / "bibliotheque.sqlite";
+    // A folder named here rather than after the running program, so that the window and the
+    // command line, which carry different application names, share one library.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return std::filesystem::path(folder.toStdString()) / "bordereau" / "bibliotheque.sqlite";
 }
 
 struct PriceLibrary::Connection {

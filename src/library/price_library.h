@@ -14,8 +14,8 @@
 
 namespace bordereau::library {
 
-/// bibliotheque.sqlite in the user's application data folder, where a library lives unless
-/// the user names another file. The folder is not created here.
+/// bordereau/bibliotheque.sqlite in the user's data folder, where a library lives unless the
+/// user names another file. The folder is not created here.
 std::filesystem::path default_library_path();
 
 /// An article found by a search, with what its observations say.

@@ -3,7 +3,6 @@
 #include "library/price_library.h"
 #include "ui/file_path.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 
@@ -27,16 +26,7 @@ QString LibraryAccess::path() const {
     if (!saved.isEmpty()) {
         return saved;
     }
-    // The data folder follows the program's names, and the window's settings keep theirs: the
-    // default library is looked up under the command line's names, so that both programs
-    // share it.
-    const QString organization = QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName();
-    QCoreApplication::setOrganizationName(QString());
-    QCoreApplication::setApplicationName(QStringLiteral("bordereau"));
     const std::filesystem::path shared = library::default_library_path();
-    QCoreApplication::setOrganizationName(organization);
-    QCoreApplication::setApplicationName(application);
     return QFile::decodeName(QByteArray::fromStdString(shared.string()));
 }
 
