@@ -298,7 +298,9 @@ void BordereauApp::_connect_actions() {
          actions.select_block,  separator(),           actions.copy,           actions.paste,
          separator(),           actions.undo,          actions.redo,           separator(),
          actions.unlock,        actions.french_figures});
-    tree_->addActions({separator(), actions.fill_buyer_file});
+    // The buyer's file in and out: in the table's menu and on their keys, so that the side panel
+    // keeps its height for the header.
+    tree_->addActions({separator(), actions.import_sheet, actions.fill_buyer_file});
     connect(actions.french_figures, &QAction::toggled, this, [this](bool french) {
         _show_figures(french ? Figures::French : Figures::English);
         save_window_figures(figures_);

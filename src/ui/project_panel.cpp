@@ -256,8 +256,6 @@ void ProjectPanel::build(const WindowActions& actions) {
                {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.open);
     add_button(QStringLiteral("💾  Sauvegarder JSON"), QStringLiteral("save_button"),
                {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.save_as);
-    add_button(QStringLiteral("📥  Importer un bordereau"), QStringLiteral("import_button"),
-               {SURFACE, TEXT, ENTRY_BG, FONT_BODY, 8}, actions.import_sheet);
     layout->addLayout(separator(host));
     add_button(QStringLiteral("📊  Générer Excel"), QStringLiteral("excel_button"),
                {GREEN, GREEN_TEXT, GREEN_ACTIVE, FONT_EMPHASIS, 10}, actions.export_excel);

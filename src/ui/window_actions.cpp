@@ -68,7 +68,7 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
                   "save_action");
     a.save_as = make(owner, QStringLiteral("Enregistrer sous"),
                      Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, "save_as_action");
-    a.import_sheet = make(owner, QStringLiteral("Importer un bordereau"),
+    a.import_sheet = make(owner, QStringLiteral("📥 Importer un bordereau"),
                           Keys{QKeySequence(Qt::CTRL | Qt::Key_I)}, "import_action");
     a.export_excel = make(owner, QStringLiteral("Générer Excel"),
                           Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, "export_action");

@@ -74,7 +74,12 @@ void start_changed(BordereauApp& app) {
 // Chooses `file` for the import action and returns the preview it opens.
 ImportPreviewDialog* open_preview(BordereauApp& app, FakeDialogs& dialogs, const QString& file) {
     dialogs.file_answers << file;
-    bordereau::test::window_part<QPushButton>(app, "import_button")->click();
+    // Offered in the table's menu, beside the fill.
+    QTableView* table = app.findChild<QTableView*>();
+    if (table == nullptr || !table->actions().contains(app.actions.import_sheet)) {
+        return nullptr;
+    }
+    app.actions.import_sheet->trigger();
     return app.findChild<ImportPreviewDialog*>(QStringLiteral("import_preview"));
 }
 

@@ -117,6 +117,8 @@ void LockedRowsTest::init() {
     file.close();
     app_->open_project(path_);
     app_->actions.save->trigger(); // the file as this program writes it
+    // Saving says what the price library learnt; the tests read the line for refusals only.
+    app_->status_bar()->clearMessage();
     app_->show();
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
     QVERIFY(app_->document().rows_locked());
