@@ -13,38 +13,13 @@
 #include <QByteArrayView>
 #include <QCryptographicHash>
 
-#include <cerrno>
-#include <cstdio>
 #include <limits>
 #include <map>
-#include <memory>
 #include <set>
 
 namespace bordereau {
 
 namespace {
-
-constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
-
-std::string file_bytes(const std::filesystem::path& path, const std::string& label) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               std::fclose);
-    if (!file)
-        throw ImportError("Impossible d'ouvrir le fichier " + label + " : " + french_reason(errno) +
-                          ".");
-    std::string bytes;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        bytes.append(buffer, got);
-        if (bytes.size() > kMaxFileSize)
-            throw ImportError("Le fichier " + label + " est trop volumineux (plus de 256 Mo).");
-    }
-    if (std::ferror(file.get()))
-        throw ImportError("Impossible de lire le fichier " + label + " : " + french_reason(errno) +
-                          ".");
-    return bytes;
-}
 
 std::string sha256(std::string_view bytes) {
     return QCryptographicHash::hash(
@@ -93,7 +68,7 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
         choice.name = project.source->feuille;
 
     const std::string label = quoted_path(buyer);
-    const std::string bytes = file_bytes(buyer, label);
+    const std::string bytes = spreadsheet_bytes(buyer, label);
     // Old binary and encrypted workbooks are refused by the import, with its own words.
     if (!std::string_view(bytes).starts_with("PK") &&
         !std::string_view(bytes).starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))

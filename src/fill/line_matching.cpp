@@ -27,28 +27,11 @@ struct BuyerLine {
     bool used = false;
 };
 
-std::string text_at(const SheetTable& table, std::size_t row,
-                    const std::optional<std::uint32_t>& column) {
-    if (!column)
-        return {};
-    const SheetCell* cell = table.cell(row, *column);
-    return cell ? std::string(trimmed(cell_text(table, *cell))) : std::string();
-}
-
-// A quantity as the import reads it: a number, or a text in French or English form.
-std::optional<double> number_at(const SheetTable& table, std::size_t row,
-                                const std::optional<std::uint32_t>& column) {
-    if (!column)
-        return std::nullopt;
-    const SheetCell* cell = table.cell(row, *column);
-    if (cell == nullptr)
-        return std::nullopt;
-    if (cell->kind == SheetCell::Kind::Number)
-        return cell->number;
-    if (cell->kind != SheetCell::Kind::Text)
-        return std::nullopt;
-    const std::optional<double> number = text_number(trimmed(table.text(cell->text)));
-    return number && std::isfinite(*number) ? number : std::nullopt;
+// The quantity as the import read it; a cell it could not read counts as no quantity.
+std::optional<double> quantity_at(const SheetTable& table, std::size_t row,
+                                  const std::optional<std::uint32_t>& column) {
+    bool unread = false;
+    return cell_number(table, row, column, unread);
 }
 
 std::string number_text(double value) {
@@ -116,10 +99,10 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
         if (planned.reason == SkipReason::Blank || planned.reason == SkipReason::Heading)
             continue;
         BuyerLine line{table.row(planned.row).number,
-                       text_at(table, planned.row, mapping[ImportField::Numero]),
-                       text_at(table, planned.row, mapping[ImportField::Designation]),
-                       text_at(table, planned.row, mapping[ImportField::Unite]),
-                       number_at(table, planned.row, mapping[ImportField::Quantite]),
+                       cell_text_at(table, planned.row, mapping[ImportField::Numero]),
+                       cell_text_at(table, planned.row, mapping[ImportField::Designation]),
+                       cell_text_at(table, planned.row, mapping[ImportField::Unite]),
+                       quantity_at(table, planned.row, mapping[ImportField::Quantite]),
                        planned.kind == LineKind::Price,
                        false};
         if (line.designation.empty() && line.numero.empty())

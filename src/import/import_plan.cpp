@@ -91,17 +91,9 @@ ColumnMapping heading_mapping(const SheetTable& table, std::size_t row, std::siz
     return mapping;
 }
 
-std::string cell_at(const SheetTable& table, std::size_t row,
-                    const std::optional<std::uint32_t>& column) {
-    if (!column)
-        return {};
-    const SheetCell* cell = table.cell(row, *column);
-    return cell ? std::string(trimmed(cell_text(table, *cell))) : std::string();
-}
-
 bool has_cell(const SheetTable& table, std::size_t row,
               const std::optional<std::uint32_t>& column) {
-    return !cell_at(table, row, column).empty();
+    return !cell_text_at(table, row, column).empty();
 }
 
 std::string first_text(const SheetTable& table, std::size_t row) {
@@ -118,8 +110,8 @@ std::string first_text(const SheetTable& table, std::size_t row) {
 // A section's title: its number and its designation, or the first text of the line (a title
 // merged across the table lies in its first column, whichever that is).
 std::string title_text(const SheetTable& table, std::size_t row, const ColumnMapping& mapping) {
-    const std::string numero = cell_at(table, row, mapping[ImportField::Numero]);
-    const std::string designation = cell_at(table, row, mapping[ImportField::Designation]);
+    const std::string numero = cell_text_at(table, row, mapping[ImportField::Numero]);
+    const std::string designation = cell_text_at(table, row, mapping[ImportField::Designation]);
     if (numero.empty() && designation.empty())
         return first_text(table, row);
     if (numero.empty() || designation.empty())
@@ -198,7 +190,8 @@ public:
         if (heading_words >= 2 && named[ImportField::Designation])
             return skipped(SkipReason::Heading);
 
-        const std::string designation = cell_at(table_, row, mapping_[ImportField::Designation]);
+        const std::string designation =
+            cell_text_at(table_, row, mapping_[ImportField::Designation]);
         const bool unit = has_cell(table_, row, mapping_[ImportField::Unite]);
         const bool quantity = has_cell(table_, row, mapping_[ImportField::Quantite]);
         const bool price = has_cell(table_, row, mapping_[ImportField::PrixUnit]);
@@ -316,10 +309,18 @@ std::string cut(std::string text, std::size_t limit) {
     return text;
 }
 
-// A quantity or price cell as a number: a number as it is, a text read in French or English.
-// Nothing for an empty cell; `unread` is set for a cell that holds something else.
-std::optional<double> number_at(const SheetTable& table, std::size_t row,
-                                const std::optional<std::uint32_t>& column, bool& unread) {
+} // namespace
+
+std::string cell_text_at(const SheetTable& table, std::size_t row,
+                         const std::optional<std::uint32_t>& column) {
+    if (!column)
+        return {};
+    const SheetCell* cell = table.cell(row, *column);
+    return cell ? std::string(trimmed(cell_text(table, *cell))) : std::string();
+}
+
+std::optional<double> cell_number(const SheetTable& table, std::size_t row,
+                                  const std::optional<std::uint32_t>& column, bool& unread) {
     unread = false;
     if (!column)
         return std::nullopt;
@@ -336,8 +337,6 @@ std::optional<double> number_at(const SheetTable& table, std::size_t row,
     unread = !number || !std::isfinite(*number);
     return unread ? std::nullopt : number;
 }
-
-} // namespace
 
 std::string_view import_field_name(ImportField field) {
     return kFieldNames[static_cast<std::size_t>(field)];
@@ -571,7 +570,7 @@ ImportResult build_project(const ImportPlan& plan) {
             ++summary.price_lines;
             JsonObject row;
             const auto text_member = [&](std::string_view key, ImportField field) {
-                std::string text = cell_at(table, line.row, mapping[field]);
+                std::string text = cell_text_at(table, line.row, mapping[field]);
                 if (!text.empty())
                     row.push_back(JsonMember{std::string(key), JsonValue(std::move(text))});
             };
@@ -579,15 +578,15 @@ ImportResult build_project(const ImportPlan& plan) {
                                            std::string_view what) {
                 bool unread = false;
                 const std::optional<double> number =
-                    number_at(table, line.row, mapping[field], unread);
+                    cell_number(table, line.row, mapping[field], unread);
                 if (number)
                     row.push_back(JsonMember{std::string(key), JsonValue(*number)});
                 if (unread)
-                    summary.unread.push_back(
-                        ImportNote{sheet_row,
-                                   std::string(what) + " « " +
-                                       cut(cell_at(table, line.row, mapping[field]), 40) + " »",
-                                   row_text(table, line.row)});
+                    summary.unread.push_back(ImportNote{
+                        sheet_row,
+                        std::string(what) + " « " +
+                            cut(cell_text_at(table, line.row, mapping[field]), 40) + " »",
+                        row_text(table, line.row)});
             };
             text_member("numero", ImportField::Numero);
             text_member(kDesignation, ImportField::Designation);

@@ -150,6 +150,16 @@ LineCounts count_lines(const ImportPlan& plan);
 /// ignorées".
 std::string counts_text(const LineCounts& counts);
 
+/// The text of the cell at `row` and `column` as the import reads it, trimmed; empty when the
+/// column is not mapped or the cell is empty.
+std::string cell_text_at(const SheetTable& table, std::size_t row,
+                         const std::optional<std::uint32_t>& column);
+
+/// A quantity or price cell as a number: a number as it is, a text read in French or English.
+/// Nothing for an empty cell; `unread` is set for a cell that holds something else.
+std::optional<double> cell_number(const SheetTable& table, std::size_t row,
+                                  const std::optional<std::uint32_t>& column, bool& unread);
+
 /// The project the plan describes: its price rows ({"numero", "designation", "unite",
 /// "quantite", "prix_unit"}, members of empty cells left out, numbers as JSON numbers) and its
 /// lots and chapters ({"designation", "section": 1 or 2}), in sheet order; the proposed

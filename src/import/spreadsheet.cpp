@@ -15,29 +15,6 @@ namespace bordereau {
 
 namespace {
 
-constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
-
-std::string file_bytes(const std::filesystem::path& path, const std::string& label) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               std::fclose);
-    if (!file)
-        throw ImportError("Impossible d'ouvrir le fichier " + label + " : " + french_reason(errno) +
-                          ".");
-    std::string bytes;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        bytes.append(buffer, got);
-        if (bytes.size() > kMaxFileSize)
-            throw ImportError("Le fichier " + label +
-                              " est trop volumineux pour être importé (plus de 256 Mo).");
-    }
-    if (std::ferror(file.get()))
-        throw ImportError("Impossible de lire le fichier " + label + " : " + french_reason(errno) +
-                          ".");
-    return bytes;
-}
-
 bool has_extension(const std::filesystem::path& path, std::initializer_list<const char*> wanted) {
     std::string extension = path.extension().string();
     for (char& c : extension)
@@ -64,9 +41,31 @@ void refuse_compound_file(std::string_view bytes, const std::string& label) {
 
 } // namespace
 
+constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
+
+std::string spreadsheet_bytes(const std::filesystem::path& path, const std::string& label) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               std::fclose);
+    if (!file)
+        throw ImportError("Impossible d'ouvrir le fichier " + label + " : " + french_reason(errno) +
+                          ".");
+    std::string bytes;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        bytes.append(buffer, got);
+        if (bytes.size() > kMaxFileSize)
+            throw ImportError("Le fichier " + label + " est trop volumineux (plus de 256 Mo).");
+    }
+    if (std::ferror(file.get()))
+        throw ImportError("Impossible de lire le fichier " + label + " : " + french_reason(errno) +
+                          ".");
+    return bytes;
+}
+
 ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice) {
     const std::string label = quoted_path(path);
-    const std::string bytes = file_bytes(path, label);
+    const std::string bytes = spreadsheet_bytes(path, label);
     ImportedSheet sheet{path.filename().string(),
                         label,
                         {},

@@ -20,6 +20,10 @@ struct ImportedSheet {
     std::vector<SheetEntry> sheets;
 };
 
+/// The whole file at `path`, named `label` in messages; refused past 256 MB, a bound far above
+/// any bordereau that keeps a hostile file from filling the memory.
+std::string spreadsheet_bytes(const std::filesystem::path& path, const std::string& label);
+
 /// Reads the chosen sheet of an .xlsx or .ods workbook (told apart by their content, whatever
 /// the extension) or of a .csv, .tsv or .txt file. Memory stays within six times the file plus
 /// 32 MB for the table, whatever the file holds. Throws ImportError naming the file for an
