@@ -298,26 +298,24 @@ bool ProjectDocument::set_section_level(const Positions& selected, RowKind kind)
 }
 
 bool ProjectDocument::convert_to_sections(const Positions& selected, RowKind kind) {
-    if (!allows_row_changes()) {
-        return false;
-    }
-    const RowList& rows = model_->rows();
-    Positions changed;
-    RowList replacements;
-    for (const std::size_t i : selected) {
-        if (rows.kind(i) == RowKind::Price && rows.text(i).starts_with('{')) {
-            changed.push_back(i);
-            replacements.push_back(converted_to_section(rows.text(i), kind));
-        }
-    }
-    if (changed.empty()) {
-        return true;
-    }
-    return replace_rows(QStringLiteral("Convertir en section"), std::move(changed),
-                        std::move(replacements), selected);
+    return convert_rows(
+        QStringLiteral("Convertir en section"), selected,
+        [](RowKind was, std::string_view text) {
+            return was == RowKind::Price && text.starts_with('{');
+        },
+        [kind](std::string_view text) { return converted_to_section(text, kind); });
 }
 
 bool ProjectDocument::convert_to_price_rows(const Positions& selected) {
+    return convert_rows(
+        QStringLiteral("Convertir en ligne de prix"), selected,
+        [](RowKind was, std::string_view) { return was != RowKind::Price; },
+        [](std::string_view text) { return converted_to_price_row(text); });
+}
+
+bool ProjectDocument::convert_rows(const QString& text, const Positions& selected,
+                                   const std::function<bool(RowKind, std::string_view)>& applies,
+                                   const std::function<JsonValue(std::string_view)>& convert) {
     if (!allows_row_changes()) {
         return false;
     }
@@ -325,16 +323,15 @@ bool ProjectDocument::convert_to_price_rows(const Positions& selected) {
     Positions changed;
     RowList replacements;
     for (const std::size_t i : selected) {
-        if (rows.kind(i) != RowKind::Price) {
+        if (applies(rows.kind(i), rows.text(i))) {
             changed.push_back(i);
-            replacements.push_back(converted_to_price_row(rows.text(i)));
+            replacements.push_back(convert(rows.text(i)));
         }
     }
     if (changed.empty()) {
         return true;
     }
-    return replace_rows(QStringLiteral("Convertir en ligne de prix"), std::move(changed),
-                        std::move(replacements), selected);
+    return replace_rows(text, std::move(changed), std::move(replacements), selected);
 }
 
 } // namespace bordereau

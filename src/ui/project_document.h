@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,6 +122,10 @@ signals:
     void lock_changed(bool locked);
 
 private:
+    // Replaces each selected row that `applies` to by `convert` of its text, as one step.
+    bool convert_rows(const QString& text, const Positions& selected,
+                      const std::function<bool(RowKind, std::string_view)>& applies,
+                      const std::function<JsonValue(std::string_view)>& convert);
     void swap_project(Project& other);
     void set_file(const QString& path);
     void apply_header(std::size_t field, const std::string& text);
