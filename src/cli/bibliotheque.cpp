@@ -10,7 +10,6 @@
 #include "json/json_writer.h"
 #include "json/system_text.h"
 
-
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
