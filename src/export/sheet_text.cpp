@@ -1,6 +1,7 @@
 #include "export/sheet_text.h"
 
-#include <algorithm>
+#include "json/utf8.h"
+
 #include <cctype>
 
 namespace bordereau {
@@ -30,11 +31,7 @@ std::optional<std::string> sheet_text_fault(std::string_view text) {
         return "le texte contient un non-caractère (U+FFFE ou U+FFFF)";
     }
     if (text.size() > kMaxCellCharacters) {
-        const auto characters =
-            static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-            }));
-        if (characters > kMaxCellCharacters) {
+        if (detail::utf8_character_count(text) > kMaxCellCharacters) {
             return "le texte a plus de 32 767 caractères, la limite d'une cellule";
         }
     }

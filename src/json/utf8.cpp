@@ -1,5 +1,6 @@
 #include "json/utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +69,12 @@ std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code, b
     if (code < kSmallest[length] || (surrogate && !surrogates) || code > 0x10FFFF)
         return 0;
     return length;
+}
+
+std::size_t utf8_character_count(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::size_t invalid_utf8_offset(std::string_view text) {

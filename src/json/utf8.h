@@ -19,6 +19,9 @@ std::string_view trim_unicode_space(std::string_view text);
 std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& code,
                         bool surrogates = false);
 
+/// How many characters valid UTF-8 `text` holds: its bytes that do not continue another.
+std::size_t utf8_character_count(std::string_view text);
+
 /// The offset of the first byte of `text` that is not part of well-formed UTF-8 (overlong
 /// forms, surrogates and values past U+10FFFF are not), or text.size() when all is well.
 std::size_t invalid_utf8_offset(std::string_view text);

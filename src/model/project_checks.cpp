@@ -7,7 +7,6 @@
 #include "json/compact_json.h"
 #include "json/utf8.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -17,7 +16,6 @@ namespace bordereau {
 
 namespace {
 
-constexpr std::string_view kNumero = "numero";
 const std::vector<std::string_view> kCheckedMembers = {kNumero, kDesignation, kQuantite, kPrixUnit};
 // Beyond this the centimes no longer add up exactly as doubles.
 constexpr double kLargestAddedAmount = 1e13;
@@ -51,12 +49,6 @@ std::string row_label(const std::string& numero, std::size_t row) {
         return "Ligne " + std::to_string(row + 1);
     }
     return "N° " + quoted_in_message(JsonValue(numero));
-}
-
-std::size_t character_count(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
 }
 
 // An amount's printed centimes as a whole number, so that printed amounts add exactly.
@@ -184,7 +176,7 @@ private:
         if (text.size() <= kWorkbookCellCharacters) {
             return;
         }
-        const std::size_t characters = character_count(text);
+        const std::size_t characters = detail::utf8_character_count(text);
         if (characters > kWorkbookCellCharacters) {
             add("désignation de " + count_text(characters) +
                 " caractères, plus qu'une cellule du classeur n'en tient (" +
