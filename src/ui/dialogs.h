@@ -49,7 +49,8 @@ public:
     /// The file chosen to open, or nothing when the user cancels.
     virtual std::optional<QString> open_file_name(QWidget* parent, const QString& title,
                                                   const QList<FileFilter>& filters) = 0;
-    /// As open_file_name, the dialog showing `proposed` first: a file to select, or a folder.
+    /// As open_file_name, the dialog showing `proposed` first: a file to select, or a folder
+    /// (none: where open_file_name starts).
     virtual std::optional<QString> open_file_name_at(QWidget* parent, const QString& title,
                                                      const QList<FileFilter>& filters,
                                                      const QString& proposed) {

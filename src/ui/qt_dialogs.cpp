@@ -105,12 +105,7 @@ SaveChoice QtDialogs::ask_save_changes(QWidget* parent, const QString& title, co
 
 std::optional<QString> QtDialogs::open_file_name(QWidget* parent, const QString& title,
                                                  const QList<FileFilter>& filters) {
-    QFileDialog dialog(parent, title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(name_filters(filters));
-    start_in_last_folder(dialog);
-    return run_file_dialog(dialog);
+    return open_file_name_at(parent, title, filters, QString());
 }
 
 std::optional<QString> QtDialogs::open_file_name_at(QWidget* parent, const QString& title,
@@ -120,9 +115,11 @@ std::optional<QString> QtDialogs::open_file_name_at(QWidget* parent, const QStri
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(name_filters(filters));
-    if (QFileInfo(proposed).isDir()) {
+    if (proposed.isEmpty()) {
+        start_in_last_folder(dialog);
+    } else if (QFileInfo(proposed).isDir()) {
         dialog.setDirectory(proposed);
-    } else if (!proposed.isEmpty()) {
+    } else {
         dialog.selectFile(proposed);
     }
     return run_file_dialog(dialog);
