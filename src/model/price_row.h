@@ -16,6 +16,14 @@ inline constexpr std::string_view kPrixUnit = "prix_unit";
 inline constexpr std::string_view kSection = "section";
 /// A row's price number as the buyer wrote it ("1.1.01"): optional, written only when present.
 inline constexpr std::string_view kNumero = "numero";
+/// The row (from 1) of the buyer's sheet an imported row was read from: written only for
+/// imported rows, so that the fill writes back into exactly that line.
+inline constexpr std::string_view kLigneSource = "ligne_source";
+/// true on a price row whose quantity the buyer left for the bidder to give: written only then.
+inline constexpr std::string_view kQuantiteSoumissionnaire = "quantite_soumissionnaire";
+/// A text the buyer wrote in place of a price ("PM", "Inclus", "Compris"…), kept as written:
+/// the row then counts 0 and is not unpriced.
+inline constexpr std::string_view kMention = "mention";
 
 /// A row's quantity and unit price as read by number reading, 0 when absent; as a double,
 /// the row amount: quantity × unit price.

@@ -2,9 +2,11 @@
 
 #include "model/row_list.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bordereau {
 
@@ -27,8 +29,20 @@ struct ProjectSource {
     std::string fichier;   ///< the file's name, without its folder
     std::string feuille;   ///< the sheet read
     std::string empreinte; ///< SHA-256 of the file's bytes, 64 lower-case hexadecimal digits
+    /// The sheet's rows (from 1) the user set aside at import ("lignes_ignorees"): the fill
+    /// leaves them as they are. Saved only when not empty.
+    std::vector<std::uint32_t> lignes_ignorees{};
 
     friend bool operator==(const ProjectSource&, const ProjectSource&) = default;
+};
+
+/// A percentage of the running total HT between the total HT and the TVA ("ajustements"):
+/// a prorata, a discount (negative rate), management fees.
+struct Adjustment {
+    std::string libelle; ///< the line's label as printed, "Prorata 1,5 %"
+    double taux = 0.0;   ///< 0.015 for 1,5 %; negative for a discount
+
+    friend bool operator==(const Adjustment&, const Adjustment&) = default;
 };
 
 /// The five header texts, the printing options and the price rows.
@@ -50,6 +64,8 @@ struct Project {
     std::string reference{};       ///< the tender's reference, "AO n° 14/2026"
     std::string soumissionnaire{}; ///< the bidder
     std::string lieu{};            ///< where the offer is signed ("Fait à …")
+    /// Applied in order to the running total HT before the TVA: saved only when not empty.
+    std::vector<Adjustment> ajustements{};
 };
 
 /// The project file keys of the imported-list members, written after the options.
