@@ -1,9 +1,12 @@
 #include "import/sheet_readers.h"
 
+#include "import/import_error.h"
+
 #include "json/utf8.h"
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -84,6 +87,29 @@ char guessed_separator(std::string_view text) {
     return best;
 }
 
+// A quote nothing closes would swallow the rest of the file into one cell.
+[[noreturn]] void refuse_unclosed_quote(std::string_view text, std::size_t opened,
+                                        const std::string& file_label) {
+    const std::string_view before = text.substr(0, opened);
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == '\n' ||
+            (before[i] == '\r' && (i + 1 == before.size() || before[i + 1] != '\n')))
+            ++line;
+    }
+    // The line's start as far as a little after the quote, cut between two characters.
+    const std::size_t line_start = before.find_last_of("\r\n") + 1;
+    std::size_t end = std::min({text.size(), opened + 40, line_start + 80});
+    while (end < text.size() && end > opened &&
+           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    std::string_view shown = text.substr(line_start, end - line_start);
+    shown = shown.substr(0, shown.find_first_of("\r\n"));
+    throw ImportError("Le fichier " + file_label + " a un guillemet ouvert à la ligne " +
+                      std::to_string(line) + " qui n'est jamais fermé : « " + std::string(shown) +
+                      " ». Fermez-le ou retirez-le, puis importez le fichier.");
+}
+
 } // namespace
 
 std::string windows_1252_to_utf8(std::string_view bytes) {
@@ -96,7 +122,8 @@ std::string windows_1252_to_utf8(std::string_view bytes) {
     return out;
 }
 
-void read_delimited_text(std::string_view bytes, bool tab_separated, SheetTable& table) {
+void read_delimited_text(std::string_view bytes, bool tab_separated, SheetTable& table,
+                         const std::string& file_label) {
     const std::string text = decoded_text(bytes);
     const char separator = tab_separated ? '\t' : guessed_separator(text);
     std::uint32_t row_number = 1;
@@ -118,7 +145,10 @@ void read_delimited_text(std::string_view bytes, bool tab_separated, SheetTable&
         if (c == '"' && cell.empty()) {
             // A quoted cell runs to the quote not doubled; what follows it up to the separator
             // is kept, as spreadsheets do.
-            for (++i; i < text.size(); ++i) {
+            const std::size_t opened = i;
+            for (++i;; ++i) {
+                if (i == text.size())
+                    refuse_unclosed_quote(text, opened, file_label);
                 if (text[i] == '"') {
                     if (i + 1 < text.size() && text[i + 1] == '"') {
                         cell += '"';

@@ -1,13 +1,19 @@
 #include "import/import_plan.h"
 
+#include "import/buyer_mention.h"
 #include "import/import_error.h"
 #include "import/import_text.h"
+#include "import/price_code.h"
+#include "import/total_adjustment.h"
 #include "model/price_row.h"
 #include "json/json_value.h"
+#include "json/system_text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <regex>
+#include <sstream>
 
 namespace bordereau {
 
@@ -165,14 +171,46 @@ Numbering title_numbering(std::string_view whole_title) {
 struct LineGuess {
     LineKind kind;
     SkipReason reason;
+    double rate = 0.0;
 };
 
 LineGuess skipped(SkipReason reason) {
     return LineGuess{LineKind::Skipped, reason};
 }
 
-// Guesses each line in turn: an unnumbered title is a chapter once a lot is open, and after a
-// "Récapitulatif" the lines without unit or quantity repeat the lots' totals.
+// The number a line shows as its amount: in the amount column when one is mapped, else its last
+// number.
+std::optional<double> line_amount(const SheetTable& table, std::size_t row,
+                                  const ColumnMapping& mapping) {
+    if (mapping[ImportField::Montant]) {
+        bool unread = false;
+        return cell_number(table, row, mapping[ImportField::Montant], unread);
+    }
+    std::optional<double> last;
+    for (const SheetCell& cell : table.cells(row)) {
+        if (cell.kind == SheetCell::Kind::Number)
+            last = cell.number;
+    }
+    return last;
+}
+
+// The rate of an adjustment line: as its label states it, else its amount over the total HT
+// above it, to the millionth so that 1 500 / 100 000 gives 0.015 and no float noise.
+std::optional<double> adjustment_rate(std::string_view label, std::optional<double> amount,
+                                      std::optional<double> total_ht) {
+    std::optional<double> rate = label_rate(label);
+    if (!rate && amount && total_ht && *total_ht != 0.0) {
+        constexpr double kMillionth = 1e6;
+        rate = std::round(*amount / *total_ht * kMillionth) / kMillionth;
+    }
+    if (!rate || !std::isfinite(*rate) || *rate == 0.0)
+        return std::nullopt;
+    return is_discount_label(label) ? -std::abs(*rate) : std::abs(*rate);
+}
+
+// Guesses each line in turn: an unnumbered title is a chapter once a lot is open, after a
+// "Récapitulatif" the lines without unit or quantity repeat the lots' totals, and between the
+// total HT and the TTC a percentage of the total is an adjustment.
 class LineGuesser {
 public:
     LineGuesser(const SheetTable& table, const ColumnMapping& mapping)
@@ -194,20 +232,46 @@ public:
             cell_text_at(table_, row, mapping_[ImportField::Designation]);
         const bool unit = has_cell(table_, row, mapping_[ImportField::Unite]);
         const bool quantity = has_cell(table_, row, mapping_[ImportField::Quantite]);
-        const bool price = has_cell(table_, row, mapping_[ImportField::PrixUnit]);
-        const bool amount = has_cell(table_, row, mapping_[ImportField::Montant]);
+        const std::string price_text = cell_text_at(table_, row, mapping_[ImportField::PrixUnit]);
+        const std::string amount_text = cell_text_at(table_, row, mapping_[ImportField::Montant]);
+        const bool mention = is_price_mention(price_text) || is_price_mention(amount_text);
+        const bool price = !price_text.empty() && !mention;
+        const bool amount = !amount_text.empty() && !mention;
         const std::string text = designation.empty() ? first_text(table_, row) : designation;
+        const std::string code = cell_text_at(table_, row, mapping_[ImportField::Numero]);
 
         if (!unit && !quantity && is_recap_words(text))
             in_recap_ = true;
-        if (!unit && (is_total_words(text) ||
-                      (!quantity && (in_recap_ || (amount && !price && !text.empty())))))
+        if (!unit && after_total_ht_ && is_adjustment_label(text)) {
+            if (const std::optional<double> rate =
+                    adjustment_rate(text, line_amount(table_, row, mapping_), total_ht_))
+                return LineGuess{LineKind::Skipped, SkipReason::Adjustment, *rate};
+        }
+        // A numbered line with no unit and no price titles what follows, whatever its
+        // quantity cell computes (often a copy of a cell above, giving 0).
+        const bool numbered_title = !unit && !price && !mention && !designation.empty() &&
+                                    is_price_code(code) && !is_total_words(designation);
+        if (!numbered_title && !unit &&
+            (is_total_words(text) ||
+             (!quantity && !mention && (in_recap_ || (amount && !price && !text.empty()))))) {
+            if (is_total_before_tax(text)) {
+                after_total_ht_ = true;
+                total_ht_ = line_amount(table_, row, mapping_);
+            } else if (is_total_with_tax(text)) {
+                after_total_ht_ = false;
+            }
             return skipped(SkipReason::Total);
-        if (!designation.empty() && (unit || quantity || price)) {
+        }
+        // A line without unit or price whose quantity is absent or nothing is a sub-title the
+        // buyer wrote under an article ("marque :"), however often it repeats.
+        const bool priced_line =
+            !numbered_title && (unit || price || mention || (quantity && !zero_quantity(row)));
+        if (!designation.empty() && priced_line) {
             in_recap_ = false;
+            after_total_ht_ = false;
             return LineGuess{LineKind::Price, SkipReason::None};
         }
-        if (unit || quantity)
+        if (!numbered_title && (unit || quantity) && designation.empty())
             return skipped(SkipReason::NoDesignation);
         const std::string title = title_text(table_, row, mapping_);
         if (title.empty())
@@ -234,11 +298,18 @@ public:
     }
 
 private:
+    bool zero_quantity(std::size_t row) const {
+        const SheetCell* cell = table_.cell(row, *mapping_[ImportField::Quantite]);
+        return cell != nullptr && cell->kind == SheetCell::Kind::Number && cell->number == 0.0;
+    }
+
     const SheetTable& table_;
     const ColumnMapping& mapping_;
     bool lot_seen_ = false;
     bool lots_by_word_ = false;
     bool in_recap_ = false;
+    bool after_total_ht_ = false;
+    std::optional<double> total_ht_;
 };
 
 // A label of the header lines ("Objet :", "Maître d'ouvrage :") and the value after it: the
@@ -296,6 +367,15 @@ ProposedHeader proposed_header(const SheetTable& table, std::size_t heading) {
         }
     }
     return header;
+}
+
+// A rate as a French percentage with its sign: 0.015 gives "+1,5 %", -0.05 "-5 %".
+std::string percent_text(double rate) {
+    std::ostringstream out;
+    out << std::showpos << std::setprecision(6) << rate * 100.0;
+    std::string text = out.str();
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text + " %";
 }
 
 std::string cut(std::string text, std::size_t limit) {
@@ -394,6 +474,8 @@ std::string_view skip_reason_text(SkipReason reason) {
         return "nombres sans texte";
     case SkipReason::Chosen:
         return "écartée à la main";
+    case SkipReason::Adjustment:
+        return "ajustement du total HT";
     }
     return "";
 }
@@ -416,6 +498,7 @@ void guess_kinds(ImportPlan& plan) {
         const LineGuess guess = guesser.guess(line.row);
         line.kind = guess.kind;
         line.reason = guess.reason;
+        line.rate = guess.rate;
     }
 }
 
@@ -475,13 +558,11 @@ std::string counts_text(const LineCounts& counts) {
            counted(counts.skipped, "ligne ignorée", "lignes ignorées");
 }
 
-ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
-    ImportPlan plan;
-    plan.sheet = std::move(sheet);
-    const SheetTable& table = plan.sheet.table;
-    const std::string described =
-        "la feuille « " + plan.sheet.sheet_name + " » du fichier " + plan.sheet.file_label;
+namespace {
 
+// The heading row among the first rows: the one naming a designation and the most fields.
+std::optional<std::size_t> find_heading(const SheetTable& table, ColumnMapping& mapping) {
+    std::optional<std::size_t> heading;
     std::size_t best = 0;
     const std::size_t searched = std::min(table.row_count(), kHeadingSearchRows);
     for (std::size_t row = 0; row < searched; ++row) {
@@ -489,10 +570,63 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
         const ColumnMapping found = heading_mapping(table, row, matched);
         if (found[ImportField::Designation] && matched >= 2 && matched > best) {
             best = matched;
-            plan.heading = row;
-            plan.mapping = found;
+            heading = row;
+            mapping = found;
         }
     }
+    return heading;
+}
+
+// A column of price numbers without a heading of its own, left of the designation, is the
+// number column.
+void find_code_column(const SheetTable& table, std::optional<std::size_t> heading,
+                      ColumnMapping& mapping) {
+    if (mapping[ImportField::Numero] || !mapping[ImportField::Designation])
+        return;
+    const std::optional<std::uint32_t> column =
+        code_column(table, heading ? *heading + 1 : 0, *mapping[ImportField::Designation]);
+    if (column &&
+        std::find(mapping.columns.begin(), mapping.columns.end(), column) == mapping.columns.end())
+        mapping[ImportField::Numero] = column;
+}
+
+} // namespace
+
+std::optional<LineCounts> bordereau_counts(const SheetTable& table) {
+    ImportPlan plan;
+    const std::optional<std::size_t> heading = find_heading(table, plan.mapping);
+    if (!heading)
+        return std::nullopt;
+    find_code_column(table, heading, plan.mapping);
+    LineGuesser guesser(table, plan.mapping);
+    LineCounts counts;
+    for (std::size_t row = *heading + 1; row < table.row_count(); ++row) {
+        switch (guesser.guess(row).kind) {
+        case LineKind::Price:
+            ++counts.prices;
+            break;
+        case LineKind::Lot:
+            ++counts.lots;
+            break;
+        case LineKind::Chapter:
+            ++counts.chapters;
+            break;
+        case LineKind::Skipped:
+            ++counts.skipped;
+            break;
+        }
+    }
+    return counts;
+}
+
+ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
+    ImportPlan plan;
+    plan.sheet = std::move(sheet);
+    const SheetTable& table = plan.sheet.table;
+    const std::string described =
+        "la feuille « " + plan.sheet.sheet_name + " » du fichier " + plan.sheet.file_label;
+
+    plan.heading = find_heading(table, plan.mapping);
     for (std::size_t i = 0; i < kImportFieldCount; ++i) {
         if (!overrides.columns[i])
             continue;
@@ -505,6 +639,7 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
         if (overrides.columns[i])
             plan.mapping.columns[i] = overrides.columns[i];
     }
+    find_code_column(table, plan.heading, plan.mapping);
 
     if (!plan.mapping[ImportField::Designation]) {
         if (table.row_count() == 0)
@@ -514,9 +649,9 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
             first_lines += (row == 0 ? "« " : " ; « ") + row_text(table, row, 60) + " »";
         throw ImportError("Aucune ligne d'en-tête de colonnes (Désignation, Unité, Quantité, "
                           "Prix unitaire…) n'a été trouvée dans les " +
-                          std::to_string(searched) + " premières lignes de " + described +
-                          ". Premières lignes lues : " + first_lines +
-                          ". Indiquez les colonnes (numero=A,designation=B,…).");
+                          std::to_string(std::min(table.row_count(), kHeadingSearchRows)) +
+                          " premières lignes de " + described + ". Premières lignes lues : " +
+                          first_lines + ". Indiquez les colonnes (numero=A,designation=B,…).");
     }
     if (plan.heading)
         plan.header = proposed_header(table, *plan.heading);
@@ -525,6 +660,56 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
     guess_kinds(plan);
     return plan;
 }
+
+namespace {
+
+// A price line's row: its texts and numbers, a mention in place of its price, and whether the
+// bidder gives its quantity. The numbers that do not read are noted in `summary`.
+JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMapping& mapping,
+                    ImportSummary& summary) {
+    const std::uint32_t sheet_row = table.row(line).number;
+    JsonObject row;
+    const auto text_member = [&](std::string_view key, ImportField field) {
+        std::string text = cell_text_at(table, line, mapping[field]);
+        if (!text.empty())
+            row.push_back(JsonMember{std::string(key), JsonValue(std::move(text))});
+    };
+    const auto number_member = [&](std::string_view key, ImportField field, std::string_view what) {
+        bool unread = false;
+        const std::optional<double> number = cell_number(table, line, mapping[field], unread);
+        if (number)
+            row.push_back(JsonMember{std::string(key), JsonValue(*number)});
+        if (unread)
+            summary.unread.push_back(
+                ImportNote{sheet_row,
+                           std::string(what) + " « " +
+                               cut(cell_text_at(table, line, mapping[field]), 40) + " »",
+                           row_text(table, line)});
+    };
+    std::string mention = cell_text_at(table, line, mapping[ImportField::PrixUnit]);
+    if (!is_price_mention(mention))
+        mention = cell_text_at(table, line, mapping[ImportField::Montant]);
+    if (!is_price_mention(mention))
+        mention.clear();
+    text_member(kNumero, ImportField::Numero);
+    text_member(kDesignation, ImportField::Designation);
+    text_member(kUnite, ImportField::Unite);
+    number_member(kQuantite, ImportField::Quantite, "quantité");
+    if (mention.empty()) {
+        number_member(kPrixUnit, ImportField::PrixUnit, "prix unitaire");
+    } else {
+        ++summary.mentions;
+        row.push_back(JsonMember{std::string(kMention), JsonValue(std::move(mention))});
+    }
+    if (mapping[ImportField::Quantite] &&
+        cell_text_at(table, line, mapping[ImportField::Quantite]).empty()) {
+        ++summary.bidder_quantities;
+        row.push_back(JsonMember{std::string(kQuantiteSoumissionnaire), JsonValue(true)});
+    }
+    return JsonValue(std::move(row));
+}
+
+} // namespace
 
 ImportResult build_project(const ImportPlan& plan) {
     const SheetTable& table = plan.sheet.table;
@@ -550,52 +735,43 @@ ImportResult build_project(const ImportPlan& plan) {
 
     for (const PlannedLine& line : plan.lines) {
         const std::uint32_t sheet_row = table.row(line.row).number;
+        const JsonMember origin{std::string(kLigneSource),
+                                JsonValue(WholeNumber{std::to_string(sheet_row)})};
         switch (line.kind) {
         case LineKind::Skipped:
-            if (line.reason != SkipReason::Blank) {
-                ++summary.skipped_lines;
-                summary.skipped.push_back(ImportNote{sheet_row,
-                                                     std::string(skip_reason_text(line.reason)),
-                                                     row_text(table, line.row)});
+            if (line.reason == SkipReason::Blank)
+                break;
+            ++summary.skipped_lines;
+            summary.skipped.push_back(ImportNote{
+                sheet_row, std::string(skip_reason_text(line.reason)), row_text(table, line.row)});
+            if (line.reason == SkipReason::Chosen)
+                project.source->lignes_ignorees.push_back(sheet_row);
+            if (line.reason == SkipReason::Adjustment) {
+                const std::string label =
+                    cell_text_at(table, line.row, mapping[ImportField::Designation]);
+                project.ajustements.push_back(
+                    Adjustment{label.empty() ? first_text(table, line.row) : label, line.rate});
+                summary.adjustments.push_back(project.ajustements.back());
             }
             break;
         case LineKind::Lot:
-        case LineKind::Chapter:
+        case LineKind::Chapter: {
             ++(line.kind == LineKind::Lot ? summary.lot_lines : summary.chapter_lines);
-            project.rows.push_back(
+            JsonValue section =
                 make_section(title_text(table, line.row, mapping),
-                             line.kind == LineKind::Lot ? RowKind::Lot : RowKind::Chapter));
-            break;
-        case LineKind::Price: {
-            ++summary.price_lines;
-            JsonObject row;
-            const auto text_member = [&](std::string_view key, ImportField field) {
-                std::string text = cell_text_at(table, line.row, mapping[field]);
-                if (!text.empty())
-                    row.push_back(JsonMember{std::string(key), JsonValue(std::move(text))});
-            };
-            const auto number_member = [&](std::string_view key, ImportField field,
-                                           std::string_view what) {
-                bool unread = false;
-                const std::optional<double> number =
-                    cell_number(table, line.row, mapping[field], unread);
-                if (number)
-                    row.push_back(JsonMember{std::string(key), JsonValue(*number)});
-                if (unread)
-                    summary.unread.push_back(ImportNote{
-                        sheet_row,
-                        std::string(what) + " « " +
-                            cut(cell_text_at(table, line.row, mapping[field]), 40) + " »",
-                        row_text(table, line.row)});
-            };
-            text_member("numero", ImportField::Numero);
-            text_member(kDesignation, ImportField::Designation);
-            text_member(kUnite, ImportField::Unite);
-            number_member(kQuantite, ImportField::Quantite, "quantité");
-            number_member(kPrixUnit, ImportField::PrixUnit, "prix unitaire");
-            project.rows.push_back(JsonValue(std::move(row)));
+                             line.kind == LineKind::Lot ? RowKind::Lot : RowKind::Chapter);
+            section.as_object().push_back(origin);
+            project.rows.push_back(std::move(section));
             break;
         }
+        case LineKind::Price:
+            ++summary.price_lines;
+            {
+                JsonValue row = price_row(table, line.row, mapping, summary);
+                row.as_object().push_back(origin);
+                project.rows.push_back(row);
+                break;
+            }
         }
     }
     return result;
@@ -603,7 +779,12 @@ ImportResult build_project(const ImportPlan& plan) {
 
 ImportResult import_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice,
                                 const ColumnMapping& overrides) {
-    return build_project(plan_import(read_spreadsheet(path, choice), overrides));
+    ImportResult result = build_project(plan_import(read_spreadsheet(path, choice), overrides));
+    if (result.summary.price_lines == 0)
+        throw ImportError("Rien à importer : la feuille « " + result.summary.sheet_name +
+                          " » du fichier " + quoted_path(path) +
+                          " n'a aucune ligne de prix sous son en-tête de colonnes.");
+    return result;
 }
 
 std::vector<std::string> summary_lines(const ImportSummary& summary) {
@@ -630,6 +811,15 @@ std::vector<std::string> summary_lines(const ImportSummary& summary) {
     for (const ImportNote& note : summary.skipped)
         lines.push_back("  ligne " + std::to_string(note.sheet_row) + " (" + note.reason +
                         ") : " + note.text);
+    for (const Adjustment& adjustment : summary.adjustments)
+        lines.push_back("Ajustement du total HT : « " + adjustment.libelle + " », " +
+                        percent_text(adjustment.taux) + ".");
+    if (summary.bidder_quantities > 0)
+        lines.push_back("Quantités à donner par le soumissionnaire (cellule vide) : " +
+                        std::to_string(summary.bidder_quantities) + " ligne(s).");
+    if (summary.mentions > 0)
+        lines.push_back("Mentions à la place du prix (PM, Inclus…) : " +
+                        std::to_string(summary.mentions) + " ligne(s).");
     if (!summary.unread.empty())
         lines.emplace_back("Nombres illisibles, laissés vides :");
     for (const ImportNote& note : summary.unread)

@@ -54,8 +54,9 @@ enum class SkipReason : unsigned char {
     NoDesignation, ///< a unit or quantity without a designation
     NoText,        ///< numbers without any text
     Chosen,        ///< the user chose to skip it
+    Adjustment,    ///< a percentage of the total HT (prorata, discount): one of the ajustements
 };
-inline constexpr std::size_t kSkipReasonCount = 7;
+inline constexpr std::size_t kSkipReasonCount = 8;
 
 /// The French words for a reason: "ligne de total", "ligne vide"…
 std::string_view skip_reason_text(SkipReason reason);
@@ -65,6 +66,7 @@ struct PlannedLine {
     std::size_t row = 0; ///< its index in the sheet's table
     LineKind kind = LineKind::Skipped;
     SkipReason reason = SkipReason::None;
+    double rate = 0.0; ///< an adjustment's rate (0.015 for 1,5 %, negative for a discount)
 };
 
 /// The project header proposed from the text lines above the heading row.
@@ -106,6 +108,12 @@ struct ImportSummary {
     std::vector<ImportNote> skipped;
     /// Numbers that did not read (a quantity "PM", a price "néant"): the row is kept without.
     std::vector<ImportNote> unread;
+    /// Price lines whose quantity the buyer left empty for the bidder to give.
+    std::size_t bidder_quantities = 0;
+    /// Price lines whose price or amount cell holds a mention ("PM", "Inclus") instead.
+    std::size_t mentions = 0;
+    /// The percentages of the total HT read between the total HT and the TTC.
+    std::vector<Adjustment> adjustments;
     ProposedHeader header;
 };
 
@@ -161,13 +169,22 @@ std::optional<double> cell_number(const SheetTable& table, std::size_t row,
                                   const std::optional<std::uint32_t>& column, bool& unread);
 
 /// The project the plan describes: its price rows ({"numero", "designation", "unite",
-/// "quantite", "prix_unit"}, members of empty cells left out, numbers as JSON numbers) and its
-/// lots and chapters ({"designation", "section": 1 or 2}), in sheet order; the proposed
-/// header (the project named after the file when no object is found); the list marked as
-/// imposed, with its source (file, sheet, SHA-256). Each line's kind is taken as the plan says.
+/// "quantite", "prix_unit"}, members of empty cells left out, numbers as JSON numbers; a
+/// "mention" for a price or amount cell holding one; "quantite_soumissionnaire" when the
+/// quantity column is mapped and the buyer left its cell empty) and its lots and chapters
+/// ({"designation", "section": 1 or 2}), each with the "ligne_source" it was read from, in sheet
+/// order; the adjustment lines as the project's ajustements; the proposed header (the project
+/// named after the file when no object is found); the list marked as imposed, with its source
+/// (file, sheet, SHA-256, and the lines the user set aside). Each line's kind is taken as the
+/// plan says.
 ImportResult build_project(const ImportPlan& plan);
 
-/// Reads, plans and builds in one step, as the command line does.
+/// How many lines of each kind the sheet holds when read as a bordereau, without overrides:
+/// nothing when it has no heading row naming a designation column.
+std::optional<LineCounts> bordereau_counts(const SheetTable& table);
+
+/// Reads, plans and builds in one step, as the command line does. Throws ImportError ("Rien à
+/// importer") when the sheet holds no price line.
 ImportResult import_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice = {},
                                 const ColumnMapping& overrides = {});
 

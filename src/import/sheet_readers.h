@@ -55,8 +55,10 @@ std::string read_ods(ZipArchive& archive, const SheetChoice& choice, SheetTable&
 
 /// Reads delimited text (.csv, .tsv) into `table`: UTF-8 with or without its byte-order mark,
 /// else Windows-1252; the separator `;`, `,` or tab found from the first lines (tab when
-/// `tab_separated`); cells quoted as RFC 4180 says. Every cell is a text.
-void read_delimited_text(std::string_view bytes, bool tab_separated, SheetTable& table);
+/// `tab_separated`); cells quoted as RFC 4180 says. Every cell is a text. Throws ImportError
+/// naming `file_label` and the line where a quote opens that nothing closes.
+void read_delimited_text(std::string_view bytes, bool tab_separated, SheetTable& table,
+                         const std::string& file_label);
 
 /// Text decoded from Windows-1252 into UTF-8.
 std::string windows_1252_to_utf8(std::string_view bytes);

@@ -1,6 +1,7 @@
 #include "import/spreadsheet.h"
 
 #include "import/import_error.h"
+#include "import/import_plan.h"
 #include "import/zip_archive.h"
 #include "json/system_text.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace bordereau {
 
@@ -39,6 +41,45 @@ void refuse_compound_file(std::string_view bytes, const std::string& label) {
                       "puis importez-le.");
 }
 
+// The first sheet that reads as a bordereau, `first` (the first visible sheet, read already)
+// when none does. Each other sheet is read into `empty_sheet()` by `read_sheet`; only the one
+// found and the one looked at are held.
+template <typename EmptySheet, typename ReadSheet>
+ImportedSheet bordereau_sheet(ImportedSheet first, const EmptySheet& empty_sheet,
+                              const ReadSheet& read_sheet) {
+    const std::string first_name = first.sheet_name;
+    std::vector<SheetEntry> order;
+    for (const bool hidden : {false, true}) {
+        for (const SheetEntry& entry : first.sheets) {
+            if (entry.hidden == hidden)
+                order.push_back(entry);
+        }
+    }
+    std::optional<ImportedSheet> found;
+    std::vector<std::pair<std::string, std::size_t>> candidates;
+    for (const SheetEntry& entry : order) {
+        std::optional<ImportedSheet> other;
+        if (entry.name != first_name) {
+            other.emplace(empty_sheet());
+            try {
+                read_sheet(*other, SheetChoice{entry.name, 0});
+            } catch (const ImportError&) {
+                continue; // a sheet that cannot be read holds no bordereau to find
+            }
+        }
+        const ImportedSheet& read = other ? *other : first;
+        const std::optional<LineCounts> counts = bordereau_counts(read.table);
+        if (!counts || counts->prices == 0)
+            continue;
+        candidates.emplace_back(entry.name, counts->prices);
+        if (!found)
+            found.emplace(other ? std::move(*other) : std::move(first));
+    }
+    ImportedSheet chosen = found ? std::move(*found) : std::move(first);
+    chosen.candidates = std::move(candidates);
+    return chosen;
+}
+
 } // namespace
 
 constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
@@ -66,16 +107,18 @@ std::string spreadsheet_bytes(const std::filesystem::path& path, const std::stri
 ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice) {
     const std::string label = quoted_path(path);
     const std::string bytes = spreadsheet_bytes(path, label);
-    ImportedSheet sheet{path.filename().string(),
-                        label,
-                        {},
-                        {},
-                        SheetTable(bytes.size() * 6 + (std::size_t{32} << 20)),
-                        {}};
     const QByteArray digest =
         QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                  QCryptographicHash::Sha256);
-    sheet.sha256 = digest.toHex().toStdString();
+    const auto empty_sheet = [&] {
+        return ImportedSheet{path.filename().string(),
+                             label,
+                             {},
+                             digest.toHex().toStdString(),
+                             SheetTable(bytes.size() * 6 + (std::size_t{32} << 20)),
+                             {}};
+    };
+    ImportedSheet sheet = empty_sheet();
 
     const std::string_view view(bytes);
     if (view.empty())
@@ -91,9 +134,14 @@ ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetCho
         if (!ods && !archive.has("_rels/.rels") && !archive.has("xl/workbook.xml"))
             throw ImportError("Le fichier " + label +
                               " est une archive, mais ni un classeur .xlsx ni un classeur .ods.");
-        sheet.table.name_for_messages("La feuille lue dans le fichier " + label);
-        sheet.sheet_name = ods ? read_ods(archive, choice, sheet.table, sheet.sheets)
-                               : read_xlsx(archive, choice, sheet.table, sheet.sheets);
+        const auto read_sheet = [&](ImportedSheet& into, const SheetChoice& chosen) {
+            into.table.name_for_messages("La feuille lue dans le fichier " + label);
+            into.sheet_name = ods ? read_ods(archive, chosen, into.table, into.sheets)
+                                  : read_xlsx(archive, chosen, into.table, into.sheets);
+        };
+        read_sheet(sheet, choice);
+        if (choice.name.empty() && choice.number == 0 && sheet.sheets.size() > 1)
+            return bordereau_sheet(std::move(sheet), empty_sheet, read_sheet);
         return sheet;
     }
     if (!has_extension(path, {".csv", ".tsv", ".txt", ".tab"}))
@@ -104,7 +152,7 @@ ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetCho
     if (!is_chosen(choice, only, 0))
         refuse_sheet_choice(label, choice, {only});
     sheet.table.name_for_messages("Le fichier " + label);
-    read_delimited_text(view, has_extension(path, {".tsv", ".tab"}), sheet.table);
+    read_delimited_text(view, has_extension(path, {".tsv", ".tab"}), sheet.table, label);
     sheet.sheet_name = path.stem().string();
     sheet.sheets = {only};
     return sheet;

@@ -3,8 +3,10 @@
 #include "import/sheet_readers.h"
 #include "import/sheet_table.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bordereau {
@@ -18,6 +20,9 @@ struct ImportedSheet {
     SheetTable table;
     /// Every sheet of the file, in its order, hidden ones marked; delimited text has one.
     std::vector<SheetEntry> sheets;
+    /// When the sheet was found rather than chosen: each sheet that reads as a bordereau, with
+    /// its count of price lines, in the order they were looked at.
+    std::vector<std::pair<std::string, std::size_t>> candidates{};
 };
 
 /// The whole file at `path`, named `label` in messages; refused past 256 MB, a bound far above
@@ -25,10 +30,12 @@ struct ImportedSheet {
 std::string spreadsheet_bytes(const std::filesystem::path& path, const std::string& label);
 
 /// Reads the chosen sheet of an .xlsx or .ods workbook (told apart by their content, whatever
-/// the extension) or of a .csv, .tsv or .txt file. Memory stays within six times the file plus
-/// 32 MB for the table, whatever the file holds. Throws ImportError naming the file for an
-/// old binary .xls, an encrypted, damaged, hostile or unknown file, a file over 256 MB, or a
-/// missing sheet.
+/// the extension) or of a .csv, .tsv or .txt file. With no sheet chosen, the sheet read is the
+/// first that reads as a bordereau (a heading row and price lines under it), the visible sheets
+/// looked at in order before the hidden ones; the first visible sheet when none does. Memory stays
+/// within six times the file plus 32 MB for the table, whatever the file holds. Throws ImportError
+/// naming the file for an old binary .xls, an encrypted, damaged, hostile or unknown file, a file
+/// over 256 MB, or a missing sheet.
 ImportedSheet read_spreadsheet(const std::filesystem::path& path, const SheetChoice& choice = {});
 
 } // namespace bordereau

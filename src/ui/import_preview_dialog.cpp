@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -96,10 +97,19 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, ReadSheet read_sheet, 
     sheet_box_ = new QComboBox(this);
     sheet_box_->setObjectName(QStringLiteral("sheet_box"));
     apply_palette(*sheet_box_, Surface::Window);
+    // When several sheets read as a bordereau, each says how many price lines it holds.
+    const auto& candidates = plan_.sheet.candidates;
     for (const SheetEntry& sheet : plan_.sheet.sheets) {
-        sheet_box_->addItem(QString::fromStdString(sheet.name) +
-                                (sheet.hidden ? QStringLiteral(" (masquée)") : QString()),
-                            QString::fromStdString(sheet.name));
+        QString text = QString::fromStdString(sheet.name) +
+                       (sheet.hidden ? QStringLiteral(" (masquée)") : QString());
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [&sheet](const auto& one) { return one.first == sheet.name; });
+        if (candidates.size() > 1 && found != candidates.end())
+            text += QStringLiteral(" — %1 ligne%2 de prix")
+                        .arg(found->second)
+                        .arg(found->second > 1 ? QStringLiteral("s") : QString());
+        sheet_box_->addItem(text, QString::fromStdString(sheet.name));
     }
     sheet_box_->setCurrentIndex(
         sheet_box_->findData(QString::fromStdString(plan_.sheet.sheet_name)));

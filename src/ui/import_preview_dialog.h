@@ -37,7 +37,8 @@ public:
     const ImportPlan& plan() const { return plan_; }
     ImportLinesModel& lines_model() const { return *model_; }
     QTableView* lines_view() const { return view_; }
-    /// The sheet's list; hidden when the file has one sheet.
+    /// The sheet's list, with their counts of price lines when several read as a bordereau;
+    /// hidden when the file has one sheet.
     QComboBox* sheet_box() const { return sheet_box_; }
     /// The column list of `field`: "—" first, then the sheet's columns.
     QComboBox* column_box(ImportField field) const;

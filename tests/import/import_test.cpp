@@ -1,6 +1,9 @@
+#include "import/buyer_mention.h"
 #include "import/import_error.h"
 #include "import/import_plan.h"
 #include "import/import_text.h"
+#include "import/price_code.h"
+#include "import/total_adjustment.h"
 #include "model/project_file.h"
 #include "shell_command.h"
 #include "temp_dir.h"
@@ -56,22 +59,22 @@ struct Expected {
 };
 
 const std::string kCsvRows[] = {
-    R"({"designation": "LOT 1 TERRASSEMENTS", "section": 1})",
-    R"({"numero": "1.1", "designation": "Déblai; en masse", "unite": "m3", "quantite": 1234.5, "prix_unit": 45.0})",
-    R"({"numero": "1.2", "designation": "Enduit \"tyrolien\"\nsur façade", "unite": "m2", "quantite": 12.0})",
-    R"({"designation": "LOT 2 ÉLECTRICITÉ", "section": 1})",
-    R"({"numero": "2.1", "designation": "Câble 3G2,5", "unite": "ml", "quantite": 150.0, "prix_unit": 9.5})",
+    R"({"designation": "LOT 1 TERRASSEMENTS", "section": 1, "ligne_source": 3})",
+    R"({"numero": "1.1", "designation": "Déblai; en masse", "unite": "m3", "quantite": 1234.5, "prix_unit": 45.0, "ligne_source": 4})",
+    R"({"numero": "1.2", "designation": "Enduit \"tyrolien\"\nsur façade", "unite": "m2", "quantite": 12.0, "ligne_source": 5})",
+    R"({"designation": "LOT 2 ÉLECTRICITÉ", "section": 1, "ligne_source": 7})",
+    R"({"numero": "2.1", "designation": "Câble 3G2,5", "unite": "ml", "quantite": 150.0, "prix_unit": 9.5, "ligne_source": 8})",
 };
 
 const std::vector<std::string> kCsv(std::begin(kCsvRows), std::end(kCsvRows));
 
 const std::vector<std::string> kXlsxwriter = {
-    R"({"designation": "I - TRAVAUX PRÉPARATOIRES", "section": 1})",
-    R"({"designation": "A.1 Installation", "section": 2})",
-    R"({"numero": "101", "designation": "Béton armé dosé à 350 kg", "unite": "m³", "quantite": 2.5, "prix_unit": 1200.0})",
-    R"({"numero": "102", "designation": "Transport", "unite": "km", "quantite": 6.0})",
-    R"({"designation": "II - CHAUSSÉE", "section": 1})",
-    R"({"numero": "201", "designation": "Grave concassée", "unite": "m³", "quantite": 1234.5, "prix_unit": 85.0})",
+    R"({"designation": "I - TRAVAUX PRÉPARATOIRES", "section": 1, "ligne_source": 5})",
+    R"({"designation": "A.1 Installation", "section": 2, "ligne_source": 6})",
+    R"({"numero": "101", "designation": "Béton armé dosé à 350 kg", "unite": "m³", "quantite": 2.5, "prix_unit": 1200.0, "ligne_source": 7})",
+    R"({"numero": "102", "designation": "Transport", "unite": "km", "quantite": 6.0, "ligne_source": 8})",
+    R"({"designation": "II - CHAUSSÉE", "section": 1, "ligne_source": 10})",
+    R"({"numero": "201", "designation": "Grave concassée", "unite": "m³", "quantite": 1234.5, "prix_unit": 85.0, "ligne_source": 11})",
 };
 
 TEST_F(Corpus, EachWriterImportsWithItsNumbersLotsAndChapters) {
@@ -84,13 +87,13 @@ TEST_F(Corpus, EachWriterImportsWithItsNumbersLotsAndChapters) {
          1,
          "Construction d'une école",
          "Commune de Tiznit",
-         {R"({"designation": "LOT 1 - GROS ŒUVRE", "section": 1})",
-          R"({"designation": "1.1 Terrassements", "section": 2})",
+         {R"({"designation": "LOT 1 - GROS ŒUVRE", "section": 1, "ligne_source": 6})",
+          R"({"designation": "1.1 Terrassements", "section": 2, "ligne_source": 7})",
           // A formula without a cached value (openpyxl writes none) is an empty cell.
-          R"({"numero": "1.1.01", "designation": "Fouilles en rigole", "unite": "m3", "quantite": 12.5})",
-          R"({"numero": "1.1.02", "designation": "Remblai", "unite": "m3", "quantite": 1234.5, "prix_unit": 150.0})",
-          R"({"designation": "II - CORPS D'ÉTAT", "section": 2})",
-          R"({"numero": "2.1.01", "designation": "Peinture", "unite": "m2", "quantite": 3.0})"}},
+          R"({"numero": "1.1.01", "designation": "Fouilles en rigole", "unite": "m3", "quantite": 12.5, "ligne_source": 8})",
+          R"({"numero": "1.1.02", "designation": "Remblai", "unite": "m3", "quantite": 1234.5, "prix_unit": 150.0, "ligne_source": 9})",
+          R"({"designation": "II - CORPS D'ÉTAT", "section": 2, "ligne_source": 11})",
+          R"({"numero": "2.1.01", "designation": "Peinture", "unite": "m2", "quantite": 3.0, "mention": "PM", "ligne_source": 12})"}},
         {"xlsxwriter.xlsx", "Bordereau", 3, 2, 1, 3, "Réfection de la route RP 1002", "Province",
          kXlsxwriter},
         {"xlsxwriter-inline.xlsx", "Bordereau", 3, 2, 1, 3, "Réfection de la route RP 1002",
@@ -108,7 +111,7 @@ TEST_F(Corpus, EachWriterImportsWithItsNumbersLotsAndChapters) {
          0,
          "ods-text",
          "",
-         {R"({"designation": "Mur en  briques\ncreuses", "quantite": 7.25})"}},
+         {R"({"designation": "Mur en  briques\ncreuses", "quantite": 7.25, "ligne_source": 1000002})"}},
     };
     for (const Expected& expected : cases) {
         SCOPED_TRACE(expected.file);
@@ -138,6 +141,54 @@ TEST_F(Corpus, EachWriterImportsWithItsNumbersLotsAndChapters) {
                 .output.substr(0, 64);
         EXPECT_EQ(sum, result.project.source->empreinte);
     }
+}
+
+// The DPGF of make_workbooks.py as every writer gives it: the sheet after the cover sheet, the
+// numbers of the unheaded column, titles whatever their quantity cell computes, the sub-lines
+// as laid out, the bidder's quantity, the mentions and a duplicate number kept.
+const std::vector<std::string> kDpgf = {
+    R"({"designation": "1 GROS ŒUVRE", "section": 1, "ligne_source": 3})",
+    R"({"designation": "1.1 Terrassements", "section": 2, "ligne_source": 4})",
+    R"({"numero": "1.1.1", "designation": "Fouilles en pleine masse", "unite": "m3", "quantite_soumissionnaire": true, "ligne_source": 5})",
+    R"({"designation": "marque :", "section": 2, "ligne_source": 6})",
+    R"({"numero": "1.1.2", "designation": "Béton de propreté", "unite": "m3", "quantite": 12.0, "mention": "PM", "ligne_source": 7})",
+    R"({"numero": "1.1.2", "designation": "Béton armé", "unite": "m3", "quantite": 3.5, "ligne_source": 8})",
+    R"({"designation": "type :", "unite": "u", "quantite": 1.0, "ligne_source": 9})",
+    R"({"numero": "1.2", "designation": "Installation de chantier", "unite": "ens", "quantite": 1.0, "mention": "Inclus", "ligne_source": 10})",
+    R"({"numero": "A-12", "designation": "Nettoyage", "unite": "u", "quantite": 2.0, "ligne_source": 11})",
+};
+
+TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
+    for (const char* name : {"dpgf.xlsx", "dpgf.ods", "dpgf-libre.xlsx"}) {
+        SCOPED_TRACE(name);
+        if (!std::filesystem::exists(file(name))) {
+            std::printf("SKIP %s: LibreOffice (soffice) is not installed\n", name);
+            continue;
+        }
+        const ImportPlan plan = plan_import(read_spreadsheet(file(name)));
+        EXPECT_EQ("DPGF", plan.sheet.sheet_name);
+        EXPECT_EQ(
+            (std::vector<std::pair<std::string, std::size_t>>{{"DPGF", 6}, {"Ancien DPGF", 2}}),
+            plan.sheet.candidates);
+        const ImportResult result = build_project(plan);
+        ASSERT_EQ(kDpgf.size(), result.project.rows.size());
+        for (std::size_t i = 0; i < kDpgf.size(); ++i)
+            EXPECT_EQ(kDpgf[i], row_json(result.project, i)) << "row " << i;
+        EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015}, {"Remise", -0.02}}),
+                  result.project.ajustements);
+        EXPECT_EQ(1u, result.summary.bidder_quantities);
+        EXPECT_EQ(2u, result.summary.mentions);
+        EXPECT_TRUE(result.summary.unread.empty());
+    }
+    // A sheet named is read, hidden or not, and no other is looked at.
+    const ImportedSheet chosen = read_spreadsheet(file("dpgf.xlsx"), {"Ancien DPGF", 0});
+    EXPECT_EQ("Ancien DPGF", chosen.sheet_name);
+    EXPECT_TRUE(chosen.candidates.empty());
+    const test::CommandResult run = run_command(shell_quote(BORDEREAU_CLI) + " importer " +
+                                                shell_quote(file("dpgf.xlsx").string()) +
+                                                " --feuille 'Ancien DPGF' 2>&1 >/dev/null");
+    EXPECT_EQ(0, run.exit_code);
+    EXPECT_NE(std::string::npos, run.output.find("Feuille « Ancien DPGF »")) << run.output;
 }
 
 TEST_F(Corpus, OurOwnWorkbookGivesBackTheProjectsRows) {
@@ -191,6 +242,10 @@ TEST_F(Corpus, RefusedFilesSayWhyAndNameTheFile) {
          "n'a pas de feuille « Absente ». Ses feuilles : « Notes » (masquée), « BPU »."},
         {"openpyxl.xlsx", {"", 2}, "n'a que 1 feuille(s) visible(s), pas de feuille n° 2"},
         {"absent.xlsx", {}, "Impossible d'ouvrir le fichier"},
+        {"unclosed.csv",
+         {},
+         "a un guillemet ouvert à la ligne 3 qui n'est jamais fermé : « \"Mur en briques;m2;12 »"},
+        {"no-lines.xlsx", {}, "Rien à importer : la feuille « Vide »"},
     };
     for (const Refusal& refusal : cases) {
         SCOPED_TRACE(refusal.file);
@@ -226,15 +281,19 @@ TEST_F(Corpus, TheCommandLineWritesTheProjectAndItsSummary) {
         std::string::npos,
         run.output.find("Lignes de prix : 3 ; lots : 1 ; chapitres : 2 ; lignes écartées : 1."))
         << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("ligne 12 : prix unitaire « PM »")) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("Mentions à la place du prix (PM, Inclus…) : 1 ligne(s)."))
+        << run.output;
     EXPECT_EQ(6u, read_project(project).rows.size());
     EXPECT_EQ(2, run_command(shell_quote(BORDEREAU_CLI) + " importer " +
                              shell_quote(file("openpyxl.xlsx").string()) +
                              " --colonnes prix=Z 2>/dev/null")
                      .exit_code);
-    EXPECT_EQ(1, run_command(shell_quote(BORDEREAU_CLI) + " importer " +
-                             shell_quote(file("old.xls").string()) + " 2>/dev/null")
-                     .exit_code);
+    for (const char* refused : {"old.xls", "no-lines.xlsx"})
+        EXPECT_EQ(1, run_command(shell_quote(BORDEREAU_CLI) + " importer " +
+                                 shell_quote(file(refused).string()) + " 2>/dev/null")
+                         .exit_code)
+            << refused;
     // Without -o the project is the standard output, byte for byte what a save writes.
     const test::CommandResult printed =
         run_command(shell_quote(BORDEREAU_CLI) + " importer " +
@@ -254,12 +313,13 @@ TEST_F(Corpus, APlanChangedByTheUserBuildsAgain) {
     EXPECT_EQ(2u, changed.summary.lot_lines);
     EXPECT_EQ(2u, changed.summary.price_lines);
     EXPECT_EQ("écartée à la main", changed.summary.skipped.back().reason);
+    EXPECT_EQ(std::vector<std::uint32_t>{12}, changed.project.source->lignes_ignorees);
     // Then moves the designation to another column and asks for the kinds again.
     plan.mapping[ImportField::Designation] = 0;
     plan.mapping[ImportField::Numero].reset();
     guess_kinds(plan);
     EXPECT_EQ(LineKind::Price, plan.lines[2].kind);
-    EXPECT_EQ(R"({"designation": "1.1.01", "unite": "m3", "quantite": 12.5})",
+    EXPECT_EQ(R"({"designation": "1.1.01", "unite": "m3", "quantite": 12.5, "ligne_source": 8})",
               row_json(build_project(plan).project, 2));
 }
 
@@ -357,6 +417,55 @@ TEST(TextNumber, FrenchAndEnglishForms) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.value, text_number(c.text));
     }
+}
+
+TEST(PriceCode, TheNumbersBuyersWrite) {
+    for (const char* code :
+         {"1", "2.1", "3.1.1.2", "1.1.01", "A-12", "I.2", "B", "4.", "A)", "2.1.a", "IV"})
+        EXPECT_TRUE(is_price_code(code)) << code;
+    for (const char* text :
+         {"", "Terrassements", "1 234,50", "12,5", "m3", "1.1 Fouilles", "ABC", "12345", "A--1"})
+        EXPECT_FALSE(is_price_code(text)) << text;
+}
+
+TEST(PriceMention, AnyCaseAndAccents) {
+    for (const char* mention : {"PM", "p.m.", "Pour mémoire", "POUR MEMOIRE", "Inclus",
+                                "inclus dans 1.2", "Compris", "NÉANT", "néant", "Sans objet"})
+        EXPECT_TRUE(is_price_mention(mention)) << mention;
+    for (const char* text :
+         {"", "12,50", "Forfait", "PMR", "Incluses les fournitures?", "Sans", "Compresseur"})
+        EXPECT_FALSE(is_price_mention(text)) << text;
+}
+
+struct RateCase {
+    const char* label;
+    bool adjustment;
+    std::optional<double> rate;
+};
+
+TEST(TotalAdjustment, LabelsAndTheirRates) {
+    const RateCase cases[] = {
+        {"Prorata 1,5 %", true, 0.015},
+        {"Compte prorata (2%)", true, 0.02},
+        {"Remise 5 %", true, 0.05},
+        {"Rabais", true, std::nullopt},
+        {"Frais de gestion 3.5 %", true, 0.035},
+        {"TVA 20 %", false, 0.2},
+        {"Total HT", false, std::nullopt},
+    };
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.adjustment, is_adjustment_label(c.label));
+        EXPECT_EQ(c.rate.has_value(), label_rate(c.label).has_value());
+        if (c.rate && label_rate(c.label)) {
+            EXPECT_DOUBLE_EQ(*c.rate, *label_rate(c.label));
+        }
+    }
+    EXPECT_TRUE(is_discount_label("Rabais commercial"));
+    EXPECT_FALSE(is_discount_label("Prorata"));
+    EXPECT_TRUE(is_total_before_tax("Montant total hors taxes"));
+    EXPECT_FALSE(is_total_before_tax("Total TTC"));
+    EXPECT_TRUE(is_total_with_tax("Montant T.T.C."));
 }
 
 struct ColumnsCase {

@@ -90,8 +90,9 @@ def csv_text(separator, rows):
 
 
 def with_libreoffice(folder):
-    """Through LibreOffice from a UTF-8 CSV, when it is installed; and openpyxl's workbook,
-    its hidden sheet first, as an .ods."""
+    """Through LibreOffice from a UTF-8 CSV, when it is installed; openpyxl's workbook, its
+    hidden sheet first, as an .ods; the DPGF as an .ods, and that .ods again as an .xlsx, with
+    the results LibreOffice computed for its formulas."""
     soffice = shutil.which("soffice")
     if soffice is None:
         return
@@ -100,11 +101,69 @@ def with_libreoffice(folder):
     source.write_text(csv_text(",", ROWS), encoding="utf-8")
     for kind, options, path in (("xlsx", ["--infilter=CSV:44,34,76,1"], source),
                                 ("ods", ["--infilter=CSV:44,34,76,1"], source),
-                                ("ods", [], folder / "openpyxl.xlsx")):
-        subprocess.run([soffice, "--headless", "-env:UserInstallation=file://" +
-                        str(folder / "lo-profile")] + options +
-                       ["--convert-to", kind, "--outdir", str(folder), str(path)],
-                       check=True, capture_output=True, timeout=120)
+                                ("ods", [], folder / "openpyxl.xlsx"),
+                                ("ods", [], folder / "dpgf.xlsx")):
+        convert(soffice, folder, kind, options, path, folder)
+    convert(soffice, folder, "xlsx", [], folder / "dpgf.ods", folder / "libre-dpgf")
+    (folder / "libre-dpgf" / "dpgf.xlsx").replace(folder / "dpgf-libre.xlsx")
+
+
+def convert(soffice, folder, kind, options, path, outdir):
+    subprocess.run([soffice, "--headless", "-env:UserInstallation=file://" +
+                    str(folder / "lo-profile")] + options +
+                   ["--convert-to", kind, "--outdir", str(outdir), str(path)],
+                   check=True, capture_output=True, timeout=120)
+
+
+DPGF_HEADING = [None, "Désignation des ouvrages", "U", "Quantité", "Prix unitaire HT", "Montant HT"]
+
+
+def dpgf(path):
+    """A French DPGF as buyers lay it out: a cover sheet first, price numbers in a column without
+    a heading, titles whose quantity cell copies another cell, repeated sub-lines, quantities
+    left to the bidder, mentions in place of prices, a prorata and a discount after the total
+    HT; and a hidden older sheet that reads as a bordereau too."""
+    wb = openpyxl.Workbook()
+    cover = wb.active
+    cover.title = "Page de garde"
+    cover.append(["MARCHÉ DE TRAVAUX"])
+    cover.append(["Objet : Rénovation du gymnase"])
+    cover.append(["Décomposition du prix global et forfaitaire"])
+    ws = wb.create_sheet("DPGF")
+    ws.append(["DPGF - Lot unique"])
+    ws.append(DPGF_HEADING)
+    ws.append(["1", "GROS ŒUVRE"])
+    ws.append(["1.1", "Terrassements", None, "=D3"])
+    ws.append(["1.1.1", "Fouilles en pleine masse", "m3", None, None, "=D5*E5"])
+    ws.append([None, "marque :"])
+    ws.append(["1.1.2", "Béton de propreté", "m3", 12, "PM", "=D7*E7"])
+    ws.append(["1.1.2", "Béton armé", "m3", 3.5, None, "=D8*E8"])
+    ws.append([None, "type :", "u", 1])
+    ws.append(["1.2", "Installation de chantier", "ens", 1, None, "Inclus"])
+    ws.append(["A-12", "Nettoyage", "u", 2, None, "=D11*E11"])
+    ws.append([None, "Total HT", None, None, None, 100000])
+    ws.append([None, "Prorata 1,5 %", None, None, None, 1500])
+    ws.append([None, "Remise", None, None, None, -2000])
+    ws.append([None, "TVA 20 %", None, None, None, 19900])
+    ws.append([None, "Total TTC", None, None, None, 119400])
+    old = wb.create_sheet("Ancien DPGF")
+    old.sheet_state = "hidden"
+    old.append(["N°", "Désignation", "U", "Quantité"])
+    old.append(["1", "Fouilles", "m3", 10])
+    old.append(["2", "Béton", "m3", 3])
+    wb.save(path)
+
+
+def unreadable(folder):
+    """Files that read as nothing or as one endless cell."""
+    (folder / "unclosed.csv").write_text(
+        "Désignation;Unité;Quantité\r\nBéton;m3;4\r\n\"Mur en briques;m2;12\r\n"
+        "Dalle;m2;30\r\n", encoding="utf-8")
+    wb = openpyxl.Workbook()
+    wb.active.title = "Vide"
+    wb.active.append(["N°", "Désignation", "Unité", "Quantité"])
+    wb.active.append([None, "Total HT", None, None])
+    wb.save(folder / "no-lines.xlsx")
 
 
 def minimal_xlsx(path, sheet_xml, workbook_xml=None, extra=None):
@@ -223,7 +282,9 @@ def main():
     (folder / "windows-1252.csv").write_bytes(csv_text(";", ROWS).encode("cp1252"))
     (folder / "bom.csv").write_bytes(b"\xef\xbb\xbf" + csv_text(",", ROWS).encode())
     (folder / "tabs.tsv").write_text(csv_text("\t", ROWS), encoding="utf-8")
+    dpgf(folder / "dpgf.xlsx")
     hostile(folder)
+    unreadable(folder)
     with_libreoffice(folder)
 
 

@@ -160,13 +160,13 @@ void ImportWindowTest::imports_through_the_preview() {
     QCOMPARE(
         row_texts(bordereau::test::table_rows(app)),
         (QStringList{
-            R"({"designation": "LOT 1 - GROS ŒUVRE", "section": 1})",
-            R"({"designation": "1.1 Terrassements", "section": 1})",
-            R"({"numero": "1.1.01", "designation": "Fouilles en rigole", "unite": "m3", "quantite": 12.5})",
-            R"({"numero": "1.1.02", "designation": "Remblai", "unite": "m3", "quantite": 1234.5})",
+            R"({"designation": "LOT 1 - GROS ŒUVRE", "section": 1, "ligne_source": 6})",
+            R"({"designation": "1.1 Terrassements", "section": 1, "ligne_source": 7})",
+            R"({"numero": "1.1.01", "designation": "Fouilles en rigole", "unite": "m3", "quantite": 12.5, "ligne_source": 8})",
+            R"({"numero": "1.1.02", "designation": "Remblai", "unite": "m3", "quantite": 1234.5, "ligne_source": 9})",
             // moc reads an apostrophe in a raw string as a character literal.
-            "{\"designation\": \"II - CORPS D'ÉTAT\", \"section\": 2}",
-            R"({"numero": "2.1.01", "designation": "Peinture", "unite": "m2", "quantite": 3.0})",
+            "{\"designation\": \"II - CORPS D'ÉTAT\", \"section\": 2, \"ligne_source\": 11}",
+            R"({"numero": "2.1.01", "designation": "Peinture", "unite": "m2", "quantite": 3.0, "ligne_source": 12})",
         }));
     const Project& header = app.document().header();
     QCOMPARE(header.project_name, std::string("Construction d'une école"));
@@ -300,6 +300,10 @@ void ImportWindowTest::another_sheet_is_planned_in_place() {
     ImportPreviewDialog* preview = open_preview(app, dialogs, workbook);
     QVERIFY(preview != nullptr);
     QCOMPARE(preview->sheet_box()->count(), 3);
+    // Both sheets with a heading and price lines read as a bordereau: the first is read.
+    QCOMPARE(preview->sheet_box()->itemText(0), QStringLiteral("Base — 1 ligne de prix"));
+    QCOMPARE(preview->sheet_box()->itemText(1), QStringLiteral("Variante — 2 lignes de prix"));
+    QCOMPARE(preview->sheet_box()->itemText(2), QStringLiteral("Vide"));
     QCOMPARE(preview->lines_model().rowCount(), 1);
 
     // A sheet without a heading row is refused and the one shown stays.
@@ -322,12 +326,13 @@ void ImportWindowTest::another_sheet_is_planned_in_place() {
     preview->import_button()->click();
     bordereau::test::flush_deletions();
 
-    QCOMPARE(row_texts(bordereau::test::table_rows(app)),
-             (QStringList{
-                 R"({"designation": "LOT 2 VRD", "section": 1})",
-                 R"({"numero": "2.1", "designation": "Bordure", "unite": "ml", "quantite": 30.0})",
-                 R"({"numero": "2.2", "designation": "Regard", "unite": "u", "quantite": 2.0})",
-             }));
+    QCOMPARE(
+        row_texts(bordereau::test::table_rows(app)),
+        (QStringList{
+            R"({"designation": "LOT 2 VRD", "section": 1, "ligne_source": 2})",
+            R"({"numero": "2.1", "designation": "Bordure", "unite": "ml", "quantite": 30.0, "ligne_source": 3})",
+            R"({"numero": "2.2", "designation": "Regard", "unite": "u", "quantite": 2.0, "ligne_source": 4})",
+        }));
     QCOMPARE(app.document().header().source->feuille, std::string("Variante"));
     // Named after the file, no object being found.
     QCOMPARE(app.document().header().project_name, std::string("deux"));
