@@ -369,6 +369,15 @@ ProposedHeader proposed_header(const SheetTable& table, std::size_t heading) {
     return header;
 }
 
+// A number as the summary quotes it, with a decimal comma: 12.5 gives "12,5".
+std::string french_number(double number) {
+    std::ostringstream out;
+    out << std::setprecision(15) << number;
+    std::string text = out.str();
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
 // A rate as a French percentage with its sign: 0.015 gives "+1,5 %", -0.05 "-5 %".
 std::string percent_text(double rate) {
     std::ostringstream out;
@@ -679,6 +688,14 @@ JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMappi
         const std::optional<double> number = cell_number(table, line, mapping[field], unread);
         if (number)
             row.push_back(JsonMember{std::string(key), JsonValue(*number)});
+        const SheetCell* cell = mapping[field] ? table.cell(line, *mapping[field]) : nullptr;
+        if (number && cell != nullptr && cell->kind == SheetCell::Kind::Text &&
+            thousands_or_decimals(table.text(cell->text)))
+            summary.ambiguous.push_back(ImportNote{
+                sheet_row,
+                std::string(what) + " « " + std::string(trimmed(table.text(cell->text))) +
+                    " » lu comme " + french_number(*number),
+                row_text(table, line)});
         if (unread)
             summary.unread.push_back(
                 ImportNote{sheet_row,
@@ -823,6 +840,10 @@ std::vector<std::string> summary_lines(const ImportSummary& summary) {
     if (!summary.unread.empty())
         lines.emplace_back("Nombres illisibles, laissés vides :");
     for (const ImportNote& note : summary.unread)
+        lines.push_back("  ligne " + std::to_string(note.sheet_row) + " : " + note.reason);
+    if (!summary.ambiguous.empty())
+        lines.emplace_back("Nombres à vérifier (décimales ou milliers ?) :");
+    for (const ImportNote& note : summary.ambiguous)
         lines.push_back("  ligne " + std::to_string(note.sheet_row) + " : " + note.reason);
     return lines;
 }

@@ -108,6 +108,9 @@ struct ImportSummary {
     std::vector<ImportNote> skipped;
     /// Numbers that did not read (a quantity "PM", a price "néant"): the row is kept without.
     std::vector<ImportNote> unread;
+    /// Numbers written so that they read as decimals or as thousands ("12.500", "1,234"),
+    /// with how they were read, for the user to check.
+    std::vector<ImportNote> ambiguous;
     /// Price lines whose quantity the buyer left empty for the bidder to give.
     std::size_t bidder_quantities = 0;
     /// Price lines whose price or amount cell holds a mention ("PM", "Inclus") instead.

@@ -94,6 +94,20 @@ std::string folded_words(std::string_view text) {
     return out;
 }
 
+bool thousands_or_decimals(std::string_view text) {
+    text = trimmed(text);
+    if (text.starts_with('-') || text.starts_with('+'))
+        text.remove_prefix(1);
+    const std::size_t mark = text.find_first_of(".,");
+    if (mark == std::string_view::npos || mark == 0 || mark > 3 || text.size() != mark + 4)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != mark && (text[i] < '0' || text[i] > '9'))
+            return false;
+    }
+    return true;
+}
+
 std::optional<double> text_number(std::string_view text) {
     QString number_text =
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();

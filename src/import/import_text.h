@@ -16,6 +16,11 @@ std::string folded_words(std::string_view text);
 /// (15,00 MAD, 3 €). Thousands are read only in groups of three. Nothing when it is no number.
 std::optional<double> text_number(std::string_view text);
 
+/// Whether a number text read by text_number could as well be thousands: one point or one
+/// comma, one to three digits before it and exactly three after ("12.500", "1,234"), which a
+/// reader takes as decimals.
+bool thousands_or_decimals(std::string_view text);
+
 /// `text` without the blanks, tabs, line breaks and no-break spaces at both ends.
 std::string_view trimmed(std::string_view text);
 

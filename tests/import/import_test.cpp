@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -300,6 +301,19 @@ TEST_F(Corpus, TheCommandLineWritesTheProjectAndItsSummary) {
                     shell_quote(file("tabs.tsv").string()) + " 2>/dev/null");
     ASSERT_EQ(0, printed.exit_code);
     EXPECT_EQ(project_json(import_spreadsheet(file("tabs.tsv")).project), printed.output);
+}
+
+TEST_F(Corpus, NumbersThatReadTwoWaysAreListedAsRead) {
+    const ImportResult result = import_spreadsheet(file("ambiguous.csv"));
+    std::vector<std::string> listed;
+    for (const ImportNote& note : result.summary.ambiguous)
+        listed.push_back(std::to_string(note.sheet_row) + " " + note.reason);
+    EXPECT_EQ((std::vector<std::string>{"2 quantité « 12.500 » lu comme 12,5",
+                                        "2 prix unitaire « 1,234 » lu comme 1,234"}),
+              listed);
+    const std::vector<std::string> lines = summary_lines(result.summary);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(),
+                                     "Nombres à vérifier (décimales ou milliers ?) :"));
 }
 
 TEST_F(Corpus, APlanChangedByTheUserBuildsAgain) {

@@ -159,6 +159,9 @@ def unreadable(folder):
     (folder / "unclosed.csv").write_text(
         "Désignation;Unité;Quantité\r\nBéton;m3;4\r\n\"Mur en briques;m2;12\r\n"
         "Dalle;m2;30\r\n", encoding="utf-8")
+    (folder / "ambiguous.csv").write_text(
+        "Désignation;Unité;Quantité;P.U.\r\nBéton;m3;12.500;1,234\r\nMur;m2;1.234,50;12\r\n",
+        encoding="utf-8")
     wb = openpyxl.Workbook()
     wb.active.title = "Vide"
     wb.active.append(["N°", "Désignation", "Unité", "Quantité"])
