@@ -59,10 +59,12 @@ struct CellValue {
     SheetCell::Kind kind = SheetCell::Kind::Text;
     double number = 0.0;
     QString text;
+    QString formula; ///< as the file writes it, "of:=[.D10]*[.E10]"
 };
 
 CellValue cell_value(XmlPart& xml) {
     CellValue value;
+    value.formula = xml.attribute(u"formula").toString();
     const QStringView type = xml.attribute(u"value-type");
     bool numeric = false;
     if (type == u"float" || type == u"percentage" || type == u"currency") {
@@ -84,7 +86,7 @@ CellValue cell_value(XmlPart& xml) {
             xml.skip_element();
         }
     }
-    value.present = numeric || !value.text.isEmpty();
+    value.present = numeric || !value.text.isEmpty() || !value.formula.isEmpty();
     if (!numeric)
         value.kind = SheetCell::Kind::Text;
     return value;
@@ -111,8 +113,10 @@ void read_row(XmlPart& xml, SheetTable& table, std::uint32_t& row_number) {
                 SheetCell cell;
                 cell.kind = value.kind;
                 cell.number = value.number;
-                if (value.kind == SheetCell::Kind::Text)
+                if (value.kind == SheetCell::Kind::Text && !value.text.isEmpty())
                     cell.text = table.keep_text(utf8(value.text));
+                if (!value.formula.isEmpty())
+                    cell.formula = table.keep_text(utf8(value.formula));
                 const std::uint32_t last = std::min<std::uint64_t>(std::uint64_t{column} + across,
                                                                    SheetTable::kMaxColumns);
                 for (std::uint32_t c = column; c < last; ++c) {

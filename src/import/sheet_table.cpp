@@ -85,7 +85,7 @@ void SheetTable::clear_cell(std::size_t i, std::uint32_t column) {
     if (at == last || at->column != column)
         return;
     // The cell stays in place as the empty text, so that no other row's cells move.
-    *at = SheetCell{0.0, kEmptyText, at->column, SheetCell::Kind::Text};
+    *at = SheetCell{0.0, kEmptyText, at->column, SheetCell::Kind::Text, at->formula};
 }
 
 std::size_t SheetTable::lower_row(std::uint32_t number) const {

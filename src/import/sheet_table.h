@@ -11,7 +11,8 @@
 namespace bordereau {
 
 /// One non-empty cell of a sheet: a text (kept once in its table, however many cells show it),
-/// a number or a boolean, with its column counted from 0.
+/// a number or a boolean, with its column counted from 0, and the formula that gives it if any.
+/// A formula cell the file stores no result for is the empty text.
 struct SheetCell {
     enum class Kind : unsigned char { Text, Number, Bool };
 
@@ -19,6 +20,8 @@ struct SheetCell {
     std::uint32_t text = 0; ///< for a text: its index in SheetTable::text
     std::uint16_t column = 0;
     Kind kind = Kind::Text;
+    /// The formula's index in SheetTable::text, kEmptyText when the cell holds none.
+    std::uint32_t formula = 0;
 };
 
 /// A sheet as read: its non-empty rows in order, each with its number in the sheet (from 1)
@@ -53,6 +56,12 @@ public:
     /// The cell of row `i` in `column`, or nullptr when it is empty.
     const SheetCell* cell(std::size_t i, std::uint32_t column) const;
     const std::string& text(std::uint32_t index) const { return texts_[index]; }
+    /// Whether the cell is computed by a formula.
+    static bool has_formula(const SheetCell& cell) { return cell.formula != kEmptyText; }
+    /// The cell's formula as the file writes it, empty when it holds none: A1 style without
+    /// "=" in an .xlsx ("D10*E10", a shared formula with its own cell's references), OpenFormula
+    /// in an .ods ("of:=[.D10]*[.E10]"). formula/formula_parser reads both.
+    const std::string& formula(const SheetCell& cell) const { return texts_[cell.formula]; }
 
     /// Keeps a text for cells to show; returns its index. Throws ImportError past the budget.
     std::uint32_t keep_text(std::string text);
@@ -65,7 +74,7 @@ public:
     /// Ends the reading: a last row started without cells is not kept.
     void finish() { pending_row_ = 0; }
     /// Empties the cell of `column` in row `i` (a merged area's covered cell): it then shows
-    /// the empty text.
+    /// the empty text, its formula kept.
     void clear_cell(std::size_t i, std::uint32_t column);
 
     /// The index of the first kept row numbered `number` or more.

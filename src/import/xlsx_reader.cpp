@@ -1,3 +1,4 @@
+#include "formula/shared_formula.h"
 #include "import/import_error.h"
 #include "import/sheet_readers.h"
 #include "import/xml_part.h"
@@ -175,12 +176,46 @@ void clear_merged(SheetTable& table, const std::vector<Area>& areas) {
     }
 }
 
+// A shared formula as the cell that writes it holds it.
+struct SharedFormula {
+    std::string text;
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+};
+
+// The formula of the <f> element the reader is on, leaving it at its end: a shared formula
+// written once for a range is given each cell's own references. Empty for a data table, which
+// holds no formula of its own.
+std::string formula_of(XmlPart& xml, std::uint32_t row, std::uint32_t column,
+                       std::map<std::string, SharedFormula>& shared) {
+    const QString kind = xml.attribute(u"t").toString();
+    if (kind == u"dataTable") {
+        xml.skip_element();
+        return {};
+    }
+    const std::string index = kind == u"shared" ? utf8(xml.attribute(u"si")) : std::string();
+    std::string text = utf8(xml.element_text());
+    if (kind != u"shared")
+        return text;
+    if (!text.empty()) {
+        shared[index] = SharedFormula{text, row, column};
+        return text;
+    }
+    const auto master = shared.find(index);
+    if (master == shared.end())
+        return {};
+    return shifted_formula(master->second.text,
+                           static_cast<int>(row) - static_cast<int>(master->second.row),
+                           static_cast<int>(column) - static_cast<int>(master->second.column));
+}
+
 void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
                 std::uint32_t shared_first, std::uint32_t shared_count) {
     XmlPart xml(archive, part);
     std::uint32_t row_number = 0;
     std::uint32_t next_column = 0;
     std::vector<Area> merged;
+    std::map<std::string, SharedFormula> shared;
     while (xml.next()) {
         if (xml.starts(u"row")) {
             bool number = false;
@@ -197,6 +232,7 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
             const QString type = xml.attribute(u"t").toString();
             QString value;
             bool has_value = false;
+            std::string formula;
             while (xml.next() && !xml.ends(u"c")) {
                 if (xml.starts(u"v")) {
                     value = xml.element_text();
@@ -204,15 +240,19 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
                 } else if (xml.starts(u"is")) {
                     value = rich_text(xml, u"is");
                     has_value = true;
+                } else if (xml.starts(u"f")) {
+                    formula = formula_of(xml, row_number, column, shared);
                 } else if (xml.xml().isStartElement()) {
-                    xml.skip_element(); // the formula, whose cached value is <v>
+                    xml.skip_element();
                 }
             }
-            if (!has_value || column >= SheetTable::kMaxColumns)
+            if ((!has_value && formula.empty()) || column >= SheetTable::kMaxColumns)
                 continue;
             SheetCell cell;
             cell.column = static_cast<std::uint16_t>(column);
-            if (type == u"s") {
+            if (!has_value) {
+                cell.text = SheetTable::kEmptyText;
+            } else if (type == u"s") {
                 bool number = false;
                 const std::uint32_t index = value.trimmed().toUInt(&number);
                 if (!number || index >= shared_count || table.text(shared_first + index).empty())
@@ -223,18 +263,23 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
                 cell.number = value.trimmed() == u"1" ? 1.0 : 0.0;
             } else if (type.isEmpty() || type == u"n") {
                 const std::optional<double> number = number_of(value);
-                if (!number)
+                if (number) {
+                    cell.kind = SheetCell::Kind::Number;
+                    cell.number = *number;
+                } else if (formula.empty()) {
                     continue;
-                cell.kind = SheetCell::Kind::Number;
-                cell.number = *number;
+                }
             } else {
                 // Texts of formulas (str), inline texts, error values (#N/A) and ISO dates.
                 if (type != u"inlineStr")
                     value = decoded_escapes(value);
-                if (value.isEmpty())
+                if (!value.isEmpty())
+                    cell.text = table.keep_text(utf8(value));
+                else if (formula.empty())
                     continue;
-                cell.text = table.keep_text(utf8(value));
             }
+            if (!formula.empty())
+                cell.formula = table.keep_text(std::move(formula));
             table.add_cell(cell);
         } else if (xml.starts(u"mergeCell")) {
             if (const std::optional<Area> area = area_of(xml.attribute(u"ref")))
