@@ -1,5 +1,6 @@
 #include "import/import_plan.h"
 
+#include "import/amount_formula.h"
 #include "import/buyer_mention.h"
 #include "import/import_error.h"
 #include "import/import_text.h"
@@ -369,6 +370,15 @@ ProposedHeader proposed_header(const SheetTable& table, std::size_t heading) {
     return header;
 }
 
+// A formula as the user wrote it, without OpenFormula's prefix: "of:=[.D5]*2" gives "[.D5]*2".
+std::string_view formula_shown(std::string_view formula) {
+    if (formula.starts_with("of:"))
+        formula.remove_prefix(3);
+    if (formula.starts_with('='))
+        formula.remove_prefix(1);
+    return formula;
+}
+
 // A number as the summary quotes it, with a decimal comma: 12.5 gives "12,5".
 std::string french_number(double number) {
     std::ostringstream out;
@@ -599,6 +609,78 @@ void find_code_column(const SheetTable& table, std::optional<std::size_t> headin
         mapping[ImportField::Numero] = column;
 }
 
+// The heading's quantity columns, when it names more than one ("Quantité économiste",
+// "Quantité entreprise").
+std::vector<std::uint32_t> quantity_columns(const SheetTable& table, std::size_t heading) {
+    std::vector<std::uint32_t> columns;
+    for (const SheetCell& cell : table.cells(heading)) {
+        if (cell.kind == SheetCell::Kind::Text &&
+            heading_field(table.text(cell.text)) == ImportField::Quantite)
+            columns.push_back(cell.column);
+    }
+    return columns;
+}
+
+// Of several quantity columns, the one the amount formulas multiply: the buyer's economist
+// may give an estimate beside the quantity the bidder is bound by.
+void choose_quantity_column(ImportPlan& plan) {
+    const SheetTable& table = plan.sheet.table;
+    const std::vector<std::uint32_t> candidates = quantity_columns(table, *plan.heading);
+    if (candidates.size() < 2 || !plan.mapping[ImportField::Montant])
+        return;
+    std::vector<std::size_t> votes(candidates.size());
+    for (const PlannedLine& line : plan.lines) {
+        const SheetCell* amount = table.cell(line.row, *plan.mapping[ImportField::Montant]);
+        if (amount == nullptr || !SheetTable::has_formula(*amount))
+            continue;
+        for (const std::uint32_t column :
+             own_row_columns(table.formula(*amount), table.row(line.row).number)) {
+            const auto at = std::find(candidates.begin(), candidates.end(), column);
+            if (at != candidates.end())
+                ++votes[static_cast<std::size_t>(at - candidates.begin())];
+        }
+    }
+    const auto best = std::max_element(votes.begin(), votes.end());
+    std::string listed;
+    for (const std::uint32_t column : candidates)
+        listed += (listed.empty() ? "" : ", ") + column_letters(column);
+    const auto heading_words = [&](std::uint32_t column) {
+        return column_letters(column) + " « " + cell_text_at(table, *plan.heading, column) + " »";
+    };
+    if (*best == 0) {
+        plan.quantity_note =
+            "Quantité lue en colonne " + heading_words(*plan.mapping[ImportField::Quantite]) +
+            ", la première (parmi " + listed + ") : aucune formule du montant n'en désigne une.";
+        return;
+    }
+    const std::uint32_t chosen = candidates[static_cast<std::size_t>(best - votes.begin())];
+    plan.quantity_note = "Quantité lue en colonne " + heading_words(chosen) +
+                         ", celle des formules du montant (parmi " + listed + ").";
+    if (plan.mapping[ImportField::Quantite] != chosen) {
+        plan.mapping[ImportField::Quantite] = chosen;
+        guess_kinds(plan);
+    }
+}
+
+// Whether most amount formulas of the price lines round to the centime.
+bool amounts_rounded(const ImportPlan& plan) {
+    if (!plan.mapping[ImportField::Montant])
+        return false;
+    const SheetTable& table = plan.sheet.table;
+    std::size_t formulas = 0;
+    std::size_t rounded = 0;
+    for (const PlannedLine& line : plan.lines) {
+        const SheetCell* amount = line.kind == LineKind::Price
+                                      ? table.cell(line.row, *plan.mapping[ImportField::Montant])
+                                      : nullptr;
+        if (amount == nullptr || !SheetTable::has_formula(*amount))
+            continue;
+        ++formulas;
+        rounded += rounds_to_centime(table.formula(*amount)) ? 1 : 0;
+    }
+    return rounded * 2 > formulas;
+}
+
 } // namespace
 
 std::optional<LineCounts> bordereau_counts(const SheetTable& table) {
@@ -667,6 +749,8 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
     for (std::size_t row = plan.heading ? *plan.heading + 1 : 0; row < table.row_count(); ++row)
         plan.lines.push_back(PlannedLine{row, LineKind::Skipped, SkipReason::None});
     guess_kinds(plan);
+    if (plan.heading && !overrides[ImportField::Quantite])
+        choose_quantity_column(plan);
     return plan;
 }
 
@@ -696,6 +780,14 @@ JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMappi
                 std::string(what) + " « " + std::string(trimmed(table.text(cell->text))) +
                     " » lu comme " + french_number(*number),
                 row_text(table, line)});
+        if (!number && cell != nullptr && SheetTable::has_formula(*cell) &&
+            trimmed(cell_text(table, *cell)).empty())
+            summary.unread.push_back(
+                ImportNote{sheet_row,
+                           std::string(what) +
+                               " « =" + cut(std::string(formula_shown(table.formula(*cell))), 40) +
+                               " », formule sans résultat enregistré",
+                           row_text(table, line)});
         if (unread)
             summary.unread.push_back(
                 ImportNote{sheet_row,
@@ -718,8 +810,12 @@ JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMappi
         ++summary.mentions;
         row.push_back(JsonMember{std::string(kMention), JsonValue(std::move(mention))});
     }
+    const SheetCell* quantity = mapping[ImportField::Quantite]
+                                    ? table.cell(line, *mapping[ImportField::Quantite])
+                                    : nullptr;
     if (mapping[ImportField::Quantite] &&
-        cell_text_at(table, line, mapping[ImportField::Quantite]).empty()) {
+        (quantity == nullptr ||
+         (!SheetTable::has_formula(*quantity) && trimmed(cell_text(table, *quantity)).empty()))) {
         ++summary.bidder_quantities;
         row.push_back(JsonMember{std::string(kQuantiteSoumissionnaire), JsonValue(true)});
     }
@@ -739,6 +835,8 @@ ImportResult build_project(const ImportPlan& plan) {
     summary.heading_row = plan.heading ? table.row(*plan.heading).number : 0;
     summary.mapping = mapping;
     summary.header = plan.header;
+    summary.quantity_note = plan.quantity_note;
+    summary.amounts_rounded = amounts_rounded(plan);
 
     project.project_name = !plan.header.project_name.empty() ? plan.header.project_name
                            : !plan.header.reference.empty()
@@ -749,6 +847,7 @@ ImportResult build_project(const ImportPlan& plan) {
     project.reference = plan.header.reference;
     project.imposed = true;
     project.source = ProjectSource{plan.sheet.file_name, plan.sheet.sheet_name, plan.sheet.sha256};
+    project.options.arrondi_centime = summary.amounts_rounded;
 
     for (const PlannedLine& line : plan.lines) {
         const std::uint32_t sheet_row = table.row(line.row).number;
@@ -813,6 +912,11 @@ std::vector<std::string> summary_lines(const ImportSummary& summary) {
                          : std::string(", sans ligne d'en-tête")) +
                     ".");
     lines.push_back("Colonnes : " + mapping_text(summary.mapping) + ".");
+    if (!summary.quantity_note.empty())
+        lines.push_back(summary.quantity_note);
+    if (summary.amounts_rounded)
+        lines.emplace_back("Les formules du montant arrondissent au centime : le projet compte "
+                           "au centime.");
     lines.push_back("Lignes de prix : " + std::to_string(summary.price_lines) +
                     " ; lots : " + std::to_string(summary.lot_lines) +
                     " ; chapitres : " + std::to_string(summary.chapter_lines) +

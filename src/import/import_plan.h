@@ -85,6 +85,10 @@ struct ImportPlan {
     ColumnMapping mapping;
     ProposedHeader header;
     std::vector<PlannedLine> lines; ///< every kept row after the heading, in order
+    /// When the heading names several quantity columns, which one is read and why, in French:
+    /// "Quantité lue en colonne E « Quantité entreprise », celle des formules du montant (parmi
+    /// D, E)."; empty otherwise.
+    std::string quantity_note;
 };
 
 /// A line the summary names: its row number in the sheet, why it was skipped or what was
@@ -115,6 +119,9 @@ struct ImportSummary {
     std::size_t bidder_quantities = 0;
     /// Price lines whose price or amount cell holds a mention ("PM", "Inclus") instead.
     std::size_t mentions = 0;
+    std::string quantity_note; ///< as the plan's
+    /// Whether the amount formulas of the price lines round to the centime (ROUND(…;2)).
+    bool amounts_rounded = false;
     /// The percentages of the total HT read between the total HT and the TTC.
     std::vector<Adjustment> adjustments;
     ProposedHeader header;
@@ -176,10 +183,11 @@ std::optional<double> cell_number(const SheetTable& table, std::size_t row,
 /// "mention" for a price or amount cell holding one; "quantite_soumissionnaire" when the
 /// quantity column is mapped and the buyer left its cell empty) and its lots and chapters
 /// ({"designation", "section": 1 or 2}), each with the "ligne_source" it was read from, in sheet
-/// order; the adjustment lines as the project's ajustements; the proposed header (the project
-/// named after the file when no object is found); the list marked as imposed, with its source
-/// (file, sheet, SHA-256, and the lines the user set aside). Each line's kind is taken as the
-/// plan says.
+/// order; the adjustment lines as the project's ajustements; counting to the centime when most
+/// amount formulas of the price lines round to it (arrondi_centime); the proposed header (the
+/// project named after the file when no object is found); the list marked as imposed, with its
+/// source (file, sheet, SHA-256, and the lines the user set aside). Each line's kind is taken as
+/// the plan says.
 ImportResult build_project(const ImportPlan& plan);
 
 /// How many lines of each kind the sheet holds when read as a bordereau, without overrides:

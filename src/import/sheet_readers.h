@@ -38,7 +38,16 @@ struct XlsxLayout {
     std::vector<SheetEntry> sheets;       ///< in the workbook's order
     std::vector<std::string> sheet_parts; ///< each sheet's part; empty when none is named
     std::string shared_strings;           ///< empty when the workbook has none
+    std::string styles;                   ///< empty when the workbook has none
 };
+
+/// Which cell formats (the cells' `s` indexes) of the styles part `part` show a number as a date
+/// or a time; empty when there is no such part.
+std::vector<bool> read_date_styles(ZipArchive& archive, const std::string& part);
+
+/// A date-formatted number (a day count from 1899-12-30) as the date it shows, "2026-01-01",
+/// with its time when it has one, "2026-01-01 08:30".
+std::string date_text(double serial);
 
 /// Reads the workbook's relationships and list of sheets. Throws ImportError.
 XlsxLayout read_xlsx_layout(ZipArchive& archive);

@@ -210,7 +210,8 @@ std::string formula_of(XmlPart& xml, std::uint32_t row, std::uint32_t column,
 }
 
 void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
-                std::uint32_t shared_first, std::uint32_t shared_count) {
+                std::uint32_t shared_first, std::uint32_t shared_count,
+                const std::vector<bool>& date_styles) {
     XmlPart xml(archive, part);
     std::uint32_t row_number = 0;
     std::uint32_t next_column = 0;
@@ -230,6 +231,8 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
                 reference_column(xml.attribute(u"r")).value_or(next_column);
             next_column = column + 1;
             const QString type = xml.attribute(u"t").toString();
+            bool styled = false;
+            const std::uint32_t style = xml.attribute(u"s").toUInt(&styled);
             QString value;
             bool has_value = false;
             std::string formula;
@@ -263,7 +266,11 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
                 cell.number = value.trimmed() == u"1" ? 1.0 : 0.0;
             } else if (type.isEmpty() || type == u"n") {
                 const std::optional<double> number = number_of(value);
-                if (number) {
+                if (number && styled && style < date_styles.size() && date_styles[style]) {
+                    // A date is no quantity nor price: it reads as the date it shows, never
+                    // as its day count.
+                    cell.text = table.keep_text(date_text(*number));
+                } else if (number) {
                     cell.kind = SheetCell::Kind::Number;
                     cell.number = *number;
                 } else if (formula.empty()) {
@@ -304,6 +311,9 @@ XlsxLayout read_xlsx_layout(ZipArchive& archive) {
     const auto shared = parts.by_type.find("sharedStrings");
     if (shared != parts.by_type.end())
         layout.shared_strings = shared->second;
+    const auto styles = parts.by_type.find("styles");
+    if (styles != parts.by_type.end())
+        layout.styles = styles->second;
 
     XmlPart xml(archive, layout.workbook);
     while (xml.next()) {
@@ -335,7 +345,8 @@ std::string read_xlsx(ZipArchive& archive, const SheetChoice& choice, SheetTable
         std::uint32_t shared_count = 0;
         const std::uint32_t shared_first =
             read_shared_strings(archive, layout.shared_strings, table, shared_count);
-        read_sheet(archive, layout.sheet_parts[i], table, shared_first, shared_count);
+        read_sheet(archive, layout.sheet_parts[i], table, shared_first, shared_count,
+                   read_date_styles(archive, layout.styles));
         return sheets[i].name;
     }
     refuse_sheet_choice(archive.file_label(), choice, sheets);

@@ -249,10 +249,13 @@ void ImportPreviewDialog::choose_column(ImportField field, int index) {
 }
 
 void ImportPreviewDialog::show_plan() {
-    heading_label_->setText(plan_.heading
-                                ? QStringLiteral("En-tête de colonnes en ligne %1.")
-                                      .arg(plan_.sheet.table.row(*plan_.heading).number)
-                                : QStringLiteral("Sans ligne d'en-tête : chaque ligne est lue."));
+    heading_label_->setText((plan_.heading
+                                 ? QStringLiteral("En-tête de colonnes en ligne %1.")
+                                       .arg(plan_.sheet.table.row(*plan_.heading).number)
+                                 : QStringLiteral("Sans ligne d'en-tête : chaque ligne est lue.")) +
+                            (plan_.quantity_note.empty()
+                                 ? QString()
+                                 : QLatin1Char(' ') + QString::fromStdString(plan_.quantity_note)));
     model_->plan_changed();
     view_->setColumnWidth(static_cast<int>(ImportLinesModel::Column::SheetRow), kRowColumnWidth);
     view_->setColumnWidth(static_cast<int>(ImportLinesModel::Column::Kind), kKindColumnWidth);

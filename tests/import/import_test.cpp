@@ -1,3 +1,4 @@
+#include "import/amount_formula.h"
 #include "import/buyer_mention.h"
 #include "import/import_error.h"
 #include "import/import_plan.h"
@@ -190,6 +191,60 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
                                                 " --feuille 'Ancien DPGF' 2>&1 >/dev/null");
     EXPECT_EQ(0, run.exit_code);
     EXPECT_NE(std::string::npos, run.output.find("Feuille « Ancien DPGF »")) << run.output;
+}
+
+// The economist's quantities beside the bidder's: the column the amount formulas multiply is
+// read, the amounts rounded to the centime make the project count to the centime, and a
+// quantity without a result or formatted as a date is listed, never read as a day count.
+TEST_F(Corpus, TheQuantityIsTheOneTheAmountFormulaUses) {
+    struct Case {
+        const char* file;
+        const char* acier; // the quantity computed by =2*3, as the file stores it
+        std::vector<std::string> unread;
+    };
+    const Case cases[] = {
+        {"two-quantities.xlsx",
+         R"({"numero": "3", "designation": "Acier", "unite": "kg", "ligne_source": 4})",
+         {"quantité « =2*3 », formule sans résultat enregistré", "quantité « 2026-01-01 »"}},
+        {"two-quantities.ods",
+         R"({"numero": "3", "designation": "Acier", "unite": "kg", "quantite": 6.0, "ligne_source": 4})",
+         {"quantité « 2026-01-01 »"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!std::filesystem::exists(file(c.file))) {
+            std::printf("SKIP %s: LibreOffice (soffice) is not installed\n", c.file);
+            continue;
+        }
+        const ImportResult result = import_spreadsheet(file(c.file));
+        EXPECT_EQ(4u, result.summary.mapping[ImportField::Quantite]);
+        EXPECT_EQ("Quantité lue en colonne E « Quantité entreprise », celle des formules du "
+                  "montant (parmi D, E).",
+                  result.summary.quantity_note);
+        EXPECT_TRUE(result.project.options.arrondi_centime);
+        ASSERT_EQ(4u, result.project.rows.size());
+        EXPECT_EQ(
+            R"({"numero": "1", "designation": "Béton", "unite": "m3", "quantite_soumissionnaire": true, "ligne_source": 2})",
+            row_json(result.project, 0));
+        EXPECT_EQ(c.acier, row_json(result.project, 2));
+        std::vector<std::string> unread;
+        for (const ImportNote& note : result.summary.unread)
+            unread.push_back(note.reason);
+        EXPECT_EQ(c.unread, unread);
+    }
+    // Amounts that do not round leave the project counting as before.
+    EXPECT_FALSE(import_spreadsheet(file("xlsxwriter.xlsx")).project.options.arrondi_centime);
+}
+
+TEST(AmountFormula, TheLinesOwnCellsAndTheRounding) {
+    EXPECT_EQ((std::vector<std::uint32_t>{4, 5}), own_row_columns("ROUND(E12*$F$12,2)", 12));
+    EXPECT_EQ((std::vector<std::uint32_t>{3, 4}), own_row_columns("of:=[.D7]*[.E7]", 7));
+    EXPECT_EQ(std::vector<std::uint32_t>{5}, own_row_columns("Lot1!D7*F7+SUM(D2:D9)", 7));
+    EXPECT_TRUE(rounds_to_centime("ROUND(D5*E5,2)"));
+    EXPECT_TRUE(rounds_to_centime("of:=ROUND([.D5]*[.E5];2)"));
+    EXPECT_FALSE(rounds_to_centime("ROUND(D5*E5,0)"));
+    EXPECT_FALSE(rounds_to_centime("ROUND(D5,2)*E5"));
+    EXPECT_FALSE(rounds_to_centime("D5*E5"));
 }
 
 TEST_F(Corpus, OurOwnWorkbookGivesBackTheProjectsRows) {

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
 """Writes the import tests' workbooks into FOLDER, each made as its writer makes it."""
+import datetime
 import random
 import shutil
 import subprocess
@@ -102,7 +103,8 @@ def with_libreoffice(folder):
     for kind, options, path in (("xlsx", ["--infilter=CSV:44,34,76,1"], source),
                                 ("ods", ["--infilter=CSV:44,34,76,1"], source),
                                 ("ods", [], folder / "openpyxl.xlsx"),
-                                ("ods", [], folder / "dpgf.xlsx")):
+                                ("ods", [], folder / "dpgf.xlsx"),
+                                ("ods", [], folder / "two-quantities.xlsx")):
         convert(soffice, folder, kind, options, path, folder)
     convert(soffice, folder, "xlsx", [], folder / "dpgf.ods", folder / "libre-dpgf")
     (folder / "libre-dpgf" / "dpgf.xlsx").replace(folder / "dpgf-libre.xlsx")
@@ -151,6 +153,21 @@ def dpgf(path):
     old.append(["N°", "Désignation", "U", "Quantité"])
     old.append(["1", "Fouilles", "m3", 10])
     old.append(["2", "Béton", "m3", 3])
+    wb.save(path)
+
+
+def two_quantities(path):
+    """The economist's quantities beside the bidder's, which the rounded amount formulas use;
+    a quantity computed by a formula, and a quantity formatted as a date."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "DQE"
+    ws.append(["N°", "Désignation", "U", "Quantité économiste", "Quantité entreprise", "P.U.",
+               "Montant"])
+    ws.append(["1", "Béton", "m3", 10, None, None, "=ROUND(E2*F2,2)"])
+    ws.append(["2", "Coffrage", "m2", 25, None, None, "=ROUND(E3*F3,2)"])
+    ws.append(["3", "Acier", "kg", 100, "=2*3", None, "=ROUND(E4*F4,2)"])
+    ws.append(["4", "Joint", "ml", 5, datetime.date(2026, 1, 1), None, "=ROUND(E5*F5,2)"])
     wb.save(path)
 
 
@@ -286,6 +303,7 @@ def main():
     (folder / "bom.csv").write_bytes(b"\xef\xbb\xbf" + csv_text(",", ROWS).encode())
     (folder / "tabs.tsv").write_text(csv_text("\t", ROWS), encoding="utf-8")
     dpgf(folder / "dpgf.xlsx")
+    two_quantities(folder / "two-quantities.xlsx")
     hostile(folder)
     unreadable(folder)
     with_libreoffice(folder)
