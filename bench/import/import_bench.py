@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Times `bordereau-cli importer` on a 10,000-line workbook (goal: 1 s) and prints its peak
-memory, and that of the hostile workbooks of the tests, against ten times the file plus 50 MB;
+"""Times `bordereau-cli importer` on a 10,000-line workbook, and on one in a buyer's DPGF shape
+(goal: 1 s each), and prints its peak memory, and that of the hostile workbooks of the tests,
+against ten times the file plus 50 MB;
 then times `bordereau-cli remplir` filling the same workbook with the imported project's
 prices (goal: 1 s) and prints its peak memory.
 
@@ -43,6 +44,36 @@ def ten_thousand_lines(path, constant_memory):
     wb.close()
 
 
+def ten_thousand_dpgf_lines(path):
+    """The same count in a buyer's DPGF shape: a cover sheet first, price numbers in a column
+    without a heading, the economist's quantities beside the bidder's empty ones, rounded amount
+    formulas, a mention now and then, and a prorata after the total HT."""
+    wb = xlsxwriter.Workbook(str(path), {"constant_memory": True})
+    cover = wb.add_worksheet("Page de garde")
+    cover.write_row(0, 0, ["Objet : Bench"])
+    ws = wb.add_worksheet("DPGF")
+    ws.write_row(0, 0, [None, "Désignation des ouvrages", "U", "Quantité économiste",
+                        "Quantité entreprise", "Prix unitaire", "Montant"])
+    row = 1
+    for lot in range(10):
+        ws.write_row(row, 0, ["%d" % (lot + 1), "OUVRAGES %d" % (lot + 1)])
+        ws.write_formula(row, 4, "=D%d" % row, None, 0)
+        row += 1
+        for line in range(1000):
+            ws.write_row(row, 0, ["%d.%d.%d" % (lot + 1, line // 100 + 1, line % 100 + 1),
+                                  "Béton armé dosé à 350 kg/m³ pour ouvrage n° %d" % line,
+                                  "m³", 12.5 + line])
+            if line % 50 == 0:
+                ws.write(row, 5, "PM")
+            ws.write_formula(row, 6, "=ROUND(E%d*F%d,2)" % (row + 1, row + 1), None, 0)
+            row += 1
+    ws.write_row(row, 1, ["Total HT"])
+    ws.write_formula(row, 6, "=SUM(G2:G%d)" % row, None, 0)
+    ws.write_row(row + 1, 1, ["Prorata 1,5 %"])
+    ws.write_formula(row + 1, 6, "=G%d*0.015" % (row + 1), None, 0)
+    wb.close()
+
+
 def run(cli, path, output, command=("importer",)):
     start = time.perf_counter()
     result = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", cli, command[0], str(path)] +
@@ -72,6 +103,14 @@ def main():
             print("  %-15s %8.3f s (goal 1 s: %s)   peak %6.1f MB" %
                   (name, median, "ok" if median <= 1 else "MISSED", peak))
             fills.append((name, path))
+        path = folder / "bench-dpgf.xlsx"
+        ten_thousand_dpgf_lines(path)
+        results = [run(cli, path, output) for _ in range(runs)]
+        assert all(code == 0 for code, _, _ in results), "import failed"
+        median = statistics.median(elapsed for _, elapsed, _ in results)
+        peak = max(kib for _, _, kib in results) / 1024
+        print("  %-15s %8.3f s (goal 1 s: %s)   peak %6.1f MB" %
+              ("DPGF shape", median, "ok" if median <= 1 else "MISSED", peak))
 
         print("Fill of the same workbooks with every line priced, median of %d runs:" % runs)
         for name, path in fills:
