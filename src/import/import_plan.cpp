@@ -535,7 +535,8 @@ void set_field_column(ImportPlan& plan, ImportField field, std::optional<std::ui
 void set_line_kind(ImportPlan& plan, std::size_t line, LineKind kind) {
     PlannedLine& planned = plan.lines.at(line);
     if (kind == LineKind::Skipped) {
-        if (planned.kind != LineKind::Skipped)
+        // An adjustment set aside is no longer one of the project's adjustments.
+        if (planned.kind != LineKind::Skipped || planned.reason == SkipReason::Adjustment)
             planned.reason = SkipReason::Chosen;
     } else {
         planned.reason = SkipReason::None;

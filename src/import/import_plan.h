@@ -149,7 +149,7 @@ void guess_kinds(ImportPlan& plan);
 void set_field_column(ImportPlan& plan, ImportField field, std::optional<std::uint32_t> column);
 
 /// Makes line `line` (an index into plan.lines) a `kind` chosen by the user: a line the user
-/// skips says so, one skipped already keeps its reason.
+/// skips says so, one skipped already keeps its reason (an adjustment set aside says so too).
 void set_line_kind(ImportPlan& plan, std::size_t line, LineKind kind);
 
 /// How many lines of each kind a plan holds; blank lines are not counted.

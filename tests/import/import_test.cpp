@@ -182,6 +182,16 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
         EXPECT_EQ(2u, result.summary.mentions);
         EXPECT_TRUE(result.summary.unread.empty());
     }
+    // The user sets the discount aside in the preview: it is no longer an adjustment.
+    ImportPlan plan = plan_import(read_spreadsheet(file("dpgf.xlsx")));
+    const auto discount = std::find_if(plan.lines.begin(), plan.lines.end(), [&](const auto& line) {
+        return plan.sheet.table.row(line.row).number == 14;
+    });
+    ASSERT_EQ(SkipReason::Adjustment, discount->reason);
+    set_line_kind(plan, static_cast<std::size_t>(discount - plan.lines.begin()), LineKind::Skipped);
+    const Project project = build_project(plan).project;
+    EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015}}), project.ajustements);
+    EXPECT_EQ(std::vector<std::uint32_t>{14}, project.source->lignes_ignorees);
     // A sheet named is read, hidden or not, and no other is looked at.
     const ImportedSheet chosen = read_spreadsheet(file("dpgf.xlsx"), {"Ancien DPGF", 0});
     EXPECT_EQ("Ancien DPGF", chosen.sheet_name);
@@ -191,6 +201,17 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
                                                 " --feuille 'Ancien DPGF' 2>&1 >/dev/null");
     EXPECT_EQ(0, run.exit_code);
     EXPECT_NE(std::string::npos, run.output.find("Feuille « Ancien DPGF »")) << run.output;
+    // The project never replaces the buyer's file it was read from.
+    test::TempDir out;
+    const std::filesystem::path buyer = out / "acheteur.xlsx";
+    std::filesystem::copy_file(file("dpgf.xlsx"), buyer);
+    const test::CommandResult over =
+        run_command(shell_quote(BORDEREAU_CLI) + " importer " + shell_quote(buyer.string()) +
+                    " -o " + shell_quote((out / "." / "acheteur.xlsx").string()) + " 2>&1");
+    EXPECT_EQ(1, over.exit_code);
+    EXPECT_NE(std::string::npos, over.output.find("c'est le fichier de l'acheteur importé"))
+        << over.output;
+    EXPECT_EQ(std::filesystem::file_size(file("dpgf.xlsx")), std::filesystem::file_size(buyer));
 }
 
 // The economist's quantities beside the bidder's: the column the amount formulas multiply is
