@@ -5,6 +5,7 @@
 #include "import/import_error.h"
 #include "import/import_text.h"
 #include "import/price_code.h"
+#include "import/sheet_formulas.h"
 #include "import/total_adjustment.h"
 #include "model/price_row.h"
 #include "json/json_value.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <regex>
 #include <sstream>
@@ -757,10 +759,14 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
 
 namespace {
 
+// Computes the formula of a cell whose result the file does not store: the line's index in
+// the table and the column.
+using ComputeCell = std::function<std::optional<double>(std::size_t, std::uint32_t)>;
+
 // A price line's row: its texts and numbers, a mention in place of its price, and whether the
 // bidder gives its quantity. The numbers that do not read are noted in `summary`.
 JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMapping& mapping,
-                    ImportSummary& summary) {
+                    const ComputeCell& compute, ImportSummary& summary) {
     const std::uint32_t sheet_row = table.row(line).number;
     JsonObject row;
     const auto text_member = [&](std::string_view key, ImportField field) {
@@ -770,10 +776,16 @@ JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMappi
     };
     const auto number_member = [&](std::string_view key, ImportField field, std::string_view what) {
         bool unread = false;
-        const std::optional<double> number = cell_number(table, line, mapping[field], unread);
+        std::optional<double> number = cell_number(table, line, mapping[field], unread);
+        const SheetCell* cell = mapping[field] ? table.cell(line, *mapping[field]) : nullptr;
+        const bool without_result = !number && cell != nullptr && SheetTable::has_formula(*cell) &&
+                                    trimmed(cell_text(table, *cell)).empty();
+        if (without_result) {
+            number = compute(line, *mapping[field]);
+            summary.computed += number ? 1 : 0;
+        }
         if (number)
             row.push_back(JsonMember{std::string(key), JsonValue(*number)});
-        const SheetCell* cell = mapping[field] ? table.cell(line, *mapping[field]) : nullptr;
         if (number && cell != nullptr && cell->kind == SheetCell::Kind::Text &&
             thousands_or_decimals(table.text(cell->text)))
             summary.ambiguous.push_back(ImportNote{
@@ -781,13 +793,13 @@ JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMappi
                 std::string(what) + " « " + std::string(trimmed(table.text(cell->text))) +
                     " » lu comme " + french_number(*number),
                 row_text(table, line)});
-        if (!number && cell != nullptr && SheetTable::has_formula(*cell) &&
-            trimmed(cell_text(table, *cell)).empty())
+        if (without_result && !number)
             summary.unread.push_back(
                 ImportNote{sheet_row,
                            std::string(what) +
                                " « =" + cut(std::string(formula_shown(table.formula(*cell))), 40) +
-                               " », formule sans résultat enregistré",
+                               " », formule sans résultat enregistré que ce programme ne sait "
+                               "pas calculer",
                            row_text(table, line)});
         if (unread)
             summary.unread.push_back(
@@ -849,6 +861,13 @@ ImportResult build_project(const ImportPlan& plan) {
     project.imposed = true;
     project.source = ProjectSource{plan.sheet.file_name, plan.sheet.sheet_name, plan.sheet.sha256};
     project.options.arrondi_centime = summary.amounts_rounded;
+    // The sheet's formulas are gathered only when a line needs one computed.
+    std::optional<SheetFormulas> formulas;
+    const ComputeCell compute = [&](std::size_t row, std::uint32_t column) {
+        if (!formulas)
+            formulas.emplace(table, plan.sheet.sheet_name);
+        return formulas->number(row, column);
+    };
 
     for (const PlannedLine& line : plan.lines) {
         const std::uint32_t sheet_row = table.row(line.row).number;
@@ -884,7 +903,7 @@ ImportResult build_project(const ImportPlan& plan) {
         case LineKind::Price:
             ++summary.price_lines;
             {
-                JsonValue row = price_row(table, line.row, mapping, summary);
+                JsonValue row = price_row(table, line.row, mapping, compute, summary);
                 row.as_object().push_back(origin);
                 project.rows.push_back(row);
                 break;
@@ -936,6 +955,10 @@ std::vector<std::string> summary_lines(const ImportSummary& summary) {
     for (const Adjustment& adjustment : summary.adjustments)
         lines.push_back("Ajustement du total HT : « " + adjustment.libelle + " », " +
                         percent_text(adjustment.taux) + ".");
+    if (summary.computed > 0)
+        lines.push_back("Nombres calculés d'une formule dont le fichier n'enregistre pas le "
+                        "résultat : " +
+                        std::to_string(summary.computed) + ".");
     if (summary.bidder_quantities > 0)
         lines.push_back("Quantités à donner par le soumissionnaire (cellule vide) : " +
                         std::to_string(summary.bidder_quantities) + " ligne(s).");

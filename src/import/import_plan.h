@@ -115,6 +115,8 @@ struct ImportSummary {
     /// Numbers written so that they read as decimals or as thousands ("12.500", "1,234"),
     /// with how they were read, for the user to check.
     std::vector<ImportNote> ambiguous;
+    /// Numbers computed from a formula whose result the file does not store.
+    std::size_t computed = 0;
     /// Price lines whose quantity the buyer left empty for the bidder to give.
     std::size_t bidder_quantities = 0;
     /// Price lines whose price or amount cell holds a mention ("PM", "Inclus") instead.

@@ -215,20 +215,22 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
 }
 
 // The economist's quantities beside the bidder's: the column the amount formulas multiply is
-// read, the amounts rounded to the centime make the project count to the centime, and a
-// quantity without a result or formatted as a date is listed, never read as a day count.
+// read, the amounts rounded to the centime make the project count to the centime, a quantity
+// without a stored result is computed, and one formatted as a date is listed, never read as a
+// day count.
 TEST_F(Corpus, TheQuantityIsTheOneTheAmountFormulaUses) {
     struct Case {
         const char* file;
-        const char* acier; // the quantity computed by =2*3, as the file stores it
+        const char* sable; // its quantity of a function computed by LibreOffice only
         std::vector<std::string> unread;
     };
     const Case cases[] = {
         {"two-quantities.xlsx",
-         R"({"numero": "3", "designation": "Acier", "unite": "kg", "ligne_source": 4})",
-         {"quantité « =2*3 », formule sans résultat enregistré", "quantité « 2026-01-01 »"}},
+         R"({"numero": "5", "designation": "Sable", "unite": "m3", "ligne_source": 6})",
+         {"quantité « 2026-01-01 »", "quantité « =SQRT(36) », formule sans résultat enregistré "
+                                     "que ce programme ne sait pas calculer"}},
         {"two-quantities.ods",
-         R"({"numero": "3", "designation": "Acier", "unite": "kg", "quantite": 6.0, "ligne_source": 4})",
+         R"({"numero": "5", "designation": "Sable", "unite": "m3", "quantite": 6.0, "ligne_source": 6})",
          {"quantité « 2026-01-01 »"}},
     };
     for (const Case& c : cases) {
@@ -243,11 +245,15 @@ TEST_F(Corpus, TheQuantityIsTheOneTheAmountFormulaUses) {
                   "montant (parmi D, E).",
                   result.summary.quantity_note);
         EXPECT_TRUE(result.project.options.arrondi_centime);
-        ASSERT_EQ(4u, result.project.rows.size());
+        ASSERT_EQ(5u, result.project.rows.size());
         EXPECT_EQ(
             R"({"numero": "1", "designation": "Béton", "unite": "m3", "quantite_soumissionnaire": true, "ligne_source": 2})",
             row_json(result.project, 0));
-        EXPECT_EQ(c.acier, row_json(result.project, 2));
+        // =2*3, stored by LibreOffice, computed here when openpyxl stores no result.
+        EXPECT_EQ(
+            R"({"numero": "3", "designation": "Acier", "unite": "kg", "quantite": 6.0, "ligne_source": 4})",
+            row_json(result.project, 2));
+        EXPECT_EQ(c.sable, row_json(result.project, 4));
         std::vector<std::string> unread;
         for (const ImportNote& note : result.summary.unread)
             unread.push_back(note.reason);

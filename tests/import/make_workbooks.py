@@ -158,7 +158,8 @@ def dpgf(path):
 
 def two_quantities(path):
     """The economist's quantities beside the bidder's, which the rounded amount formulas use;
-    a quantity computed by a formula, and a quantity formatted as a date."""
+    quantities computed by formulas, one of a function this program does not compute, and a
+    quantity formatted as a date."""
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "DQE"
@@ -168,6 +169,7 @@ def two_quantities(path):
     ws.append(["2", "Coffrage", "m2", 25, None, None, "=ROUND(E3*F3,2)"])
     ws.append(["3", "Acier", "kg", 100, "=2*3", None, "=ROUND(E4*F4,2)"])
     ws.append(["4", "Joint", "ml", 5, datetime.date(2026, 1, 1), None, "=ROUND(E5*F5,2)"])
+    ws.append(["5", "Sable", "m3", 6, "=SQRT(36)", None, "=ROUND(E6*F6,2)"])
     wb.save(path)
 
 
