@@ -104,6 +104,7 @@ private slots:
     void refused_files_change_nothing_data();
     void refused_files_change_nothing();
     void another_sheet_is_planned_in_place();
+    void the_preview_names_the_sheets_and_the_quantity_read();
     void lines_model_holds_to_the_model_rules();
 };
 
@@ -336,6 +337,33 @@ void ImportWindowTest::another_sheet_is_planned_in_place() {
     QCOMPARE(app.document().header().source->feuille, std::string("Variante"));
     // Named after the file, no object being found.
     QCOMPARE(app.document().header().project_name, std::string("deux"));
+}
+
+void ImportWindowTest::the_preview_names_the_sheets_and_the_quantity_read() {
+    FakeDialogs dialogs;
+    BordereauApp app(dialogs);
+    // The cover sheet comes first; the bordereau and a hidden older one read as bordereaux.
+    ImportPreviewDialog* dpgf = open_preview(app, dialogs, corpus_file("dpgf.xlsx"));
+    QVERIFY(dpgf != nullptr);
+    QCOMPARE(dpgf->sheet_box()->currentText(), QStringLiteral("DPGF — 6 lignes de prix"));
+    QCOMPARE(dpgf->sheet_box()->itemText(0), QStringLiteral("Page de garde"));
+    QCOMPARE(dpgf->sheet_box()->itemText(2),
+             QStringLiteral("Ancien DPGF (masquée) — 2 lignes de prix"));
+    dpgf->reject();
+    bordereau::test::flush_deletions();
+
+    ImportPreviewDialog* two = open_preview(app, dialogs, corpus_file("two-quantities.xlsx"));
+    QVERIFY(two != nullptr);
+    const auto* heading = two->findChild<QLabel*>(QStringLiteral("heading_label"));
+    QVERIFY(heading != nullptr);
+    QCOMPARE(
+        heading->text(),
+        QStringLiteral("En-tête de colonnes en ligne 1. Quantité lue en colonne E "
+                       "« Quantité entreprise », celle des formules du montant (parmi D, E)."));
+    QCOMPARE(two->column_box(ImportField::Quantite)->currentText(),
+             QStringLiteral("E — Quantité entreprise"));
+    two->reject();
+    bordereau::test::flush_deletions();
 }
 
 void ImportWindowTest::lines_model_holds_to_the_model_rules() {
