@@ -897,7 +897,7 @@ ImportResult build_project(const ImportPlan& plan) {
                 make_section(title_text(table, line.row, mapping),
                              line.kind == LineKind::Lot ? RowKind::Lot : RowKind::Chapter);
             section.as_object().push_back(origin);
-            project.rows.push_back(std::move(section));
+            project.rows.push_back(section);
             break;
         }
         case LineKind::Price:

@@ -55,11 +55,15 @@ ImportedSheet bordereau_sheet(ImportedSheet first, const EmptySheet& empty_sheet
                 order.push_back(entry);
         }
     }
+    std::optional<ImportedSheet> first_read(std::move(first));
     std::optional<ImportedSheet> found;
     std::vector<std::pair<std::string, std::size_t>> candidates;
     for (const SheetEntry& entry : order) {
+        const bool is_first = entry.name == first_name;
         std::optional<ImportedSheet> other;
-        if (entry.name != first_name) {
+        if (is_first) {
+            other.swap(first_read);
+        } else {
             other.emplace(empty_sheet());
             try {
                 read_sheet(*other, SheetChoice{entry.name, 0});
@@ -67,15 +71,16 @@ ImportedSheet bordereau_sheet(ImportedSheet first, const EmptySheet& empty_sheet
                 continue; // a sheet that cannot be read holds no bordereau to find
             }
         }
-        const ImportedSheet& read = other ? *other : first;
-        const std::optional<LineCounts> counts = bordereau_counts(read.table);
-        if (!counts || counts->prices == 0)
-            continue;
-        candidates.emplace_back(entry.name, counts->prices);
-        if (!found)
-            found.emplace(other ? std::move(*other) : std::move(first));
+        const std::optional<LineCounts> counts = bordereau_counts(other->table);
+        const bool bordereau = counts && counts->prices > 0;
+        if (bordereau)
+            candidates.emplace_back(entry.name, counts->prices);
+        if (bordereau && !found)
+            found.swap(other);
+        else if (is_first)
+            first_read.swap(other); // kept to be read when no sheet is a bordereau
     }
-    ImportedSheet chosen = found ? std::move(*found) : std::move(first);
+    ImportedSheet chosen = found ? std::move(*found) : std::move(*first_read);
     chosen.candidates = std::move(candidates);
     return chosen;
 }
