@@ -880,7 +880,9 @@ ImportResult build_project(const ImportPlan& plan) {
             ++summary.skipped_lines;
             summary.skipped.push_back(ImportNote{
                 sheet_row, std::string(skip_reason_text(line.reason)), row_text(table, line.row)});
-            if (line.reason == SkipReason::Chosen)
+            // A line the user set aside, or one shaped as a price line (a unit, a quantity)
+            // that the preview showed set aside, stays as the buyer wrote it.
+            if (line.reason == SkipReason::Chosen || line.reason == SkipReason::NoDesignation)
                 project.source->lignes_ignorees.push_back(sheet_row);
             if (line.reason == SkipReason::Adjustment) {
                 const std::string label =

@@ -188,8 +188,8 @@ std::optional<double> cell_number(const SheetTable& table, std::size_t row,
 /// order; the adjustment lines as the project's ajustements; counting to the centime when most
 /// amount formulas of the price lines round to it (arrondi_centime); the proposed header (the
 /// project named after the file when no object is found); the list marked as imposed, with its
-/// source (file, sheet, SHA-256, and the lines the user set aside). Each line's kind is taken as
-/// the plan says.
+/// source (file, sheet, SHA-256, and the lines set aside by the user or shaped as price lines
+/// without a designation). Each line's kind is taken as the plan says.
 ImportResult build_project(const ImportPlan& plan);
 
 /// How many lines of each kind the sheet holds when read as a bordereau, without overrides:

@@ -181,17 +181,19 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
         EXPECT_EQ(1u, result.summary.bidder_quantities);
         EXPECT_EQ(2u, result.summary.mentions);
         EXPECT_TRUE(result.summary.unread.empty());
+        // The line with a price line's unit but no designation, set aside, is recorded so.
+        EXPECT_EQ(std::vector<std::uint32_t>{12}, result.project.source->lignes_ignorees);
     }
     // The user sets the discount aside in the preview: it is no longer an adjustment.
     ImportPlan plan = plan_import(read_spreadsheet(file("dpgf.xlsx")));
     const auto discount = std::find_if(plan.lines.begin(), plan.lines.end(), [&](const auto& line) {
-        return plan.sheet.table.row(line.row).number == 14;
+        return plan.sheet.table.row(line.row).number == 15;
     });
     ASSERT_EQ(SkipReason::Adjustment, discount->reason);
     set_line_kind(plan, static_cast<std::size_t>(discount - plan.lines.begin()), LineKind::Skipped);
     const Project project = build_project(plan).project;
     EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015}}), project.ajustements);
-    EXPECT_EQ(std::vector<std::uint32_t>{14}, project.source->lignes_ignorees);
+    EXPECT_EQ((std::vector<std::uint32_t>{12, 15}), project.source->lignes_ignorees);
     // A sheet named is read, hidden or not, and no other is looked at.
     const ImportedSheet chosen = read_spreadsheet(file("dpgf.xlsx"), {"Ancien DPGF", 0});
     EXPECT_EQ("Ancien DPGF", chosen.sheet_name);

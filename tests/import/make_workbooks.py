@@ -123,8 +123,9 @@ DPGF_HEADING = [None, "Désignation des ouvrages", "U", "Quantité", "Prix unita
 def dpgf(path):
     """A French DPGF as buyers lay it out: a cover sheet first, price numbers in a column without
     a heading, titles whose quantity cell copies another cell, repeated sub-lines, quantities
-    left to the bidder, mentions in place of prices, a prorata and a discount after the total
-    HT; and a hidden older sheet that reads as a bordereau too."""
+    left to the bidder, mentions in place of prices, a line with a unit and no designation, a
+    prorata and a discount after the total HT; and a hidden older sheet that reads as a
+    bordereau too."""
     wb = openpyxl.Workbook()
     cover = wb.active
     cover.title = "Page de garde"
@@ -143,6 +144,7 @@ def dpgf(path):
     ws.append([None, "type :", "u", 1])
     ws.append(["1.2", "Installation de chantier", "ens", 1, None, "Inclus"])
     ws.append(["A-12", "Nettoyage", "u", 2, None, "=D11*E11"])
+    ws.append([None, None, "u", 4])
     ws.append([None, "Total HT", None, None, None, 100000])
     ws.append([None, "Prorata 1,5 %", None, None, None, 1500])
     ws.append([None, "Remise", None, None, None, -2000])
