@@ -181,22 +181,6 @@ LineGuess skipped(SkipReason reason) {
     return LineGuess{LineKind::Skipped, reason};
 }
 
-// The number a line shows as its amount: in the amount column when one is mapped, else its last
-// number.
-std::optional<double> line_amount(const SheetTable& table, std::size_t row,
-                                  const ColumnMapping& mapping) {
-    if (mapping[ImportField::Montant]) {
-        bool unread = false;
-        return cell_number(table, row, mapping[ImportField::Montant], unread);
-    }
-    std::optional<double> last;
-    for (const SheetCell& cell : table.cells(row)) {
-        if (cell.kind == SheetCell::Kind::Number)
-            last = cell.number;
-    }
-    return last;
-}
-
 // The rate of an adjustment line: as its label states it, else its amount over the total HT
 // above it, to the millionth so that 1 500 / 100 000 gives 0.015 and no float noise.
 std::optional<double> adjustment_rate(std::string_view label, std::optional<double> amount,
@@ -216,8 +200,8 @@ std::optional<double> adjustment_rate(std::string_view label, std::optional<doub
 // total HT and the TTC a percentage of the total is an adjustment.
 class LineGuesser {
 public:
-    LineGuesser(const SheetTable& table, const ColumnMapping& mapping)
-        : table_(table), mapping_(mapping) {}
+    LineGuesser(const SheetTable& table, const ColumnMapping& mapping, std::string sheet_name)
+        : table_(table), mapping_(mapping), sheet_name_(std::move(sheet_name)) {}
 
     LineGuess guess(std::size_t row) {
         const std::span<const SheetCell> cells = table_.cells(row);
@@ -247,7 +231,7 @@ public:
             in_recap_ = true;
         if (!unit && after_total_ht_ && is_adjustment_label(text)) {
             if (const std::optional<double> rate =
-                    adjustment_rate(text, line_amount(table_, row, mapping_), total_ht_))
+                    adjustment_rate(text, line_amount(row), total_ht_))
                 return LineGuess{LineKind::Skipped, SkipReason::Adjustment, *rate};
         }
         // A numbered line with no unit and no price titles what follows, whatever its
@@ -259,7 +243,7 @@ public:
              (!quantity && !mention && (in_recap_ || (amount && !price && !text.empty()))))) {
             if (is_total_before_tax(text)) {
                 after_total_ht_ = true;
-                total_ht_ = line_amount(table_, row, mapping_);
+                total_ht_ = line_amount(row);
             } else if (is_total_with_tax(text)) {
                 after_total_ht_ = false;
             }
@@ -301,6 +285,28 @@ public:
     }
 
 private:
+    // The number a line shows as its amount: in the amount column when one is mapped (computed
+    // from its formula when the file stores no result), else its last number.
+    std::optional<double> line_amount(std::size_t row) {
+        if (!mapping_[ImportField::Montant]) {
+            std::optional<double> last;
+            for (const SheetCell& cell : table_.cells(row)) {
+                if (cell.kind == SheetCell::Kind::Number)
+                    last = cell.number;
+            }
+            return last;
+        }
+        bool unread = false;
+        const std::optional<double> stored =
+            cell_number(table_, row, mapping_[ImportField::Montant], unread);
+        const SheetCell* cell = table_.cell(row, *mapping_[ImportField::Montant]);
+        if (stored || cell == nullptr || !SheetTable::has_formula(*cell))
+            return stored;
+        if (!formulas_)
+            formulas_.emplace(table_, sheet_name_);
+        return formulas_->number(row, *mapping_[ImportField::Montant]);
+    }
+
     bool zero_quantity(std::size_t row) const {
         const SheetCell* cell = table_.cell(row, *mapping_[ImportField::Quantite]);
         return cell != nullptr && cell->kind == SheetCell::Kind::Number && cell->number == 0.0;
@@ -308,6 +314,8 @@ private:
 
     const SheetTable& table_;
     const ColumnMapping& mapping_;
+    std::string sheet_name_;
+    std::optional<SheetFormulas> formulas_; // gathered only for an amount without a result
     bool lot_seen_ = false;
     bool lots_by_word_ = false;
     bool in_recap_ = false;
@@ -514,7 +522,7 @@ std::string row_text(const SheetTable& table, std::size_t row, std::size_t limit
 }
 
 void guess_kinds(ImportPlan& plan) {
-    LineGuesser guesser(plan.sheet.table, plan.mapping);
+    LineGuesser guesser(plan.sheet.table, plan.mapping, plan.sheet.sheet_name);
     for (PlannedLine& line : plan.lines) {
         const LineGuess guess = guesser.guess(line.row);
         line.kind = guess.kind;
@@ -692,7 +700,7 @@ std::optional<LineCounts> bordereau_counts(const SheetTable& table) {
     if (!heading)
         return std::nullopt;
     find_code_column(table, heading, plan.mapping);
-    LineGuesser guesser(table, plan.mapping);
+    LineGuesser guesser(table, plan.mapping, {});
     LineCounts counts;
     for (std::size_t row = *heading + 1; row < table.row_count(); ++row) {
         switch (guesser.guess(row).kind) {

@@ -265,6 +265,12 @@ TEST_F(Corpus, TheQuantityIsTheOneTheAmountFormulaUses) {
     EXPECT_FALSE(import_spreadsheet(file("xlsxwriter.xlsx")).project.options.arrondi_centime);
 }
 
+TEST_F(Corpus, AnAdjustmentsRateComesFromItsFormula) {
+    // Neither label states a rate and openpyxl stores no result: the formulas are computed.
+    EXPECT_EQ((std::vector<Adjustment>{{"Compte prorata", 0.015}, {"Rabais consenti", -0.02}}),
+              import_spreadsheet(file("prorata-formulas.xlsx")).project.ajustements);
+}
+
 TEST(AmountFormula, TheLinesOwnCellsAndTheRounding) {
     EXPECT_EQ((std::vector<std::uint32_t>{4, 5}), own_row_columns("ROUND(E12*$F$12,2)", 12));
     EXPECT_EQ((std::vector<std::uint32_t>{3, 4}), own_row_columns("of:=[.D7]*[.E7]", 7));

@@ -175,6 +175,21 @@ def two_quantities(path):
     wb.save(path)
 
 
+def prorata_formulas(path):
+    """A prorata and a discount given by formulas on the total HT, whose results openpyxl does
+    not store."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(["N°", "Désignation", "U", "Quantité", "P.U.", "Montant"])
+    ws.append(["1", "Béton", "m3", 10, 100, 1000])
+    ws.append(["2", "Acier", "kg", 100, 30, 3000])
+    ws.append([None, "Total HT", None, None, None, "=SUM(F2:F3)"])
+    ws.append([None, "Compte prorata", None, None, None, "=F4*0.015"])
+    ws.append([None, "Rabais consenti", None, None, None, "=-ROUND(F4*2%,2)"])
+    ws.append([None, "Total TTC", None, None, None, "=(F4+F5+F6)*1.2"])
+    wb.save(path)
+
+
 def unreadable(folder):
     """Files that read as nothing or as one endless cell."""
     (folder / "unclosed.csv").write_text(
@@ -308,6 +323,7 @@ def main():
     (folder / "tabs.tsv").write_text(csv_text("\t", ROWS), encoding="utf-8")
     dpgf(folder / "dpgf.xlsx")
     two_quantities(folder / "two-quantities.xlsx")
+    prorata_formulas(folder / "prorata-formulas.xlsx")
     hostile(folder)
     unreadable(folder)
     with_libreoffice(folder)
