@@ -1,22 +1,26 @@
 #pragma once
 
+#include "formula/formula_value.h"
 #include "import/import_plan.h"
 #include "model/project.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace bordereau {
 
-/// A number to write into the buyer's sheet.
+/// A number to write into the buyer's sheet, or the new stored result of a formula cell.
 struct CellWrite {
     std::uint32_t row = 0;    ///< the sheet's row number, from 1
     std::uint32_t column = 0; ///< from 0 (A)
     double value = 0.0;
     bool amount = false; ///< an amount, left as it is when its cell holds a formula
     std::string line;    ///< the line as a message names it: « ligne 9 (n° 1.1.02) »
+    /// For a formula cell: the result to store, its formula kept; NotComputed stores none.
+    std::optional<FormulaValue> result{};
 };
 
 /// What pairing the project's price rows with the buyer's lines gives.

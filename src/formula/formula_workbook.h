@@ -33,6 +33,7 @@ public:
     /// The index of the sheet of that name (compared without regard to ASCII case).
     std::optional<std::uint32_t> sheet_named(std::string_view name) const;
     std::size_t sheet_count() const { return sheets_.size(); }
+    const std::string& sheet_name(std::uint32_t sheet) const { return sheets_.at(sheet).name; }
 
     /// Puts a cell: the value the file stores for it and its formula (empty for none), in
     /// either file format's syntax (see parse_formula).

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """bordereau-cli remplir on the buyer's workbooks of the import corpus: each is imported,
 priced and filled back, then read with openpyxl (the prices in their cells, every other cell,
-formula and setting as it was, no stored formula result) and recalculated by LibreOffice (its
-amounts and totals against `verifier`'s). Refusals leave no file behind.
+formula and setting as it was, the stored results of the amounts and totals right and every
+other one as it was) and opened by LibreOffice, recalculating and not (its amounts and totals
+against `verifier`'s). Refusals leave no file behind.
 
 usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused or usage)
 """
@@ -13,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
@@ -42,16 +44,35 @@ def run(*args):
                           capture_output=True, text=True, timeout=120)
 
 
-def soffice(folder, filter_name, outdir, *files):
-    """Converts `files` with LibreOffice; False (after SKIP) when it is not installed."""
+# LibreOffice's setting for recomputing the formulas of a file it opens (.xlsx and .ods):
+# 0 always, 1 never, in a profile of its own.
+RECALC_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry"
+ xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode"
+ oor:op="fuse"><value>{mode}</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode"
+ oor:op="fuse"><value>{mode}</value></prop></item>
+</oor:items>
+"""
+
+
+def soffice(folder, filter_name, outdir, *files, recalc=None):
+    """Converts `files` with LibreOffice, recalculating them on opening always (recalc True),
+    never (False) or as it does by default (None); False (after SKIP) when it is not
+    installed."""
     program = shutil.which("soffice")
     if program is None:
         print("SKIP LibreOffice checks: soffice is not installed")
         return False
-    subprocess.run([program, "--headless", "-env:UserInstallation=file://" +
-                    str(folder / "lo-profile"), "--convert-to", filter_name, "--outdir",
-                    str(outdir)] + [str(f) for f in files],
-                   check=True, capture_output=True, timeout=300)
+    profile = folder / {None: "lo-profile", True: "lo-always", False: "lo-never"}[recalc]
+    if recalc is not None and not profile.exists():
+        (profile / "user").mkdir(parents=True)
+        (profile / "user" / "registrymodifications.xcu").write_text(
+            RECALC_SETTINGS.format(mode=0 if recalc else 1), encoding="utf-8")
+    subprocess.run([program, "--headless", "-env:UserInstallation=file://" + str(profile),
+                    "--convert-to", filter_name, "--outdir", str(outdir)] +
+                   [str(f) for f in files], check=True, capture_output=True, timeout=300)
     return True
 
 
@@ -89,6 +110,54 @@ def with_totals(path):
     wb.save(path)
 
 
+def long_offer(path):
+    """A 60-line bordereau whose amounts, sub-totals (SUBTOTAL), TVA and TTC are formulas: in
+    its LibreOffice .ods copy, LibreOffice trusts the stored results rather than recompute."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "BPU"
+    ws.append(["Objet : Voirie"])
+    ws.append([])
+    ws.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire HT", "Montant HT"])
+    first = ws.max_row + 1
+    for k in range(60):
+        r = ws.max_row + 1
+        ws.append([f"{k // 10 + 1}.{k % 10 + 1:02}", f"Ouvrage {k + 1}", "m2", 1.5 + k, None,
+                   f"=D{r}*E{r}"])
+    last = ws.max_row
+    ws.append([None, "Total HT", None, None, None, f"=SUBTOTAL(9,F{first}:F{last})"])
+    ws.append([None, "TVA 20 %", None, None, None, f"=F{last + 1}*20%"])
+    ws.append([None, "Total TTC", None, None, None, f"=F{last + 1}+F{last + 2}"])
+    recap = wb.create_sheet("Récap")
+    recap.append(["Total TTC", f"=BPU!F{last + 3}"])
+    wb.save(path)
+    return f"F{last + 3}"
+
+
+def ods_stored(path, sheet_name):
+    """The stored value of each cell of a sheet of an .ods, as a reader that does not compute
+    shows it: {(row, column): number or text}, both from 0."""
+    ns = {"table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+          "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0"}
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read("content.xml"))
+    cells = {}
+    for table in root.iter(f"{{{ns['table']}}}table"):
+        if table.get(f"{{{ns['table']}}}name") != sheet_name:
+            continue
+        r = 0
+        for row in table.iter(f"{{{ns['table']}}}table-row"):
+            c = 0
+            for cell in row:
+                across = int(cell.get(f"{{{ns['table']}}}number-columns-repeated", "1"))
+                value = cell.get(f"{{{ns['office']}}}value")
+                if value is not None:
+                    cells[(r, c)] = float(value)
+                c += across
+            r += int(row.get(f"{{{ns['table']}}}number-rows-repeated", "1"))
+    return cells
+
+
 def corpus(folder, work):
     """The buyer's files: the import corpus's workbooks, and the totals workbook (made in
     `work`) with its LibreOffice .ods copy. Each as (file, cell of its total TTC or None)."""
@@ -97,8 +166,11 @@ def corpus(folder, work):
               "libre.xlsx", "libre.ods") if (folder / name).exists()]
     with_totals(work / "totals.xlsx")
     files.append((work / "totals.xlsx", "F16"))
-    if soffice(work, "ods", work, work / "totals.xlsx"):
+    long_total = long_offer(work / "long.xlsx")
+    files.append((work / "long.xlsx", long_total))
+    if soffice(work, "ods", work, work / "totals.xlsx", work / "long.xlsx"):
         files.append((work / "totals.ods", "F16"))
+        files.append((work / "long.ods", long_total))
     return files
 
 
@@ -141,9 +213,10 @@ def totals(cli, project):
             for line in lines if ":" in line}
 
 
-def check_openpyxl(where, buyer, filled, priced):
+def check_openpyxl(where, buyer, filled, priced, total_cell, sums):
     """The filled copy against the buyer's file, cell by cell, with openpyxl."""
     before = openpyxl.load_workbook(buyer)
+    stored_before = openpyxl.load_workbook(buyer, data_only=True)
     # The cells the file holds: a written cell may be new, and then takes its column's style.
     existing = {name: set(before[name]._cells) for name in before.sheetnames}
     after = openpyxl.load_workbook(filled)
@@ -188,9 +261,24 @@ def check_openpyxl(where, buyer, filled, priced):
                 if existed and (was.has_style and was.style_id) != \
                         (now.has_style and now.style_id):
                     fail(f"{where} {name}!{now.coordinate}", "style changed")
+                # A formula away from the amounts and totals keeps its stored result.
                 if isinstance(now.value, str) and now.value.startswith("=") and \
-                        results[name].cell(r, c).value is not None:
-                    fail(f"{where} {name}!{now.coordinate}", "a formula kept its stored result")
+                        name == sheet.title and c != MONTANT + 1 and \
+                        results[name].cell(r, c).value != stored_before[name].cell(r, c).value:
+                    fail(f"{where} {name}!{now.coordinate}",
+                         f"stored result {results[name].cell(r, c).value!r}, expected "
+                         f"{stored_before[name].cell(r, c).value!r}")
+    # A reader that does not compute shows each amount and the total TTC right.
+    stored = results[sheet.title]
+    for row, r in zip(priced, rows):
+        amount = stored.cell(r + 1, MONTANT + 1).value if r is not None else None
+        wanted = row.get("quantite", 0) * row["prix_unit"]
+        if not isinstance(amount, (int, float)) or abs(amount - wanted) > 1e-6:
+            fail(where, f"stored amount {amount!r} on row {r}, expected {wanted}")
+    if total_cell:
+        ttc = stored[total_cell].value
+        if not isinstance(ttc, (int, float)) or abs(ttc - sums["Total TTC"]) > 0.006:
+            fail(where, f"stored total TTC {ttc!r}, verifier says {sums['Total TTC']}")
 
 
 def sheet_csv(path):
@@ -243,7 +331,14 @@ def check_roundtrip(cli, folder, work):
             continue
         filled[buyer] = (output, priced, total_cell, totals(cli, project))
         if buyer.suffix == ".xlsx":
-            check_openpyxl(where, buyer, output, priced)
+            check_openpyxl(where, buyer, output, priced, total_cell, filled[buyer][3])
+        elif total_cell:
+            # What a reader that does not compute shows: the stored total TTC.
+            column, row = ord(total_cell[0]) - ord("A"), int(total_cell[1:]) - 1
+            ttc = ods_stored(output, "BPU").get((row, column))
+            if ttc is None or abs(ttc - filled[buyer][3]["Total TTC"]) > 0.006:
+                fail(where, f"stored total TTC {ttc!r}, verifier says "
+                            f"{filled[buyer][3]['Total TTC']}")
         # Parts that hold no cell to write are copied as they were stored.
         with zipfile.ZipFile(buyer) as old, zipfile.ZipFile(output) as new:
             if old.namelist() != new.namelist():
@@ -253,22 +348,25 @@ def check_roundtrip(cli, folder, work):
                                                             "meta.xml", "mimetype"):
                     if old.getinfo(name).CRC != new.getinfo(name).CRC:
                         fail(where, f"part {name} changed")
-    csv_dir = work / "csv"
-    if not filled or not soffice(work, CSV_FILTER, csv_dir, *[o for o, _, _, _ in
-                                                               filled.values()]):
-        return
-    for buyer, (output, priced, total_cell, sums) in filled.items():
-        sheets = sorted(csv_dir.glob(output.stem + "-*.csv"))
-        chosen = [s for s in sheets if s.stem[len(output.stem) + 1:] in
-                  ("BPU", "Bordereau", "libre", "Bordereau des Prix")]
-        if len(chosen) != 1:
-            fail(buyer.name, f"LibreOffice's sheets: {[s.name for s in sheets]}")
-            continue
-        check_recalculated(f"{buyer.name} in LibreOffice", sheet_csv(chosen[0]), priced,
-                           total_cell, sums)
-        recap = csv_dir / (output.stem + "-Récap.csv")
-        if total_cell and abs(float(sheet_csv(recap)[0][1]) - sums["Total TTC"]) > 0.006:
-            fail(buyer.name, f"the other sheet's total is {sheet_csv(recap)[0][1]}")
+    for recalc in (True, False):
+        csv_dir = work / ("csv-always" if recalc else "csv-never")
+        if not filled or not soffice(work, CSV_FILTER, csv_dir,
+                                     *[o for o, _, _, _ in filled.values()], recalc=recalc):
+            return
+        opened = "recalculating" if recalc else "not recalculating"
+        for buyer, (output, priced, total_cell, sums) in filled.items():
+            sheets = sorted(csv_dir.glob(output.stem + "-*.csv"))
+            chosen = [s for s in sheets if s.stem[len(output.stem) + 1:] in
+                      ("BPU", "Bordereau", "libre", "Bordereau des Prix")]
+            if len(chosen) != 1:
+                fail(buyer.name, f"LibreOffice's sheets: {[s.name for s in sheets]}")
+                continue
+            check_recalculated(f"{buyer.name} in LibreOffice {opened}", sheet_csv(chosen[0]),
+                               priced, total_cell, sums)
+            recap = csv_dir / (output.stem + "-Récap.csv")
+            if total_cell and abs(float(sheet_csv(recap)[0][1]) - sums["Total TTC"]) > 0.006:
+                fail(f"{buyer.name} {opened}", f"the other sheet's total is "
+                                               f"{sheet_csv(recap)[0][1]}")
     # An .ods has no openpyxl: its cells are compared as LibreOffice writes them, formulas as
     # formulas, the written cells aside.
     books = [b for b in filled if b.suffix == ".ods"]
