@@ -166,6 +166,7 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
     }
     summary.prices = done.prices;
     summary.amounts = done.amounts;
+    summary.quantities = done.quantities;
 
     write_file_atomically(output, rewritten_archive(bytes, replaced));
     return summary;
@@ -180,6 +181,9 @@ std::vector<std::string> fill_summary_lines(const FillSummary& summary) {
                     " ; montants écrits : " + std::to_string(summary.amounts) +
                     " ; montants calculés par les formules de l'acheteur : " +
                     std::to_string(summary.amount_formulas) + ".");
+    if (summary.quantities > 0)
+        lines.push_back(
+            "Quantités du soumissionnaire écrites : " + std::to_string(summary.quantities) + ".");
     if (summary.other_file)
         lines.emplace_back("Ce fichier n'est pas celui qui a été importé (empreinte différente) : "
                            "ses lignes ont été comparées une à une au projet.");

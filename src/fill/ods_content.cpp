@@ -160,7 +160,7 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
         out += like.rebuilt(value_attributes, added, false);
         out += content_with(content, shown_number(write.value));
         out.append("</").append(like.name).append(">");
-        ++(write.amount ? done.amounts : done.prices);
+        done.count(write);
     };
     // A formula cell with a new stored result: its formula, style and comment kept.
     const auto result_cell = [&](const SavedTag& like, std::string_view content,

@@ -15,6 +15,11 @@ namespace bordereau {
 struct SheetFill {
     std::size_t prices = 0;
     std::size_t amounts = 0;
+    std::size_t quantities = 0;
+
+    void count(const CellWrite& write) {
+        ++(write.quantity ? quantities : write.amount ? amounts : prices);
+    }
 };
 
 /// A worksheet part of an .xlsx (`xml`, named `part`) with `writes` made: numbers keeping

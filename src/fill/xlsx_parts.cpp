@@ -130,7 +130,7 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
         out.append("<").append(cell).append(attributes).append(" t=\"n\"><").append(value);
         out.append(">").append(number_text(write.value)).append("</").append(value);
         out.append("></").append(cell).append(">");
-        ++(write.amount ? done.amounts : done.prices);
+        done.count(write);
         changed = true;
     };
     // Writes the cells of the current row that come before `column` and do not exist yet.

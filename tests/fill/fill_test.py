@@ -5,7 +5,7 @@ formula and setting as it was, the stored results of the amounts and totals righ
 other one as it was) and opened by LibreOffice, recalculating and not (its amounts and totals
 against `verifier`'s). Refusals leave no file behind.
 
-usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused or usage)
+usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused, sources or usage)
 """
 import csv
 import json
@@ -454,6 +454,87 @@ def check_refused(cli, folder, work):
             fail(name, "a file was written")
 
 
+def sub_lines(path):
+    """Articles that repeat the same sub-lines ("marque :"), priced each; one line whose
+    quantity the buyer left for the bidder; one "PM" price; amounts and a total as formulas."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "BPU"
+    ws.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire HT", "Montant HT"])
+    for article in (1, 2):
+        ws.append([f"{article}", f"Climatiseur {article}"])
+        for sub in ("marque :", "puissance :"):
+            r = ws.max_row + 1
+            ws.append([None, sub, "u", 2, None, f"=D{r}*E{r}"])
+    r = ws.max_row + 1
+    ws.append(["3", "Gaines", "ml", None, None, f"=D{r}*E{r}"])
+    ws.append(["4", "Essais", "ft", 1, "PM", "PM"])
+    ws.append([None, "Total HT", None, None, None, f"=SUM(F2:F{ws.max_row})"])
+    wb.save(path)
+
+
+def check_sources(cli, folder, work):
+    """Rows that remember their sheet row fill that row, however alike the lines; the bidder's
+    quantity is written; a mention is left as it is; a price line missing from the project is
+    refused."""
+    buyer = work / "sous-lignes.xlsx"
+    sub_lines(buyer)
+    project = work / "p.json"
+    if run(cli, "importer", buyer, "-o", project).returncode != 0:
+        fail("sub-lines", "import refused")
+        return
+    data = json.loads(project.read_text(encoding="utf-8"))
+    sheet = openpyxl.load_workbook(buyer)["BPU"]
+    rows = [r for r in data["rows"] if "section" not in r]
+    # The sheet row of each price line, in order: what the import records.
+    sheet_rows = [r for r in range(2, sheet.max_row + 1)
+                  if sheet.cell(r, 3).value and sheet.cell(r, 2).value != "Total HT"]
+    if len(rows) != len(sheet_rows):
+        fail("sub-lines", f"{len(rows)} rows imported for {len(sheet_rows)} lines")
+        return
+    for k, (row, r) in enumerate(zip(rows, sheet_rows)):
+        row["ligne_source"] = r
+        row["prix_unit"] = 10 * (k + 1)
+    gaines = next(row for row in rows if row["designation"] == "Gaines")
+    gaines.update(quantite=7, quantite_soumissionnaire=True)
+    essais = next(row for row in rows if row["designation"] == "Essais")
+    essais.pop("prix_unit")
+    essais["mention"] = "PM"
+    data.setdefault("source", {"fichier": buyer.name, "feuille": "BPU"})
+    project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+    output = work / "offre.xlsx"
+    result = run(cli, "remplir", buyer, project, "-o", output)
+    if result.returncode != 0:
+        fail("sub-lines", f"exit {result.returncode}: {result.stderr}")
+        return
+    formulas, stored = openpyxl.load_workbook(output)["BPU"], \
+        openpyxl.load_workbook(output, data_only=True)["BPU"]
+    total = 0.0
+    for row, r in zip(rows, sheet_rows):
+        price = formulas.cell(r, 5).value
+        wanted = "PM" if row is essais else row["prix_unit"]
+        if price != wanted:
+            fail(f"sub-lines row {r}", f"price {price!r}, expected {wanted!r}")
+        if row is not essais:
+            total += row["quantite"] * row["prix_unit"]
+            if abs((stored.cell(r, 6).value or 0) - row["quantite"] * row["prix_unit"]) > 1e-9:
+                fail(f"sub-lines row {r}", f"stored amount {stored.cell(r, 6).value!r}")
+    if formulas.cell(sheet_rows[rows.index(gaines)], 4).value != 7:
+        fail("sub-lines", "the bidder's quantity was not written")
+    if stored.cell(sheet.max_row, 6).value is None or \
+            abs(stored.cell(sheet.max_row, 6).value - total) > 1e-9:
+        fail("sub-lines", f"stored total {stored.cell(sheet.max_row, 6).value!r}, expected {total}")
+
+    # A price line left out of the project: refused.
+    data["rows"].remove(rows[1])
+    project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+    output.unlink()
+    result = run(cli, "remplir", buyer, project, "-o", output)
+    if result.returncode != 1 or "est une ligne de prix absente du projet" not in result.stderr \
+            or output.exists():
+        fail("a line missing from the project", f"exit {result.returncode}: {result.stderr}")
+
+
 def check_usage(cli, folder, work):
     buyer, project = folder / "openpyxl.xlsx", work / "p.json"
     project.write_text('{"rows": []}', encoding="utf-8")
@@ -474,7 +555,7 @@ def main():
         subprocess.run(["sh", str(MAKE_CORPUS), str(folder)], check=True,
                        env=dict(os.environ, BORDEREAU_CLI=cli))
     with tempfile.TemporaryDirectory() as work:
-        {"roundtrip": check_roundtrip, "refused": check_refused,
+        {"roundtrip": check_roundtrip, "refused": check_refused, "sources": check_sources,
          "usage": check_usage}[group](cli, folder, Path(work))
     for failure in failures:
         print("FAIL", failure)
