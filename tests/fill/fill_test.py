@@ -495,6 +495,10 @@ def check_sources(cli, folder, work):
     for k, (row, r) in enumerate(zip(rows, sheet_rows)):
         row["ligne_source"] = r
         row["prix_unit"] = 10 * (k + 1)
+    # The two articles' "marque :" lines are told apart by their sheet rows alone: swapped,
+    # each row's price goes to the other line.
+    first, second = [row for row in rows if row["designation"] == "marque :"]
+    first["ligne_source"], second["ligne_source"] = second["ligne_source"], first["ligne_source"]
     gaines = next(row for row in rows if row["designation"] == "Gaines")
     gaines.update(quantite=7, quantite_soumissionnaire=True)
     essais = next(row for row in rows if row["designation"] == "Essais")
@@ -510,7 +514,8 @@ def check_sources(cli, folder, work):
     formulas, stored = openpyxl.load_workbook(output)["BPU"], \
         openpyxl.load_workbook(output, data_only=True)["BPU"]
     total = 0.0
-    for row, r in zip(rows, sheet_rows):
+    for row in rows:
+        r = row["ligne_source"]
         price = formulas.cell(r, 5).value
         wanted = "PM" if row is essais else row["prix_unit"]
         if price != wanted:
@@ -519,7 +524,7 @@ def check_sources(cli, folder, work):
             total += row["quantite"] * row["prix_unit"]
             if abs((stored.cell(r, 6).value or 0) - row["quantite"] * row["prix_unit"]) > 1e-9:
                 fail(f"sub-lines row {r}", f"stored amount {stored.cell(r, 6).value!r}")
-    if formulas.cell(sheet_rows[rows.index(gaines)], 4).value != 7:
+    if formulas.cell(gaines["ligne_source"], 4).value != 7:
         fail("sub-lines", "the bidder's quantity was not written")
     if stored.cell(sheet.max_row, 6).value is None or \
             abs(stored.cell(sheet.max_row, 6).value - total) > 1e-9:
