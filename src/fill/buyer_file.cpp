@@ -125,13 +125,14 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
     summary.file_name = sheet.file_name;
     summary.sheet_name = sheet.sheet_name;
     summary.other_file = project.source && project.source->empreinte != sheet.sha256;
+    // The buyer's formulas, from the sheet just read and the file's other sheets.
+    FormulaWorkbook workbook = read_workbook_formulas(bytes, label, sheet.sheet_name, &sheet.table);
     const ImportPlan plan = plan_import(std::move(sheet), overrides);
     const LineMatch match = match_lines(plan, project);
     summary.paired_lines = match.paired;
     summary.unpriced = match.unpriced;
     summary.unpaired = match.unpaired;
 
-    FormulaWorkbook workbook = read_workbook_formulas(bytes, label);
     std::map<std::string, std::vector<CellWrite>> writes =
         with_results(workbook, summary.sheet_name, match.writes, summary);
 

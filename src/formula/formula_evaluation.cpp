@@ -420,7 +420,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
                 return FormulaValue::not_computed();
             const std::optional<std::uint32_t> cell =
                 find(FormulaCell{*sheet, area.first_row, area.first_column});
-            return FormulaValue::of_bool(!cell || (entries_[*cell].formula.empty() &&
+            return FormulaValue::of_bool(!cell || (entries_[*cell].formula == kNoFormula &&
                                                    entries_[*cell].value.is(Kind::Empty)));
         }
         case FormulaFunction::True:
