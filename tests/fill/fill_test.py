@@ -5,7 +5,7 @@ formula and setting as it was, the stored results of the amounts and totals righ
 other one as it was) and opened by LibreOffice, recalculating and not (its amounts and totals
 against `verifier`'s). Refusals leave no file behind.
 
-usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused, sources or usage)
+usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused, sources, buyer or usage)
 """
 import csv
 import json
@@ -540,6 +540,60 @@ def check_sources(cli, folder, work):
         fail("a line missing from the project", f"exit {result.returncode}: {result.stderr}")
 
 
+def buyer_totals(path, total_ht, tva):
+    """A DPGF of two lots with their sub-totals, whose TOTAL H.T. and TVA are `total_ht` and
+    `tva` (formulas of the buyer's, right or wrong), and a TTC of HT × 1.2."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "DPGF"
+    ws.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire", "Montant HT"])
+    ws.append(["1", "LOT 1"])
+    ws.append(["1.1", "Béton", "m3", 10, None, "=D3*E3"])
+    ws.append(["1.2", "Acier", "kg", 100, None, "=D4*E4"])
+    ws.append([None, "Sous-total lot 1", None, None, None, "=SUM(F3:F4)"])
+    ws.append(["2", "LOT 2"])
+    ws.append(["2.1", "Peinture", "m2", 50, None, "=D7*E7"])
+    ws.append([None, "Sous-total lot 2", None, None, None, "=SUM(F7:F7)"])
+    ws.append([None, "TOTAL H.T.", None, None, None, total_ht])
+    ws.append([None, "TVA à 20,00 %", None, None, None, tva])
+    ws.append([None, "TOTAL T.T.C.", None, None, None, "=F9*1.2"])
+    wb.save(path)
+
+
+def check_buyer(cli, folder, work):
+    """controler names each fault of the buyer's own totals by its cell, the buyer's file
+    found beside the project or given with --acheteur; a right file has none."""
+    # French amounts group their thousands with a no-break space.
+    cases = [("faux.xlsx", "=F5", "=F9*0.02",
+              ["F9 « TOTAL H.T. » donne 1\u00a0200,00, les lignes font 1\u00a0800,00 (écart "
+               "600,00, le sous-total F8 n'y est pas).",
+               "F10 « TVA à 20,00 % » donne 24,00, au taux du projet (20 %) F9 donne 240,00.",
+               "son total HT F9 donne 1\u00a0200,00, celui du projet 1\u00a0800,00",
+               "son total TTC F11 donne 1\u00a0440,00, celui du projet 2\u00a0160,00"]),
+             ("juste.xlsx", "=F5+F8", "=F9*20%", [])]
+    for name, total_ht, tva, expected in cases:
+        buyer = work / name
+        buyer_totals(buyer, total_ht, tva)
+        project = work / (buyer.stem + ".json")
+        if run(cli, "importer", buyer, "-o", project).returncode != 0:
+            fail(name, "import refused")
+            continue
+        data = json.loads(project.read_text(encoding="utf-8"))
+        for k, row in enumerate(r for r in data["rows"] if "section" not in r):
+            row["prix_unit"] = 10 + k
+        project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+        for args in ([project], [project, "--acheteur", buyer]):
+            result = run(cli, "controler", *args)
+            lines = result.stdout.splitlines()
+            found = [line for line in lines if line.startswith("Fichier de l'acheteur : ")]
+            for words in expected:
+                if not any(words in line for line in found):
+                    fail(f"{name} {args[1:]}", f"no finding {words!r} in {lines}")
+            if len(found) != len(expected) or result.returncode != (1 if expected else 0) or \
+                    (not expected and lines != ["Aucune anomalie."]):
+                fail(f"{name} {args[1:]}", f"exit {result.returncode}: {lines} {result.stderr}")
+
+
 def check_usage(cli, folder, work):
     buyer, project = folder / "openpyxl.xlsx", work / "p.json"
     project.write_text('{"rows": []}', encoding="utf-8")
@@ -561,6 +615,7 @@ def main():
                        env=dict(os.environ, BORDEREAU_CLI=cli))
     with tempfile.TemporaryDirectory() as work:
         {"roundtrip": check_roundtrip, "refused": check_refused, "sources": check_sources,
+         "buyer": check_buyer,
          "usage": check_usage}[group](cli, folder, Path(work))
     for failure in failures:
         print("FAIL", failure)
