@@ -5,7 +5,7 @@ formula and setting as it was, the stored results of the amounts and totals righ
 other one as it was) and opened by LibreOffice, recalculating and not (its amounts and totals
 against `verifier`'s). Refusals leave no file behind.
 
-usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused, sources, buyer or usage)
+usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused, sources, buyer, ods-cell or usage)
 """
 import csv
 import json
@@ -560,6 +560,73 @@ def buyer_totals(path, total_ht, tva):
     wb.save(path)
 
 
+ODS_CONTENT = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3"><office:body>
+<office:spreadsheet><table:content-validations><table:content-validation table:name="val1"
+ table:condition="of:cell-content-is-decimal-number()"/></table:content-validations>
+<table:table table:name="BPU"><table:table-row>
+<table:table-cell office:value-type="string"><text:p>N°</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Désignation</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Unité</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Quantité</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Prix unitaire</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Montant</text:p></table:table-cell>
+</table:table-row><table:table-row>
+<table:table-cell office:value-type="string"><text:p>1.1</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Béton</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>m3</text:p></table:table-cell>
+<table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell>
+<table:table-cell table:style-name="Default" table:content-validation-name="val1"><office:annotation>
+<dc:creator>Acheteur</dc:creator><text:p>Prix ferme et non révisable</text:p></office:annotation>
+</table:table-cell>
+<table:table-cell table:formula="of:=[.D2]*[.E2]" office:value-type="float" office:value="0">
+<text:p>0</text:p></table:table-cell></table:table-row><table:table-row>
+<table:table-cell table:number-columns-repeated="4"/>
+<table:table-cell office:value-type="string"><text:p>Total HT</text:p></table:table-cell>
+<table:table-cell table:formula="of:=SUM([.F2:.F2])" office:value-type="float" office:value="0">
+<text:p>0</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>
+</office:body></office:document-content>"""
+
+
+def check_ods_cell(cli, folder, work):
+    """The price cell of an .ods keeps its comment, validation and style; the amount and the
+    total store their new results."""
+    buyer = work / "commentaire.ods"
+    with zipfile.ZipFile(buyer, "w") as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet",
+                   compress_type=zipfile.ZIP_STORED)
+        z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:'
+                   'manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"'
+                   ' manifest:version="1.3"><manifest:file-entry manifest:full-path="/" manifest'
+                   ':media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:'
+                   'file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+                   '</manifest:manifest>')
+        z.writestr("content.xml", ODS_CONTENT)
+    project, output = work / "commentaire.json", work / "commentaire_offre.ods"
+    if run(cli, "importer", buyer, "-o", project).returncode != 0:
+        fail("ods comment", "import refused")
+        return
+    data = json.loads(project.read_text(encoding="utf-8"))
+    next(r for r in data["rows"] if "section" not in r)["prix_unit"] = 12.5
+    project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+    result = run(cli, "remplir", buyer, project, "-o", output)
+    if result.returncode != 0:
+        fail("ods comment", f"exit {result.returncode}: {result.stderr}")
+        return
+    with zipfile.ZipFile(output) as z:
+        content = z.read("content.xml").decode("utf-8")
+    price = content[content.index("Prix ferme") - 400:content.index("Prix ferme") + 200]
+    for words in ('table:content-validation-name="val1"', 'table:style-name="Default"',
+                  "Prix ferme et non révisable", 'office:value="12.5"'):
+        if words not in price:
+            fail("ods comment", f"{words!r} not in the price cell: {price!r}")
+    if ods_stored(output, "BPU").get((1, 5)) != 50 or ods_stored(output, "BPU").get((2, 5)) != 50:
+        fail("ods comment", f"stored amount and total {ods_stored(output, 'BPU')}")
+
+
 def check_buyer(cli, folder, work):
     """controler names each fault of the buyer's own totals by its cell, the buyer's file
     found beside the project or given with --acheteur; a right file has none."""
@@ -615,7 +682,7 @@ def main():
                        env=dict(os.environ, BORDEREAU_CLI=cli))
     with tempfile.TemporaryDirectory() as work:
         {"roundtrip": check_roundtrip, "refused": check_refused, "sources": check_sources,
-         "buyer": check_buyer,
+         "buyer": check_buyer, "ods-cell": check_ods_cell,
          "usage": check_usage}[group](cli, folder, Path(work))
     for failure in failures:
         print("FAIL", failure)
