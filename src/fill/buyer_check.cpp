@@ -109,8 +109,9 @@ std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
         if (!kind)
             continue;
         const Given given{column_letters(*amount_column) + std::to_string(row), value.number};
-        const std::string named =
-            prefix + given.cell + " « " + text + " » donne " + amount(given.value);
+        std::string named = prefix;
+        named.append(given.cell).append(" « ").append(text).append(" » donne ");
+        named += amount(given.value);
         switch (*kind) {
         case TotalKind::Subtotal:
             if (differs(given.value, since_subtotal))
@@ -126,8 +127,10 @@ std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
                     if (!differs(subtotal.value, lines - given.value))
                         missing = ", le sous-total " + subtotal.cell + " n'y est pas";
                 }
-                findings.push_back(named + ", les lignes font " + amount(lines) + " (écart " +
-                                   amount(lines - given.value) + missing + ").");
+                std::string finding = named + ", les lignes font " + amount(lines);
+                finding.append(" (écart ").append(amount(lines - given.value));
+                finding.append(missing).append(").");
+                findings.push_back(std::move(finding));
             }
             ht = given;
             break;

@@ -164,7 +164,8 @@ void FormulaWorkbook::compute(std::uint32_t root) {
     // formulas, too many for the call stack.
     std::vector<std::pair<std::uint32_t, bool>> stack{{root, false}};
     while (!stack.empty()) {
-        const auto [entry, expanded] = stack.back();
+        const std::uint32_t entry = stack.back().first;
+        const bool expanded = stack.back().second;
         if (state(entry) == 2) {
             stack.pop_back();
             continue;
