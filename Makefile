@@ -56,6 +56,7 @@ bench: build
 	BUILD=$(BUILD) bench/export/kinds_compare.sh
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
 	bench/import/import_bench.py $(BUILD)/src/cli/bordereau-cli
+	bench/fill/fill_bench.py $(BUILD)/src/cli/bordereau-cli $(BUILD)/bench/fill/fill_bench
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench
 	$(BUILD)/bench/library/library_bench
 

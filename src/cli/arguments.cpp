@@ -11,7 +11,7 @@ constexpr const char* kUsage =
     "Usage :\n"
     "  bordereau-cli verifier PROJET.json\n"
     "      Lit et vérifie le projet, puis affiche ses totaux HT, TVA et TTC.\n"
-    "  bordereau-cli controler PROJET.json\n"
+    "  bordereau-cli controler PROJET.json [--acheteur FICHIER]\n"
     "      Contrôle le projet avant remise de l'offre : lignes sans prix ou à quantité\n"
     "      nulle, numéros en double, sections vides, totaux imprimés qui ne concordent\n"
     "      pas… Une ligne par anomalie ; code de sortie 1 s'il y en a.\n"

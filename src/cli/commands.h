@@ -28,6 +28,11 @@ int run_importer_module(Arguments args);
 int run_remplir(Arguments args);
 /// Runs run_remplir from the bordereau-fill module.
 int run_remplir_module(Arguments args);
+/// bordereau-cli controler's check of the buyer's file: ACHETEUR PROJET; prints each fault
+/// of the buyer's totals (buyer_file_findings); 0 when there is none, 1 when there are.
+int run_buyer_check(Arguments args);
+/// Runs run_buyer_check from the bordereau-fill module.
+int run_buyer_check_module(Arguments args);
 /// Runs run_bibliotheque from the bordereau-library module.
 int run_bibliotheque_module(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.

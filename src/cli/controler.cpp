@@ -5,26 +5,67 @@
 #include "model/project_file.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace bordereau::cli {
 
+namespace {
+
+// The buyer's file to check: the one given, else the one the project was imported from when
+// it lies beside the project.
+std::optional<std::filesystem::path> buyer_file(const std::filesystem::path& project_path,
+                                                const Project& project,
+                                                std::optional<std::string_view> given) {
+    if (given)
+        return std::filesystem::path(*given);
+    if (!project.source || project.source->fichier.empty())
+        return std::nullopt;
+    std::filesystem::path beside = project_path.parent_path() / project.source->fichier;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(beside, error))
+        return std::nullopt;
+    return beside;
+}
+
+} // namespace
+
 int run_controler(Arguments args) {
-    if (args.size() != 1 || looks_like_option(args[0]))
+    std::optional<std::string_view> buyer;
+    std::vector<std::string_view> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--acheteur" && i + 1 < args.size() && !buyer)
+            buyer = args[++i];
+        else if (!looks_like_option(args[i]))
+            files.push_back(args[i]);
+        else
+            return usage_error();
+    }
+    if (files.size() != 1)
         return usage_error();
-    const std::vector<Finding> findings = project_findings(read_project(std::string(args[0])));
+    const std::filesystem::path path{std::string(files[0])};
+    const Project project = read_project(path);
+    const std::vector<Finding> findings = project_findings(project);
     bool written = true;
     for (const Finding& finding : findings)
         written = written && print_line(stdout, finding.text);
-    if (findings.empty())
+    bool buyer_faults = false;
+    if (const std::optional<std::filesystem::path> file = buyer_file(path, project, buyer)) {
+        std::fflush(stdout);
+        const std::string file_text = file->string();
+        const std::string_view check[] = {file_text, files[0]};
+        buyer_faults = run_buyer_check_module(check) != 0;
+    }
+    if (findings.empty() && !buyer_faults)
         written = print_line(stdout, "Aucune anomalie.");
     if (!written || std::fflush(stdout) != 0) {
         std::fputs("Impossible d'écrire le contrôle sur la sortie standard.\n", stderr);
         return 1;
     }
     // Findings are what the user asked for, but a script must not take the project as ready.
-    return findings.empty() ? 0 : 1;
+    return findings.empty() && !buyer_faults ? 0 : 1;
 }
 
 } // namespace bordereau::cli

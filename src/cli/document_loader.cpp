@@ -32,6 +32,8 @@ constexpr DocumentModule kImportModule{BORDEREAU_IMPORT_MODULE, kRunCommandEntry
                                        "Le bordereau ne peut être importé"};
 constexpr DocumentModule kFillModule{BORDEREAU_FILL_MODULE, kRunCommandEntry,
                                      "Le fichier de l'acheteur ne peut être rempli"};
+constexpr DocumentModule kBuyerCheckModule{BORDEREAU_FILL_MODULE, kRunBuyerCheckEntry,
+                                           "Le fichier de l'acheteur ne peut être contrôlé"};
 constexpr DocumentModule kLibraryModule{BORDEREAU_LIBRARY_MODULE, kRunCommandEntry,
                                         "La bibliothèque de prix ne peut être ouverte"};
 
@@ -115,6 +117,10 @@ int run_importer_module(Arguments args) {
 
 int run_remplir_module(Arguments args) {
     return run_command(kFillModule, args);
+}
+
+int run_buyer_check_module(Arguments args) {
+    return run_command(kBuyerCheckModule, args);
 }
 
 int run_bibliotheque_module(Arguments args) {

@@ -38,6 +38,8 @@ using RunCommand = void(std::span<const std::string_view> args, int& status,
 inline constexpr const char* kWritePdfEntry = "bordereau_write_pdf";
 inline constexpr const char* kWriteWorkbookEntry = "bordereau_write_workbook";
 inline constexpr const char* kRunCommandEntry = "bordereau_run_command";
+/// The bordereau-fill module's check of the buyer's file, run as a command.
+inline constexpr const char* kRunBuyerCheckEntry = "bordereau_run_buyer_check";
 
 /// Runs `write()` and says in `outcome` how it ended; no exception leaves it. The modules are
 /// built apart from the CLI, so their exceptions stop at their entries.
@@ -89,4 +91,10 @@ bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Pro
 __attribute__((visibility("default"))) void
 bordereau_run_command(std::span<const std::string_view> args, int& status,
                       bordereau::cli::DocumentOutcome& outcome) noexcept;
+
+/// Runs run_buyer_check: defined by the bordereau-fill module, which controler loads when
+/// the project names the buyer's file.
+__attribute__((visibility("default"))) void
+bordereau_run_buyer_check(std::span<const std::string_view> args, int& status,
+                          bordereau::cli::DocumentOutcome& outcome) noexcept;
 }

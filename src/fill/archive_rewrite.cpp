@@ -4,7 +4,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace bordereau {
@@ -26,9 +29,16 @@ std::string rewritten_archive(std::string_view original,
     zip_error_t error;
     zip_error_init(&error);
     // The archive is written back into this source, which keeps it for reading afterwards.
+    // The source owns a copy of the original: when parts are copied unchanged, libzip (1.7)
+    // shares the original's memory with the written archive and frees it with that.
+    void* copy = std::malloc(std::max<std::size_t>(original.size(), 1));
+    if (copy == nullptr)
+        refuse("mémoire insuffisante");
+    std::memcpy(copy, original.data(), original.size());
     std::unique_ptr<zip_source_t, SourceRelease> source(
-        zip_source_buffer_create(original.data(), original.size(), 0, &error));
+        zip_source_buffer_create(copy, original.size(), 1, &error));
     if (!source) {
+        std::free(copy);
         zip_error_fini(&error);
         refuse("mémoire insuffisante");
     }

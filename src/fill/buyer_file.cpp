@@ -6,6 +6,7 @@
 #include "fill/part_rewrite.h"
 #include "import/import_error.h"
 #include "import/spreadsheet.h"
+#include "import/workbook_formulas.h"
 #include "import/zip_archive.h"
 #include "model/atomic_file.h"
 #include "json/system_text.h"
@@ -13,6 +14,7 @@
 #include <QByteArrayView>
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
@@ -58,6 +60,45 @@ std::string whole_part(ZipArchive& archive, const std::string& name) {
     return archive.read_small(name, std::numeric_limits<std::size_t>::max());
 }
 
+// The writes of each sheet, by its name: the numbers of the filled sheet `sheet`, but those
+// over an amount's formula, and the new result of every formula that depends on them.
+std::map<std::string, std::vector<CellWrite>> with_results(FormulaWorkbook& workbook,
+                                                           const std::string& sheet,
+                                                           const std::vector<CellWrite>& numbers,
+                                                           FillSummary& summary) {
+    std::map<std::string, std::vector<CellWrite>> writes;
+    std::vector<CellWrite>& filled = writes[sheet];
+    const std::optional<std::uint32_t> index = workbook.sheet_named(sheet);
+    std::vector<FormulaCell> changed;
+    for (const CellWrite& write : numbers) {
+        const FormulaCell at{index.value_or(0), write.row, write.column};
+        if (index && write.amount && workbook.has_formula(at)) {
+            ++summary.amount_formulas;
+            continue;
+        }
+        filled.push_back(write);
+        if (index && !workbook.has_formula(at)) {
+            workbook.set_value(at, FormulaValue::of_number(write.value));
+            changed.push_back(at);
+        }
+    }
+    if (!index)
+        return writes;
+    std::vector<std::string> names(workbook.sheet_count());
+    for (const FormulaCell& at : workbook.dependents(changed)) {
+        CellWrite result{at.row, at.column, 0.0, false, {}, workbook.value(at)};
+        std::string& name = names[at.sheet];
+        if (name.empty())
+            name = workbook.sheet_name(at.sheet);
+        writes[name].push_back(std::move(result));
+    }
+    for (auto& [name, list] : writes)
+        std::stable_sort(list.begin(), list.end(), [](const CellWrite& a, const CellWrite& b) {
+            return a.row != b.row ? a.row < b.row : a.column < b.column;
+        });
+    return writes;
+}
+
 } // namespace
 
 FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& project,
@@ -84,11 +125,16 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
     summary.file_name = sheet.file_name;
     summary.sheet_name = sheet.sheet_name;
     summary.other_file = project.source && project.source->empreinte != sheet.sha256;
+    // The buyer's formulas, from the sheet just read and the file's other sheets.
+    FormulaWorkbook workbook = read_workbook_formulas(bytes, label, sheet.sheet_name, &sheet.table);
     const ImportPlan plan = plan_import(std::move(sheet), overrides);
     const LineMatch match = match_lines(plan, project);
     summary.paired_lines = match.paired;
     summary.unpriced = match.unpriced;
     summary.unpaired = match.unpaired;
+
+    std::map<std::string, std::vector<CellWrite>> writes =
+        with_results(workbook, summary.sheet_name, match.writes, summary);
 
     ZipArchive archive(bytes, label);
     std::map<std::string, std::string> replaced;
@@ -99,30 +145,29 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
          archive.read_small("mimetype", 256).find("opendocument.spreadsheet") != std::string::npos);
     if (ods) {
         replaced["content.xml"] =
-            filled_ods_content(whole_part(archive, "content.xml"), "content.xml",
-                               summary.sheet_name, match.writes, done);
+            filled_ods_content(whole_part(archive, "content.xml"), "content.xml", writes, done);
     } else {
         const XlsxLayout layout = read_xlsx_layout(archive);
         std::set<std::string> seen;
-        bool filled = false;
         for (std::size_t i = 0; i < layout.sheets.size(); ++i) {
             const std::string& part = layout.sheet_parts[i];
             if (part.empty() || !archive.has(part) || !seen.insert(part).second)
                 continue;
-            const bool chosen = !filled && layout.sheets[i].name == summary.sheet_name;
-            filled = filled || chosen;
+            const auto sheet_writes = writes.find(layout.sheets[i].name);
+            if (sheet_writes == writes.end())
+                continue;
             std::optional<std::string> rewritten =
-                rewritten_worksheet(whole_part(archive, part), part,
-                                    chosen ? match.writes : std::vector<CellWrite>{}, done);
+                rewritten_worksheet(whole_part(archive, part), part, sheet_writes->second, done);
             if (rewritten)
                 replaced[part] = std::move(*rewritten);
         }
+        // Spreadsheets that compute recompute every formula; the others show the results.
         replaced[layout.workbook] =
             recalculated_workbook(whole_part(archive, layout.workbook), layout.workbook);
     }
     summary.prices = done.prices;
     summary.amounts = done.amounts;
-    summary.amount_formulas = done.amount_formulas;
+    summary.quantities = done.quantities;
 
     write_file_atomically(output, rewritten_archive(bytes, replaced));
     return summary;
@@ -137,6 +182,9 @@ std::vector<std::string> fill_summary_lines(const FillSummary& summary) {
                     " ; montants écrits : " + std::to_string(summary.amounts) +
                     " ; montants calculés par les formules de l'acheteur : " +
                     std::to_string(summary.amount_formulas) + ".");
+    if (summary.quantities > 0)
+        lines.push_back(
+            "Quantités du soumissionnaire écrites : " + std::to_string(summary.quantities) + ".");
     if (summary.other_file)
         lines.emplace_back("Ce fichier n'est pas celui qui a été importé (empreinte différente) : "
                            "ses lignes ont été comparées une à une au projet.");

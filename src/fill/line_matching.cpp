@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace bordereau {
 
@@ -60,6 +61,32 @@ bool same_quantity(const std::optional<double>& a, const std::optional<double>& 
     if (!a || !b)
         return a.has_value() == b.has_value();
     return std::fabs(*a - *b) <= 1e-9 * std::max({1.0, std::fabs(*a), std::fabs(*b)});
+}
+
+// The sheet row a row was imported from, when the project recorded it.
+std::optional<std::uint32_t> source_row(const JsonValue& row) {
+    const JsonValue* found = row.find(kLigneSource);
+    if (found == nullptr)
+        return std::nullopt;
+    std::uint32_t number = 0;
+    if (found->kind() == JsonValue::Kind::Whole) {
+        const std::string& digits = found->as_whole().digits;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error != std::errc() || end != digits.data() + digits.size())
+            return std::nullopt;
+        return number;
+    }
+    if (found->kind() == JsonValue::Kind::Double && found->as_double() >= 1 &&
+        found->as_double() <= SheetTable::kMaxRows &&
+        found->as_double() == std::trunc(found->as_double()))
+        return static_cast<std::uint32_t>(found->as_double());
+    return std::nullopt;
+}
+
+bool flag(const JsonValue& row, std::string_view member) {
+    const JsonValue* found = row.find(member);
+    return found != nullptr && found->kind() == JsonValue::Kind::Bool && found->as_bool();
 }
 
 std::string quantity_text(const std::optional<double>& quantity) {
@@ -112,6 +139,10 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
         lines.push_back(std::move(line));
     }
 
+    std::map<std::uint32_t, std::size_t> by_sheet_row;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        by_sheet_row.emplace(lines[k].sheet_row, k);
+
     LineMatch match;
     const bool centimes = project.options.arrondi_centime;
     std::size_t cursor = 0; // lines without a number are looked for in order from the last pair
@@ -119,18 +150,37 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
         if (project.rows.kind(i) != RowKind::Price)
             continue;
         const JsonValue row = decode_compact_members(
-            project.rows.text(i), {"numero", kDesignation, kUnite, kQuantite, kPrixUnit});
+            project.rows.text(i), {"numero", kDesignation, kUnite, kQuantite, kPrixUnit,
+                                   kLigneSource, kQuantiteSoumissionnaire, kMention});
         const std::string numero(trimmed(table_text(row, "numero")));
         const std::string designation(trimmed(table_text(row, kDesignation)));
         const std::string unite(trimmed(table_text(row, kUnite)));
         const RowAmount& factors = project.rows.factors(i);
         const std::optional<double> quantite =
             row.find(kQuantite) != nullptr ? std::optional<double>(factors.quantity) : std::nullopt;
+        const bool bidder_quantity = flag(row, kQuantiteSoumissionnaire);
+        const bool mention = row.find(kMention) != nullptr;
         const std::string named = "La ligne " + std::to_string(i + 1) + " du projet (" +
                                   described(numero, designation) + ")";
 
         std::optional<std::size_t> found;
-        if (!numero.empty()) {
+        if (const std::optional<std::uint32_t> recorded = source_row(row)) {
+            // The row remembers the sheet row it was imported from: that one, and no other.
+            const auto at = by_sheet_row.find(*recorded);
+            if (at == by_sheet_row.end() || lines[at->second].used)
+                refuse(named, " n'est plus à la ligne " + std::to_string(*recorded) + " de " +
+                                  sheet +
+                                  " : cette ligne y est vide ou n'est plus une ligne du "
+                                  "bordereau.");
+            found = at->second;
+            const BuyerLine& line = lines[*found];
+            const std::string at_line = "ligne " + std::to_string(line.sheet_row) + " de " + sheet;
+            if (line.designation != designation)
+                refuse_changed(named, at_line,
+                               "la désignation y est « " + cut(line.designation) + " ».");
+            if (!numero.empty() && line.numero != numero)
+                refuse_changed(named, at_line, changed_text("le numéro", line.numero, numero));
+        } else if (!numero.empty()) {
             const auto same = by_numero.find(numero);
             if (same != by_numero.end()) {
                 for (const std::size_t k : same->second) {
@@ -171,14 +221,27 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
         const std::string at = "ligne " + std::to_string(line.sheet_row) + " de " + sheet;
         if (line.unite != unite)
             refuse_changed(named, at, changed_text("l'unité", line.unite, unite));
-        if (!same_quantity(line.quantite, quantite))
+        // The bidder's quantity goes where the buyer left the cell empty for it.
+        if (bidder_quantity ? line.quantite.has_value() : !same_quantity(line.quantite, quantite))
             refuse_changed(named, at,
                            "la quantité y est " + quantity_text(line.quantite) + ", " +
-                               quantity_text(quantite) + " dans le projet.");
+                               quantity_text(bidder_quantity ? std::nullopt : quantite) +
+                               " dans le projet.");
         ++match.paired;
 
         const std::string line_name = "ligne " + std::to_string(line.sheet_row) + " (" +
                                       described(line.numero, line.designation) + ")";
+        if (bidder_quantity && quantite && mapping[ImportField::Quantite])
+            match.writes.push_back(CellWrite{line.sheet_row,
+                                             *mapping[ImportField::Quantite],
+                                             *quantite,
+                                             false,
+                                             line_name,
+                                             {},
+                                             true});
+        // A mention (PM, Inclus…) stays in the buyer's price and amount cells as written.
+        if (mention)
+            continue;
         if (row.find(kPrixUnit) == nullptr) {
             match.unpriced.push_back(line_name);
             continue;
@@ -189,6 +252,20 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
         if (mapping[ImportField::Montant])
             match.writes.push_back(CellWrite{line.sheet_row, *mapping[ImportField::Montant],
                                              counted_amount(factors, centimes), true, line_name});
+    }
+    // A price line of the buyer's that the project lacks would stay unpriced in the offer:
+    // refused, unless the user set it aside at import.
+    if (project.source) {
+        const std::vector<std::uint32_t>& ignored = project.source->lignes_ignorees;
+        for (const BuyerLine& line : lines) {
+            if (line.price && !line.used &&
+                std::find(ignored.begin(), ignored.end(), line.sheet_row) == ignored.end())
+                throw FillError("La ligne " + std::to_string(line.sheet_row) + " de " + sheet +
+                                " (" + described(line.numero, line.designation) +
+                                ") est une ligne de prix absente du projet : elle resterait sans "
+                                "prix dans l'offre. Importez à nouveau le fichier, ou "
+                                "marquez-la « ignorer » à l'import. Rien n'a été écrit.");
+        }
     }
     for (const BuyerLine& line : lines) {
         if (line.price && !line.used)

@@ -3,6 +3,9 @@
 #include "fill/xml_tags.h"
 #include "import/sheet_table.h"
 
+#include <map>
+#include <set>
+
 #include <algorithm>
 #include <charconv>
 
@@ -29,6 +32,14 @@ std::string number_text(double value) {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, end);
+}
+
+// A number as a reader that shows the stored text sees it: 15 digits at most, so that a sum's
+// last-bit noise does not show, and a French decimal comma.
+std::string shown_number(double value) {
+    std::string shown = general_number_text(value);
+    std::replace(shown.begin(), shown.end(), '.', ',');
+    return shown;
 }
 
 // The prefixes the document binds to the OpenDocument namespaces, as its root declares them.
@@ -62,7 +73,7 @@ Prefixes root_prefixes(const XmlTags& tags) {
 } // namespace
 
 std::string filled_ods_content(std::string_view xml, const std::string& part,
-                               const std::string& sheet, const std::vector<CellWrite>& writes,
+                               const std::map<std::string, std::vector<CellWrite>>& sheets,
                                SheetFill& done) {
     XmlTags tags(xml, part);
     Prefixes ns;
@@ -91,37 +102,114 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
     const std::string boolean_value = ns.name(ns.office, "boolean-value");
     const std::string string_value = ns.name(ns.office, "string-value");
     const std::string currency = ns.name(ns.office, "currency");
+    const std::string paragraph = ns.text.empty() ? std::string() : ns.name(ns.text, "p");
     const std::initializer_list<std::string_view> value_attributes = {
         columns_repeated, value_type,   value,    date_value,   time_value,
         boolean_value,    string_value, currency, calcext_type,
     };
 
     std::string out;
-    out.reserve(xml.size() + writes.size() * 160);
+    out.reserve(xml.size() + 4096);
     std::size_t copied = 0;
     const auto copy_to = [&](std::size_t position) {
         out.append(xml.substr(copied, position - copied));
         copied = position;
     };
+    const std::vector<CellWrite> none;
+    const std::vector<CellWrite>* writes = &none;
     std::size_t next_write = 0;
     std::uint32_t row_number = 0;
+    std::string sheet;
 
-    // A written cell: the attributes of `like` but its value's and its repetition, a float.
-    const auto value_cell = [&](const SavedTag& like, const CellWrite& write) {
+    // What a cell holds but its paragraphs (its comment, above all), with the new paragraph
+    // `shown` put where the first one was.
+    const auto content_with = [&](std::string_view content, const std::string& shown) {
+        std::string kept;
+        bool placed = false;
+        const auto place = [&] {
+            if (!placed && !paragraph.empty() && !shown.empty())
+                kept += "<" + paragraph + ">" + xml_escaped(shown) + "</" + paragraph + ">";
+            placed = true;
+        };
+        XmlTags inner(content, part);
+        std::size_t from = 0;
+        while (inner.next()) {
+            if (!inner.is_start() && !inner.is_empty())
+                continue;
+            const bool is_paragraph = inner.name() == paragraph;
+            const std::size_t begin = inner.begin();
+            inner.skip_element();
+            if (!is_paragraph)
+                continue;
+            kept.append(content.substr(from, begin - from));
+            place();
+            from = inner.end();
+        }
+        kept.append(content.substr(from));
+        place();
+        return kept;
+    };
+    // A written cell: the attributes of `like` but its value's and its repetition, a float;
+    // its comment kept.
+    const auto value_cell = [&](const SavedTag& like, std::string_view content,
+                                const CellWrite& write) {
         std::string added =
             " " + value_type + "=\"float\" " + value + "=\"" + number_text(write.value) + "\"";
         if (!ns.calcext.empty())
             added += " " + calcext_type + "=\"float\"";
-        std::string shown = number_text(write.value);
-        std::replace(shown.begin(), shown.end(), '.', ',');
         out += like.rebuilt(value_attributes, added, false);
-        if (!ns.text.empty()) {
-            const std::string paragraph = ns.name(ns.text, "p");
-            out.append("<").append(paragraph).append(">").append(shown);
-            out.append("</").append(paragraph).append(">");
-        }
+        out += content_with(content, shown_number(write.value));
         out.append("</").append(like.name).append(">");
-        ++(write.amount ? done.amounts : done.prices);
+        done.count(write);
+    };
+    // A formula cell with a new stored result: its formula, style and comment kept.
+    const auto result_cell = [&](const SavedTag& like, std::string_view content,
+                                 const FormulaValue& result) {
+        std::string added;
+        std::string shown;
+        const auto typed = [&](std::string_view type) {
+            added += " " + value_type + "=\"" + std::string(type) + "\"";
+            if (!ns.calcext.empty())
+                added += " " + calcext_type + "=\"" + std::string(type) + "\"";
+        };
+        const std::string before = xml_unescaped(like.attribute(value_type).value_or(""));
+        switch (result.kind) {
+        case FormulaValue::Kind::Number:
+            // A currency or a percentage stays one, shown by its own style.
+            if (before == "currency" || before == "percentage") {
+                added += " " + value_type + "=\"" + before + "\"";
+                if (const std::optional<std::string_view> unit = like.attribute(currency))
+                    added += " " + currency + "=\"" + std::string(*unit) + "\"";
+                if (!ns.calcext.empty())
+                    added += " " + calcext_type + "=\"" + before + "\"";
+            } else {
+                typed("float");
+            }
+            added += " " + value + "=\"" + number_text(result.number) + "\"";
+            shown = shown_number(result.number);
+            break;
+        case FormulaValue::Kind::Bool:
+            typed("boolean");
+            added += " " + boolean_value + (result.number != 0.0 ? "=\"true\"" : "=\"false\"");
+            shown = result.number != 0.0 ? "VRAI" : "FAUX";
+            break;
+        case FormulaValue::Kind::Text:
+            typed("string");
+            added += " " + string_value + "=\"" + xml_escaped(result.text) + "\"";
+            shown = result.text;
+            break;
+        case FormulaValue::Kind::Error:
+            added += " " + value_type + "=\"string\" " + string_value + "=\"\"";
+            if (!ns.calcext.empty())
+                added += " " + calcext_type + "=\"error\"";
+            shown = result.text;
+            break;
+        default:
+            break; // no stored result: the formula is computed on opening
+        }
+        out += like.rebuilt(value_attributes, added, false);
+        out += content_with(content, shown);
+        out.append("</").append(like.name).append(">");
     };
     // A copy of a cell, repeated `count` times.
     const auto repeated_cell = [&](const SavedTag& cell, std::string_view content,
@@ -135,8 +223,8 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
             out += std::string(content) + "</" + std::string(cell.name) + ">";
     };
     const auto written_in = [&](std::uint32_t row, std::uint32_t last_column) {
-        return next_write < writes.size() && writes[next_write].row == row &&
-               writes[next_write].column <= last_column;
+        return next_write < writes->size() && (*writes)[next_write].row == row &&
+               (*writes)[next_write].column <= last_column;
     };
 
     // Walks the cells of a row that holds written cells, up to its end tag.
@@ -170,25 +258,27 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
                     xml.substr(content_begin, content_end - content_begin);
                 std::uint32_t at = column;
                 while (written_in(row_number, last)) {
-                    const CellWrite& write = writes[next_write++];
+                    const CellWrite& write = (*writes)[next_write++];
                     if (write.column > at)
                         repeated_cell(cell, content, write.column - at);
-                    if (covered)
+                    if (write.result) {
+                        if (cell.attribute(formula) && !covered)
+                            result_cell(cell, content, *write.result);
+                        else
+                            repeated_cell(cell, content, 1);
+                    } else if (covered) {
                         throw FillError("La cellule " + column_letters(write.column) +
                                         std::to_string(write.row) + " (" + write.line +
                                         ") est cachée sous une cellule fusionnée : rien n'a été "
                                         "écrit.");
-                    if (cell.attribute(formula)) {
-                        if (!write.amount)
-                            throw FillError("La cellule de prix unitaire " +
-                                            column_letters(write.column) +
-                                            std::to_string(write.row) + " (" + write.line +
-                                            ") contient une formule, qui serait perdue : rien "
-                                            "n'a été écrit.");
-                        ++done.amount_formulas;
-                        repeated_cell(cell, content, 1);
+                    } else if (cell.attribute(formula)) {
+                        throw FillError("La cellule de prix unitaire " +
+                                        column_letters(write.column) + std::to_string(write.row) +
+                                        " (" + write.line +
+                                        ") contient une formule, qui serait perdue : rien "
+                                        "n'a été écrit.");
                     } else {
-                        value_cell(cell, write);
+                        value_cell(cell, content, write);
                     }
                     at = write.column + 1;
                 }
@@ -203,9 +293,11 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
             out += row.rebuilt({}, {}, false);
             copied = tags.end();
         }
-        // Cells past the last one the row holds.
-        while (next_write < writes.size() && writes[next_write].row == row_number) {
-            const CellWrite& write = writes[next_write++];
+        // Cells past the last one the row holds; a formula's result has no place there.
+        while (next_write < writes->size() && (*writes)[next_write].row == row_number) {
+            const CellWrite& write = (*writes)[next_write++];
+            if (write.result)
+                continue;
             if (write.column > column)
                 out += "<" + cell_name +
                        (write.column - column > 1 ? " " + columns_repeated + "=\"" +
@@ -215,19 +307,39 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
             const std::string bare = "<" + cell_name + ">";
             XmlTags plain(bare, part);
             plain.next();
-            value_cell(SavedTag(plain), write);
+            value_cell(SavedTag(plain), {}, write);
             column = write.column + 1;
         }
         if (row.empty)
             out += "</" + std::string(row.name) + ">";
     };
+    // The results due in the rows up to `last` are dropped: they lie in a row repeated
+    // several times, which a spreadsheet computes again; a number to write there is refused.
+    const auto results_only_up_to = [&](std::uint32_t last) {
+        while (next_write < writes->size() && (*writes)[next_write].row <= last) {
+            if (!(*writes)[next_write].result)
+                return false;
+            ++next_write;
+        }
+        return true;
+    };
 
-    bool found = false;
-    while (!found && tags.next()) {
-        if (!tags.is_start() || tags.name() != table_name ||
-            xml_unescaped(tags.attribute(ns.name(ns.table, "name")).value_or("")) != sheet)
+    std::size_t left = sheets.size();
+    std::set<std::string> visited;
+    while (left > 0 && tags.next()) {
+        if (!tags.is_start() || tags.name() != table_name)
             continue;
-        found = true;
+        sheet = xml_unescaped(tags.attribute(ns.name(ns.table, "name")).value_or(""));
+        const auto found = sheets.find(sheet);
+        if (found == sheets.end()) {
+            tags.skip_element();
+            continue;
+        }
+        --left;
+        visited.insert(sheet);
+        writes = &found->second;
+        next_write = 0;
+        row_number = 0;
         int depth = 1;
         while (depth > 0 && tags.next()) {
             if (tags.name() == row_name && !tags.is_end()) {
@@ -236,13 +348,18 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
                 const std::uint32_t first = row_number + 1;
                 row_number = static_cast<std::uint32_t>(std::min<std::uint64_t>(
                     std::uint64_t{row_number} + repeats, SheetTable::kMaxRows));
-                if (next_write < writes.size() && writes[next_write].row <= row_number) {
-                    if (repeats > 1 || writes[next_write].row < first)
-                        throw FillError("La ligne " + std::to_string(writes[next_write].row) +
-                                        " de la feuille « " + sheet +
-                                        " » est répétée à l'identique sur plusieurs lignes du "
-                                        "fichier : elle ne peut être remplie seule. Rien n'a été "
-                                        "écrit.");
+                if (next_write < writes->size() && (*writes)[next_write].row <= row_number) {
+                    if (repeats > 1 || (*writes)[next_write].row < first) {
+                        if (!results_only_up_to(row_number))
+                            throw FillError("La ligne " +
+                                            std::to_string((*writes)[next_write].row) +
+                                            " de la feuille « " + sheet +
+                                            " » est répétée à l'identique sur plusieurs lignes "
+                                            "du fichier : elle ne peut être remplie seule. Rien "
+                                            "n'a été écrit.");
+                        tags.skip_element();
+                        continue;
+                    }
                     fill_row(row);
                 } else {
                     tags.skip_element();
@@ -253,12 +370,21 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
                 --depth;
             }
         }
+        while (next_write < writes->size() && (*writes)[next_write].result)
+            ++next_write;
+        if (next_write < writes->size())
+            throw FillError("La feuille « " + sheet +
+                            " » du fichier de l'acheteur n'a pas de ligne " +
+                            std::to_string((*writes)[next_write].row) + " où écrire " +
+                            (*writes)[next_write].line + ".");
     }
     copy_to(xml.size());
-    if (next_write < writes.size())
-        throw FillError("La feuille « " + sheet + " » du fichier de l'acheteur n'a pas de ligne " +
-                        std::to_string(writes[next_write].row) + " où écrire " +
-                        writes[next_write].line + ".");
+    for (const auto& [name, wanted] : sheets) {
+        const bool numbers = std::any_of(wanted.begin(), wanted.end(),
+                                         [](const CellWrite& write) { return !write.result; });
+        if (numbers && !visited.count(name))
+            throw FillError("La feuille « " + name + " » n'est pas dans le fichier de l'acheteur.");
+    }
     return out;
 }
 

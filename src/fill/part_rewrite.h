@@ -3,6 +3,7 @@
 #include "fill/line_matching.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,15 +15,18 @@ namespace bordereau {
 struct SheetFill {
     std::size_t prices = 0;
     std::size_t amounts = 0;
-    /// Amount cells left as they were because they hold a formula.
-    std::size_t amount_formulas = 0;
+    std::size_t quantities = 0;
+
+    void count(const CellWrite& write) {
+        ++(write.quantity ? quantities : write.amount ? amounts : prices);
+    }
 };
 
-/// A worksheet part of an .xlsx (`xml`, named `part`) with `writes` made and the stored
-/// results of its formulas dropped (the formulas kept), so that a spreadsheet shows them
-/// recomputed; every other byte as it was. Nothing when there is nothing to change. Written
-/// cells are numbers keeping their style; a cell that did not exist takes its row's or its
-/// column's style. Throws FillError when a unit price cell holds a formula.
+/// A worksheet part of an .xlsx (`xml`, named `part`) with `writes` made: numbers keeping
+/// their cell's style (a cell that did not exist takes its row's or its column's style), and
+/// the new stored results of formula cells, their formulas kept; every other byte as it was.
+/// Nothing when there is nothing to change. Throws FillError when a number is to be written
+/// over a formula.
 std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::string& part,
                                                const std::vector<CellWrite>& writes,
                                                SheetFill& done);
@@ -31,13 +35,14 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
 /// calculation on opening (fullCalcOnLoad), every other byte as it was.
 std::string recalculated_workbook(std::string_view xml, const std::string& part);
 
-/// The content part of an .ods with `writes` made in the table named `sheet`: numbers
-/// (office:value, and their text in French form) keeping their cell's style, repeated cells
-/// split around them; every other byte as it was. Throws FillError when a unit price cell
-/// holds a formula or is covered by a merged cell, or when a written line is a row repeated
-/// several times.
+/// The content part of an .ods with the writes of each table made (`sheets`, by table name):
+/// numbers (office:value, and their text in French form) keeping their cell's style, comment
+/// and validation, repeated cells split around them, and the new stored results of formula
+/// cells, their formulas kept; every other byte as it was. A result due in a row repeated
+/// several times is left to the spreadsheet. Throws FillError when a number is to be written
+/// over a formula, under a merged cell or in a repeated row, or in a table the file lacks.
 std::string filled_ods_content(std::string_view xml, const std::string& part,
-                               const std::string& sheet, const std::vector<CellWrite>& writes,
+                               const std::map<std::string, std::vector<CellWrite>>& sheets,
                                SheetFill& done);
 
 } // namespace bordereau

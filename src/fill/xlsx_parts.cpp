@@ -52,6 +52,44 @@ std::string qualified(std::string_view prefix, std::string_view local) {
     return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
 }
 
+// The type attribute of a formula cell that stores `result`; a number needs none.
+std::string_view result_kind(const FormulaValue& result) {
+    switch (result.kind) {
+    case FormulaValue::Kind::Text:
+        return " t=\"str\"";
+    case FormulaValue::Kind::Bool:
+        return " t=\"b\"";
+    case FormulaValue::Kind::Error:
+        return " t=\"e\"";
+    default:
+        return {};
+    }
+}
+
+// The <v> element that stores `result`; nothing for a result not computed, which a
+// spreadsheet then computes on opening.
+std::string stored_result(const FormulaValue& result, const std::string& element) {
+    std::string content;
+    switch (result.kind) {
+    case FormulaValue::Kind::Number:
+        content = number_text(result.number);
+        break;
+    case FormulaValue::Kind::Bool:
+        content.push_back(result.number != 0.0 ? '1' : '0');
+        break;
+    case FormulaValue::Kind::Text:
+    case FormulaValue::Kind::Error:
+        content = xml_escaped(result.text);
+        break;
+    default:
+        return {};
+    }
+    std::string stored;
+    stored.append("<").append(element).append(">").append(content);
+    stored.append("</").append(element).append(">");
+    return stored;
+}
+
 std::string cell_name(const CellWrite& write) {
     return column_letters(write.column) + std::to_string(write.row);
 }
@@ -92,7 +130,7 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
         out.append("<").append(cell).append(attributes).append(" t=\"n\"><").append(value);
         out.append(">").append(number_text(write.value)).append("</").append(value);
         out.append("></").append(cell).append(">");
-        ++(write.amount ? done.amounts : done.prices);
+        done.count(write);
         changed = true;
     };
     // Writes the cells of the current row that come before `column` and do not exist yet.
@@ -155,6 +193,7 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
             const SavedTag start(tags);
             const std::size_t content_begin = tags.end();
             bool formula = false;
+            std::size_t formula_end = content_begin;
             std::size_t value_begin = 0;
             std::size_t value_end = 0;
             if (tags.is_start()) {
@@ -166,7 +205,11 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
                         break;
                     if (tags.opens("f")) {
                         formula = true;
-                    } else if (tags.opens("v")) {
+                        tags.skip_element();
+                        formula_end = tags.end();
+                        continue;
+                    }
+                    if (tags.opens("v")) {
                         value_begin = tags.begin();
                         tags.skip_element();
                         value_end = tags.end();
@@ -179,33 +222,40 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
             const bool written = next_write < writes.size() &&
                                  writes[next_write].row == row_number &&
                                  writes[next_write].column == column;
-            if (written) {
-                const CellWrite& write = writes[next_write++];
-                if (!formula) {
-                    std::string attributes = start.rebuilt({"t"}, {}, false);
-                    attributes = attributes.substr(1 + start.name.size(),
-                                                   attributes.size() - start.name.size() - 2);
-                    new_cell(write, attributes);
-                    copied = tags.end();
+            if (!written)
+                continue;
+            const CellWrite& write = writes[next_write++];
+            if (write.result) {
+                if (!formula)
                     continue;
+                // The formula stays; only its stored result and the kind of that result change.
+                const std::string value = qualified(prefix, "v");
+                const std::string stored = stored_result(*write.result, value);
+                out += start.rebuilt({"t"}, result_kind(*write.result), false);
+                if (value_end > value_begin) {
+                    out.append(xml.substr(content_begin, value_begin - content_begin));
+                    out += stored;
+                    out.append(xml.substr(value_end, content_end - value_end));
+                } else {
+                    out.append(xml.substr(content_begin, formula_end - content_begin));
+                    out += stored;
+                    out.append(xml.substr(formula_end, content_end - formula_end));
                 }
-                if (!write.amount)
-                    throw FillError("La cellule de prix unitaire " + cell_name(write) + " (" +
-                                    write.line +
-                                    ") contient une formule, qui serait perdue : rien n'a été "
-                                    "écrit. Ôtez la formule du fichier de l'acheteur ou "
-                                    "indiquez une autre colonne (prix_unit=…).");
-                ++done.amount_formulas;
-            }
-            if (formula && value_end > value_begin) {
-                // The stored result would be shown until something recalculates; without it,
-                // every spreadsheet computes the formula on opening.
-                out += start.rebuilt({"t"}, {}, false);
-                out.append(xml.substr(content_begin, value_begin - content_begin));
-                out.append(xml.substr(value_end, content_end - value_end));
                 copied = content_end;
                 changed = true;
+                continue;
             }
+            if (formula)
+                throw FillError("La cellule de prix unitaire " + cell_name(write) + " (" +
+                                write.line +
+                                ") contient une formule, qui serait perdue : rien n'a été "
+                                "écrit. Ôtez la formule du fichier de l'acheteur ou "
+                                "indiquez une autre colonne (prix_unit=…).");
+            std::string attributes = start.rebuilt({"t"}, {}, false);
+            attributes =
+                attributes.substr(1 + start.name.size(), attributes.size() - start.name.size() - 2);
+            new_cell(write, attributes);
+            copied = tags.end();
         }
     }
     copy_to(xml.size());

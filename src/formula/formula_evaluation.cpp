@@ -166,10 +166,10 @@ FormulaValue concatenated(const FormulaValue& a, const FormulaValue& b) {
 }
 
 FormulaValue arithmetic(Op op, const FormulaValue& left, const FormulaValue& right) {
-    const FormulaValue a = as_number(left);
+    FormulaValue a = as_number(left);
     if (stops(a))
         return a;
-    const FormulaValue b = as_number(right);
+    FormulaValue b = as_number(right);
     if (stops(b))
         return b;
     const double x = a.number;
@@ -298,7 +298,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
             std::uint32_t first = 0;
             const bool subtotal = node.function == FormulaFunction::Subtotal;
             if (subtotal) {
-                const FormulaValue kind = as_number(scalar(0));
+                FormulaValue kind = as_number(scalar(0));
                 if (stops(kind))
                     return kind;
                 // Only the sums, with (9) and without (109) hidden lines alike: this program
@@ -343,7 +343,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
         case FormulaFunction::RoundDown: {
             if (node.count < 1 || node.count > 2)
                 return FormulaValue::not_computed();
-            const FormulaValue value = as_number(scalar(0));
+            FormulaValue value = as_number(scalar(0));
             if (stops(value))
                 return value;
             FormulaValue digits = FormulaValue::of_number(0.0);
@@ -359,13 +359,13 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
         case FormulaFunction::Abs: {
             if (node.count != 1)
                 return FormulaValue::not_computed();
-            const FormulaValue value = as_number(scalar(0));
+            FormulaValue value = as_number(scalar(0));
             return stops(value) ? value : FormulaValue::of_number(std::fabs(value.number));
         }
         case FormulaFunction::If: {
             if (node.count < 1 || node.count > 3)
                 return FormulaValue::not_computed();
-            const FormulaValue test = scalar(0);
+            FormulaValue test = scalar(0);
             if (stops(test))
                 return test;
             if (test.is(Kind::Text))
@@ -373,7 +373,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
             const bool yes = test.number != 0.0;
             if (!yes && node.count < 3)
                 return FormulaValue::of_bool(false);
-            const FormulaValue chosen = scalar(yes ? 1 : 2);
+            FormulaValue chosen = scalar(yes ? 1 : 2);
             // A branch left empty, IF(A1;;1), gives 0; an empty cell gives 0 too.
             return chosen.is(Kind::Empty) ? FormulaValue::of_number(0.0) : chosen;
         }
@@ -420,7 +420,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
                 return FormulaValue::not_computed();
             const std::optional<std::uint32_t> cell =
                 find(FormulaCell{*sheet, area.first_row, area.first_column});
-            return FormulaValue::of_bool(!cell || (entries_[*cell].formula.empty() &&
+            return FormulaValue::of_bool(!cell || (entries_[*cell].formula == kNoFormula &&
                                                    entries_[*cell].value.is(Kind::Empty)));
         }
         case FormulaFunction::True:
@@ -455,7 +455,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
             break;
         case FormulaNode::Kind::Negate:
         case FormulaNode::Kind::Percent: {
-            const FormulaValue operand = as_number(value_of(results[node.index]));
+            FormulaValue operand = as_number(value_of(results[node.index]));
             result.value = stops(operand) ? operand
                            : node.kind == FormulaNode::Kind::Negate
                                ? FormulaValue::of_number(-operand.number)
@@ -484,7 +484,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
             break;
         }
     }
-    const FormulaValue last = value_of(results.back());
+    FormulaValue last = value_of(results.back());
     // A formula that shows an empty cell shows 0.
     return last.is(Kind::Empty) ? FormulaValue::of_number(0.0) : last;
 }

@@ -49,7 +49,7 @@ std::uint32_t FormulaWorkbook::entry_at(const FormulaCell& at) {
         return *found;
     Sheet& sheet = sheets_.at(at.sheet);
     const auto entry = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(Entry{at, {}, {}, {}, false, false, false, 0});
+    entries_.push_back(Entry{at, {}, kNoFormula, false, false, 0});
     sheet.where.emplace(key(at.row, at.column), entry);
     if (sheet.columns.size() <= at.column)
         sheet.columns.resize(at.column + 1);
@@ -60,32 +60,44 @@ std::uint32_t FormulaWorkbook::entry_at(const FormulaCell& at) {
     return entry;
 }
 
+void FormulaWorkbook::reserve(std::uint32_t sheet, std::size_t cells) {
+    entries_.reserve(entries_.size() + cells);
+    sheets_.at(sheet).where.reserve(sheets_[sheet].where.size() + cells);
+}
+
 void FormulaWorkbook::add_cell(const FormulaCell& at, FormulaValue stored, std::string formula) {
     const std::uint32_t entry = entry_at(at);
-    if (!formula.empty() && entries_[entry].formula.empty())
-        formulas_.push_back(entry);
-    entries_[entry].value = std::move(stored);
-    entries_[entry].formula = std::move(formula);
-    entries_[entry].parsed_done = false;
+    Entry& cell = entries_[entry];
+    cell.value = std::move(stored);
+    if (!formula.empty()) {
+        if (cell.formula == kNoFormula) {
+            cell.formula = static_cast<std::uint32_t>(formulas_.size());
+            formulas_.push_back(Formula{entry, {}, {}, false});
+        }
+        Formula& kept = formulas_[cell.formula];
+        kept.text = std::move(formula);
+        kept.parsed_done = false;
+        linked_ = false;
+    }
     forget_results();
-    linked_ = false;
 }
 
 void FormulaWorkbook::set_value(const FormulaCell& at, FormulaValue value) {
     const std::uint32_t entry = entry_at(at);
-    if (!entries_[entry].formula.empty()) {
-        entries_[entry].formula.clear();
-        entries_[entry].parsed = {};
-        formulas_.erase(std::find(formulas_.begin(), formulas_.end(), entry));
+    Entry& cell = entries_[entry];
+    if (cell.formula != kNoFormula) {
+        formulas_[cell.formula] = Formula{entry, {}, {}, false};
+        cell.formula = kNoFormula;
+        cell.subtotal = false;
         linked_ = false;
     }
-    entries_[entry].value = std::move(value);
+    cell.value = std::move(value);
     forget_results();
 }
 
 bool FormulaWorkbook::has_formula(const FormulaCell& at) const {
     const std::optional<std::uint32_t> entry = find(at);
-    return entry && !entries_[*entry].formula.empty();
+    return entry && entries_[*entry].formula != kNoFormula;
 }
 
 const FormulaValue& FormulaWorkbook::value(const FormulaCell& at) {
@@ -93,30 +105,39 @@ const FormulaValue& FormulaWorkbook::value(const FormulaCell& at) {
     const std::optional<std::uint32_t> entry = find(at);
     if (!entry)
         return kEmpty;
-    if (!entries_[*entry].formula.empty())
+    if (entries_[*entry].formula != kNoFormula)
         compute(*entry);
     return entries_[*entry].value;
 }
 
 void FormulaWorkbook::forget_results() {
-    if (!computed_)
-        return;
-    for (const std::uint32_t entry : formulas_) {
-        entries_[entry].state = 0;
-        entries_[entry].cyclic = false;
-    }
-    computed_ = false;
+    // Results of an older round count as not computed: forgetting them all costs nothing.
+    ++round_;
 }
 
-FormulaWorkbook::Entry& FormulaWorkbook::parsed(std::uint32_t entry) {
-    Entry& found = entries_[entry];
+unsigned char FormulaWorkbook::state(std::uint32_t entry) const {
+    return entries_[entry].round == round_ ? entries_[entry].state : 0;
+}
+
+void FormulaWorkbook::set_state(std::uint32_t entry, unsigned char state) {
+    Entry& cell = entries_[entry];
+    if (cell.round != round_) {
+        cell.round = round_;
+        cell.cyclic = false;
+    }
+    cell.state = state;
+}
+
+FormulaWorkbook::Formula& FormulaWorkbook::parsed(std::uint32_t entry) {
+    Formula& found = formulas_[entries_[entry].formula];
     if (!found.parsed_done) {
-        found.parsed = parse_formula(found.formula);
+        found.parsed = parse_formula(found.text);
         found.parsed_done = true;
-        found.subtotal = false;
+        bool subtotal = false;
         for (const FormulaNode& node : found.parsed.nodes)
-            found.subtotal = found.subtotal || (node.kind == FormulaNode::Kind::Call &&
-                                                node.function == FormulaFunction::Subtotal);
+            subtotal = subtotal || (node.kind == FormulaNode::Kind::Call &&
+                                    node.function == FormulaFunction::Subtotal);
+        entries_[entry].subtotal = subtotal;
     }
     return found;
 }
@@ -137,35 +158,35 @@ FormulaWorkbook::Sheet& FormulaWorkbook::sorted(std::uint32_t sheet_index) {
 }
 
 void FormulaWorkbook::compute(std::uint32_t root) {
-    if (entries_[root].state == 2)
+    if (state(root) == 2)
         return;
-    computed_ = true;
     // Depth first with a stack of its own: a column of running totals can chain thousands of
     // formulas, too many for the call stack.
     std::vector<std::pair<std::uint32_t, bool>> stack{{root, false}};
     while (!stack.empty()) {
-        const auto [entry, expanded] = stack.back();
-        if (entries_[entry].state == 2) {
+        const std::uint32_t entry = stack.back().first;
+        const bool expanded = stack.back().second;
+        if (state(entry) == 2) {
             stack.pop_back();
             continue;
         }
         if (!expanded) {
             stack.back().second = true;
-            entries_[entry].state = 1;
-            const Entry& formula = parsed(entry);
-            const std::uint32_t own = formula.at.sheet;
+            set_state(entry, 1);
+            const Formula& formula = parsed(entry);
+            const std::uint32_t own = entries_[entry].at.sheet;
             for (const FormulaArea& area : formula.parsed.areas) {
                 const std::optional<std::uint32_t> sheet = area_sheet(area, own);
                 if (!sheet)
                     continue;
                 each_cell(*sheet, area, [&](std::uint32_t used) {
-                    Entry& precedent = entries_[used];
-                    if (precedent.formula.empty())
+                    if (entries_[used].formula == kNoFormula)
                         return;
-                    if (precedent.state == 1) {
-                        precedent.cyclic = true;
+                    const unsigned char reached = state(used);
+                    if (reached == 1) {
+                        entries_[used].cyclic = true;
                         entries_[entry].cyclic = true;
-                    } else if (precedent.state == 0) {
+                    } else if (reached == 0) {
                         stack.emplace_back(used, false);
                     }
                 });
@@ -175,17 +196,21 @@ void FormulaWorkbook::compute(std::uint32_t root) {
         stack.pop_back();
         entries_[entry].value =
             entries_[entry].cyclic ? FormulaValue::not_computed() : evaluate(entry);
-        entries_[entry].state = 2;
+        set_state(entry, 2);
     }
 }
 
 void FormulaWorkbook::link() {
     single_uses_.clear();
     range_uses_.clear();
-    for (const std::uint32_t entry : formulas_) {
-        const Entry& formula = parsed(entry);
+    for (std::size_t f = 0; f < formulas_.size(); ++f) {
+        if (!live(formulas_[f]))
+            continue;
+        const std::uint32_t entry = formulas_[f].entry;
+        const Formula& formula = parsed(entry);
+        const std::uint32_t own = entries_[entry].at.sheet;
         for (const FormulaArea& area : formula.parsed.areas) {
-            const std::optional<std::uint32_t> sheet = area_sheet(area, formula.at.sheet);
+            const std::optional<std::uint32_t> sheet = area_sheet(area, own);
             if (!sheet)
                 continue;
             if (area.single())

@@ -33,7 +33,10 @@ public:
     /// The index of the sheet of that name (compared without regard to ASCII case).
     std::optional<std::uint32_t> sheet_named(std::string_view name) const;
     std::size_t sheet_count() const { return sheets_.size(); }
+    const std::string& sheet_name(std::uint32_t sheet) const { return sheets_.at(sheet).name; }
 
+    /// Makes room for `cells` more cells on sheet `sheet`.
+    void reserve(std::uint32_t sheet, std::size_t cells);
     /// Puts a cell: the value the file stores for it and its formula (empty for none), in
     /// either file format's syntax (see parse_formula).
     void add_cell(const FormulaCell& at, FormulaValue stored, std::string formula);
@@ -50,15 +53,22 @@ public:
     std::vector<FormulaCell> dependents(const std::vector<FormulaCell>& changed);
 
 private:
+    static constexpr std::uint32_t kNoFormula = 0xFFFFFFFF;
     struct Entry {
         FormulaCell at;
         FormulaValue value; // the stored value, then the formula's result once computed
-        std::string formula;
-        ParsedFormula parsed;
-        bool parsed_done = false;
+        std::uint32_t formula = kNoFormula; // its index in formulas_
         bool subtotal = false; // its formula calls SUBTOTAL, which SUBTOTAL then leaves out
         bool cyclic = false;
-        unsigned char state = 0; // 0 to compute, 1 being computed, 2 computed
+        unsigned char state = 0; // 0 to compute, 1 being computed, 2 computed, in round `round`
+        std::uint32_t round = 0;
+    };
+    // A formula, read the first time it is needed; a formula typed over stays as an unused slot.
+    struct Formula {
+        std::uint32_t entry = 0;
+        std::string text;
+        ParsedFormula parsed;
+        bool parsed_done = false;
     };
     struct Sheet {
         std::string name;
@@ -78,7 +88,11 @@ private:
     }
     std::optional<std::uint32_t> find(const FormulaCell& at) const;
     std::uint32_t entry_at(const FormulaCell& at);
-    Entry& parsed(std::uint32_t entry);
+    Formula& parsed(std::uint32_t entry);
+    bool live(const Formula& formula) const {
+        return entries_[formula.entry].formula != kNoFormula &&
+               &formulas_[entries_[formula.entry].formula] == &formula;
+    }
     std::optional<std::uint32_t> area_sheet(const FormulaArea& area, std::uint32_t own) const;
     /// Calls `visit(entry)` for each cell of `area` on sheet `sheet`, row by row.
     template <typename Visit>
@@ -89,12 +103,14 @@ private:
     /// (formula_evaluation.cpp).
     FormulaValue evaluate(std::uint32_t entry);
     void forget_results();
+    unsigned char state(std::uint32_t entry) const;
+    void set_state(std::uint32_t entry, unsigned char state);
     void link();
 
     std::vector<Sheet> sheets_;
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> formulas_; // the entries that hold a formula
-    bool computed_ = false;               // results are held; a change forgets them all
+    std::vector<Formula> formulas_;
+    std::uint32_t round_ = 1; // a change starts a new round of results
     bool linked_ = false;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> single_uses_; // by sheet+cell
     std::vector<RangeUse> range_uses_;

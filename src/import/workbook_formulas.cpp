@@ -6,6 +6,10 @@
 namespace bordereau {
 
 void add_table_cells(FormulaWorkbook& workbook, std::uint32_t sheet, const SheetTable& table) {
+    std::size_t cells = 0;
+    for (std::size_t i = 0; i < table.row_count(); ++i)
+        cells += table.row(i).count;
+    workbook.reserve(sheet, cells);
     for (std::size_t i = 0; i < table.row_count(); ++i) {
         const std::uint32_t row = table.row(i).number;
         for (const SheetCell& cell : table.cells(i)) {
@@ -28,7 +32,8 @@ void add_table_cells(FormulaWorkbook& workbook, std::uint32_t sheet, const Sheet
     }
 }
 
-FormulaWorkbook read_workbook_formulas(std::string_view bytes, const std::string& label) {
+FormulaWorkbook read_workbook_formulas(std::string_view bytes, const std::string& label,
+                                       const std::string& read_name, const SheetTable* read) {
     ZipArchive archive(bytes, label);
     const bool ods =
         archive.has("content.xml") &&
@@ -38,17 +43,21 @@ FormulaWorkbook read_workbook_formulas(std::string_view bytes, const std::string
     std::vector<SheetEntry> sheets;
     // An .ods lists its sheets as it is read: the sheet read to list them is kept.
     SheetTable listed_with(budget);
-    std::string read_first;
+    std::string read_first = read_name;
     if (ods)
-        read_first = read_ods(archive, SheetChoice{}, listed_with, sheets);
+        read_first = read_ods(archive, SheetChoice{read_name, 0}, listed_with, sheets);
     else
         sheets = read_xlsx_layout(archive).sheets;
+    if (read == nullptr && ods)
+        read = &listed_with;
     FormulaWorkbook workbook;
     for (const SheetEntry& entry : sheets)
         workbook.add_sheet(entry.name);
+    bool done = false;
     for (std::uint32_t i = 0; i < sheets.size(); ++i) {
-        if (ods && sheets[i].name == read_first) {
-            add_table_cells(workbook, i, listed_with);
+        if (read != nullptr && !done && sheets[i].name == read_first) {
+            add_table_cells(workbook, i, *read);
+            done = true;
             continue;
         }
         SheetTable table(budget);

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """bordereau-cli remplir on the buyer's workbooks of the import corpus: each is imported,
 priced and filled back, then read with openpyxl (the prices in their cells, every other cell,
-formula and setting as it was, no stored formula result) and recalculated by LibreOffice (its
-amounts and totals against `verifier`'s). Refusals leave no file behind.
+formula and setting as it was, the stored results of the amounts and totals right and every
+other one as it was) and opened by LibreOffice, recalculating and not (its amounts and totals
+against `verifier`'s). Refusals leave no file behind.
 
-usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused or usage)
+usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused, sources, buyer, ods-cell or usage)
 """
 import csv
 import json
@@ -13,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 import zipfile
 from pathlib import Path
 
@@ -42,16 +44,35 @@ def run(*args):
                           capture_output=True, text=True, timeout=120)
 
 
-def soffice(folder, filter_name, outdir, *files):
-    """Converts `files` with LibreOffice; False (after SKIP) when it is not installed."""
+# LibreOffice's setting for recomputing the formulas of a file it opens (.xlsx and .ods):
+# 0 always, 1 never, in a profile of its own.
+RECALC_SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry"
+ xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode"
+ oor:op="fuse"><value>{mode}</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode"
+ oor:op="fuse"><value>{mode}</value></prop></item>
+</oor:items>
+"""
+
+
+def soffice(folder, filter_name, outdir, *files, recalc=None):
+    """Converts `files` with LibreOffice, recalculating them on opening always (recalc True),
+    never (False) or as it does by default (None); False (after SKIP) when it is not
+    installed."""
     program = shutil.which("soffice")
     if program is None:
         print("SKIP LibreOffice checks: soffice is not installed")
         return False
-    subprocess.run([program, "--headless", "-env:UserInstallation=file://" +
-                    str(folder / "lo-profile"), "--convert-to", filter_name, "--outdir",
-                    str(outdir)] + [str(f) for f in files],
-                   check=True, capture_output=True, timeout=300)
+    profile = folder / {None: "lo-profile", True: "lo-always", False: "lo-never"}[recalc]
+    if recalc is not None and not profile.exists():
+        (profile / "user").mkdir(parents=True)
+        (profile / "user" / "registrymodifications.xcu").write_text(
+            RECALC_SETTINGS.format(mode=0 if recalc else 1), encoding="utf-8")
+    subprocess.run([program, "--headless", "-env:UserInstallation=file://" + str(profile),
+                    "--convert-to", filter_name, "--outdir", str(outdir)] +
+                   [str(f) for f in files], check=True, capture_output=True, timeout=300)
     return True
 
 
@@ -89,6 +110,54 @@ def with_totals(path):
     wb.save(path)
 
 
+def long_offer(path):
+    """A 60-line bordereau whose amounts, sub-totals (SUBTOTAL), TVA and TTC are formulas: in
+    its LibreOffice .ods copy, LibreOffice trusts the stored results rather than recompute."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "BPU"
+    ws.append(["Objet : Voirie"])
+    ws.append([])
+    ws.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire HT", "Montant HT"])
+    first = ws.max_row + 1
+    for k in range(60):
+        r = ws.max_row + 1
+        ws.append([f"{k // 10 + 1}.{k % 10 + 1:02}", f"Ouvrage {k + 1}", "m2", 1.5 + k, None,
+                   f"=D{r}*E{r}"])
+    last = ws.max_row
+    ws.append([None, "Total HT", None, None, None, f"=SUBTOTAL(9,F{first}:F{last})"])
+    ws.append([None, "TVA 20 %", None, None, None, f"=F{last + 1}*20%"])
+    ws.append([None, "Total TTC", None, None, None, f"=F{last + 1}+F{last + 2}"])
+    recap = wb.create_sheet("Récap")
+    recap.append(["Total TTC", f"=BPU!F{last + 3}"])
+    wb.save(path)
+    return f"F{last + 3}"
+
+
+def ods_stored(path, sheet_name):
+    """The stored value of each cell of a sheet of an .ods, as a reader that does not compute
+    shows it: {(row, column): number or text}, both from 0."""
+    ns = {"table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+          "office": "urn:oasis:names:tc:opendocument:xmlns:office:1.0"}
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read("content.xml"))
+    cells = {}
+    for table in root.iter(f"{{{ns['table']}}}table"):
+        if table.get(f"{{{ns['table']}}}name") != sheet_name:
+            continue
+        r = 0
+        for row in table.iter(f"{{{ns['table']}}}table-row"):
+            c = 0
+            for cell in row:
+                across = int(cell.get(f"{{{ns['table']}}}number-columns-repeated", "1"))
+                value = cell.get(f"{{{ns['office']}}}value")
+                if value is not None:
+                    cells[(r, c)] = float(value)
+                c += across
+            r += int(row.get(f"{{{ns['table']}}}number-rows-repeated", "1"))
+    return cells
+
+
 def corpus(folder, work):
     """The buyer's files: the import corpus's workbooks, and the totals workbook (made in
     `work`) with its LibreOffice .ods copy. Each as (file, cell of its total TTC or None)."""
@@ -97,8 +166,11 @@ def corpus(folder, work):
               "libre.xlsx", "libre.ods") if (folder / name).exists()]
     with_totals(work / "totals.xlsx")
     files.append((work / "totals.xlsx", "F16"))
-    if soffice(work, "ods", work, work / "totals.xlsx"):
+    long_total = long_offer(work / "long.xlsx")
+    files.append((work / "long.xlsx", long_total))
+    if soffice(work, "ods", work, work / "totals.xlsx", work / "long.xlsx"):
         files.append((work / "totals.ods", "F16"))
+        files.append((work / "long.ods", long_total))
     return files
 
 
@@ -141,9 +213,10 @@ def totals(cli, project):
             for line in lines if ":" in line}
 
 
-def check_openpyxl(where, buyer, filled, priced):
+def check_openpyxl(where, buyer, filled, priced, total_cell, sums):
     """The filled copy against the buyer's file, cell by cell, with openpyxl."""
     before = openpyxl.load_workbook(buyer)
+    stored_before = openpyxl.load_workbook(buyer, data_only=True)
     # The cells the file holds: a written cell may be new, and then takes its column's style.
     existing = {name: set(before[name]._cells) for name in before.sheetnames}
     after = openpyxl.load_workbook(filled)
@@ -188,9 +261,24 @@ def check_openpyxl(where, buyer, filled, priced):
                 if existed and (was.has_style and was.style_id) != \
                         (now.has_style and now.style_id):
                     fail(f"{where} {name}!{now.coordinate}", "style changed")
+                # A formula away from the amounts and totals keeps its stored result.
                 if isinstance(now.value, str) and now.value.startswith("=") and \
-                        results[name].cell(r, c).value is not None:
-                    fail(f"{where} {name}!{now.coordinate}", "a formula kept its stored result")
+                        name == sheet.title and c != MONTANT + 1 and \
+                        results[name].cell(r, c).value != stored_before[name].cell(r, c).value:
+                    fail(f"{where} {name}!{now.coordinate}",
+                         f"stored result {results[name].cell(r, c).value!r}, expected "
+                         f"{stored_before[name].cell(r, c).value!r}")
+    # A reader that does not compute shows each amount and the total TTC right.
+    stored = results[sheet.title]
+    for row, r in zip(priced, rows):
+        amount = stored.cell(r + 1, MONTANT + 1).value if r is not None else None
+        wanted = row.get("quantite", 0) * row["prix_unit"]
+        if not isinstance(amount, (int, float)) or abs(amount - wanted) > 1e-6:
+            fail(where, f"stored amount {amount!r} on row {r}, expected {wanted}")
+    if total_cell:
+        ttc = stored[total_cell].value
+        if not isinstance(ttc, (int, float)) or abs(ttc - sums["Total TTC"]) > 0.006:
+            fail(where, f"stored total TTC {ttc!r}, verifier says {sums['Total TTC']}")
 
 
 def sheet_csv(path):
@@ -243,7 +331,14 @@ def check_roundtrip(cli, folder, work):
             continue
         filled[buyer] = (output, priced, total_cell, totals(cli, project))
         if buyer.suffix == ".xlsx":
-            check_openpyxl(where, buyer, output, priced)
+            check_openpyxl(where, buyer, output, priced, total_cell, filled[buyer][3])
+        elif total_cell:
+            # What a reader that does not compute shows: the stored total TTC.
+            column, row = ord(total_cell[0]) - ord("A"), int(total_cell[1:]) - 1
+            ttc = ods_stored(output, "BPU").get((row, column))
+            if ttc is None or abs(ttc - filled[buyer][3]["Total TTC"]) > 0.006:
+                fail(where, f"stored total TTC {ttc!r}, verifier says "
+                            f"{filled[buyer][3]['Total TTC']}")
         # Parts that hold no cell to write are copied as they were stored.
         with zipfile.ZipFile(buyer) as old, zipfile.ZipFile(output) as new:
             if old.namelist() != new.namelist():
@@ -253,22 +348,25 @@ def check_roundtrip(cli, folder, work):
                                                             "meta.xml", "mimetype"):
                     if old.getinfo(name).CRC != new.getinfo(name).CRC:
                         fail(where, f"part {name} changed")
-    csv_dir = work / "csv"
-    if not filled or not soffice(work, CSV_FILTER, csv_dir, *[o for o, _, _, _ in
-                                                               filled.values()]):
-        return
-    for buyer, (output, priced, total_cell, sums) in filled.items():
-        sheets = sorted(csv_dir.glob(output.stem + "-*.csv"))
-        chosen = [s for s in sheets if s.stem[len(output.stem) + 1:] in
-                  ("BPU", "Bordereau", "libre", "Bordereau des Prix")]
-        if len(chosen) != 1:
-            fail(buyer.name, f"LibreOffice's sheets: {[s.name for s in sheets]}")
-            continue
-        check_recalculated(f"{buyer.name} in LibreOffice", sheet_csv(chosen[0]), priced,
-                           total_cell, sums)
-        recap = csv_dir / (output.stem + "-Récap.csv")
-        if total_cell and abs(float(sheet_csv(recap)[0][1]) - sums["Total TTC"]) > 0.006:
-            fail(buyer.name, f"the other sheet's total is {sheet_csv(recap)[0][1]}")
+    for recalc in (True, False):
+        csv_dir = work / ("csv-always" if recalc else "csv-never")
+        if not filled or not soffice(work, CSV_FILTER, csv_dir,
+                                     *[o for o, _, _, _ in filled.values()], recalc=recalc):
+            return
+        opened = "recalculating" if recalc else "not recalculating"
+        for buyer, (output, priced, total_cell, sums) in filled.items():
+            sheets = sorted(csv_dir.glob(output.stem + "-*.csv"))
+            chosen = [s for s in sheets if s.stem[len(output.stem) + 1:] in
+                      ("BPU", "Bordereau", "libre", "Bordereau des Prix")]
+            if len(chosen) != 1:
+                fail(buyer.name, f"LibreOffice's sheets: {[s.name for s in sheets]}")
+                continue
+            check_recalculated(f"{buyer.name} in LibreOffice {opened}", sheet_csv(chosen[0]),
+                               priced, total_cell, sums)
+            recap = csv_dir / (output.stem + "-Récap.csv")
+            if total_cell and abs(float(sheet_csv(recap)[0][1]) - sums["Total TTC"]) > 0.006:
+                fail(f"{buyer.name} {opened}", f"the other sheet's total is "
+                                               f"{sheet_csv(recap)[0][1]}")
     # An .ods has no openpyxl: its cells are compared as LibreOffice writes them, formulas as
     # formulas, the written cells aside.
     books = [b for b in filled if b.suffix == ".ods"]
@@ -356,6 +454,213 @@ def check_refused(cli, folder, work):
             fail(name, "a file was written")
 
 
+def sub_lines(path):
+    """Articles that repeat the same sub-lines ("marque :"), priced each; one line whose
+    quantity the buyer left for the bidder; one "PM" price; amounts and a total as formulas."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "BPU"
+    ws.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire HT", "Montant HT"])
+    for article in (1, 2):
+        ws.append([f"{article}", f"Climatiseur {article}"])
+        for sub in ("marque :", "puissance :"):
+            r = ws.max_row + 1
+            ws.append([None, sub, "u", 2, None, f"=D{r}*E{r}"])
+    r = ws.max_row + 1
+    ws.append(["3", "Gaines", "ml", None, None, f"=D{r}*E{r}"])
+    ws.append(["4", "Essais", "ft", 1, "PM", "PM"])
+    ws.append([None, "Total HT", None, None, None, f"=SUM(F2:F{ws.max_row})"])
+    wb.save(path)
+
+
+def check_sources(cli, folder, work):
+    """Rows that remember their sheet row fill that row, however alike the lines; the bidder's
+    quantity is written; a mention is left as it is; a price line missing from the project is
+    refused."""
+    buyer = work / "sous-lignes.xlsx"
+    sub_lines(buyer)
+    project = work / "p.json"
+    if run(cli, "importer", buyer, "-o", project).returncode != 0:
+        fail("sub-lines", "import refused")
+        return
+    data = json.loads(project.read_text(encoding="utf-8"))
+    sheet = openpyxl.load_workbook(buyer)["BPU"]
+    rows = [r for r in data["rows"] if "section" not in r]
+    # The sheet row of each price line, in order: what the import records.
+    sheet_rows = [r for r in range(2, sheet.max_row + 1)
+                  if sheet.cell(r, 3).value and sheet.cell(r, 2).value != "Total HT"]
+    if len(rows) != len(sheet_rows):
+        fail("sub-lines", f"{len(rows)} rows imported for {len(sheet_rows)} lines")
+        return
+    for k, (row, r) in enumerate(zip(rows, sheet_rows)):
+        row["ligne_source"] = r
+        row["prix_unit"] = 10 * (k + 1)
+    # The two articles' "marque :" lines are told apart by their sheet rows alone: swapped,
+    # each row's price goes to the other line.
+    first, second = [row for row in rows if row["designation"] == "marque :"]
+    first["ligne_source"], second["ligne_source"] = second["ligne_source"], first["ligne_source"]
+    gaines = next(row for row in rows if row["designation"] == "Gaines")
+    gaines.update(quantite=7, quantite_soumissionnaire=True)
+    essais = next(row for row in rows if row["designation"] == "Essais")
+    essais.pop("prix_unit")
+    essais["mention"] = "PM"
+    data.setdefault("source", {"fichier": buyer.name, "feuille": "BPU"})
+    project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+    output = work / "offre.xlsx"
+    result = run(cli, "remplir", buyer, project, "-o", output)
+    if result.returncode != 0:
+        fail("sub-lines", f"exit {result.returncode}: {result.stderr}")
+        return
+    formulas, stored = openpyxl.load_workbook(output)["BPU"], \
+        openpyxl.load_workbook(output, data_only=True)["BPU"]
+    total = 0.0
+    for row in rows:
+        r = row["ligne_source"]
+        price = formulas.cell(r, 5).value
+        wanted = "PM" if row is essais else row["prix_unit"]
+        if price != wanted:
+            fail(f"sub-lines row {r}", f"price {price!r}, expected {wanted!r}")
+        if row is not essais:
+            total += row["quantite"] * row["prix_unit"]
+            if abs((stored.cell(r, 6).value or 0) - row["quantite"] * row["prix_unit"]) > 1e-9:
+                fail(f"sub-lines row {r}", f"stored amount {stored.cell(r, 6).value!r}")
+    if formulas.cell(gaines["ligne_source"], 4).value != 7:
+        fail("sub-lines", "the bidder's quantity was not written")
+    if stored.cell(sheet.max_row, 6).value is None or \
+            abs(stored.cell(sheet.max_row, 6).value - total) > 1e-9:
+        fail("sub-lines", f"stored total {stored.cell(sheet.max_row, 6).value!r}, expected {total}")
+
+    # A price line left out of the project: refused.
+    data["rows"].remove(rows[1])
+    project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+    output.unlink()
+    result = run(cli, "remplir", buyer, project, "-o", output)
+    if result.returncode != 1 or "est une ligne de prix absente du projet" not in result.stderr \
+            or output.exists():
+        fail("a line missing from the project", f"exit {result.returncode}: {result.stderr}")
+
+
+def buyer_totals(path, total_ht, tva):
+    """A DPGF of two lots with their sub-totals, whose TOTAL H.T. and TVA are `total_ht` and
+    `tva` (formulas of the buyer's, right or wrong), and a TTC of HT × 1.2."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "DPGF"
+    ws.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire", "Montant HT"])
+    ws.append(["1", "LOT 1"])
+    ws.append(["1.1", "Béton", "m3", 10, None, "=D3*E3"])
+    ws.append(["1.2", "Acier", "kg", 100, None, "=D4*E4"])
+    ws.append([None, "Sous-total lot 1", None, None, None, "=SUM(F3:F4)"])
+    ws.append(["2", "LOT 2"])
+    ws.append(["2.1", "Peinture", "m2", 50, None, "=D7*E7"])
+    ws.append([None, "Sous-total lot 2", None, None, None, "=SUM(F7:F7)"])
+    ws.append([None, "TOTAL H.T.", None, None, None, total_ht])
+    ws.append([None, "TVA à 20,00 %", None, None, None, tva])
+    ws.append([None, "TOTAL T.T.C.", None, None, None, "=F9*1.2"])
+    wb.save(path)
+
+
+ODS_CONTENT = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3"><office:body>
+<office:spreadsheet><table:content-validations><table:content-validation table:name="val1"
+ table:condition="of:cell-content-is-decimal-number()"/></table:content-validations>
+<table:table table:name="BPU"><table:table-row>
+<table:table-cell office:value-type="string"><text:p>N°</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Désignation</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Unité</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Quantité</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Prix unitaire</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Montant</text:p></table:table-cell>
+</table:table-row><table:table-row>
+<table:table-cell office:value-type="string"><text:p>1.1</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>Béton</text:p></table:table-cell>
+<table:table-cell office:value-type="string"><text:p>m3</text:p></table:table-cell>
+<table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell>
+<table:table-cell table:style-name="Default" table:content-validation-name="val1"><office:annotation>
+<dc:creator>Acheteur</dc:creator><text:p>Prix ferme et non révisable</text:p></office:annotation>
+</table:table-cell>
+<table:table-cell table:formula="of:=[.D2]*[.E2]" office:value-type="float" office:value="0">
+<text:p>0</text:p></table:table-cell></table:table-row><table:table-row>
+<table:table-cell table:number-columns-repeated="4"/>
+<table:table-cell office:value-type="string"><text:p>Total HT</text:p></table:table-cell>
+<table:table-cell table:formula="of:=SUM([.F2:.F2])" office:value-type="float" office:value="0">
+<text:p>0</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet>
+</office:body></office:document-content>"""
+
+
+def check_ods_cell(cli, folder, work):
+    """The price cell of an .ods keeps its comment, validation and style; the amount and the
+    total store their new results."""
+    buyer = work / "commentaire.ods"
+    with zipfile.ZipFile(buyer, "w") as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet",
+                   compress_type=zipfile.ZIP_STORED)
+        z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:'
+                   'manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"'
+                   ' manifest:version="1.3"><manifest:file-entry manifest:full-path="/" manifest'
+                   ':media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:'
+                   'file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
+                   '</manifest:manifest>')
+        z.writestr("content.xml", ODS_CONTENT)
+    project, output = work / "commentaire.json", work / "commentaire_offre.ods"
+    if run(cli, "importer", buyer, "-o", project).returncode != 0:
+        fail("ods comment", "import refused")
+        return
+    data = json.loads(project.read_text(encoding="utf-8"))
+    next(r for r in data["rows"] if "section" not in r)["prix_unit"] = 12.5
+    project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+    result = run(cli, "remplir", buyer, project, "-o", output)
+    if result.returncode != 0:
+        fail("ods comment", f"exit {result.returncode}: {result.stderr}")
+        return
+    with zipfile.ZipFile(output) as z:
+        content = z.read("content.xml").decode("utf-8")
+    price = content[content.index("Prix ferme") - 400:content.index("Prix ferme") + 200]
+    for words in ('table:content-validation-name="val1"', 'table:style-name="Default"',
+                  "Prix ferme et non révisable", 'office:value="12.5"'):
+        if words not in price:
+            fail("ods comment", f"{words!r} not in the price cell: {price!r}")
+    if ods_stored(output, "BPU").get((1, 5)) != 50 or ods_stored(output, "BPU").get((2, 5)) != 50:
+        fail("ods comment", f"stored amount and total {ods_stored(output, 'BPU')}")
+
+
+def check_buyer(cli, folder, work):
+    """controler names each fault of the buyer's own totals by its cell, the buyer's file
+    found beside the project or given with --acheteur; a right file has none."""
+    # French amounts group their thousands with a no-break space.
+    cases = [("faux.xlsx", "=F5", "=F9*0.02",
+              ["F9 « TOTAL H.T. » donne 1\u00a0200,00, les lignes font 1\u00a0800,00 (écart "
+               "600,00, le sous-total F8 n'y est pas).",
+               "F10 « TVA à 20,00 % » donne 24,00, au taux du projet (20 %) F9 donne 240,00.",
+               "son total HT F9 donne 1\u00a0200,00, celui du projet 1\u00a0800,00",
+               "son total TTC F11 donne 1\u00a0440,00, celui du projet 2\u00a0160,00"]),
+             ("juste.xlsx", "=F5+F8", "=F9*20%", [])]
+    for name, total_ht, tva, expected in cases:
+        buyer = work / name
+        buyer_totals(buyer, total_ht, tva)
+        project = work / (buyer.stem + ".json")
+        if run(cli, "importer", buyer, "-o", project).returncode != 0:
+            fail(name, "import refused")
+            continue
+        data = json.loads(project.read_text(encoding="utf-8"))
+        for k, row in enumerate(r for r in data["rows"] if "section" not in r):
+            row["prix_unit"] = 10 + k
+        project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+        for args in ([project], [project, "--acheteur", buyer]):
+            result = run(cli, "controler", *args)
+            lines = result.stdout.splitlines()
+            found = [line for line in lines if line.startswith("Fichier de l'acheteur : ")]
+            for words in expected:
+                if not any(words in line for line in found):
+                    fail(f"{name} {args[1:]}", f"no finding {words!r} in {lines}")
+            if len(found) != len(expected) or result.returncode != (1 if expected else 0) or \
+                    (not expected and lines != ["Aucune anomalie."]):
+                fail(f"{name} {args[1:]}", f"exit {result.returncode}: {lines} {result.stderr}")
+
+
 def check_usage(cli, folder, work):
     buyer, project = folder / "openpyxl.xlsx", work / "p.json"
     project.write_text('{"rows": []}', encoding="utf-8")
@@ -376,7 +681,8 @@ def main():
         subprocess.run(["sh", str(MAKE_CORPUS), str(folder)], check=True,
                        env=dict(os.environ, BORDEREAU_CLI=cli))
     with tempfile.TemporaryDirectory() as work:
-        {"roundtrip": check_roundtrip, "refused": check_refused,
+        {"roundtrip": check_roundtrip, "refused": check_refused, "sources": check_sources,
+         "buyer": check_buyer, "ods-cell": check_ods_cell,
          "usage": check_usage}[group](cli, folder, Path(work))
     for failure in failures:
         print("FAIL", failure)

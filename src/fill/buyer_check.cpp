@@ -1,0 +1,167 @@
+#include "fill/buyer_check.h"
+
+#include "fill/line_matching.h"
+#include "import/import_plan.h"
+#include "import/spreadsheet.h"
+#include "import/workbook_formulas.h"
+#include "model/printed_number.h"
+#include "model/totals.h"
+#include "json/system_text.h"
+
+#include <cmath>
+#include <optional>
+
+namespace bordereau {
+
+namespace {
+
+// Amounts that differ by less than half a centime are the same on paper.
+bool differs(double a, double b) {
+    return std::fabs(a - b) >= 0.005;
+}
+
+std::string amount(double value) {
+    return printed_amount(value, Figures::French);
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+enum class TotalKind { Subtotal, Ht, Tva, Ttc };
+
+// What a total line's label says it is; nothing for a line carried forward or unknown.
+std::optional<TotalKind> total_kind(const std::string& label) {
+    const std::string text = lower(label);
+    if (text.find("report") != std::string::npos)
+        return std::nullopt;
+    if (text.find("ttc") != std::string::npos || text.find("t.t.c") != std::string::npos)
+        return TotalKind::Ttc;
+    if (text.find("tva") != std::string::npos || text.find("t.v.a") != std::string::npos)
+        return TotalKind::Tva;
+    if (text.find("sous-total") != std::string::npos ||
+        text.find("sous total") != std::string::npos || text.find("total lot") != std::string::npos)
+        return TotalKind::Subtotal;
+    if (text.find("total") != std::string::npos)
+        return TotalKind::Ht;
+    return std::nullopt;
+}
+
+struct Given {
+    std::string cell;
+    double value = 0.0;
+};
+
+} // namespace
+
+std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
+                                             const Project& project, SheetChoice choice) {
+    if (choice.name.empty() && choice.number == 0 && project.source)
+        choice.name = project.source->feuille;
+    const std::string label = quoted_path(buyer);
+    const std::string bytes = spreadsheet_bytes(buyer, label);
+    ImportedSheet sheet = read_spreadsheet(buyer, choice);
+    FormulaWorkbook workbook = read_workbook_formulas(bytes, label, sheet.sheet_name, &sheet.table);
+    const ImportPlan plan = plan_import(std::move(sheet), {});
+    const std::optional<std::uint32_t> amount_column = plan.mapping[ImportField::Montant];
+    const std::optional<std::uint32_t> index = workbook.sheet_named(plan.sheet.sheet_name);
+    if (!amount_column || !index)
+        return {};
+
+    // The project's prices in the buyer's lines, as the fill writes them.
+    for (const CellWrite& write : match_lines(plan, project).writes) {
+        const FormulaCell at{*index, write.row, write.column};
+        if (!workbook.has_formula(at))
+            workbook.set_value(at, FormulaValue::of_number(write.value));
+    }
+
+    const SheetTable& table = plan.sheet.table;
+    const std::string prefix = "Fichier de l'acheteur : ";
+    const double rate = tva_rate(project.tva);
+    std::vector<std::string> findings;
+    std::vector<Given> subtotals;
+    double lines = 0.0;
+    double since_subtotal = 0.0;
+    std::optional<Given> ht;
+    std::optional<Given> tva;
+    std::optional<Given> ttc;
+    for (const PlannedLine& line : plan.lines) {
+        const std::uint32_t row = table.row(line.row).number;
+        const FormulaCell at{*index, row, *amount_column};
+        const FormulaValue& value = workbook.value(at);
+        if (line.kind == LineKind::Price) {
+            if (value.is(FormulaValue::Kind::Number)) {
+                lines += value.number;
+                since_subtotal += value.number;
+            }
+            continue;
+        }
+        if (line.reason != SkipReason::Total || !value.is(FormulaValue::Kind::Number))
+            continue;
+        std::string text = cell_text_at(table, line.row, plan.mapping[ImportField::Designation]);
+        for (const SheetCell& cell : table.cells(line.row)) {
+            if (text.empty() && cell.kind == SheetCell::Kind::Text)
+                text = table.text(cell.text);
+        }
+        const std::optional<TotalKind> kind = total_kind(text);
+        if (!kind)
+            continue;
+        const Given given{column_letters(*amount_column) + std::to_string(row), value.number};
+        std::string named = prefix;
+        named.append(given.cell).append(" « ").append(text).append(" » donne ");
+        named += amount(given.value);
+        switch (*kind) {
+        case TotalKind::Subtotal:
+            if (differs(given.value, since_subtotal))
+                findings.push_back(named + ", les lignes font " + amount(since_subtotal) +
+                                   " (écart " + amount(given.value - since_subtotal) + ").");
+            subtotals.push_back(given);
+            since_subtotal = 0.0;
+            break;
+        case TotalKind::Ht:
+            if (differs(given.value, lines)) {
+                std::string missing;
+                for (const Given& subtotal : subtotals) {
+                    if (!differs(subtotal.value, lines - given.value))
+                        missing = ", le sous-total " + subtotal.cell + " n'y est pas";
+                }
+                std::string finding = named + ", les lignes font " + amount(lines);
+                finding.append(" (écart ").append(amount(lines - given.value));
+                finding.append(missing).append(").");
+                findings.push_back(std::move(finding));
+            }
+            ht = given;
+            break;
+        case TotalKind::Tva:
+            if (ht && differs(given.value, ht->value * rate))
+                findings.push_back(named + ", au taux du projet (" + project.tva + " %) " +
+                                   ht->cell + " donne " + amount(ht->value * rate) + ".");
+            tva = given;
+            break;
+        case TotalKind::Ttc:
+            // Right when it adds the TVA line to the total HT, or the project's rate to it.
+            if (ht && differs(given.value, ht->value * (1.0 + rate)) &&
+                (!tva || differs(given.value, ht->value + tva->value)))
+                findings.push_back(named + ", au taux du projet (" + project.tva + " %) " +
+                                   ht->cell + " TVA comprise donne " +
+                                   amount(ht->value * (1.0 + rate)) + ".");
+            ttc = given;
+            break;
+        }
+    }
+    // The offer's totals: the buyer's file, its formulas computed, against the project's.
+    const Totals totals = compute_totals(project.rows, rate, project.options.arrondi_centime);
+    if (ht && differs(ht->value, totals.ht))
+        findings.push_back(prefix + "son total HT " + ht->cell + " donne " + amount(ht->value) +
+                           ", celui du projet " + amount(totals.ht) + " (écart " +
+                           amount(ht->value - totals.ht) + ").");
+    if (ttc && differs(ttc->value, totals.ttc))
+        findings.push_back(prefix + "son total TTC " + ttc->cell + " donne " + amount(ttc->value) +
+                           ", celui du projet " + amount(totals.ttc) + " (écart " +
+                           amount(ttc->value - totals.ttc) + ").");
+    return findings;
+}
+
+} // namespace bordereau
