@@ -130,7 +130,7 @@ QString proposed_project_file(const QString& spreadsheet) {
 
 BordereauApp::BordereauApp(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dialogs_(dialogs), guard_(dialogs), document_(new ProjectDocument(this)),
-      model_(&document_->model()), library_(std::make_unique<LibraryAccess>()) {
+      library_(std::make_unique<LibraryAccess>()) {
     actions = make_window_actions(this, document_->undo_stack());
     setWindowTitle(kTitle);
     const QScreen* desktop = screen();
@@ -216,6 +216,7 @@ void BordereauApp::_build_table_panel(QFrame* area) {
     heading->addWidget(check);
     layout->addLayout(heading);
     tree_ = new PriceTableView(*document_, dialogs_, area);
+    model_ = &tree_->table_model();
     layout->addWidget(tree_, 1);
 
     // Under the table it speaks of, so that the side panel keeps its whole height.
@@ -385,7 +386,7 @@ void BordereauApp::_update_action_states() {
     bool prices = false;
     for (const QItemSelectionRange& range : selection) {
         for (int row = range.top(); row <= range.bottom() && !(lots && chapters && prices); ++row) {
-            const RowKind kind = model_->rows().kind(static_cast<std::size_t>(row));
+            const RowKind kind = document_->rows().kind(static_cast<std::size_t>(row));
             lots = lots || kind == RowKind::Lot;
             chapters = chapters || kind == RowKind::Chapter;
             prices = prices || kind == RowKind::Price;
@@ -418,7 +419,8 @@ void BordereauApp::_refresh_tree() {
 
 std::size_t BordereauApp::_below_current() const {
     const QModelIndex current = tree_->currentIndex();
-    return current.isValid() ? static_cast<std::size_t>(current.row()) + 1 : model_->rows().size();
+    return current.isValid() ? static_cast<std::size_t>(current.row()) + 1
+                             : document_->rows().size();
 }
 
 bool BordereauApp::_insert_block(const QString& text, std::size_t at, RowList block) {
@@ -428,7 +430,7 @@ bool BordereauApp::_insert_block(const QString& text, std::size_t at, RowList bl
 void BordereauApp::_add_row(std::optional<JsonValue> row) {
     RowList block;
     block.push_back(row ? std::move(*row) : new_row());
-    _insert_block(QStringLiteral("Ajouter une ligne"), model_->rows().size(), std::move(block));
+    _insert_block(QStringLiteral("Ajouter une ligne"), document_->rows().size(), std::move(block));
 }
 
 void BordereauApp::_insert_row() {
@@ -441,21 +443,11 @@ void BordereauApp::_insert_row() {
 }
 
 void BordereauApp::_duplicate_selected() {
-    const Positions selected = selected_positions();
-    if (selected.empty()) {
-        return;
-    }
-    _insert_block(QStringLiteral("Dupliquer"), selected.back() + 1,
-                  model_->rows().picked(selected));
+    document_->duplicate_rows(selected_positions());
 }
 
 void BordereauApp::_move_selected(int step) {
-    const Positions selected = selected_positions();
-    if (selected.empty() || (step < 0 && selected.front() == 0) ||
-        (step > 0 && selected.back() + 1 >= model_->rows().size())) {
-        return;
-    }
-    document_->move_rows(selected, step);
+    document_->move_rows(selected_positions(), step);
 }
 
 void BordereauApp::_delete_selected() {
@@ -471,7 +463,7 @@ void BordereauApp::_delete_selected() {
 void BordereauApp::_copy_selected() {
     const Positions selected = selected_positions();
     if (!selected.empty()) {
-        put_rows_on_clipboard(model_->rows().picked(selected), figures_);
+        put_rows_on_clipboard(document_->rows().picked(selected), figures_);
     }
 }
 
@@ -494,7 +486,7 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
     auto commit = [this](std::size_t row, const JsonValue& edited) {
         document_->edit_row(row, edited);
     };
-    auto* dialog = new EditDialog(idx, parse_json(model_->rows().text(idx)), dialogs_, guard_,
+    auto* dialog = new EditDialog(idx, parse_json(document_->rows().text(idx)), dialogs_, guard_,
                                   std::move(commit), this, document_->rows_locked());
     connect(dialog, &QDialog::finished, this, [this] { _back_to_table(); });
     dialog->show();
@@ -502,7 +494,7 @@ EditDialog* BordereauApp::_open_edit_dialog(std::size_t idx) {
 }
 
 void BordereauApp::_edit_row(std::size_t idx) {
-    const RowList& rows = model_->rows();
+    const RowList& rows = document_->rows();
     const RowKind kind = rows.kind(idx);
     if (kind == RowKind::Price) {
         _open_edit_dialog(idx);
@@ -542,7 +534,7 @@ void BordereauApp::_insert_section() {
     const std::size_t at = _below_current();
     // Below another section the new one is most often a chapter; the first one, a lot.
     const RowKind kind =
-        model_->outline().sections_before(at) > 0 ? RowKind::Chapter : RowKind::Lot;
+        document_->outline().sections_before(at) > 0 ? RowKind::Chapter : RowKind::Lot;
     const std::optional<SectionFields> answer =
         _ask_section(QStringLiteral("Insérer une section"), {QString(), kind});
     if (!answer) {
@@ -559,15 +551,16 @@ void BordereauApp::_set_section_level(RowKind kind) {
 
 void BordereauApp::_convert_to_sections() {
     const Positions selected = selected_positions();
-    const RowList& rows = model_->rows();
+    const RowList& rows = document_->rows();
     if (std::none_of(selected.begin(), selected.end(),
                      [&rows](std::size_t i) { return rows.kind(i) == RowKind::Price; }) ||
         !document_->allows_row_changes()) {
         return;
     }
     // Below another section the rows are most often chapters; before any, lots.
-    const RowKind kind =
-        model_->outline().sections_before(selected.front()) > 0 ? RowKind::Chapter : RowKind::Lot;
+    const RowKind kind = document_->outline().sections_before(selected.front()) > 0
+                             ? RowKind::Chapter
+                             : RowKind::Lot;
     const std::optional<SectionFields> answer =
         _ask_section(QStringLiteral("Convertir en section"), {QString(), kind, false});
     if (answer) {
@@ -596,7 +589,7 @@ void BordereauApp::_select_block() {
     if (!current.isValid()) {
         return;
     }
-    const RowOutline& outline = model_->outline();
+    const RowOutline& outline = document_->outline();
     const std::size_t first = outline.block_start(static_cast<std::size_t>(current.row()));
     Positions block(outline.block_end(first) - first);
     std::iota(block.begin(), block.end(), first);
@@ -699,10 +692,8 @@ ImportPreviewDialog* BordereauApp::preview_import(const QString& path) {
     auto* preview = new ImportPreviewDialog(std::move(*plan), std::move(read_sheet), guard_, this);
     connect(preview, &QDialog::accepted, this, [this, preview, path] {
         guard_.run(this, kImportFailure, [&] {
-            Project project = build_project(preview->plan()).project;
-            // A project begun in the window counts to the centime, as a new one does.
-            project.options.arrondi_centime = true;
-            document_->take_imported(std::move(project), proposed_project_file(path));
+            document_->take_imported(build_project(preview->plan()).project,
+                                     proposed_project_file(path));
         });
     });
     connect(preview, &QDialog::finished, this, [this] { _back_to_table(); });
@@ -729,7 +720,7 @@ CheckDialog* BordereauApp::_check_project() {
         check_dialog_->setAttribute(Qt::WA_DeleteOnClose);
         // The list is as the project stood when checked; a row removed since is passed over.
         connect(check_dialog_, &CheckDialog::row_activated, this, [this](std::size_t row) {
-            if (row < model_->rows().size()) {
+            if (row < document_->rows().size()) {
                 select_positions({row});
             }
         });
@@ -750,7 +741,7 @@ void BordereauApp::_generate_pdf() {
 }
 
 void BordereauApp::_generate_document(DocumentFormat format) {
-    if (model_->rows().empty()) {
+    if (document_->rows().empty()) {
         dialogs_.warn(this, QStringLiteral("Attention"),
                       QStringLiteral("Ajoutez au moins une ligne avant de générer."));
         return;
@@ -767,7 +758,7 @@ void BordereauApp::_generate_document(DocumentFormat format) {
                                  {QStringLiteral("Tous"), QStringLiteral("*.*")}},
                                 suffix,
                                 QString::fromStdString(proposed_document_name(
-                                    format, document_->header().project_name, kind)));
+                                    format, document_->project().project_name, kind)));
     if (!path) {
         return;
     }
@@ -866,7 +857,7 @@ void BordereauApp::_insert_from_library(const std::vector<library::SearchHit>& h
     if (hits.empty()) {
         return;
     }
-    if (document_->header().imposed) {
+    if (document_->project().imposed) {
         show_status(QStringLiteral("Bordereau imposé par l'acheteur : aucune ligne ne peut y être "
                                    "ajoutée. Ctrl+Entrée applique le prix aux lignes "
                                    "sélectionnées."));
@@ -886,35 +877,21 @@ void BordereauApp::_insert_from_library(const std::vector<library::SearchHit>& h
 }
 
 void BordereauApp::_apply_library_price(const library::SearchHit& hit) {
-    const RowList& rows = model_->rows();
-    Positions priced;
-    for (const std::size_t i : selected_positions()) {
-        if (rows.kind(i) == RowKind::Price) {
-            priced.push_back(i);
-        }
-    }
-    if (priced.empty()) {
+    const std::size_t count =
+        document_->set_prices(QStringLiteral("Appliquer le prix de la bibliothèque"),
+                              selected_positions(), hit.last_price);
+    if (count == 0) {
         show_status(
             QStringLiteral("Sélectionnez dans le tableau les lignes qui prennent ce prix."));
         return;
     }
-    RowList replacements;
-    for (const std::size_t i : priced) {
-        JsonValue row = parse_json(rows.text(i));
-        set_member(row, kPrixUnit, hit.last_price);
-        replacements.push_back(row);
-    }
-    const std::size_t count = priced.size();
-    Positions shown = priced;
-    document_->replace_rows(QStringLiteral("Appliquer le prix de la bibliothèque"),
-                            std::move(priced), std::move(replacements), std::move(shown));
     show_status(QStringLiteral("Prix %1 %2 appliqué à %3.")
                     .arg(QString::fromStdString(window_amount(hit.last_price, figures_)),
                          QString::fromStdString(hit.currency), rows_text(count)));
 }
 
 ProposalReviewDialog* BordereauApp::_propose_prices() {
-    const RowList& rows = model_->rows();
+    const RowList& rows = document_->rows();
     const Positions selected = selected_positions();
     std::vector<std::size_t> unpriced;
     if (selected.size() > 1) {
@@ -957,17 +934,7 @@ void BordereauApp::_apply_proposals(const std::vector<library::Proposal>& accept
     if (accepted.empty()) {
         return;
     }
-    Positions positions;
-    std::vector<library::Proposal> in_block = accepted;
-    for (std::size_t j = 0; j < in_block.size(); ++j) {
-        positions.push_back(in_block[j].row);
-        in_block[j].row = j;
-    }
-    RowList block = model_->rows().picked(positions);
-    library::apply_proposals(block, in_block);
-    Positions shown = positions;
-    document_->replace_rows(QStringLiteral("Proposer les prix"), std::move(positions),
-                            std::move(block), std::move(shown));
+    document_->apply_proposals(accepted);
     show_status(
         QStringLiteral("Prix de la bibliothèque repris pour %1.").arg(rows_text(accepted.size())));
 }

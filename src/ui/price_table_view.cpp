@@ -48,10 +48,10 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_of(const Positions& rows) 
 } // namespace
 
 PriceTableView::PriceTableView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent)
-    : QTableView(parent), document_(document), model_(document.model()) {
+    : QTableView(parent), document_(document), model_(new PriceTableModel(document, this)) {
     setObjectName(QStringLiteral("tree"));
-    setModel(&model_);
-    follow_section_spans(*this, model_);
+    setModel(model_);
+    follow_section_spans(*this, *model_);
     setFont(theme_font(FONT_BODY));
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false);
@@ -123,7 +123,7 @@ bool PriceTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent*
     // The quantity is the buyer's while the rows are locked: the key says why nothing opens.
     if ((trigger == AnyKeyPressed || trigger == EditKeyPressed) && index.isValid() &&
         static_cast<PriceTableModel::Column>(index.column()) == PriceTableModel::Column::Quantite &&
-        model_.rows().kind(static_cast<std::size_t>(index.row())) == RowKind::Price &&
+        document_.rows().kind(static_cast<std::size_t>(index.row())) == RowKind::Price &&
         document_.rows_locked()) {
         document_.allows_row_changes();
         return false;
@@ -143,20 +143,20 @@ void PriceTableView::enter_number(const QModelIndex& index, double value,
     switch (move) {
     case PriceCellDelegate::Move::NextRow: {
         // Section rows hold no numbers: the next price row below, if any, takes the next one.
-        const RowList& rows = model_.rows();
+        const RowList& rows = document_.rows();
         for (std::size_t below = row + 1; below < rows.size(); ++below) {
             if (rows.kind(below) == RowKind::Price) {
-                next = model_.index(static_cast<int>(below), index.column());
+                next = model_->index(static_cast<int>(below), index.column());
                 break;
             }
         }
         break;
     }
     case PriceCellDelegate::Move::Right:
-        next = model_.index(index.row(), std::min(index.column() + 1, model_.columnCount() - 1));
+        next = model_->index(index.row(), std::min(index.column() + 1, model_->columnCount() - 1));
         break;
     case PriceCellDelegate::Move::Left:
-        next = model_.index(index.row(), std::max(index.column() - 1, 0));
+        next = model_->index(index.row(), std::max(index.column() - 1, 0));
         break;
     case PriceCellDelegate::Move::Stay:
         return;
@@ -183,13 +183,13 @@ void PriceTableView::select_positions(const Positions& selected) {
     QItemSelection selection;
     for (const auto& [first, last] : runs_of(selected)) {
         selection.append(QItemSelectionRange(
-            model_.index(static_cast<int>(first), 0),
-            model_.index(static_cast<int>(last), PriceTableModel::kColumnCount - 1)));
+            model_->index(static_cast<int>(first), 0),
+            model_->index(static_cast<int>(last), PriceTableModel::kColumnCount - 1)));
     }
     QItemSelectionModel* selection_model = selectionModel();
     selection_model->select(selection, QItemSelectionModel::ClearAndSelect);
     if (!selected.empty()) {
-        const QModelIndex current = model_.index(static_cast<int>(selected.back()), 0);
+        const QModelIndex current = model_->index(static_cast<int>(selected.back()), 0);
         selection_model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         scrollTo(current);
     }

@@ -23,6 +23,8 @@ public:
     /// number is said through `dialogs`. Both must outlive the view.
     PriceTableView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent = nullptr);
 
+    /// The table's model, which the view owns.
+    PriceTableModel& table_model() const { return *model_; }
     /// The selected rows, ascending.
     Positions selected_positions() const;
     /// Selects these rows, the last one current and scrolled into view.
@@ -40,7 +42,7 @@ private:
     void enter_number(const QModelIndex& index, double value, PriceCellDelegate::Move move);
 
     ProjectDocument& document_;
-    PriceTableModel& model_;
+    PriceTableModel* model_;
 };
 
 } // namespace bordereau

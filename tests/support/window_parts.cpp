@@ -3,6 +3,7 @@
 #include "model/project.h"
 #include "ui/bordereau_app.h"
 #include "ui/price_table_model.h"
+#include "ui/project_document.h"
 #include "ui/text_entry.h"
 
 #include <QAbstractItemModel>
@@ -79,7 +80,7 @@ const RowList& table_rows(const BordereauApp& app) {
     if (model == nullptr) {
         missing_part(app, "PriceTableModel", "tree's model");
     }
-    return model->rows();
+    return model->document().rows();
 }
 
 void start_with_rows(BordereauApp& app, RowList rows) {

@@ -168,7 +168,7 @@ void ImportWindowTest::imports_through_the_preview() {
             "{\"designation\": \"II - CORPS D'ÉTAT\", \"section\": 2}",
             R"({"numero": "2.1.01", "designation": "Peinture", "unite": "m2", "quantite": 3.0})",
         }));
-    const Project& header = app.document().header();
+    const Project& header = app.document().project();
     QCOMPARE(header.project_name, std::string("Construction d'une école"));
     QCOMPARE(header.client_name, std::string("Commune de Tiznit"));
     QCOMPARE(header.objet, std::string("Construction d'une école"));
@@ -227,7 +227,7 @@ void ImportWindowTest::cancel_leaves_the_project_as_it_was() {
     bordereau::test::compare_states(bordereau::test::state_of(app), before);
     QCOMPARE(app.undo_stack()->count(), steps);
     QVERIFY(app.is_modified());
-    QVERIFY(!app.document().header().imposed);
+    QVERIFY(!app.document().project().imposed);
     QCOMPARE(app.windowTitle(), title);
 }
 
@@ -328,9 +328,9 @@ void ImportWindowTest::another_sheet_is_planned_in_place() {
                  R"({"numero": "2.1", "designation": "Bordure", "unite": "ml", "quantite": 30.0})",
                  R"({"numero": "2.2", "designation": "Regard", "unite": "u", "quantite": 2.0})",
              }));
-    QCOMPARE(app.document().header().source->feuille, std::string("Variante"));
+    QCOMPARE(app.document().project().source->feuille, std::string("Variante"));
     // Named after the file, no object being found.
-    QCOMPARE(app.document().header().project_name, std::string("deux"));
+    QCOMPARE(app.document().project().project_name, std::string("deux"));
 }
 
 void ImportWindowTest::lines_model_holds_to_the_model_rules() {

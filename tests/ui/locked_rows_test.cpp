@@ -257,7 +257,7 @@ void LockedRowsTest::price_stays_editable() {
     QVERIFY(app_->status_bar()->currentMessage().isEmpty());
     // Header texts stay free too.
     app_->document().set_header(0, QStringLiteral("École Jules Ferry"));
-    QCOMPARE(app_->document().header().project_name, std::string("École Jules Ferry"));
+    QCOMPARE(app_->document().project().project_name, std::string("École Jules Ferry"));
 }
 
 // Unlocking asks first, is one step, and is saved; undoing it locks again.
