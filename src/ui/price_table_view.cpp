@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,7 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_of(const Positions& rows) 
 
 PriceTableView::PriceTableView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent)
     : QTableView(parent), document_(document), model_(new PriceTableModel(document, this)) {
-    setObjectName(QStringLiteral("tree"));
+    setObjectName(QStringLiteral("price_table"));
     setModel(model_);
     follow_section_spans(*this, *model_);
     setFont(theme_font(FONT_BODY));
@@ -193,6 +194,29 @@ void PriceTableView::select_positions(const Positions& selected) {
         selection_model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         scrollTo(current);
     }
+}
+
+std::size_t PriceTableView::below_current() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? static_cast<std::size_t>(current.row()) + 1
+                             : document_.rows().size();
+}
+
+void PriceTableView::select_block() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    const RowOutline& outline = document_.outline();
+    const std::size_t first = outline.block_start(static_cast<std::size_t>(current.row()));
+    Positions block(outline.block_end(first) - first);
+    std::iota(block.begin(), block.end(), first);
+    select_positions(block);
+}
+
+void PriceTableView::take_keys() {
+    window()->activateWindow();
+    setFocus();
 }
 
 } // namespace bordereau

@@ -11,7 +11,7 @@ class Dialogs;
 class PriceTableModel;
 class ProjectDocument;
 
-/// The price table ("tree") in the theme: whole rows selected, section titles across the row,
+/// The price table in the theme: whole rows selected, section titles across the row,
 /// a cut cell's whole text in its tooltip. A price row's quantity and unit price are typed in
 /// place: a digit, a sign, a decimal mark or F2 opens the current cell; Return takes the number
 /// and goes down to the next price row, Tab and Backtab across, Escape drops it.
@@ -29,6 +29,15 @@ public:
     Positions selected_positions() const;
     /// Selects these rows, the last one current and scrolled into view.
     void select_positions(const Positions& rows);
+    /// Where a row inserted "below the current row" goes: after the current row, at the end
+    /// when there is none.
+    std::size_t below_current() const;
+    /// Selects the current row's block: a section row with the rows of its section, a price
+    /// row with the block of the innermost section holding it (the row alone when none).
+    void select_block();
+    /// Gives the keys back to the table once a dialog is gone, even where no window manager
+    /// hands the focus back.
+    void take_keys();
 
     using QTableView::edit;
 
