@@ -17,12 +17,16 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
+#include <functional>
 #include <memory>
 
 using bordereau::EditDialog;
@@ -34,6 +38,7 @@ using bordereau::parse_json;
 using bordereau::RowList;
 using bordereau::TextEntry;
 using bordereau::to_json;
+using bordereau::test::add_row;
 using bordereau::test::designations;
 using bordereau::test::FakeDialogs;
 using bordereau::test::flush_deletions;
@@ -76,6 +81,7 @@ private slots:
     void cleanup();
 
     void startup_state();
+    void every_action_is_in_a_menu_with_its_keys();
     void window_icon_data();
     void window_icon();
     void minimum_size_fits_the_screen_data();
@@ -99,6 +105,82 @@ private:
     std::unique_ptr<FakeDialogs> dialogs_;
     std::unique_ptr<MainWindow> app_;
 };
+
+// Every action is found from the menu bar, its keys shown beside it there and in the table's
+// menu; undo and redo are the history's own.
+void MainWindowTest::every_action_is_in_a_menu_with_its_keys() {
+    MainWindow& app = *app_;
+    QStringList titles;
+    QList<QAction*> in_menus;
+    const std::function<void(const QMenu&)> gather = [&](const QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (action->menu() != nullptr) {
+                gather(*action->menu());
+            } else if (!action->isSeparator()) {
+                in_menus << action;
+            }
+        }
+    };
+    for (QAction* top : app.menuBar()->actions()) {
+        titles << top->text();
+        gather(*top->menu());
+    }
+    QCOMPARE(titles,
+             (QStringList{"&Fichier", "&Édition", "&Lignes", "&Offre", "&Bibliothèque", "&Aide"}));
+    const auto& a = app.actions;
+    const QList<QAction*> all{a.edit,
+                              a.insert,
+                              a.insert_section,
+                              a.add,
+                              a.duplicate,
+                              a.move_up,
+                              a.move_down,
+                              a.remove,
+                              a.raise_section,
+                              a.lower_section,
+                              a.select_block,
+                              a.to_section,
+                              a.to_price_row,
+                              a.unlock,
+                              a.undo,
+                              a.redo,
+                              a.copy,
+                              a.paste,
+                              a.open,
+                              a.save,
+                              a.save_as,
+                              a.import_sheet,
+                              a.export_excel,
+                              a.export_pdf,
+                              a.fill_buyer_file,
+                              a.check,
+                              a.french_figures,
+                              a.library_dock,
+                              a.propose_prices,
+                              a.learn_prices,
+                              a.learn_on_save,
+                              a.choose_library,
+                              a.kind_bpde,
+                              a.kind_bpu,
+                              a.kind_dqe,
+                              a.quit,
+                              a.about};
+    for (QAction* action : all) {
+        QVERIFY2(in_menus.contains(action), qPrintable(action->objectName()));
+        QVERIFY2(action->isShortcutVisibleInContextMenu(), qPrintable(action->objectName()));
+    }
+    QCOMPARE(a.undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    add_row(app, make_row("Mur", "m²", 1, 2));
+    QVERIFY(a.undo->isEnabled());
+    QCOMPARE(a.undo->text(), QStringLiteral("Annuler Ajouter une ligne"));
+    a.undo->trigger();
+    QCOMPARE(app.document().undo_stack().index(), 0);
+    // The row actions stay in the table's own menu.
+    for (QAction* action : {a.edit, a.insert, a.remove, a.copy, a.paste, a.import_sheet,
+                            a.fill_buyer_file, a.propose_prices}) {
+        QVERIFY2(price_table(app)->actions().contains(action), qPrintable(action->objectName()));
+    }
+}
 
 void MainWindowTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
