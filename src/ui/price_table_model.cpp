@@ -5,6 +5,7 @@
 #include "model/price_number.h"
 #include "model/price_row.h"
 #include "model/totals.h"
+#include "ui/bidder_rows.h"
 #include "ui/project_document.h"
 #include "ui/shown_text.h"
 #include "ui/theme.h"
@@ -90,6 +91,16 @@ bool holds_price_rows(const RowList& rows) {
         }
     }
     return false;
+}
+
+// The buyer's mention, which stands for a price row's unit price and amount as written.
+QString shown_mention(const RowList& rows, std::size_t row, PriceTableModel::Column column) {
+    using Column = PriceTableModel::Column;
+    if (rows.kind(row) != RowKind::Price ||
+        (column != Column::PrixUnit && column != Column::Montant)) {
+        return {};
+    }
+    return row_mention(rows.text(row));
 }
 
 // True when the ascending positions follow each other.
@@ -373,6 +384,8 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
                        ? shown_utf8_text(price_number(rows.text(row)))
                        : (kind == RowKind::Price ? QString::number(document_.outline().number(row))
                                                  : QString());
+        } else if (const QString mention = shown_mention(rows, row, column); !mention.isEmpty()) {
+            text = mention;
         } else {
             text = kind == RowKind::Price
                        ? cell_text(rows[row], column, figures_, document_.counts_centimes())
@@ -423,7 +436,9 @@ Qt::ItemFlags PriceTableModel::flags(const QModelIndex& index) const {
     if (checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) &&
         document_.rows().kind(source_row(index.row())) == RowKind::Price &&
         !edited_member(static_cast<Column>(index.column())).empty() &&
-        !(document_.rows_locked() && static_cast<Column>(index.column()) != Column::PrixUnit)) {
+        !(document_.rows_locked() && static_cast<Column>(index.column()) != Column::PrixUnit &&
+          !(static_cast<Column>(index.column()) == Column::Quantite &&
+            quantity_is_bidders(document_.rows().text(source_row(index.row())))))) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

@@ -1,6 +1,7 @@
 #include "ui/price_table_view.h"
 
 #include "model/price_row.h"
+#include "ui/bidder_rows.h"
 #include "ui/dialogs.h"
 #include "ui/price_table_model.h"
 #include "ui/project_document.h"
@@ -125,7 +126,8 @@ bool PriceTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent*
     if ((trigger == AnyKeyPressed || trigger == EditKeyPressed) && index.isValid() &&
         static_cast<PriceTableModel::Column>(index.column()) == PriceTableModel::Column::Quantite &&
         document_.rows().kind(static_cast<std::size_t>(index.row())) == RowKind::Price &&
-        document_.rows_locked()) {
+        document_.rows_locked() &&
+        !quantity_is_bidders(document_.rows().text(static_cast<std::size_t>(index.row())))) {
         document_.allows_row_changes();
         return false;
     }

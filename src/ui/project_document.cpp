@@ -6,6 +6,7 @@
 #include "model/price_row.h"
 #include "model/project_file.h"
 #include "model/row_conversion.h"
+#include "ui/bidder_rows.h"
 #include "ui/file_path.h"
 #include "ui/header_commands.h"
 #include "json/errors.h"
@@ -241,7 +242,8 @@ bool ProjectDocument::replace_rows(const QString& text, Positions positions, Row
         // The one gate for every edit: a price may change, the buyer's text may not.
         const RowList& rows = project_.rows;
         for (std::size_t k = 0; k < positions.size(); ++k) {
-            if (!same_buyer_text(rows.text(positions[k]), replacements.text(k))) {
+            if (!same_buyer_text(rows.text(positions[k]), replacements.text(k)) &&
+                !only_bidders_quantity_changed(rows.text(positions[k]), replacements.text(k))) {
                 return allows_row_changes();
             }
         }

@@ -29,7 +29,8 @@ namespace bordereau {
 /// While the project is the buyer's own list (project().imposed) the document refuses every
 /// change to the buyer's text: rows added, removed, moved or converted, and any change to a
 /// row's designation, unit, quantity, price number or section; each refusal is announced by
-/// `refused` and the change's method returns false. Prices, header texts and options stay free.
+/// `refused` and the change's method returns false. Prices, the quantities the buyer left to
+/// the bidder (quantite_soumissionnaire), header texts and options stay free.
 class ProjectDocument : public QObject {
     Q_OBJECT
 

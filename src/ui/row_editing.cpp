@@ -1,6 +1,7 @@
 #include "ui/row_editing.h"
 
 #include "model/price_row.h"
+#include "ui/bidder_rows.h"
 #include "ui/dialogs.h"
 #include "ui/edit_dialog.h"
 #include "ui/pasted_rows.h"
@@ -83,7 +84,8 @@ EditDialog* RowEditing::open_editor(std::size_t row) {
         document_.edit_row(at, edited);
     };
     auto* dialog = new EditDialog(row, parse_json(document_.rows().text(row)), dialogs_, guard_,
-                                  std::move(commit), table_.window(), document_.rows_locked());
+                                  std::move(commit), table_.window(), document_.rows_locked(),
+                                  quantity_is_bidders(document_.rows().text(row)));
     connect(dialog, &QDialog::finished, &table_, &PriceTableView::take_keys);
     dialog->show();
     return dialog;

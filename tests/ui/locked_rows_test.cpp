@@ -54,6 +54,13 @@ constexpr const char* kProject = R"({"project_name": "École", "rows": [
      "prix_unit": 0.0}],
     "bordereau_impose": true})";
 
+// A buyer's list with a quantity left to the bidder and a price cell holding a mention.
+constexpr const char* kBidderProject = R"({"project_name": "Collège", "rows": [
+    {"designation": "Fouilles", "unite": "m³", "quantite": 12.0, "prix_unit": 0.0},
+    {"designation": "Béton", "unite": "m³", "prix_unit": 50.0, "quantite_soumissionnaire": true},
+    {"designation": "Installation", "unite": "ft", "quantite": 1.0, "mention": "PM"}],
+    "bordereau_impose": true})";
+
 QByteArray file_bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -102,6 +109,7 @@ private slots:
     void document_refuses_the_buyers_text();
     void price_stays_editable();
     void unlock_then_undo_relocks();
+    void bidders_quantity_and_buyers_mention();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
@@ -295,6 +303,49 @@ void LockedRowsTest::unlock_then_undo_relocks() {
     QCOMPARE(table_rows(*app_).size(), std::size_t{3});
     app_->actions.save->trigger();
     QVERIFY(file_bytes(path_).contains("\"bordereau_impose\": true"));
+}
+
+// The lock keeps the buyer's quantities but lets the bidder type the one the buyer left empty,
+// in the table and in the edit dialog; a buyer's mention shows in the price and amount cells.
+void LockedRowsTest::bidders_quantity_and_buyers_mention() {
+    const QString path = folder_.filePath(QStringLiteral("college.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(kBidderProject);
+    file.close();
+    app_->files().open_file(path);
+    QVERIFY(app_->document().rows_locked());
+    const QAbstractItemModel* model = price_table(*app_)->model();
+    QCOMPARE(model->index(2, 4).data().toString(), QStringLiteral("PM"));
+    QCOMPARE(model->index(2, 5).data().toString(), QStringLiteral("PM"));
+    QVERIFY(model->index(1, 3).flags().testFlag(Qt::ItemIsEditable));
+    QVERIFY(!model->index(0, 3).flags().testFlag(Qt::ItemIsEditable));
+
+    type_in_cell(*app_, 1, 3, QStringLiteral("4"));
+    QCOMPARE(QString::fromStdString(std::string(table_rows(*app_).text(1))),
+             QStringLiteral(R"({"designation": "Béton", "unite": "m³", "prix_unit": 50.0, )"
+                            R"("quantite_soumissionnaire": true, "quantite": 4.0})"));
+    QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("200.00"));
+    QVERIFY(app_->status_line()->currentMessage().isEmpty());
+
+    type_in_cell(*app_, 0, 3, QStringLiteral("5"));
+    QCOMPARE(app_->status_line()->currentMessage(), QString::fromUtf8(kRefusal));
+    QCOMPARE(app_->document().undo_stack().count(), 1);
+
+    EditDialog* dialog = app_->row_editing().open_editor(1);
+    QVERIFY(!dialog->field(bordereau::kQuantite)->isReadOnly());
+    QVERIFY(dialog->field(bordereau::kDesignation)->isReadOnly());
+    dialog->field(bordereau::kQuantite)->set_whole_text(QStringLiteral("6"));
+    dialog->save_button()->click();
+    flush_deletions();
+    QCOMPARE(model->index(1, 3).data().toString(), QStringLiteral("6.00"));
+    QCOMPARE(app_->document().undo_stack().count(), 2);
+
+    // The bidder's quantity frees nothing else of the row.
+    bordereau::JsonValue renamed = bordereau::parse_json(table_rows(*app_).text(1));
+    bordereau::set_member(renamed, bordereau::kDesignation, "Béton armé");
+    QVERIFY(!app_->document().edit_row(1, renamed));
+    QCOMPARE(app_->document().undo_stack().count(), 2);
 }
 
 QTEST_MAIN(LockedRowsTest)
