@@ -1,10 +1,15 @@
 #include "model/price_row.h"
 #include "model/project.h"
 #include "model/project_file.h"
-#include "ui/bordereau_app.h"
 #include "ui/dialogs.h"
 #include "ui/edit_dialog.h"
 #include "ui/import_preview_dialog.h"
+#include "ui/main_window.h"
+#include "ui/price_table_model.h"
+#include "ui/price_table_view.h"
+#include "ui/project_document.h"
+#include "ui/project_files.h"
+#include "ui/row_editing.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
@@ -65,7 +70,7 @@ constexpr std::array<const char*, 6> kDesignations{
 };
 
 // The window's child `Part` named `name`; stops the run, naming it, when there is none.
-template <typename Part> Part* part(const bordereau::BordereauApp& app, const char* name) {
+template <typename Part> Part* part(const bordereau::MainWindow& app, const char* name) {
     auto* found = app.findChild<Part*>(QString::fromLatin1(name));
     if (found == nullptr) {
         qFatal("the window has no %s named \"%s\"", Part::staticMetaObject.className(), name);
@@ -77,10 +82,10 @@ template <typename Part> Part* part(const bordereau::BordereauApp& app, const ch
 // `sections`, as many of them are section rows, spread evenly, one lot for nine chapters.
 struct Window {
     SilentDialogs dialogs;
-    bordereau::BordereauApp app{dialogs};
+    bordereau::MainWindow app{dialogs};
 
     explicit Window(std::int64_t count, std::int64_t sections = 0) {
-        bordereau::Project project = app.current_project();
+        bordereau::Project project = app.document().project();
         project.rows.reserve(static_cast<std::size_t>(count));
         const std::int64_t spacing = sections > 0 ? count / sections : 0;
         for (std::int64_t i = 0; i < count; ++i) {
@@ -96,8 +101,8 @@ struct Window {
                                                        1234.5 + static_cast<double>(i % 1000)));
         }
         app.show();
-        app.show_project(std::move(project));
-        app.undo_stack()->clear();
+        app.document().replace(std::move(project), {});
+        app.document().undo_stack().clear();
         QCoreApplication::processEvents();
     }
 };
@@ -105,7 +110,7 @@ struct Window {
 void BM_RefreshTree(benchmark::State& state) {
     Window window(state.range(0));
     for (auto _ : state) {
-        window.app._refresh_tree();
+        window.app.table().table_model().reset();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -115,7 +120,7 @@ BENCHMARK(BM_RefreshTree)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecon
 void BM_RefreshTreeAndPaint(benchmark::State& state) {
     Window window(state.range(0));
     for (auto _ : state) {
-        window.app._refresh_tree();
+        window.app.table().table_model().reset();
         window.app.repaint();
     }
 }
@@ -125,7 +130,7 @@ BENCHMARK(BM_RefreshTreeAndPaint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMi
 // painted at once; the time per frame should not depend on how many rows there are.
 void scroll_top_to_bottom(benchmark::State& state, const Window& window) {
     constexpr int kFrames = 64;
-    auto* tree = part<QTableView>(window.app, "tree");
+    auto* tree = part<QTableView>(window.app, "price_table");
     QScrollBar* bar = tree->verticalScrollBar();
     QWidget* viewport = tree->viewport();
     for (auto _ : state) {
@@ -157,7 +162,7 @@ BENCHMARK(BM_ScrollWithSections)->Unit(benchmark::kMillisecond);
 // a row and typing in a header field must cost what they cost with short texts.
 struct LongTextsWindow {
     SilentDialogs dialogs;
-    bordereau::BordereauApp app{dialogs};
+    bordereau::MainWindow app{dialogs};
 
     LongTextsWindow() {
         QTemporaryDir folder;
@@ -169,14 +174,14 @@ struct LongTextsWindow {
         bordereau::save_project(path.toStdString(), project);
         dialogs.file_to_open = path;
         app.show();
-        app._load_json();
+        app.actions.open->trigger();
         QCoreApplication::processEvents();
     }
 };
 
 void BM_LongTextsSelectRow(benchmark::State& state) {
     LongTextsWindow window;
-    auto* tree = part<QTableView>(window.app, "tree");
+    auto* tree = part<QTableView>(window.app, "price_table");
     int row = 0;
     for (auto _ : state) {
         tree->selectionModel()->select(tree->model()->index(row, 0),
@@ -221,12 +226,12 @@ void BM_EditOneRow(benchmark::State& state) {
     auto& app = window.app;
     for (auto _ : state) {
         state.PauseTiming();
-        bordereau::EditDialog* dialog = app._open_edit_dialog(50'001);
+        bordereau::EditDialog* dialog = app.row_editing().open_editor(50'001);
         state.ResumeTiming();
         confirm_dialog(dialog);
         state.PauseTiming();
         app.repaint();
-        app.undo_stack()->undo();
+        app.document().undo_stack().undo();
         state.ResumeTiming();
     }
 }
@@ -236,7 +241,7 @@ BENCHMARK(BM_EditOneRow)->ArgName("sections")->Arg(0)->Arg(2'000)->Unit(benchmar
 // cells, the totals and the count of unpriced rows redrawn, the next price row made current.
 void BM_TypeOnePrice(benchmark::State& state) {
     Window window(kEditRows, state.range(0));
-    auto* tree = part<QTableView>(window.app, "tree");
+    auto* tree = part<QTableView>(window.app, "price_table");
     const QModelIndex cell = tree->model()->index(50'001, 4);
     int price = 0;
     for (auto _ : state) {
@@ -251,7 +256,7 @@ void BM_TypeOnePrice(benchmark::State& state) {
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.app.repaint();
-        window.app.undo_stack()->undo();
+        window.app.document().undo_stack().undo();
         state.ResumeTiming();
     }
 }
@@ -264,25 +269,25 @@ void BM_OneRowAction(benchmark::State& state) {
     const auto action = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
-        app.select_positions({50'000});
+        app.table().select_positions({50'000});
         state.ResumeTiming();
         switch (action) {
         case 0:
-            app._add_row();
+            app.row_editing().add();
             break;
         case 1:
-            app._duplicate_selected();
+            app.row_editing().duplicate();
             break;
         case 2:
-            app._move_selected(-1);
+            app.row_editing().move(-1);
             break;
         default:
-            app._move_selected(1);
+            app.row_editing().move(1);
             break;
         }
         state.PauseTiming();
         app.repaint();
-        app.undo_stack()->undo();
+        app.document().undo_stack().undo();
         state.ResumeTiming();
     }
 }
@@ -296,16 +301,16 @@ void BM_InsertOneRow(benchmark::State& state) {
     auto& app = window.app;
     for (auto _ : state) {
         state.PauseTiming();
-        app.select_positions({50'000});
+        app.table().select_positions({50'000});
         state.ResumeTiming();
-        app._insert_row();
+        app.row_editing().insert();
         state.PauseTiming();
         app.repaint();
         for (bordereau::EditDialog* dialog : app.findChildren<bordereau::EditDialog*>()) {
             dialog->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        app.undo_stack()->undo();
+        app.document().undo_stack().undo();
         state.ResumeTiming();
     }
 }
@@ -326,12 +331,12 @@ void BM_DeleteHalf(benchmark::State& state) {
     const bordereau::Positions half = half_of_the_rows(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        app.select_positions(half);
+        app.table().select_positions(half);
         state.ResumeTiming();
-        app._delete_selected();
+        app.row_editing().remove();
         state.PauseTiming();
         app.repaint();
-        app.undo_stack()->undo();
+        app.document().undo_stack().undo();
         state.ResumeTiming();
     }
 }
@@ -343,10 +348,10 @@ void BM_UndoDeleteHalf(benchmark::State& state) {
     const bordereau::Positions half = half_of_the_rows(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        app.select_positions(half);
-        app._delete_selected();
+        app.table().select_positions(half);
+        app.row_editing().remove();
         state.ResumeTiming();
-        app.undo_stack()->undo();
+        app.document().undo_stack().undo();
         state.PauseTiming();
         app.repaint();
         state.ResumeTiming();
@@ -365,12 +370,12 @@ void BM_Paste10000Rows(benchmark::State& state) {
     QGuiApplication::clipboard()->setText(text);
     for (auto _ : state) {
         state.PauseTiming();
-        app.select_positions({50'000});
+        app.table().select_positions({50'000});
         state.ResumeTiming();
-        app._paste();
+        app.row_editing().paste();
         state.PauseTiming();
         app.repaint();
-        app.undo_stack()->undo();
+        app.document().undo_stack().undo();
         state.ResumeTiming();
     }
 }
@@ -416,7 +421,7 @@ void BM_ImportPreview10000Lines(benchmark::State& state) {
     const QString csv = write_buyer_csv(folder);
     Window window(0);
     for (auto _ : state) {
-        bordereau::ImportPreviewDialog* preview = window.app.preview_import(csv);
+        bordereau::ImportPreviewDialog* preview = window.app.files().preview_import(csv);
         if (preview == nullptr) {
             state.SkipWithError("the preview did not open");
             return;

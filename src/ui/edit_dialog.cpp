@@ -42,7 +42,7 @@ constexpr int kEntryBorder = 4;
 } // namespace
 
 EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, ActionGuard& guard,
-                       Commit commit, QWidget* parent, bool locked)
+                       Commit commit, QWidget* parent, bool locked, bool quantity_free)
     : QDialog(parent), idx_(idx), row_(row), dialogs_(dialogs), commit_(std::move(commit)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -79,7 +79,8 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
         entry->setFont(body);
         entry->setStyleSheet(entry_style);
         entry->setFixedWidth(entry_width);
-        if (locked && kFields[i].member != kPrixUnit) {
+        if (locked && kFields[i].member != kPrixUnit &&
+            !(quantity_free && kFields[i].member == kQuantite)) {
             entry->setReadOnly(true);
             entry->setFocusPolicy(Qt::ClickFocus);
             entry->setStyleSheet(entry_style +

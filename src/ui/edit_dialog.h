@@ -29,8 +29,10 @@ public:
     /// Replaces the row at the index with the confirmed one and redraws.
     using Commit = std::function<void(std::size_t idx, JsonValue row)>;
 
+    /// While `locked` only the unit price is typed, and the quantity too when `quantity_free`
+    /// (the buyer left it to the bidder).
     EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, ActionGuard& guard,
-               Commit commit, QWidget* parent, bool locked = false);
+               Commit commit, QWidget* parent, bool locked = false, bool quantity_free = false);
 
     std::size_t idx() const { return idx_; }
     /// The entry of `member` (numero, designation, unite, quantite or prix_unit).

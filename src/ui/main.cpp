@@ -1,5 +1,6 @@
-#include "ui/bordereau_app.h"
 #include "ui/french_texts.h"
+#include "ui/main_window.h"
+#include "ui/project_files.h"
 #include "ui/qt_dialogs.h"
 #include "ui/theme.h"
 
@@ -28,14 +29,14 @@ int main(int argc, char** argv) {
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral(BORDEREAU_APP_ID)));
 
     bordereau::QtDialogs dialogs;
-    bordereau::BordereauApp window(dialogs);
+    bordereau::MainWindow window(dialogs);
     window.show();
     // A project named on the command line ("Ouvrir avec" on the desktop) is loaded once the
     // event loop runs, so that a refusal shows over the window and closing it ends the program.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {
         QTimer::singleShot(0, &window,
-                           [&window, path = arguments.at(1)] { window.open_project(path); });
+                           [&window, path = arguments.at(1)] { window.files().open_file(path); });
     }
     return app.exec();
 }

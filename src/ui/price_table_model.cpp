@@ -5,6 +5,8 @@
 #include "model/price_number.h"
 #include "model/price_row.h"
 #include "model/totals.h"
+#include "ui/bidder_rows.h"
+#include "ui/project_document.h"
 #include "ui/shown_text.h"
 #include "ui/theme.h"
 
@@ -91,79 +93,113 @@ bool holds_price_rows(const RowList& rows) {
     return false;
 }
 
+// The buyer's mention, which stands for a price row's unit price and amount as written.
+QString shown_mention(const RowList& rows, std::size_t row, PriceTableModel::Column column) {
+    using Column = PriceTableModel::Column;
+    if (rows.kind(row) != RowKind::Price ||
+        (column != Column::PrixUnit && column != Column::Montant)) {
+        return {};
+    }
+    return row_mention(rows.text(row));
+}
+
 // True when the ascending positions follow each other.
-bool contiguous(const std::vector<std::size_t>& positions) {
+bool contiguous(const Positions& positions) {
     return positions.back() - positions.front() + 1 == positions.size();
 }
 
 } // namespace
 
-PriceTableModel::PriceTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+PriceTableModel::PriceTableModel(const ProjectDocument& document, QObject* parent)
+    : QAbstractTableModel(parent), document_(document),
+      numbered_(numbered_price_rows(document.rows())) {
+    connect_document();
+}
+
+void PriceTableModel::connect_document() {
+    const ProjectDocument* d = &document_;
+    connect(d, &ProjectDocument::rows_about_to_be_reset, this, [this] { beginResetModel(); });
+    connect(d, &ProjectDocument::rows_reset, this, [this] {
+        numbered_ = numbered_price_rows(document_.rows());
+        endResetModel();
+        emit rows_changed();
+    });
+    connect(d, &ProjectDocument::rows_about_to_be_inserted, this,
+            &PriceTableModel::rows_about_to_be_inserted);
+    connect(d, &ProjectDocument::rows_inserted, this, &PriceTableModel::rows_inserted);
+    connect(d, &ProjectDocument::rows_about_to_be_removed, this,
+            &PriceTableModel::rows_about_to_be_removed);
+    connect(d, &ProjectDocument::rows_removed, this, &PriceTableModel::rows_removed);
+    connect(d, &ProjectDocument::rows_replaced, this, &PriceTableModel::rows_replaced);
+    connect(d, &ProjectDocument::run_about_to_move, this,
+            [this](std::size_t first, std::size_t last, int step) {
+                if (step < 0) {
+                    const int neighbour = static_cast<int>(first) - 1;
+                    beginMoveRows(QModelIndex(), neighbour, neighbour, QModelIndex(),
+                                  static_cast<int>(last) + 1);
+                } else {
+                    const int neighbour = static_cast<int>(last) + 1;
+                    beginMoveRows(QModelIndex(), neighbour, neighbour, QModelIndex(),
+                                  static_cast<int>(first));
+                }
+            });
+    connect(d, &ProjectDocument::run_moved, this, [this] { endMoveRows(); });
+    connect(d, &ProjectDocument::rows_moved, this, &PriceTableModel::rows_moved);
+    connect(d, &ProjectDocument::counting_changed, this,
+            [this] { column_changed(Column::Montant); });
+    // The view asks for the flags when it opens a cell; the frame of the current cell is
+    // drawn again.
+    connect(d, &ProjectDocument::lock_changed, this, [this] { column_changed(Column::Quantite); });
+}
+
+void PriceTableModel::column_changed(Column column) {
+    const std::size_t count = document_.rows().size();
+    if (count > 0) {
+        const int at = static_cast<int>(column);
+        emit dataChanged(index(0, at), index(static_cast<int>(count) - 1, at),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
+    }
+}
 
 void PriceTableModel::set_figures(Figures figures) {
     if (figures == figures_) {
         return;
     }
     figures_ = figures;
-    if (!rows_.empty()) {
+    const std::size_t count = document_.rows().size();
+    if (count > 0) {
         emit dataChanged(index(0, static_cast<int>(Column::Quantite)),
-                         index(static_cast<int>(rows_.size()) - 1, kColumnCount - 1),
+                         index(static_cast<int>(count) - 1, kColumnCount - 1),
                          {Qt::DisplayRole, Qt::ToolTipRole});
-    }
-}
-
-void PriceTableModel::set_centimes(bool centimes) {
-    if (centimes == centimes_) {
-        return;
-    }
-    centimes_ = centimes;
-    rows_.keep_centime_amounts(centimes);
-    recount();
-    if (!rows_.empty()) {
-        const int column = static_cast<int>(Column::Montant);
-        emit dataChanged(index(0, column), index(static_cast<int>(rows_.size()) - 1, column),
-                         {Qt::DisplayRole, Qt::ToolTipRole});
-    }
-}
-
-void PriceTableModel::set_locked(bool locked) {
-    if (locked == locked_) {
-        return;
-    }
-    locked_ = locked;
-    // The view asks for the flags when it opens a cell; the frame of the current cell is
-    // drawn again.
-    if (!rows_.empty()) {
-        const int column = static_cast<int>(Column::Quantite);
-        emit dataChanged(index(0, column), index(static_cast<int>(rows_.size()) - 1, column));
     }
 }
 
 void PriceTableModel::reset() {
     beginResetModel();
-    recount();
-    numbered_ = numbered_price_rows(rows_);
+    numbered_ = numbered_price_rows(document_.rows());
     endResetModel();
     emit rows_changed();
 }
 
-void PriceTableModel::swap_rows(RowList& rows) {
-    beginResetModel();
-    std::swap(rows_, rows);
-    // Only the shown rows keep their rounded amounts: those given back may wait in the history.
-    rows_.keep_centime_amounts(centimes_);
-    rows.keep_centime_amounts(false);
-    recount();
-    numbered_ = numbered_price_rows(rows_);
-    endResetModel();
-    emit rows_changed();
+std::size_t PriceTableModel::numbered_at(const Positions& positions) const {
+    std::size_t count = 0;
+    for (const std::size_t i : positions) {
+        count += numbered_price_rows(document_.rows(), i, i + 1);
+    }
+    return count;
+}
+
+bool PriceTableModel::prices_at(const Positions& positions) const {
+    return std::any_of(positions.begin(), positions.end(), [this](std::size_t i) {
+        return document_.rows().kind(i) == RowKind::Price;
+    });
 }
 
 void PriceTableModel::numbered_changed(std::size_t added, std::size_t removed) {
     const bool before = numbered_ > 0;
     numbered_ = numbered_ + added - removed;
     if ((numbered_ > 0) != before) {
-        renumbered(0, rows_.size());
+        renumbered(0, document_.rows().size());
     }
 }
 
@@ -174,18 +210,16 @@ void PriceTableModel::renumbered(std::size_t first, std::size_t end) {
     }
 }
 
-void PriceTableModel::recount() {
-    outline_ = RowOutline(rows_, centimes_);
-}
-
 void PriceTableModel::enclosing_subtotals_changed(std::size_t first) {
     // The row before `first` lies in at most one chapter and one lot: the nearest chapter with
     // no lot after it, and the nearest lot.
+    const RowList& rows = document_.rows();
+    const RowOutline& outline = document_.outline();
     const int column = static_cast<int>(Column::Montant);
     bool chapter_seen = false;
-    for (std::size_t k = outline_.sections_before(std::min(first, rows_.size())); k-- > 0;) {
-        const std::size_t i = outline_.section_row(k);
-        const RowKind kind = rows_.kind(i);
+    for (std::size_t k = outline.sections_before(std::min(first, rows.size())); k-- > 0;) {
+        const std::size_t i = outline.section_row(k);
+        const RowKind kind = rows.kind(i);
         if (kind == RowKind::Chapter && chapter_seen) {
             continue;
         }
@@ -198,176 +232,112 @@ void PriceTableModel::enclosing_subtotals_changed(std::size_t first) {
     }
 }
 
-void PriceTableModel::insert_rows(std::size_t at, const RowList& block) {
-    if (block.empty()) {
-        return;
-    }
-    const int first = static_cast<int>(at);
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(block.size()) - 1);
-    rows_.insert(at, block);
-    recount();
-    endInsertRows();
-    if (holds_price_rows(block)) {
-        renumbered(at + block.size(), rows_.size());
-    }
-    numbered_changed(numbered_price_rows(block), 0);
-    enclosing_subtotals_changed(at);
-    emit rows_changed();
-}
-
-template <typename Change>
-void PriceTableModel::replace_span(std::size_t first, std::size_t old_count, std::size_t new_count,
-                                   bool numbers_moved, Change change) {
-    const int top = static_cast<int>(first);
+void PriceTableModel::begin_span(std::size_t first, std::size_t old_count) {
     if (old_count > 0) {
+        const int top = static_cast<int>(first);
         beginRemoveRows(QModelIndex(), top, top + static_cast<int>(old_count) - 1);
     }
-    change();
-    recount();
+}
+
+void PriceTableModel::end_span(std::size_t first, std::size_t old_count, std::size_t new_count) {
     gap_at_ = first;
     gap_ = new_count;
     if (old_count > 0) {
         endRemoveRows();
     }
     if (new_count > 0) {
+        const int top = static_cast<int>(first);
         beginInsertRows(QModelIndex(), top, top + static_cast<int>(new_count) - 1);
         gap_ = 0;
         endInsertRows();
     }
     gap_ = 0;
-    if (old_count != new_count && numbers_moved) {
-        renumbered(first + new_count, rows_.size());
+}
+
+void PriceTableModel::rows_about_to_be_inserted(const Positions& positions) {
+    const std::size_t span = positions.back() - positions.front() + 1;
+    if (contiguous(positions)) {
+        const int first = static_cast<int>(positions.front());
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(span) - 1);
+    } else {
+        // The rows now between the first and last new positions are shown again with the new
+        // ones among them: one removal and one insertion, however spread the positions are.
+        begin_span(positions.front(), span - positions.size());
     }
+}
+
+void PriceTableModel::rows_inserted(const Positions& positions) {
+    const std::size_t first = positions.front();
+    const std::size_t span = positions.back() - first + 1;
+    const bool prices = prices_at(positions);
+    if (contiguous(positions)) {
+        endInsertRows();
+        if (prices) {
+            renumbered(first + span, document_.rows().size());
+        }
+    } else {
+        end_span(first, span - positions.size(), span);
+        if (prices) {
+            renumbered(first + span, document_.rows().size());
+        }
+    }
+    numbered_changed(numbered_at(positions), 0);
     enclosing_subtotals_changed(first);
     emit rows_changed();
 }
 
-void PriceTableModel::insert_rows_at(const std::vector<std::size_t>& positions,
-                                     const RowList& block) {
-    if (positions.empty()) {
-        return;
-    }
+void PriceTableModel::rows_about_to_be_removed(const Positions& positions) {
+    const int first = static_cast<int>(positions.front());
     if (contiguous(positions)) {
-        insert_rows(positions.front(), block);
-        return;
-    }
-    // The rows now between the first and last new positions are shown again with the new
-    // ones among them: one removal and one insertion, however spread the positions are.
-    const std::size_t span = positions.back() - positions.front() + 1;
-    replace_span(positions.front(), span - positions.size(), span, holds_price_rows(block),
-                 [&] { rows_.insert_at(positions, block); });
-    numbered_changed(numbered_price_rows(block), 0);
-}
-
-RowList PriceTableModel::take_rows(const std::vector<std::size_t>& positions) {
-    RowList taken = rows_.picked(positions);
-    if (positions.empty()) {
-        return taken;
-    }
-    if (contiguous(positions)) {
-        const int first = static_cast<int>(positions.front());
         beginRemoveRows(QModelIndex(), first, static_cast<int>(positions.back()));
-        rows_.erase(positions);
-        recount();
-        endRemoveRows();
-        if (holds_price_rows(taken)) {
-            renumbered(positions.front(), rows_.size());
-        }
-        numbered_changed(0, numbered_price_rows(taken));
-        enclosing_subtotals_changed(positions.front());
-        emit rows_changed();
-        return taken;
+    } else {
+        begin_span(positions.front(), positions.back() - positions.front() + 1);
     }
-    const std::size_t span = positions.back() - positions.front() + 1;
-    replace_span(positions.front(), span, span - positions.size(), holds_price_rows(taken),
-                 [&] { rows_.erase(positions); });
-    numbered_changed(0, numbered_price_rows(taken));
-    return taken;
 }
 
-void PriceTableModel::replace_row(std::size_t i, const RowList& from, std::size_t j) {
-    const bool numbers_moved =
-        (rows_.kind(i) == RowKind::Price) != (from.kind(j) == RowKind::Price);
-    const std::size_t removed = numbered_price_rows(rows_, i, i + 1);
-    const bool same_kind = rows_.kind(i) == from.kind(j);
-    rows_.replace(i, from, j);
-    if (same_kind) {
-        outline_.recount_subtotals(rows_, centimes_, {i});
+void PriceTableModel::rows_removed(const Positions& positions, const RowList& removed) {
+    const std::size_t first = positions.front();
+    const bool prices = holds_price_rows(removed);
+    if (contiguous(positions)) {
+        endRemoveRows();
+        if (prices) {
+            renumbered(first, document_.rows().size());
+        }
     } else {
-        recount();
+        const std::size_t span = positions.back() - first + 1;
+        end_span(first, span, span - positions.size());
+        if (prices) {
+            renumbered(first + span - positions.size(), document_.rows().size());
+        }
     }
-    const int row = static_cast<int>(i);
-    emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
-    if (numbers_moved) {
-        renumbered(i + 1, rows_.size());
-    }
-    numbered_changed(numbered_price_rows(rows_, i, i + 1), removed);
-    enclosing_subtotals_changed(i);
+    numbered_changed(0, numbered_price_rows(removed));
+    enclosing_subtotals_changed(first);
     emit rows_changed();
 }
 
-void PriceTableModel::swap_rows_at(const std::vector<std::size_t>& positions, RowList& from) {
-    if (positions.empty()) {
-        return;
-    }
+void PriceTableModel::rows_replaced(const Positions& positions, const RowList& previous) {
     bool numbers_moved = false;
-    bool same_kinds = true;
     for (std::size_t k = 0; k < positions.size(); ++k) {
-        const RowKind kind = rows_.kind(positions[k]);
-        numbers_moved =
-            numbers_moved || (kind == RowKind::Price) != (from.kind(k) == RowKind::Price);
-        same_kinds = same_kinds && kind == from.kind(k);
-    }
-    const std::size_t added = numbered_price_rows(from);
-    rows_.swap_at(positions, from);
-    // Rows that keep their kinds leave the sections as they were: only subtotals change.
-    if (same_kinds) {
-        outline_.recount_subtotals(rows_, centimes_, positions);
-    } else {
-        recount();
+        numbers_moved = numbers_moved || (document_.rows().kind(positions[k]) == RowKind::Price) !=
+                                             (previous.kind(k) == RowKind::Price);
     }
     emit dataChanged(index(static_cast<int>(positions.front()), 0),
                      index(static_cast<int>(positions.back()), kColumnCount - 1));
     if (numbers_moved) {
-        renumbered(positions.back() + 1, rows_.size());
+        renumbered(positions.back() + 1, document_.rows().size());
     }
-    numbered_changed(added, numbered_price_rows(from));
+    numbered_changed(numbered_at(positions), numbered_price_rows(previous));
     enclosing_subtotals_changed(positions.front());
     emit rows_changed();
 }
 
-void PriceTableModel::move_rows(const std::vector<std::size_t>& positions, int step) {
-    // Each run of neighbouring rows trades places with the one row beside it, which moves
-    // to the run's other end.
-    std::size_t run_start = 0;
-    while (run_start < positions.size()) {
-        std::size_t run_end = run_start;
-        while (run_end + 1 < positions.size() && positions[run_end + 1] == positions[run_end] + 1) {
-            ++run_end;
-        }
-        const std::size_t first = positions[run_start];
-        const std::size_t last = positions[run_end];
-        if (step < 0) {
-            const int neighbour = static_cast<int>(first) - 1;
-            beginMoveRows(QModelIndex(), neighbour, neighbour, QModelIndex(),
-                          static_cast<int>(last) + 1);
-            rows_.rotate(first - 1, first, last + 1);
-        } else {
-            const int neighbour = static_cast<int>(last) + 1;
-            beginMoveRows(QModelIndex(), neighbour, neighbour, QModelIndex(),
-                          static_cast<int>(first));
-            rows_.rotate(first, last + 1, last + 2);
-        }
-        endMoveRows();
-        run_start = run_end + 1;
-    }
-    recount();
+void PriceTableModel::rows_moved(const Positions& positions, int step) {
     const std::size_t first = step < 0 ? positions.front() - 1 : positions.front();
     const std::size_t end = step < 0 ? positions.back() + 1 : positions.back() + 2;
     renumbered(first, end);
     // A section row among the moved ones may have gained or lost rows of its block.
     for (std::size_t i = first; i < end; ++i) {
-        if (rows_.kind(i) != RowKind::Price) {
+        if (document_.rows().kind(i) != RowKind::Price) {
             const int column = static_cast<int>(Column::Montant);
             emit dataChanged(index(static_cast<int>(first), column),
                              index(static_cast<int>(end) - 1, column),
@@ -384,7 +354,7 @@ int PriceTableModel::column_width(Column column) {
 }
 
 int PriceTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size() - gap_);
+    return parent.isValid() ? 0 : static_cast<int>(document_.rows().size() - gap_);
 }
 
 std::size_t PriceTableModel::source_row(int row) const {
@@ -401,7 +371,8 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const std::size_t row = source_row(index.row());
-    const RowKind kind = rows_.kind(row);
+    const RowList& rows = document_.rows();
+    const RowKind kind = rows.kind(row);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
@@ -409,14 +380,17 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         const auto column = static_cast<Column>(index.column());
         QString text;
         if (column == Column::Num) {
-            text =
-                shows_price_numbers()
-                    ? shown_utf8_text(price_number(rows_.text(row)))
-                    : (kind == RowKind::Price ? QString::number(outline_.number(row)) : QString());
+            text = shows_price_numbers()
+                       ? shown_utf8_text(price_number(rows.text(row)))
+                       : (kind == RowKind::Price ? QString::number(document_.outline().number(row))
+                                                 : QString());
+        } else if (const QString mention = shown_mention(rows, row, column); !mention.isEmpty()) {
+            text = mention;
         } else {
             text = kind == RowKind::Price
-                       ? cell_text(rows_[row], column, figures_, centimes_)
-                       : section_cell_text(rows_[row], outline_.subtotal(row), column, figures_);
+                       ? cell_text(rows[row], column, figures_, document_.counts_centimes())
+                       : section_cell_text(rows[row], document_.outline().subtotal(row), column,
+                                           figures_);
         }
         if (role == Qt::ToolTipRole && text.isEmpty()) {
             return {};
@@ -428,10 +402,10 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         if (kind != RowKind::Price || member.empty()) {
             return {};
         }
-        return QString::fromStdString(edit_text(rows_[row], member));
+        return QString::fromStdString(edit_text(rows[row], member));
     }
     case kNoteRole:
-        if (is_unpriced(kind, rows_.factors(row))) {
+        if (is_unpriced(kind, rows.factors(row))) {
             return QStringLiteral("Ligne sans prix");
         }
         return {};
@@ -448,7 +422,7 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         if (kind != RowKind::Price) {
             return QBrush(kind == RowKind::Lot ? LOT_BG : CHAPTER_BG);
         }
-        if (is_unpriced(kind, rows_.factors(row))) {
+        if (is_unpriced(kind, rows.factors(row))) {
             return QBrush(UNPRICED_BG);
         }
         return {};
@@ -460,9 +434,11 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags PriceTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) &&
-        rows_.kind(source_row(index.row())) == RowKind::Price &&
+        document_.rows().kind(source_row(index.row())) == RowKind::Price &&
         !edited_member(static_cast<Column>(index.column())).empty() &&
-        !(locked_ && static_cast<Column>(index.column()) != Column::PrixUnit)) {
+        !(document_.rows_locked() && static_cast<Column>(index.column()) != Column::PrixUnit &&
+          !(static_cast<Column>(index.column()) == Column::Quantite &&
+            quantity_is_bidders(document_.rows().text(source_row(index.row())))))) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

@@ -3,6 +3,7 @@
 #include "model/outline.h"
 #include "model/printed_number.h"
 #include "model/row_list.h"
+#include "ui/row_commands.h"
 
 #include <QAbstractTableModel>
 
@@ -12,9 +13,12 @@
 
 namespace bordereau {
 
-/// The price rows, owned here, as a six-column table. Keeps no object per cell: each text
-/// is formatted when the view asks for it. Every change says exactly which rows it touched,
-/// so views keep their scroll position, selection and current row; only swap_rows resets.
+class ProjectDocument;
+
+/// The rows of a ProjectDocument as a six-column table, for the view only: texts, tints and
+/// which cells change. Keeps no object per cell: each text is formatted when the view asks for
+/// it. Every change of the document says exactly which rows it touched, and so does the model,
+/// so views keep their scroll position, selection and current row; only another project resets.
 /// A section row shows its title in bold on a tinted band and its subtotal as its amount; price
 /// rows are numbered through the project, section rows not, unless a price row has a price
 /// number of its own: then every row shows its price number (numero), or nothing.
@@ -27,36 +31,14 @@ public:
     /// A row's note for its tooltip ("Ligne sans prix"), shown whether the cell is cut or not.
     static constexpr int kNoteRole = Qt::UserRole + 1;
 
-    explicit PriceTableModel(QObject* parent = nullptr);
+    /// Shows the rows of `document`, which must outlive the model.
+    explicit PriceTableModel(const ProjectDocument& document, QObject* parent = nullptr);
 
-    const RowList& rows() const { return rows_; }
-    /// The price numbers, subtotals and blocks of the rows as they are now.
-    const RowOutline& outline() const { return outline_; }
-
-    /// Takes `rows` in place of the current ones, which come back in it (a reset).
-    void swap_rows(RowList& rows);
-    /// Inserts `block` before position `at`.
-    void insert_rows(std::size_t at, const RowList& block);
-    /// Inserts the rows of `block` so that they end at `positions` (ascending).
-    void insert_rows_at(const std::vector<std::size_t>& positions, const RowList& block);
-    /// Removes the rows at `positions` (ascending, each once) and returns them.
-    RowList take_rows(const std::vector<std::size_t>& positions);
-    /// Replaces row `i` with row `j` of `from`.
-    void replace_row(std::size_t i, const RowList& from, std::size_t j);
-    /// Replaces the rows at `positions` (ascending, one per row of `from`) with the rows of
-    /// `from`, in order; the rows replaced come back in `from`.
-    void swap_rows_at(const std::vector<std::size_t>& positions, RowList& from);
-    /// Moves each row at `positions` (ascending) one place up (`step` -1) or down (+1); the
-    /// rows must not be at the edge they move to.
-    void move_rows(const std::vector<std::size_t>& positions, int step);
-    /// Rebuilds the table from the rows as they are now.
+    const ProjectDocument& document() const { return document_; }
+    /// Shows every row again, as a reset does.
     void reset();
     /// Writes quantities, prices and amounts in `figures` (window_amount, window_quantity).
     void set_figures(Figures figures);
-    /// Shows each row's amount rounded to the centime, as the totals then count it.
-    void set_centimes(bool centimes);
-    /// While the buyer's rows are locked only the unit price is typed in place.
-    void set_locked(bool locked);
     /// True when the "#" column shows the rows' price numbers rather than their count.
     bool shows_price_numbers() const { return numbered_ > 0; }
 
@@ -81,32 +63,37 @@ signals:
     void rows_changed();
 
 private:
-    bool centimes_ = false;
-    bool locked_ = false;
-    Figures figures_ = Figures::English;
-
-    // Replaces a spread-out change by two plain ones over the span [first, first + old_count):
-    // those rows leave, then new_count rows arrive. `change` turns rows_ into its final state;
-    // `numbers_moved` when price rows came or went, so that the rows below have new numbers.
-    template <typename Change>
-    void replace_span(std::size_t first, std::size_t old_count, std::size_t new_count,
-                      bool numbers_moved, Change change);
+    void connect_document();
+    void rows_about_to_be_inserted(const Positions& positions);
+    void rows_inserted(const Positions& positions);
+    void rows_about_to_be_removed(const Positions& positions);
+    void rows_removed(const Positions& positions, const RowList& removed);
+    void rows_replaced(const Positions& positions, const RowList& previous);
+    void rows_moved(const Positions& positions, int step);
+    // Every row's amount cell changed (the centime rule), or the quantity cells' flags (the lock).
+    void column_changed(Column column);
+    // The shown rows [first, first + old_count) are replaced by new_count rows: a spread-out
+    // change becomes one removal and one insertion, the document already in its final state.
+    void begin_span(std::size_t first, std::size_t old_count);
+    void end_span(std::size_t first, std::size_t old_count, std::size_t new_count);
     std::size_t source_row(int row) const;
     // Rows [first, end) moved to other numbers: their "#" cells changed.
     void renumbered(std::size_t first, std::size_t end);
-    // Counts the outline again from the rows as they are now.
-    void recount();
     // The price rows with a price number changed by `added` less `removed`: when that turns the
     // "#" column from counts to numbers or back, every row's cell there changed.
     void numbered_changed(std::size_t added, std::size_t removed);
     // Rows changed from `first` on: the sections holding the row before it have new subtotals.
     void enclosing_subtotals_changed(std::size_t first);
+    // The price rows at `positions` with a price number, and whether any row there is a price row.
+    std::size_t numbered_at(const Positions& positions) const;
+    bool prices_at(const Positions& positions) const;
 
-    RowList rows_;
-    RowOutline outline_;
+    const ProjectDocument& document_;
+    Figures figures_ = Figures::English;
     // Price rows with a price number, kept up to date by each change from the rows it touched.
     std::size_t numbered_ = 0;
-    // Between the two halves of replace_span: rows of rows_ not yet shown, from gap_at_ on.
+    // Between the two halves of a spread-out change: rows of the document not yet shown, from
+    // gap_at_ on.
     std::size_t gap_at_ = 0;
     std::size_t gap_ = 0;
 };

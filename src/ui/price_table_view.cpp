@@ -1,6 +1,7 @@
 #include "ui/price_table_view.h"
 
 #include "model/price_row.h"
+#include "ui/bidder_rows.h"
 #include "ui/dialogs.h"
 #include "ui/price_table_model.h"
 #include "ui/project_document.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -48,10 +50,10 @@ std::vector<std::pair<std::size_t, std::size_t>> runs_of(const Positions& rows) 
 } // namespace
 
 PriceTableView::PriceTableView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent)
-    : QTableView(parent), document_(document), model_(document.model()) {
-    setObjectName(QStringLiteral("tree"));
-    setModel(&model_);
-    follow_section_spans(*this, model_);
+    : QTableView(parent), document_(document), model_(new PriceTableModel(document, this)) {
+    setObjectName(QStringLiteral("price_table"));
+    setModel(model_);
+    follow_section_spans(*this, *model_);
     setFont(theme_font(FONT_BODY));
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false);
@@ -123,8 +125,9 @@ bool PriceTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent*
     // The quantity is the buyer's while the rows are locked: the key says why nothing opens.
     if ((trigger == AnyKeyPressed || trigger == EditKeyPressed) && index.isValid() &&
         static_cast<PriceTableModel::Column>(index.column()) == PriceTableModel::Column::Quantite &&
-        model_.rows().kind(static_cast<std::size_t>(index.row())) == RowKind::Price &&
-        document_.rows_locked()) {
+        document_.rows().kind(static_cast<std::size_t>(index.row())) == RowKind::Price &&
+        document_.rows_locked() &&
+        !quantity_is_bidders(document_.rows().text(static_cast<std::size_t>(index.row())))) {
         document_.allows_row_changes();
         return false;
     }
@@ -143,20 +146,20 @@ void PriceTableView::enter_number(const QModelIndex& index, double value,
     switch (move) {
     case PriceCellDelegate::Move::NextRow: {
         // Section rows hold no numbers: the next price row below, if any, takes the next one.
-        const RowList& rows = model_.rows();
+        const RowList& rows = document_.rows();
         for (std::size_t below = row + 1; below < rows.size(); ++below) {
             if (rows.kind(below) == RowKind::Price) {
-                next = model_.index(static_cast<int>(below), index.column());
+                next = model_->index(static_cast<int>(below), index.column());
                 break;
             }
         }
         break;
     }
     case PriceCellDelegate::Move::Right:
-        next = model_.index(index.row(), std::min(index.column() + 1, model_.columnCount() - 1));
+        next = model_->index(index.row(), std::min(index.column() + 1, model_->columnCount() - 1));
         break;
     case PriceCellDelegate::Move::Left:
-        next = model_.index(index.row(), std::max(index.column() - 1, 0));
+        next = model_->index(index.row(), std::max(index.column() - 1, 0));
         break;
     case PriceCellDelegate::Move::Stay:
         return;
@@ -183,16 +186,39 @@ void PriceTableView::select_positions(const Positions& selected) {
     QItemSelection selection;
     for (const auto& [first, last] : runs_of(selected)) {
         selection.append(QItemSelectionRange(
-            model_.index(static_cast<int>(first), 0),
-            model_.index(static_cast<int>(last), PriceTableModel::kColumnCount - 1)));
+            model_->index(static_cast<int>(first), 0),
+            model_->index(static_cast<int>(last), PriceTableModel::kColumnCount - 1)));
     }
     QItemSelectionModel* selection_model = selectionModel();
     selection_model->select(selection, QItemSelectionModel::ClearAndSelect);
     if (!selected.empty()) {
-        const QModelIndex current = model_.index(static_cast<int>(selected.back()), 0);
+        const QModelIndex current = model_->index(static_cast<int>(selected.back()), 0);
         selection_model->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         scrollTo(current);
     }
+}
+
+std::size_t PriceTableView::below_current() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? static_cast<std::size_t>(current.row()) + 1
+                             : document_.rows().size();
+}
+
+void PriceTableView::select_block() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    const RowOutline& outline = document_.outline();
+    const std::size_t first = outline.block_start(static_cast<std::size_t>(current.row()));
+    Positions block(outline.block_end(first) - first);
+    std::iota(block.begin(), block.end(), first);
+    select_positions(block);
+}
+
+void PriceTableView::take_keys() {
+    window()->activateWindow();
+    setFocus();
 }
 
 } // namespace bordereau

@@ -11,7 +11,7 @@ class Dialogs;
 class PriceTableModel;
 class ProjectDocument;
 
-/// The price table ("tree") in the theme: whole rows selected, section titles across the row,
+/// The price table in the theme: whole rows selected, section titles across the row,
 /// a cut cell's whole text in its tooltip. A price row's quantity and unit price are typed in
 /// place: a digit, a sign, a decimal mark or F2 opens the current cell; Return takes the number
 /// and goes down to the next price row, Tab and Backtab across, Escape drops it.
@@ -23,10 +23,21 @@ public:
     /// number is said through `dialogs`. Both must outlive the view.
     PriceTableView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent = nullptr);
 
+    /// The table's model, which the view owns.
+    PriceTableModel& table_model() const { return *model_; }
     /// The selected rows, ascending.
     Positions selected_positions() const;
     /// Selects these rows, the last one current and scrolled into view.
     void select_positions(const Positions& rows);
+    /// Where a row inserted "below the current row" goes: after the current row, at the end
+    /// when there is none.
+    std::size_t below_current() const;
+    /// Selects the current row's block: a section row with the rows of its section, a price
+    /// row with the block of the innermost section holding it (the row alone when none).
+    void select_block();
+    /// Gives the keys back to the table once a dialog is gone, even where no window manager
+    /// hands the focus back.
+    void take_keys();
 
     using QTableView::edit;
 
@@ -40,7 +51,7 @@ private:
     void enter_number(const QModelIndex& index, double value, PriceCellDelegate::Move move);
 
     ProjectDocument& document_;
-    PriceTableModel& model_;
+    PriceTableModel* model_;
 };
 
 } // namespace bordereau

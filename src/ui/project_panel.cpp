@@ -4,7 +4,6 @@
 #include "model/project.h"
 #include "model/totals.h"
 #include "ui/padding.h"
-#include "ui/price_table_model.h"
 #include "ui/project_document.h"
 #include "ui/shown_text.h"
 #include "ui/text_entry.h"
@@ -106,7 +105,7 @@ ProjectPanel::ProjectPanel(const ProjectDocument& document, const WindowActions&
         show_header();
         show_totals();
     });
-    connect(&document_.model(), &PriceTableModel::rows_changed, this, [this] { show_totals(); });
+    connect(&document_, &ProjectDocument::rows_changed, this, [this] { show_totals(); });
 }
 
 void ProjectPanel::build(const WindowActions& actions) {
@@ -327,7 +326,7 @@ bool ProjectPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ProjectPanel::show_header() {
-    const Project& header = document_.header();
+    const Project& header = document_.project();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const QString text = QString::fromStdString(header.*kHeaderFields[i].text);
         // The entry being typed in already holds the text: setting it again would move the
@@ -353,9 +352,9 @@ void ProjectPanel::set_figures(Figures figures) {
 }
 
 void ProjectPanel::show_totals() {
-    const Project& header = document_.header();
-    const Totals totals = compute_totals(document_.model().rows(), tva_rate(header.tva),
-                                         header.options.arrondi_centime);
+    const Project& header = document_.project();
+    const Totals totals =
+        compute_totals(document_.rows(), tva_rate(header.tva), header.options.arrondi_centime);
     const std::string currency = shown_text(QString::fromStdString(header.currency)).toStdString();
     const std::array<std::string, 3> lines =
         figures_ == Figures::French
@@ -367,7 +366,7 @@ void ProjectPanel::show_totals() {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         labels[i]->setText(QString::fromStdString(lines[i]));
     }
-    const std::size_t unpriced = count_unpriced(document_.model().rows());
+    const std::size_t unpriced = count_unpriced(document_.rows());
     lbl_unpriced_->setText(unpriced == 1 ? QStringLiteral("1 ligne sans prix")
                                          : QStringLiteral("%1 lignes sans prix").arg(unpriced));
     lbl_unpriced_->setVisible(unpriced > 0);

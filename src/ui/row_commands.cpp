@@ -1,6 +1,6 @@
 #include "ui/row_commands.h"
 
-#include "ui/price_table_model.h"
+#include "ui/project_document.h"
 
 #include <utility>
 
@@ -18,46 +18,49 @@ Positions run(std::size_t first, std::size_t count) {
 
 } // namespace
 
-InsertRowsCommand::InsertRowsCommand(const QString& text, PriceTableModel& model, SelectRows select,
-                                     std::size_t at, RowList block, Positions selected_before)
-    : QUndoCommand(text), model_(model), select_(std::move(select)), at_(at), count_(block.size()),
-      block_(std::move(block)), selected_before_(std::move(selected_before)) {}
+InsertRowsCommand::InsertRowsCommand(const QString& text, ProjectDocument& document,
+                                     SelectRows select, std::size_t at, RowList block,
+                                     Positions selected_before)
+    : QUndoCommand(text), document_(document), select_(std::move(select)), at_(at),
+      count_(block.size()), block_(std::move(block)), selected_before_(std::move(selected_before)) {
+}
 
 void InsertRowsCommand::redo() {
     // The rows live in the table while inserted and here while not, never in both.
-    model_.insert_rows(at_, block_);
+    document_.put_rows(run(at_, count_), block_);
     block_ = RowList();
     select_(run(at_, count_));
 }
 
 void InsertRowsCommand::undo() {
-    block_ = model_.take_rows(run(at_, count_));
+    block_ = document_.take_rows(run(at_, count_));
     select_(selected_before_);
 }
 
-RemoveRowsCommand::RemoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions)
-    : QUndoCommand(QStringLiteral("Supprimer")), model_(model), select_(std::move(select)),
+RemoveRowsCommand::RemoveRowsCommand(ProjectDocument& document, SelectRows select,
+                                     Positions positions)
+    : QUndoCommand(QStringLiteral("Supprimer")), document_(document), select_(std::move(select)),
       positions_(std::move(positions)) {}
 
 void RemoveRowsCommand::redo() {
-    removed_ = model_.take_rows(positions_);
+    removed_ = document_.take_rows(positions_);
     select_({});
 }
 
 void RemoveRowsCommand::undo() {
-    model_.insert_rows_at(positions_, removed_);
+    document_.put_rows(positions_, removed_);
     removed_ = RowList();
     select_(positions_);
 }
 
-ReplaceRowsCommand::ReplaceRowsCommand(const QString& text, PriceTableModel& model,
+ReplaceRowsCommand::ReplaceRowsCommand(const QString& text, ProjectDocument& document,
                                        SelectRows select, Positions positions, RowList replacements,
                                        Positions shown)
-    : QUndoCommand(text), model_(model), select_(std::move(select)),
+    : QUndoCommand(text), document_(document), select_(std::move(select)),
       positions_(std::move(positions)), other_(std::move(replacements)), shown_(std::move(shown)) {}
 
 void ReplaceRowsCommand::swap() {
-    model_.swap_rows_at(positions_, other_);
+    document_.swap_rows(positions_, other_);
 }
 
 void ReplaceRowsCommand::redo() {
@@ -73,13 +76,14 @@ void ReplaceRowsCommand::undo() {
     select_(shown_);
 }
 
-MoveRowsCommand::MoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions,
+MoveRowsCommand::MoveRowsCommand(ProjectDocument& document, SelectRows select, Positions positions,
                                  int step)
     : QUndoCommand(step < 0 ? QStringLiteral("Monter") : QStringLiteral("Descendre")),
-      model_(model), select_(std::move(select)), positions_(std::move(positions)), step_(step) {}
+      document_(document), select_(std::move(select)), positions_(std::move(positions)),
+      step_(step) {}
 
 void MoveRowsCommand::redo() {
-    model_.move_rows(positions_, step_);
+    document_.shift_rows(positions_, step_);
     Positions moved = positions_;
     for (std::size_t& row : moved) {
         row = step_ < 0 ? row - 1 : row + 1;
@@ -92,22 +96,23 @@ void MoveRowsCommand::undo() {
     for (std::size_t& row : moved) {
         row = step_ < 0 ? row - 1 : row + 1;
     }
-    model_.move_rows(moved, -step_);
+    document_.shift_rows(moved, -step_);
     select_(positions_);
 }
 
-SwapProjectCommand::SwapProjectCommand(const QString& text, Swap swap, SelectRows select,
-                                       Project project, Positions selected_before)
-    : QUndoCommand(text), swap_(std::move(swap)), select_(std::move(select)),
+SwapProjectCommand::SwapProjectCommand(const QString& text, ProjectDocument& document,
+                                       SelectRows select, Project project,
+                                       Positions selected_before)
+    : QUndoCommand(text), document_(document), select_(std::move(select)),
       selected_before_(std::move(selected_before)), project_(std::move(project)) {}
 
 void SwapProjectCommand::redo() {
-    swap_(project_);
+    document_.swap_project(project_);
     select_({});
 }
 
 void SwapProjectCommand::undo() {
-    swap_(project_);
+    document_.swap_project(project_);
     select_(selected_before_);
 }
 

@@ -11,26 +11,26 @@
 
 namespace bordereau {
 
-class PriceTableModel;
+class ProjectDocument;
 
 /// Row positions, ascending, each once.
 using Positions = std::vector<std::size_t>;
 /// Selects these rows in the table, the last one current and scrolled into view.
 using SelectRows = std::function<void(const Positions& rows)>;
 
-/// Each command holds only what it changes and puts the selection back as it was before (undo)
-/// or on the rows it touched (redo).
+/// Each command acts on the document, holds only what it changes, and puts the selection back as it
+/// was before (undo) or on the rows it touched (redo).
 
 /// Inserts a block of rows at one place: add, insert, duplicate, paste.
 class InsertRowsCommand : public QUndoCommand {
 public:
-    InsertRowsCommand(const QString& text, PriceTableModel& model, SelectRows select,
+    InsertRowsCommand(const QString& text, ProjectDocument& document, SelectRows select,
                       std::size_t at, RowList block, Positions selected_before);
     void redo() override;
     void undo() override;
 
 private:
-    PriceTableModel& model_;
+    ProjectDocument& document_;
     SelectRows select_;
     std::size_t at_;
     std::size_t count_;
@@ -41,12 +41,12 @@ private:
 /// Removes rows wherever they are; the removed rows are its one copy of them.
 class RemoveRowsCommand : public QUndoCommand {
 public:
-    RemoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions);
+    RemoveRowsCommand(ProjectDocument& document, SelectRows select, Positions positions);
     void redo() override;
     void undo() override;
 
 private:
-    PriceTableModel& model_;
+    ProjectDocument& document_;
     SelectRows select_;
     Positions positions_;
     RowList removed_;
@@ -57,7 +57,7 @@ private:
 /// and redo select `shown`.
 class ReplaceRowsCommand : public QUndoCommand {
 public:
-    ReplaceRowsCommand(const QString& text, PriceTableModel& model, SelectRows select,
+    ReplaceRowsCommand(const QString& text, ProjectDocument& document, SelectRows select,
                        Positions positions, RowList replacements, Positions shown);
     void redo() override;
     void undo() override;
@@ -65,7 +65,7 @@ public:
 private:
     void swap();
 
-    PriceTableModel& model_;
+    ProjectDocument& document_;
     SelectRows select_;
     Positions positions_;
     RowList other_;
@@ -76,30 +76,27 @@ private:
 /// Moves rows, neighbouring or not, one place up or down.
 class MoveRowsCommand : public QUndoCommand {
 public:
-    MoveRowsCommand(PriceTableModel& model, SelectRows select, Positions positions, int step);
+    MoveRowsCommand(ProjectDocument& document, SelectRows select, Positions positions, int step);
     void redo() override;
     void undo() override;
 
 private:
-    PriceTableModel& model_;
+    ProjectDocument& document_;
     SelectRows select_;
     Positions positions_;
     int step_;
 };
 
-/// Swaps the whole project (header and rows) with another. `swap` exchanges the project it
-/// is given with the document's.
+/// Swaps the whole project (header, options and rows) with another.
 class SwapProjectCommand : public QUndoCommand {
 public:
-    using Swap = std::function<void(Project& project)>;
-
-    SwapProjectCommand(const QString& text, Swap swap, SelectRows select, Project project,
-                       Positions selected_before);
+    SwapProjectCommand(const QString& text, ProjectDocument& document, SelectRows select,
+                       Project project, Positions selected_before);
     void redo() override;
     void undo() override;
 
 private:
-    Swap swap_;
+    ProjectDocument& document_;
     SelectRows select_;
     Positions selected_before_;
     Project project_;

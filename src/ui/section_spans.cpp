@@ -1,6 +1,7 @@
 #include "ui/section_spans.h"
 
 #include "ui/price_table_model.h"
+#include "ui/project_document.h"
 
 #include <QTableView>
 
@@ -35,7 +36,7 @@ void follow_section_spans(QTableView& view, const PriceTableModel& model) {
     // each change, a few thousand at most, each found in the view's index. A change in place
     // that leaves the section rows where they were (a price typed) leaves the spans alone.
     QObject::connect(&model, &PriceTableModel::rows_changed, &view, [&view, &model, laid] {
-        const RowOutline& outline = model.outline();
+        const RowOutline& outline = model.document().outline();
         std::vector<std::size_t> rows;
         rows.reserve(outline.section_count());
         for (std::size_t k = 0; k < outline.section_count(); ++k) {

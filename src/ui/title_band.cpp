@@ -109,7 +109,7 @@ TitleBand::TitleBand(ProjectDocument& document, QAction& export_pdf, const QList
 }
 
 void TitleBand::show_options() {
-    const ProjectOptions& options = document_.header().options;
+    const ProjectOptions& options = document_.project().options;
     for (std::size_t i = 0; i < option_boxes_.size(); ++i) {
         option_boxes_[i]->setChecked(options.*kOptionFields[i].flag);
     }

@@ -104,6 +104,14 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
         kinds->addAction(kind);
     }
     a.kind_bpde->setChecked(true);
+    a.quit = make(owner, QStringLiteral("Quitter"), Keys{QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                  "quit_action");
+    a.about =
+        make(owner, QStringLiteral("À propos de Bordereau"), Keys{Qt::Key_F1}, "about_action");
+    // Menus, the table's included, show each action's keys beside it.
+    for (QAction* action : owner->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        action->setShortcutVisibleInContextMenu(true);
+    }
     // Table keys act on the table only, so that the fields keep Delete, Insert and the rest.
     for (QAction* action : {a.edit, a.insert, a.insert_section, a.duplicate, a.move_up, a.move_down,
                             a.remove, a.raise_section, a.lower_section, a.select_block,

@@ -57,6 +57,10 @@ struct WindowActions {
     QAction* kind_bpde = nullptr;
     QAction* kind_bpu = nullptr;
     QAction* kind_dqe = nullptr;
+    /// Closes the window, asking first about unsaved work.
+    QAction* quit = nullptr;
+    /// Says what the program is.
+    QAction* about = nullptr;
 };
 
 /// The actions, owned by `owner`, not yet connected to anything but undo and redo, which

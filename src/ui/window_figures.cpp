@@ -14,8 +14,9 @@ const QString kFrenchFiguresKey = QStringLiteral("affichage/chiffres_a_la_franca
 } // namespace
 
 std::string window_amount(double value, Figures figures) {
-    return figures == Figures::French ? printed_amount(value, Figures::French)
-                                      : format_amount(value);
+    // Rounded as the documents and the command line print it, so that the window's totals
+    // are the printed ones.
+    return printed_amount(value, figures);
 }
 
 std::string window_quantity(double value, Figures figures) {

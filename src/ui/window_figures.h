@@ -6,8 +6,8 @@
 
 namespace bordereau {
 
-/// An amount as the window writes it: "1,234.50" as it always has (format_amount), or French
-/// figures ("1 234,50", printed_amount) when the user asks for them.
+/// An amount as the window writes it, rounded as the documents print it (printed_amount):
+/// "1,234.50", or French figures ("1 234,50") when the user asks for them.
 std::string window_amount(double value, Figures figures);
 
 /// A quantity as the window writes it: as an amount, or French figures with a third decimal

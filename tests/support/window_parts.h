@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/project.h"
 #include "model/row_list.h"
 
 #include <QList>
@@ -12,7 +13,7 @@ class QTableView;
 
 namespace bordereau {
 
-class BordereauApp;
+class MainWindow;
 class TextEntry;
 
 namespace test {
@@ -32,28 +33,33 @@ template <typename Part> Part* window_part(const QObject& window, const char* na
 
 /// The header field named `name`: "project_name", "client_name", "date_var", "currency_var"
 /// or "tva_var".
-TextEntry* header_field(const BordereauApp& app, const char* name);
+TextEntry* header_field(const MainWindow& app, const char* name);
 /// The five header fields, in the panel's order.
-QList<TextEntry*> header_fields(const BordereauApp& app);
+QList<TextEntry*> header_fields(const MainWindow& app);
 /// The five fields of the tender's heading ("titre_document_var" to "lieu_var"), in the
 /// panel's order.
-QList<TextEntry*> tender_fields(const BordereauApp& app);
-/// The price table, "tree".
-QTableView* price_table(const BordereauApp& app);
+QList<TextEntry*> tender_fields(const MainWindow& app);
+/// The price table, "price_table".
+QTableView* price_table(const MainWindow& app);
 /// The totals labels "lbl_ht", "lbl_tva" and "lbl_ttc", in that order.
-QList<QLabel*> total_labels(const BordereauApp& app);
+QList<QLabel*> total_labels(const MainWindow& app);
 /// The texts of the three totals labels, in the same order.
-QStringList total_texts(const BordereauApp& app);
+QStringList total_texts(const MainWindow& app);
 /// The designation column of the price table, row by row, as shown.
-QStringList designations(const BordereauApp& app);
+QStringList designations(const MainWindow& app);
 /// Runs the posted deletions of closed dialogs, so that none lingers into the next check.
 void flush_deletions();
 /// The rows as the price table's model holds them.
-const RowList& table_rows(const BordereauApp& app);
+const RowList& table_rows(const MainWindow& app);
+
+/// Appends `row` as the user's own step, selected and in view.
+void add_row(MainWindow& app, const JsonValue& row);
+/// Puts `project` (header fields, options and rows) in the window as one undoable step.
+void show_project(MainWindow& app, Project project);
 
 /// Puts `rows` in the window, header fields kept, as the state the user starts from: shown,
 /// with no undo step to go back past them.
-void start_with_rows(BordereauApp& app, RowList rows);
+void start_with_rows(MainWindow& app, RowList rows);
 
 } // namespace test
 } // namespace bordereau

@@ -2,7 +2,7 @@
 
 #include "window_parts.h"
 
-#include "ui/bordereau_app.h"
+#include "ui/main_window.h"
 #include "ui/text_entry.h"
 
 #include <QAbstractItemModel>
@@ -11,7 +11,7 @@
 
 namespace bordereau::test {
 
-WindowState state_of(const BordereauApp& app) {
+WindowState state_of(const MainWindow& app) {
     WindowState state;
     for (const TextEntry* field : header_fields(app)) {
         state.fields << field->text();

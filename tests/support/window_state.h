@@ -7,7 +7,7 @@
 
 namespace bordereau {
 
-class BordereauApp;
+class MainWindow;
 
 namespace test {
 
@@ -20,7 +20,7 @@ struct WindowState {
 };
 
 /// The window's header fields, rows, table cells and totals labels as they stand.
-WindowState state_of(const BordereauApp& app);
+WindowState state_of(const MainWindow& app);
 
 /// Fails the current Qt test at the first part of the two states that differs.
 void compare_states(const WindowState& actual, const WindowState& expected);

@@ -1,9 +1,11 @@
 #include "fake_dialogs.h"
 #include "model/number.h"
 #include "model/price_row.h"
-#include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/main_window.h"
 #include "ui/price_table_model.h"
+#include "ui/price_table_view.h"
+#include "ui/project_document.h"
 #include "ui/theme.h"
 #include "window_parts.h"
 #include "json/json_reader.h"
@@ -21,7 +23,7 @@
 #include <memory>
 #include <string>
 
-using bordereau::BordereauApp;
+using bordereau::MainWindow;
 using bordereau::make_row;
 using bordereau::make_section;
 using bordereau::RowKind;
@@ -86,12 +88,12 @@ private:
     void show_at(int row, int column);
 
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
 };
 
 void CellTypingTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
     // Four price rows around a chapter, none priced yet.
     RowList rows;
     rows.push_back(make_row("Fouilles", "m³", 1.0, 0.0));
@@ -151,10 +153,11 @@ void CellTypingTest::prices_down_a_column() {
         const QModelIndex current = price_table(*app_)->currentIndex();
         QCOMPARE(current.row(), static_cast<int>(price_rows[std::min<qsizetype>(k + 1, 2)]));
         QCOMPARE(current.column(), column);
-        QCOMPARE(app_->selected_positions(), bordereau::Positions{std::size_t(current.row())});
+        QCOMPARE(app_->table().selected_positions(),
+                 bordereau::Positions{std::size_t(current.row())});
     }
     QVERIFY(dialogs_->messages.isEmpty());
-    QCOMPARE(app_->undo_stack()->count(), 3);
+    QCOMPARE(app_->document().undo_stack().count(), 3);
 
     for (qsizetype k = typed.size(); k-- > 0;) {
         press(Qt::Key_Z, Qt::ControlModifier);
@@ -193,7 +196,7 @@ void CellTypingTest::refused_number_keeps_the_cell_open() {
     QVERIFY(editor != nullptr);
     QCOMPARE(editor->text(), typed);
     QVERIFY(table_rows(*app_) == before);
-    QVERIFY(!app_->undo_stack()->canUndo());
+    QVERIFY(!app_->document().undo_stack().canUndo());
 
     // Put right, the same editor takes it.
     editor->setText(QStringLiteral("8,25"));
@@ -209,7 +212,7 @@ void CellTypingTest::escape_tab_and_f2() {
     press(Qt::Key_Escape);
     QVERIFY(open_editor() == nullptr);
     QVERIFY(table_rows(*app_) == before);
-    QVERIFY(!app_->undo_stack()->canUndo());
+    QVERIFY(!app_->document().undo_stack().canUndo());
     QCOMPARE(price_table(*app_)->currentIndex(), price_table(*app_)->model()->index(0, kQuantite));
 
     // Tab takes the quantity and goes on to the unit price of the same row.
@@ -225,12 +228,12 @@ void CellTypingTest::escape_tab_and_f2() {
     type(QStringLiteral("4,5"));
     press(Qt::Key_Return);
     QCOMPARE(table_rows(*app_)[0], make_row("Fouilles", "m³", 3.0, 4.5));
-    QCOMPARE(app_->undo_stack()->count(), 2);
+    QCOMPARE(app_->document().undo_stack().count(), 2);
     // The same number again is no change and no step.
     price_table(*app_)->setCurrentIndex(price_table(*app_)->model()->index(0, kQuantite));
     type(QStringLiteral("3"));
     press(Qt::Key_Return);
-    QCOMPARE(app_->undo_stack()->count(), 2);
+    QCOMPARE(app_->document().undo_stack().count(), 2);
 }
 
 void CellTypingTest::keys_that_do_not_type_into_a_cell_data() {
@@ -256,7 +259,7 @@ void CellTypingTest::keys_that_do_not_type_into_a_cell() {
         press(Qt::Key_Return);
         QCOMPARE(app_->findChildren<bordereau::EditDialog*>().size(), 1);
     }
-    QVERIFY(!app_->undo_stack()->canUndo());
+    QVERIFY(!app_->document().undo_stack().canUndo());
 }
 
 void CellTypingTest::row_keeps_its_other_members() {
@@ -269,7 +272,7 @@ void CellTypingTest::row_keeps_its_other_members() {
     // 5 typed over the text "5" is the same number: the row keeps its spelling.
     type(QStringLiteral("5"));
     press(Qt::Key_Tab);
-    QVERIFY(!app_->undo_stack()->canUndo());
+    QVERIFY(!app_->document().undo_stack().canUndo());
     type(QStringLiteral("3,5"));
     press(Qt::Key_Return);
     const std::string_view text = table_rows(*app_).text(0);

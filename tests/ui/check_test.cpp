@@ -1,9 +1,11 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
 #include "model/project_checks.h"
-#include "ui/bordereau_app.h"
 #include "ui/check_dialog.h"
+#include "ui/main_window.h"
+#include "ui/price_table_view.h"
 #include "ui/project_document.h"
+#include "ui/project_files.h"
 #include "window_parts.h"
 
 #include <QAction>
@@ -16,8 +18,8 @@
 
 #include <memory>
 
-using bordereau::BordereauApp;
 using bordereau::CheckDialog;
+using bordereau::MainWindow;
 using bordereau::make_row;
 using bordereau::make_section;
 using bordereau::RowKind;
@@ -49,23 +51,23 @@ private slots:
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
 };
 
 void CheckTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
     RowList rows;
     rows.push_back(make_section("Terrassement", RowKind::Lot));
     rows.push_back(make_row("Fouilles", "m³", 12, 85));
     rows.push_back(make_row("Remblai", "m³", 4, 0));
     rows.push_back(make_row("Joint", "ml", 1, 10.0045));
     // Without centime rounding, which a new window's project has, for the totals to be off.
-    bordereau::Project project = app_->current_project();
+    bordereau::Project project = app_->document().project();
     project.options.arrondi_centime = false;
     project.rows = std::move(rows);
-    app_->show_project(std::move(project));
-    app_->undo_stack()->clear();
+    bordereau::test::show_project(*app_, std::move(project));
+    app_->document().undo_stack().clear();
     app_->show();
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
 }
@@ -76,13 +78,14 @@ void CheckTest::cleanup() {
 }
 
 void CheckTest::findings_lead_to_their_rows() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     QTest::keyClick(&app, Qt::Key_F9);
     auto* dialog = app.findChild<CheckDialog*>();
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isVisible());
     QStringList expected;
-    for (const bordereau::Finding& finding : bordereau::project_findings(app.current_project())) {
+    for (const bordereau::Finding& finding :
+         bordereau::project_findings(app.document().project())) {
         expected << QString::fromStdString(finding.text);
     }
     QCOMPARE(expected.size(), 2);
@@ -93,11 +96,11 @@ void CheckTest::findings_lead_to_their_rows() {
     // Return on a line shows its row; the totals' line has none and leaves the table alone.
     dialog->list()->setCurrentRow(0);
     QTest::keyClick(dialog->list(), Qt::Key_Return);
-    QCOMPARE(app.selected_positions(), (bordereau::Positions{2}));
+    QCOMPARE(app.table().selected_positions(), (bordereau::Positions{2}));
     QCOMPARE(bordereau::test::price_table(app)->currentIndex().row(), 2);
     dialog->list()->setCurrentRow(1);
     QTest::keyClick(dialog->list(), Qt::Key_Return);
-    QCOMPARE(app.selected_positions(), (bordereau::Positions{2}));
+    QCOMPARE(app.table().selected_positions(), (bordereau::Positions{2}));
     QVERIFY(dialog->isVisible());
 
     // Checked again after a change, the same dialog shows the new list.
@@ -109,14 +112,14 @@ void CheckTest::findings_lead_to_their_rows() {
 }
 
 void CheckTest::a_clean_project_is_said_to_be_ready() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     app.actions.check->trigger();
     QPointer<CheckDialog> dialog = app.findChild<CheckDialog*>();
     QVERIFY(dialog != nullptr);
 
     app.document().edit_row(2, make_row("Remblai", "m³", 4, 60));
     app.document().edit_row(3, make_row("Joint", "ml", 1, 10));
-    QCOMPARE(app._check_project(), nullptr);
+    QCOMPARE(app.files().check(), nullptr);
     QCOMPARE(dialogs_->messages.size(), 1);
     QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Info);
     QCOMPARE(dialogs_->messages.constFirst().text,
@@ -126,8 +129,8 @@ void CheckTest::a_clean_project_is_said_to_be_ready() {
 }
 
 void CheckTest::documents_are_generated_whatever_is_found() {
-    BordereauApp& app = *app_;
-    app._generate_pdf();
+    MainWindow& app = *app_;
+    app.actions.export_pdf->trigger();
     QCOMPARE(dialogs_->file_requests.size(), 1);
     QVERIFY(dialogs_->messages.isEmpty());
     QVERIFY(app.findChild<CheckDialog*>() == nullptr);

@@ -1,8 +1,11 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
 #include "model/project_file.h"
-#include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/main_window.h"
+#include "ui/price_table_view.h"
+#include "ui/project_document.h"
+#include "ui/row_editing.h"
 #include "window_parts.h"
 
 #include <QAction>
@@ -28,8 +31,8 @@
 #include <functional>
 #include <memory>
 
-using bordereau::BordereauApp;
 using bordereau::EditDialog;
+using bordereau::MainWindow;
 using bordereau::make_row;
 using bordereau::Positions;
 using bordereau::RowList;
@@ -44,7 +47,7 @@ using bordereau::test::table_rows;
 
 namespace {
 
-using Action = std::function<void(BordereauApp&)>;
+using Action = std::function<void(MainWindow&)>;
 
 // Rows L1 … Ln, each with its own amount.
 RowList numbered(int count) {
@@ -62,8 +65,8 @@ struct Snapshot {
     QString total;
 };
 
-Snapshot snapshot(const BordereauApp& app) {
-    return {table_rows(app), app.selected_positions(), designations(app),
+Snapshot snapshot(const MainWindow& app) {
+    return {table_rows(app), app.table().selected_positions(), designations(app),
             bordereau::test::window_part<QLabel>(app, "lbl_ht")->text()};
 }
 
@@ -72,7 +75,7 @@ bool same(const Snapshot& a, const Snapshot& b) {
 }
 
 // Confirms the one open edit dialog after `type` has filled it.
-void confirm_edit(BordereauApp& app, const std::function<void(EditDialog&)>& type) {
+void confirm_edit(MainWindow& app, const std::function<void(EditDialog&)>& type) {
     const QList<EditDialog*> open = app.findChildren<EditDialog*>();
     QCOMPARE(open.size(), 1);
     type(*open.constFirst());
@@ -107,13 +110,13 @@ private slots:
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
     QTemporaryDir folder_;
 };
 
 void EditingTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
     start_with_rows(*app_, numbered(5));
 }
 
@@ -133,35 +136,35 @@ void EditingTest::undo_and_redo_data() {
                         const QStringList& after, Positions selected_after) {
         QTest::newRow(name) << selected << action << after << selected_after;
     };
-    row("add", {1}, [](BordereauApp& app) { app._add_row(); },
+    row("add", {1}, [](MainWindow& app) { app.actions.add->trigger(); },
         {"L1", "L2", "L3", "L4", "L5", "Nouvelle désignation"}, {5});
     row("insert below the current row", {1},
-        [](BordereauApp& app) {
-            app._insert_row();
+        [](MainWindow& app) {
+            app.row_editing().insert();
             confirm_edit(app, [](EditDialog&) {});
         },
         {"L1", "L2", "Nouvelle désignation", "L3", "L4", "L5"}, {2});
-    row("duplicate rows apart", {0, 2}, [](BordereauApp& app) { app._duplicate_selected(); },
+    row("duplicate rows apart", {0, 2}, [](MainWindow& app) { app.row_editing().duplicate(); },
         {"L1", "L2", "L3", "L1", "L3", "L4", "L5"}, {3, 4});
     row("edit", {3},
-        [](BordereauApp& app) {
-            app._open_edit_dialog(3);
+        [](MainWindow& app) {
+            app.row_editing().open_editor(3);
             confirm_edit(app, [](EditDialog& dialog) {
                 dialog.field(bordereau::kDesignation)->setText(QStringLiteral("Changée"));
                 dialog.field(bordereau::kQuantite)->setText(QStringLiteral("7"));
             });
         },
         {"L1", "L2", "L3", "Changée", "L5"}, {3});
-    row("delete rows apart", {0, 2, 4}, [](BordereauApp& app) { app._delete_selected(); },
+    row("delete rows apart", {0, 2, 4}, [](MainWindow& app) { app.row_editing().remove(); },
         {"L2", "L4"}, {});
-    row("move up rows apart", {1, 3}, [](BordereauApp& app) { app._move_selected(-1); },
+    row("move up rows apart", {1, 3}, [](MainWindow& app) { app.row_editing().move(-1); },
         {"L2", "L1", "L4", "L3", "L5"}, {0, 2});
-    row("move down a run", {1, 2}, [](BordereauApp& app) { app._move_selected(1); },
+    row("move down a run", {1, 2}, [](MainWindow& app) { app.row_editing().move(1); },
         {"L1", "L4", "L2", "L3", "L5"}, {2, 3});
     row("paste below the current row", {0},
-        [](BordereauApp& app) {
+        [](MainWindow& app) {
             QGuiApplication::clipboard()->setText(QStringLiteral("P1\tm\t2\t3,5\nP2\n"));
-            app._paste();
+            app.row_editing().paste();
         },
         {"L1", "P1", "P2", "L2", "L3", "L4", "L5"}, {1, 2});
 }
@@ -172,8 +175,8 @@ void EditingTest::undo_and_redo() {
     QFETCH(QStringList, after);
     QFETCH(Positions, selected_after);
 
-    BordereauApp& app = *app_;
-    app.select_positions(selected);
+    MainWindow& app = *app_;
+    app.table().select_positions(selected);
     const Snapshot before = snapshot(app);
 
     action(app);
@@ -210,12 +213,12 @@ void EditingTest::keys_reach_the_actions() {
     QFETCH(QKeyCombination, key);
     QFETCH(QStringList, after);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     app.show();
     QVERIFY(QTest::qWaitForWindowActive(&app));
     QTableView* tree = price_table(app);
     tree->setFocus();
-    app.select_positions({1});
+    app.table().select_positions({1});
     if (key.key() == Qt::Key_Z) {
         QTest::keyClick(tree, Qt::Key_Delete);
     }
@@ -224,18 +227,18 @@ void EditingTest::keys_reach_the_actions() {
 }
 
 void EditingTest::edit_keeps_scroll_selection_and_current() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     start_with_rows(app, numbered(5000));
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
-    app.select_positions({2400, 2402});
+    app.table().select_positions({2400, 2402});
     QTableView* tree = price_table(app);
     tree->scrollTo(tree->model()->index(2401, 0), QAbstractItemView::PositionAtCenter);
     const int scrolled = tree->verticalScrollBar()->value();
     QVERIFY(scrolled > 0);
     QSignalSpy resets(tree->model(), &QAbstractItemModel::modelReset);
 
-    app._open_edit_dialog(2401);
+    app.row_editing().open_editor(2401);
     confirm_edit(app, [](EditDialog& dialog) {
         dialog.field(bordereau::kDesignation)->setText(QStringLiteral("Changée"));
     });
@@ -243,21 +246,21 @@ void EditingTest::edit_keeps_scroll_selection_and_current() {
     QCOMPARE(tree->model()->index(2401, 1).data().toString(), QStringLiteral("Changée"));
     QCOMPARE(resets.count(), 0);
     QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
-    QCOMPARE(app.selected_positions(), (Positions{2400, 2402}));
+    QCOMPARE(app.table().selected_positions(), (Positions{2400, 2402}));
     QCOMPARE(tree->currentIndex().row(), 2402);
 }
 
 void EditingTest::paste_refusal_inserts_nothing() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     const RowList before = table_rows(app);
     QGuiApplication::clipboard()->setText(QStringLiteral("A\tU\t1\t2\nB\tU\tdix\t2\n"));
-    app._paste();
+    app.row_editing().paste();
     QVERIFY(table_rows(app) == before);
     QCOMPARE(dialogs_->messages.size(), 1);
     QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Error);
     QCOMPARE(dialogs_->messages.constFirst().title, QStringLiteral("Erreur"));
     QVERIFY(dialogs_->messages.constFirst().text.startsWith(QStringLiteral("Ligne 2, colonne 3")));
-    QVERIFY(!app.undo_stack()->canUndo());
+    QVERIFY(!app.document().undo_stack().canUndo());
 }
 
 void EditingTest::unsaved_work_data() {
@@ -267,13 +270,13 @@ void EditingTest::unsaved_work_data() {
     QTest::addColumn<bool>("goes_on");
     QTest::addColumn<bool>("saved");
 
-    const Action nothing = [](BordereauApp&) {};
-    const Action add = [](BordereauApp& app) { app._add_row(); };
-    const Action header = [](BordereauApp& app) {
+    const Action nothing = [](MainWindow&) {};
+    const Action add = [](MainWindow& app) { app.actions.add->trigger(); };
+    const Action header = [](MainWindow& app) {
         header_field(app, "client_name")->setText(QStringLiteral("M. Alami"));
     };
-    const Action undone = [](BordereauApp& app) {
-        app._add_row();
+    const Action undone = [](MainWindow& app) {
+        app.actions.add->trigger();
         app.actions.undo->trigger();
     };
     QTest::newRow("unchanged") << nothing << QList<SaveChoice>{} << false << true << false;
@@ -304,7 +307,7 @@ void EditingTest::unsaved_work() {
     // Closing the window.
     {
         FakeDialogs dialogs;
-        BordereauApp app(dialogs);
+        MainWindow app(dialogs);
         change(app);
         dialogs.save_answers.assign(answers.begin(), answers.end());
         dialogs.file_answers << saved_file;
@@ -313,13 +316,13 @@ void EditingTest::unsaved_work() {
         QCOMPARE(dialogs.save_questions, asked ? QStringList{question} : QStringList{});
         QCOMPARE(close.isAccepted(), goes_on);
         QCOMPARE(QFile::exists(saved_file), saved);
-        QCOMPARE(app.is_modified(), asked && !saved);
+        QCOMPARE(app.document().is_modified(), asked && !saved);
         QFile::remove(saved_file);
     }
     // Loading over it.
     {
         FakeDialogs dialogs;
-        BordereauApp app(dialogs);
+        MainWindow app(dialogs);
         change(app);
         dialogs.save_answers.assign(answers.begin(), answers.end());
         if (saved) {
@@ -331,13 +334,13 @@ void EditingTest::unsaved_work() {
         QCOMPARE(header_field(app, "project_name")->text(),
                  goes_on ? QStringLiteral("Autre") : QStringLiteral("Mon Projet"));
         QCOMPARE(QFile::exists(saved_file), saved);
-        QCOMPARE(app.is_modified(), !goes_on);
+        QCOMPARE(app.document().is_modified(), !goes_on);
         QFile::remove(saved_file);
     }
 }
 
 void EditingTest::save_writes_into_the_current_file() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     QCOMPARE(app.windowTitle(), QStringLiteral("Bordereau des Prix"));
     const QString file = folder_.filePath(QStringLiteral("chantier.json"));
     dialogs_->file_answers << file;
@@ -346,7 +349,7 @@ void EditingTest::save_writes_into_the_current_file() {
     QCOMPARE(app.windowTitle(), QStringLiteral("chantier.json[*] — Bordereau des Prix"));
     QVERIFY(!app.isWindowModified());
 
-    app._add_row(make_row("Ajoutée", "U", 1.0, 2.0));
+    bordereau::test::add_row(app, make_row("Ajoutée", "U", 1.0, 2.0));
     QVERIFY(app.isWindowModified());
     app.actions.save->trigger();
     QCOMPARE(dialogs_->file_requests.size(), 1);
@@ -355,11 +358,11 @@ void EditingTest::save_writes_into_the_current_file() {
 }
 
 void EditingTest::edit_dialog_keys() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
 
-    EditDialog* dialog = app._open_edit_dialog(1);
+    EditDialog* dialog = app.row_editing().open_editor(1);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QLineEdit* designation = dialog->field(bordereau::kDesignation);
     QCOMPARE(dialog->focusWidget(), designation);
@@ -370,7 +373,7 @@ void EditingTest::edit_dialog_keys() {
     QVERIFY(app.findChildren<EditDialog*>().isEmpty());
     QCOMPARE(designations(app).at(1), QStringLiteral("L2"));
 
-    dialog = app._open_edit_dialog(1);
+    dialog = app.row_editing().open_editor(1);
     QTest::keyClicks(dialog->field(bordereau::kDesignation), QStringLiteral("Mur"));
     QTest::keyClick(dialog->field(bordereau::kDesignation), Qt::Key_Return);
     flush_deletions();
@@ -379,9 +382,9 @@ void EditingTest::edit_dialog_keys() {
 }
 
 void EditingTest::cut_cells_show_their_text_as_tooltip() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     const std::string long_text = "<b>" + std::string(1500, 'x') + "</b>";
-    app._add_row(make_row(long_text, "U", 1.0, 1.0));
+    bordereau::test::add_row(app, make_row(long_text, "U", 1.0, 1.0));
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
 
@@ -417,8 +420,8 @@ void EditingTest::side_panel_fits_small_screens() {
     QFETCH(QSize, screen);
     QFETCH(bool, tender_open);
 
-    BordereauApp& app = *app_;
-    app.setMinimumSize(BordereauApp::minimum_size_within(screen));
+    MainWindow& app = *app_;
+    app.setMinimumSize(MainWindow::minimum_size_within(screen));
     app.resize(screen);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));

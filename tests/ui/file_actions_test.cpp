@@ -3,8 +3,10 @@
 #include "model/number.h"
 #include "model/price_row.h"
 #include "stderr_capture.h"
-#include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/main_window.h"
+#include "ui/project_document.h"
+#include "ui/row_editing.h"
 #include "window_parts.h"
 #include "window_state.h"
 #include "json/json_reader.h"
@@ -30,9 +32,9 @@
 #include <memory>
 #include <numeric>
 
-using bordereau::BordereauApp;
 using bordereau::FileFilter;
 using bordereau::JsonArray;
+using bordereau::MainWindow;
 using bordereau::make_row;
 using bordereau::parse_json;
 using bordereau::RowList;
@@ -49,14 +51,14 @@ using bordereau::test::WindowState;
 
 namespace {
 
-void set_fields(BordereauApp& app, const QStringList& texts) {
+void set_fields(MainWindow& app, const QStringList& texts) {
     const QList<bordereau::TextEntry*> fields = header_fields(app);
     for (int i = 0; i < 5; ++i) {
         fields.at(i)->setText(texts.at(i));
     }
 }
 
-void click(BordereauApp& app, const char* button) {
+void click(MainWindow& app, const char* button) {
     app.findChild<QPushButton*>(QString::fromLatin1(button))->click();
 }
 
@@ -81,9 +83,9 @@ QByteArray file_text(const QStringList& lines) {
 }
 
 // A window that is not at its start-up state, so that a load visibly replaces all of it.
-void make_busy(BordereauApp& app) {
+void make_busy(MainWindow& app) {
     set_fields(app, {"Ancien", "Ancien client", "02/02/2025", "EUR", "10"});
-    app._add_row(make_row("Ancienne ligne", "m", 3.0, 7.0));
+    bordereau::test::add_row(app, make_row("Ancienne ligne", "m", 3.0, 7.0));
 }
 
 // The sheet's non-empty cells, read back by openpyxl.
@@ -184,14 +186,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
 };
 
 void FileActionsTest::init() {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
 }
 
 void FileActionsTest::cleanup() {
@@ -257,14 +259,14 @@ void FileActionsTest::save() {
     QFETCH(QString, rows_json);
     QFETCH(QStringList, expected);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     set_fields(app, fields);
     for (int i = 0; i < added; ++i) {
         click(app, "add_button");
     }
     const bordereau::JsonValue more = parse_json(rows_json.toStdString());
     for (const bordereau::JsonValue& row : more.as_array()) {
-        app._add_row(row);
+        bordereau::test::add_row(app, row);
     }
     const WindowState before = state_of(app);
     const QString target = path(QStringLiteral("projet é.json"));
@@ -288,18 +290,19 @@ void FileActionsTest::save() {
 }
 
 void FileActionsTest::load_into_a_fresh_window() {
-    BordereauApp& first = *app_;
+    MainWindow& first = *app_;
     set_fields(first, {"Villa R+1", "M. Alami", "15/06/2026", "DH", "7"});
     click(first, "add_button");
-    first._add_row(make_row("Maçonnerie en agglos de 20", "m²", 120.5, 95.0));
-    first._add_row(parse_json(R"({"ref": "L3", "designation": "Étanchéité", "quantite": " 4 ",
+    bordereau::test::add_row(first, make_row("Maçonnerie en agglos de 20", "m²", 120.5, 95.0));
+    bordereau::test::add_row(
+        first, parse_json(R"({"ref": "L3", "designation": "Étanchéité", "quantite": " 4 ",
                                   "prix_unit": 250, "unite": "m²"})"));
     const std::string saved = path(QStringLiteral("villa.json")).toStdString();
     dialogs_->file_answers << QString::fromStdString(saved);
     click(first, "save_button");
 
     FakeDialogs second_dialogs;
-    BordereauApp second(second_dialogs);
+    MainWindow second(second_dialogs);
     make_busy(second);
     second_dialogs.file_answers << QString::fromStdString(saved);
     click(second, "load_button");
@@ -347,7 +350,7 @@ void FileActionsTest::load() {
     QFETCH(QStringList, first_row);
     QFETCH(QStringList, labels);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     make_busy(app);
     const QString source = path(QStringLiteral("chargé.json"));
     QVERIFY(write_file(source, content));
@@ -412,8 +415,8 @@ void FileActionsTest::extra_members_survive_load_and_save() {
 
 // The PDF goes through its own dialog, then the same "Succès" question as the workbook.
 void FileActionsTest::export_pdf() {
-    BordereauApp& app = *app_;
-    app._add_row();
+    MainWindow& app = *app_;
+    app.actions.add->trigger();
     header_field(app, "project_name")->setText(QStringLiteral("Lycée / bloc A"));
     const QString target = path(QStringLiteral("lycee.pdf"));
     dialogs_->file_answers << target;
@@ -458,9 +461,9 @@ void FileActionsTest::export_of_each_kind() {
     QFETCH(QString, initial_name);
     QFETCH(QString, title);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     QVERIFY(app.actions.kind_bpde->isChecked());
-    app._add_row();
+    app.actions.add->trigger();
     header_field(app, "project_name")->setText(QStringLiteral("Lycée"));
     auto* kind_action = app.findChild<QAction*>(kind);
     QVERIFY(kind_action != nullptr);
@@ -498,22 +501,22 @@ void FileActionsTest::options_set_in_the_window() {
     QVERIFY(write_file(source, R"({"currency": "MAD", "tva": "0", "rows": [{"quantite": 2,
                                   "prix_unit": 0.0625}]})"));
     dialogs_->file_answers << source << saved;
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     click(app, "load_button");
-    QVERIFY(!app.is_modified());
-    // 0.125 shows as 0.12 (ties to even on display); counted to the centime, it is 0.13.
-    QCOMPARE(window_part<QLabel>(app, "lbl_ht")->text(), QStringLiteral("Total HT :  0.12 MAD"));
+    QVERIFY(!app.document().is_modified());
+    // 0.125 shows as 0.13, as the documents print it; counted to the centime, it is 0.12.
+    QCOMPARE(window_part<QLabel>(app, "lbl_ht")->text(), QStringLiteral("Total HT :  0.13 MAD"));
     auto* rounding = app.findChild<QCheckBox*>(QStringLiteral("rounding_box"));
     auto* arrete = app.findChild<QCheckBox*>(QStringLiteral("arrete_box"));
     QVERIFY(rounding != nullptr && arrete != nullptr);
     const QModelIndex amount = price_table(app)->model()->index(0, 5);
-    QCOMPARE(amount.data().toString(), QStringLiteral("0.12"));
+    QCOMPARE(amount.data().toString(), QStringLiteral("0.13"));
     rounding->click();
     // The row shows what the total counts, so that the printed figures add up: the price is
     // counted as the 0.06 it prints, and 2 × 0.06 is 0.12.
     QCOMPARE(amount.data().toString(), QStringLiteral("0.12"));
     QCOMPARE(window_part<QLabel>(app, "lbl_ht")->text(), QStringLiteral("Total HT :  0.12 MAD"));
-    QVERIFY(app.is_modified());
+    QVERIFY(app.document().is_modified());
     arrete->click();
     click(app, "save_button");
     const QString text = QString::fromUtf8(read_file(saved));
@@ -597,7 +600,7 @@ void FileActionsTest::long_texts_survive_load_edit_and_save() {
     QCOMPARE(price_table(*app_)->model()->index(0, 1).data().toString(),
              QString(1000, QChar(u'b')) + QStringLiteral("…"));
 
-    bordereau::EditDialog* dialog = app_->_open_edit_dialog(0);
+    bordereau::EditDialog* dialog = app_->row_editing().open_editor(0);
     QCOMPARE(dialog->field(bordereau::kDesignation)->whole_text(), designation);
     dialog->field(bordereau::kQuantite)->setText(QStringLiteral("2"));
     dialog->save();
@@ -633,7 +636,7 @@ void FileActionsTest::refused_file_changes_nothing() {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     make_busy(app);
     const WindowState before = state_of(app);
     const QString source = path(QStringLiteral("refusé.json"));
@@ -673,7 +676,7 @@ void FileActionsTest::failed_save() {
     QFETCH(QString, target);
     QFETCH(QString, reason);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     make_busy(app);
     QVERIFY(QDir(folder_->path()).mkpath(QStringLiteral("dossier/contenu")));
     const WindowState before = state_of(app);
@@ -714,7 +717,7 @@ void FileActionsTest::cancel_does_nothing() {
     QFETCH(QString, button);
     QFETCH(QString, title);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     make_busy(app);
     const WindowState before = state_of(app);
     dialogs_->file_answers << QString();
@@ -728,7 +731,7 @@ void FileActionsTest::cancel_does_nothing() {
 }
 
 void FileActionsTest::export_without_rows() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     click(app, "excel_button");
 
     QVERIFY(dialogs_->file_requests.isEmpty());
@@ -760,8 +763,8 @@ void FileActionsTest::export_initial_name() {
     QFETCH(QString, project);
     QFETCH(QString, initial_name);
 
-    BordereauApp& app = *app_;
-    app._add_row();
+    MainWindow& app = *app_;
+    app.actions.add->trigger();
     header_field(app, "project_name")->setText(project);
     click(app, "excel_button");
 
@@ -793,8 +796,8 @@ void FileActionsTest::export_reads_the_fields_as_they_stand() {
     QFETCH(QString, label);
     QFETCH(double, tva_amount);
 
-    BordereauApp& app = *app_;
-    app._add_row(make_row("Carrelage grès cérame", "m²", 2.5, 50.0));
+    MainWindow& app = *app_;
+    bordereau::test::add_row(app, make_row("Carrelage grès cérame", "m²", 2.5, 50.0));
     const QStringList labels_at_20{"Total HT :  125.00 MAD", "TVA       :  25.00 MAD",
                                    "Total TTC :  150.00 MAD"};
     QCOMPARE(state_of(app).labels, labels_at_20);
@@ -848,8 +851,8 @@ void FileActionsTest::answer_to_open() {
     QFETCH(bool, answer);
     QFETCH(bool, desktop_opens);
 
-    BordereauApp& app = *app_;
-    app._add_row();
+    MainWindow& app = *app_;
+    app.actions.add->trigger();
     const QString workbook = path(QStringLiteral("b.xlsx"));
     dialogs_->file_answers << workbook;
     dialogs_->yes_no_answers.push_back(answer);
@@ -897,9 +900,9 @@ void FileActionsTest::failed_export() {
     QFETCH(double, quantity);
     QFETCH(QString, reason);
 
-    BordereauApp& app = *app_;
-    app._add_row();
-    app._add_row(make_row("Ligne", "U", quantity, 2.0));
+    MainWindow& app = *app_;
+    app.actions.add->trigger();
+    bordereau::test::add_row(app, make_row("Ligne", "U", quantity, 2.0));
     QVERIFY(QDir(folder_->path()).mkpath(QStringLiteral("dossier/contenu")));
     const QByteArray old_workbook("ancien classeur");
     QVERIFY(write_file(path(QStringLiteral("ancien.xlsx")), old_workbook));
@@ -932,10 +935,10 @@ void FileActionsTest::failed_export() {
 // The buyer's workbook (here one our exporter wrote) gets the window's prices in a copy named
 // after it; a line changed since refuses the fill, and writes nothing.
 void FileActionsTest::fill_buyer_file() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     const QString buyer = path(QStringLiteral("bpu.xlsx"));
     const auto rows = [](const char* json) { return RowList(parse_json(json).as_array()); };
-    bordereau::Project project = app.current_project();
+    bordereau::Project project = app.document().project();
     project.rows = rows(R"([{"designation": "Béton", "unite": "m3", "quantite": 12.5},
                             {"designation": "Acier", "unite": "kg", "quantite": 850}])");
     bordereau::generate_document(bordereau::DocumentFormat::Workbook, buyer.toStdString(), project);
@@ -943,7 +946,7 @@ void FileActionsTest::fill_buyer_file() {
                              "prix_unit": 850.5},
                             {"designation": "Acier", "unite": "kg", "quantite": 850,
                              "prix_unit": 1.25}])");
-    app.show_project(project);
+    bordereau::test::show_project(app, project);
     const QString offer = path(QStringLiteral("bpu_offre.xlsx"));
     dialogs_->file_answers << buyer << offer;
     // From the table's menu, as a person reaches it.
@@ -975,7 +978,7 @@ void FileActionsTest::fill_buyer_file() {
 
     project.rows = rows(R"([{"designation": "Béton", "unite": "m3", "quantite": 13,
                              "prix_unit": 850.5}])");
-    app.show_project(project);
+    bordereau::test::show_project(app, project);
     const QString refused = path(QStringLiteral("refus.xlsx"));
     dialogs_->file_answers << buyer << refused;
     fill->trigger();
@@ -1003,7 +1006,7 @@ void FileActionsTest::examples_load_and_export() {
 
     const QJsonObject project = QJsonDocument::fromJson(read_file(example)).object();
     const qsizetype row_count = project.value("rows").toArray().size();
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     const QString workbook = path(QStringLiteral("exemple.xlsx"));
     dialogs_->file_answers << example << workbook;
     click(app, "load_button");

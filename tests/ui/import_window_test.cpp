@@ -8,10 +8,10 @@
 #include "import/spreadsheet.h"
 #include "model/price_row.h"
 #include "model/project_file.h"
-#include "ui/bordereau_app.h"
 #include "ui/file_path.h"
 #include "ui/import_lines_model.h"
 #include "ui/import_preview_dialog.h"
+#include "ui/main_window.h"
 #include "ui/project_document.h"
 #include "json/json_reader.h"
 
@@ -32,11 +32,11 @@
 #include <filesystem>
 #include <string>
 
-using bordereau::BordereauApp;
 using bordereau::ImportField;
 using bordereau::ImportLinesModel;
 using bordereau::ImportPreviewDialog;
 using bordereau::LineKind;
+using bordereau::MainWindow;
 using bordereau::Project;
 using bordereau::RowList;
 using bordereau::test::FakeDialogs;
@@ -64,15 +64,15 @@ QStringList row_texts(const RowList& rows) {
 }
 
 // The window a test starts from: a project of its own, changed since it was last saved.
-void start_changed(BordereauApp& app) {
+void start_changed(MainWindow& app) {
     bordereau::test::start_with_rows(
         app, rows_of({R"({"designation": "Mur", "unite": "m2", "quantite": 3, "prix_unit": 40})"}));
-    app._add_row();
-    QVERIFY(app.is_modified());
+    app.actions.add->trigger();
+    QVERIFY(app.document().is_modified());
 }
 
 // Chooses `file` for the import action and returns the preview it opens.
-ImportPreviewDialog* open_preview(BordereauApp& app, FakeDialogs& dialogs, const QString& file) {
+ImportPreviewDialog* open_preview(MainWindow& app, FakeDialogs& dialogs, const QString& file) {
     dialogs.file_answers << file;
     // Offered in the table's menu, beside the fill.
     QTableView* table = app.findChild<QTableView*>();
@@ -124,7 +124,7 @@ void ImportWindowTest::initTestCase() {
 
 void ImportWindowTest::imports_through_the_preview() {
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     start_changed(app);
     dialogs.save_answers = {bordereau::SaveChoice::Discard};
 
@@ -169,7 +169,7 @@ void ImportWindowTest::imports_through_the_preview() {
             "{\"designation\": \"II - CORPS D'ÉTAT\", \"section\": 2, \"ligne_source\": 11}",
             R"({"numero": "2.1.01", "designation": "Peinture", "unite": "m2", "quantite": 3.0, "ligne_source": 12})",
         }));
-    const Project& header = app.document().header();
+    const Project& header = app.document().project();
     QCOMPARE(header.project_name, std::string("Construction d'une école"));
     QCOMPARE(header.client_name, std::string("Commune de Tiznit"));
     QCOMPARE(header.objet, std::string("Construction d'une école"));
@@ -182,9 +182,9 @@ void ImportWindowTest::imports_through_the_preview() {
              sha256_of(corpus_file("openpyxl.xlsx")));
 
     // A new project with nothing to undo, not saved anywhere yet.
-    QCOMPARE(app.undo_stack()->count(), 0);
-    QVERIFY(app.current_file().isEmpty());
-    QVERIFY(app.is_modified());
+    QCOMPARE(app.document().undo_stack().count(), 0);
+    QVERIFY(app.document().file().isEmpty());
+    QVERIFY(app.document().is_modified());
     QVERIFY(app.isWindowModified());
     QVERIFY2(app.windowTitle().startsWith(QStringLiteral("openpyxl — non enregistré[*]")),
              qPrintable(app.windowTitle()));
@@ -195,8 +195,8 @@ void ImportWindowTest::imports_through_the_preview() {
     dialogs.file_answers << saved;
     app.actions.save->trigger();
     QCOMPARE(dialogs.file_requests.constLast().initial_name, corpus_file("openpyxl.json"));
-    QCOMPARE(app.current_file(), saved);
-    QVERIFY(!app.is_modified());
+    QCOMPARE(app.document().file(), saved);
+    QVERIFY(!app.document().is_modified());
     const Project read = bordereau::read_project(bordereau::file_path(saved));
     QVERIFY(read.imposed);
     QVERIFY(read.source == header.source);
@@ -205,11 +205,11 @@ void ImportWindowTest::imports_through_the_preview() {
 
 void ImportWindowTest::cancel_leaves_the_project_as_it_was() {
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     start_changed(app);
     dialogs.save_answers = {bordereau::SaveChoice::Discard};
     const bordereau::test::WindowState before = bordereau::test::state_of(app);
-    const int steps = app.undo_stack()->count();
+    const int steps = app.document().undo_stack().count();
     const QString title = app.windowTitle();
 
     // Ctrl+I opens it as the button does.
@@ -226,9 +226,9 @@ void ImportWindowTest::cancel_leaves_the_project_as_it_was() {
 
     QVERIFY(app.findChild<ImportPreviewDialog*>() == nullptr);
     bordereau::test::compare_states(bordereau::test::state_of(app), before);
-    QCOMPARE(app.undo_stack()->count(), steps);
-    QVERIFY(app.is_modified());
-    QVERIFY(!app.document().header().imposed);
+    QCOMPARE(app.document().undo_stack().count(), steps);
+    QVERIFY(app.document().is_modified());
+    QVERIFY(!app.document().project().imposed);
     QCOMPARE(app.windowTitle(), title);
 }
 
@@ -250,11 +250,11 @@ void ImportWindowTest::refused_files_change_nothing() {
     QFETCH(QString, reason);
 
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     start_changed(app);
     dialogs.save_answers = {bordereau::SaveChoice::Discard};
     const bordereau::test::WindowState before = bordereau::test::state_of(app);
-    const int steps = app.undo_stack()->count();
+    const int steps = app.document().undo_stack().count();
 
     bordereau::test::StderrCapture capture;
     ImportPreviewDialog* preview =
@@ -271,8 +271,8 @@ void ImportWindowTest::refused_files_change_nothing() {
     QVERIFY(report.contains(reason));
 
     bordereau::test::compare_states(bordereau::test::state_of(app), before);
-    QCOMPARE(app.undo_stack()->count(), steps);
-    QVERIFY(app.is_modified());
+    QCOMPARE(app.document().undo_stack().count(), steps);
+    QVERIFY(app.document().is_modified());
 }
 
 void ImportWindowTest::another_sheet_is_planned_in_place() {
@@ -297,7 +297,7 @@ void ImportWindowTest::another_sheet_is_planned_in_place() {
     QVERIFY2(made.exit_code == 0, made.output.c_str());
 
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     ImportPreviewDialog* preview = open_preview(app, dialogs, workbook);
     QVERIFY(preview != nullptr);
     QCOMPARE(preview->sheet_box()->count(), 3);
@@ -334,14 +334,14 @@ void ImportWindowTest::another_sheet_is_planned_in_place() {
             R"({"numero": "2.1", "designation": "Bordure", "unite": "ml", "quantite": 30.0, "ligne_source": 3})",
             R"({"numero": "2.2", "designation": "Regard", "unite": "u", "quantite": 2.0, "ligne_source": 4})",
         }));
-    QCOMPARE(app.document().header().source->feuille, std::string("Variante"));
+    QCOMPARE(app.document().project().source->feuille, std::string("Variante"));
     // Named after the file, no object being found.
-    QCOMPARE(app.document().header().project_name, std::string("deux"));
+    QCOMPARE(app.document().project().project_name, std::string("deux"));
 }
 
 void ImportWindowTest::the_preview_names_the_sheets_and_the_quantity_read() {
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     // The cover sheet comes first; the bordereau and a hidden older one read as bordereaux.
     ImportPreviewDialog* dpgf = open_preview(app, dialogs, corpus_file("dpgf.xlsx"));
     QVERIFY(dpgf != nullptr);

@@ -1,9 +1,11 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
 #include "model/project.h"
-#include "ui/bordereau_app.h"
 #include "ui/library_dock.h"
 #include "ui/library_results_model.h"
+#include "ui/main_window.h"
+#include "ui/price_table_view.h"
+#include "ui/project_document.h"
 #include "ui/proposal_review_dialog.h"
 #include "window_parts.h"
 
@@ -23,8 +25,8 @@
 #include <string>
 #include <vector>
 
-using bordereau::BordereauApp;
 using bordereau::LibraryDock;
+using bordereau::MainWindow;
 using bordereau::make_row;
 using bordereau::make_section;
 using bordereau::Project;
@@ -54,7 +56,7 @@ RowList past_rows() {
     return rows;
 }
 
-QString status_of(const BordereauApp& app) {
+QString status_of(const MainWindow& app) {
     return window_part<QStatusBar>(app, "status_bar")->currentMessage();
 }
 
@@ -67,7 +69,7 @@ std::vector<std::string> row_texts(const RowList& rows) {
 }
 
 // How many articles the panel shows.
-int found(const BordereauApp& app) {
+int found(const MainWindow& app) {
     return app.library_dock()->results().rowCount();
 }
 
@@ -100,11 +102,11 @@ private slots:
 private:
     // A window using the library at library_ (chosen as a user would), its dialogs answered
     // by dialogs_.
-    std::unique_ptr<BordereauApp> window();
+    std::unique_ptr<MainWindow> window();
     // Saves `rows` as the project "Villa Haddad" in the temporary folder, through the window.
-    void save_past_job(BordereauApp& app);
+    void save_past_job(MainWindow& app);
     // Shows the panel and types `text` in its search field.
-    static void search(BordereauApp& app, const QString& text);
+    static void search(MainWindow& app, const QString& text);
 
     std::unique_ptr<QTemporaryDir> folder_;
     QString library_;
@@ -126,24 +128,24 @@ void LibraryWindowTest::cleanup() {
     folder_.reset();
 }
 
-std::unique_ptr<BordereauApp> LibraryWindowTest::window() {
-    auto app = std::make_unique<BordereauApp>(dialogs_);
+std::unique_ptr<MainWindow> LibraryWindowTest::window() {
+    auto app = std::make_unique<MainWindow>(dialogs_);
     dialogs_.file_answers << library_;
     app->actions.choose_library->trigger();
     return app;
 }
 
-void LibraryWindowTest::save_past_job(BordereauApp& app) {
-    Project project = app.current_project();
+void LibraryWindowTest::save_past_job(MainWindow& app) {
+    Project project = app.document().project();
     project.project_name = "Villa Haddad";
     project.rows = past_rows();
-    app.show_project(std::move(project));
+    bordereau::test::show_project(app, std::move(project));
     dialogs_.file_answers << folder_->filePath(QStringLiteral("villa.json"));
     app.actions.save_as->trigger();
-    QVERIFY(!app.is_modified());
+    QVERIFY(!app.document().is_modified());
 }
 
-void LibraryWindowTest::search(BordereauApp& app, const QString& text) {
+void LibraryWindowTest::search(MainWindow& app, const QString& text) {
     if (!app.actions.library_dock->isChecked()) {
         app.actions.library_dock->trigger();
     }
@@ -201,17 +203,17 @@ void LibraryWindowTest::saving_teaches_the_panel_which_inserts_in_one_step() {
 
     // Return puts the article below the current row, with a new row's quantity.
     const std::vector<std::string> before = row_texts(table_rows(*app));
-    app->select_positions({0});
+    app->table().select_positions({0});
     QTest::keyClick(window_part<QLineEdit>(*app, "library_search"), Qt::Key_Return);
     RowList expected;
     expected.push_back(make_row(kBeton, "m³", 1.0, 1200.0));
     QCOMPARE(table_rows(*app).size(), before.size() + 1);
     QCOMPARE(table_rows(*app).text(1), expected.text(0));
-    QCOMPARE(app->selected_positions(), (bordereau::Positions{1}));
+    QCOMPARE(app->table().selected_positions(), (bordereau::Positions{1}));
     QCOMPARE(app->actions.undo->text(), QStringLiteral("Annuler Insérer depuis la bibliothèque"));
     app->actions.undo->trigger();
     QCOMPARE(row_texts(table_rows(*app)), before);
-    QVERIFY(!app->is_modified());
+    QVERIFY(!app->document().is_modified());
 }
 
 void LibraryWindowTest::ctrl_return_gives_the_selected_price_rows_the_last_price() {
@@ -225,7 +227,7 @@ void LibraryWindowTest::ctrl_return_gives_the_selected_price_rows_the_last_price
     start_with_rows(*app, rows);
     search(*app, QStringLiteral("enduit"));
     QTRY_COMPARE(found(*app), 1);
-    app->select_positions({0, 1, 2});
+    app->table().select_positions({0, 1, 2});
 
     QTest::keyClick(window_part<QLineEdit>(*app, "library_search"), Qt::Key_Return,
                     Qt::ControlModifier);
@@ -235,7 +237,7 @@ void LibraryWindowTest::ctrl_return_gives_the_selected_price_rows_the_last_price
     expected.push_back(make_row("Enduit pignon", "m²", 20.0, 85.0));
     expected.push_back(make_row("Autre", "U", 1.0, 5.0));
     QCOMPARE(row_texts(table_rows(*app)), row_texts(expected));
-    QCOMPARE(app->undo_stack()->count(), 1);
+    QCOMPARE(app->document().undo_stack().count(), 1);
     app->actions.undo->trigger();
     QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
 }
@@ -276,7 +278,7 @@ void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step() {
         rows.push_back(make_row(designations[i], units[i], 2.0, i == 3 ? 50.0 : 0.0));
     }
     start_with_rows(*app, rows);
-    app->select_positions(selected);
+    app->table().select_positions(selected);
 
     app->actions.propose_prices->trigger();
     auto* review = app->findChild<ProposalReviewDialog*>();
@@ -296,40 +298,40 @@ void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step() {
     }
     QCOMPARE(row_texts(table_rows(*app)), row_texts(expected));
     if (answer == QStringLiteral("cancel")) {
-        QCOMPARE(app->undo_stack()->count(), 0);
+        QCOMPARE(app->document().undo_stack().count(), 0);
         return;
     }
-    QCOMPARE(app->undo_stack()->count(), 1);
+    QCOMPARE(app->document().undo_stack().count(), 1);
     QCOMPARE(app->actions.undo->text(), QStringLiteral("Annuler Proposer les prix"));
     app->actions.undo->trigger();
     QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
-    QVERIFY(!app->is_modified());
+    QVERIFY(!app->document().is_modified());
 }
 
 void LibraryWindowTest::imposed_rows_refuse_an_insert_but_take_a_price() {
     auto app = window();
     save_past_job(*app);
-    Project imposed = app->current_project();
+    Project imposed = app->document().project();
     imposed.imposed = true;
     imposed.rows = RowList();
     imposed.rows.push_back(make_row("Béton de propreté", "m³", 3.0, 0.0));
-    app->show_project(std::move(imposed));
-    const int steps = app->undo_stack()->count();
+    bordereau::test::show_project(*app, std::move(imposed));
+    const int steps = app->document().undo_stack().count();
     const std::vector<std::string> before = row_texts(table_rows(*app));
 
     search(*app, QStringLiteral("beton"));
 
     QTRY_COMPARE(found(*app), 1);
-    app->select_positions({0});
+    app->table().select_positions({0});
     auto* field = window_part<QLineEdit>(*app, "library_search");
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(row_texts(table_rows(*app)), before);
-    QCOMPARE(app->undo_stack()->count(), steps);
+    QCOMPARE(app->document().undo_stack().count(), steps);
     QVERIFY2(status_of(*app).contains(QStringLiteral("imposé")), qPrintable(status_of(*app)));
 
     QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(table_rows(*app).factors(0).unit_price, 1200.0);
-    QCOMPARE(app->undo_stack()->count(), steps + 1);
+    QCOMPARE(app->document().undo_stack().count(), steps + 1);
 }
 
 void LibraryWindowTest::a_damaged_library_is_refused_untouched_and_never_stops_saving() {
@@ -363,13 +365,13 @@ void LibraryWindowTest::a_damaged_library_is_refused_untouched_and_never_stops_s
     QFile::remove(library_ + QStringLiteral("-wal"));
     QFile::remove(library_ + QStringLiteral("-shm"));
     QVERIFY(QFile::copy(damaged, library_));
-    BordereauApp next(dialogs_);
+    MainWindow next(dialogs_);
     start_with_rows(next, past_rows());
     const QString saved = folder_->filePath(QStringLiteral("autre.json"));
     dialogs_.file_answers << saved;
     next.actions.save_as->trigger();
     QVERIFY(QFile::exists(saved));
-    QVERIFY(!next.is_modified());
+    QVERIFY(!next.document().is_modified());
     QVERIFY2(status_of(next).contains(library_), qPrintable(status_of(next)));
     QCOMPARE(file_bytes(library_), bytes);
 }
@@ -384,7 +386,7 @@ void LibraryWindowTest::learning_on_save_can_be_turned_off() {
 
     // The choice holds for the next window; the action learns all the same.
     app.reset();
-    BordereauApp next(dialogs_);
+    MainWindow next(dialogs_);
     QVERIFY(!next.actions.learn_on_save->isChecked());
     start_with_rows(next, past_rows());
     next.actions.learn_prices->trigger();
@@ -393,7 +395,7 @@ void LibraryWindowTest::learning_on_save_can_be_turned_off() {
 }
 
 void LibraryWindowTest::the_default_library_is_the_command_line_s() {
-    BordereauApp app(dialogs_);
+    MainWindow app(dialogs_);
     start_with_rows(app, past_rows());
     app.actions.learn_prices->trigger();
     QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));

@@ -1,9 +1,12 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
 #include "model/project_file.h"
-#include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/main_window.h"
+#include "ui/price_table_view.h"
 #include "ui/project_document.h"
+#include "ui/project_files.h"
+#include "ui/row_editing.h"
 #include "ui/text_entry.h"
 #include "window_parts.h"
 #include "json/json_reader.h"
@@ -24,8 +27,8 @@
 #include <memory>
 #include <string>
 
-using bordereau::BordereauApp;
 using bordereau::EditDialog;
+using bordereau::MainWindow;
 using bordereau::Positions;
 using bordereau::RowKind;
 using bordereau::RowList;
@@ -37,7 +40,7 @@ using bordereau::test::table_rows;
 
 namespace {
 
-using Action = std::function<void(BordereauApp&)>;
+using Action = std::function<void(MainWindow&)>;
 
 constexpr const char* kRefusal = "Bordereau imposé : les lignes de l'acheteur ne peuvent pas être "
                                  "modifiées (Déverrouiller le bordereau pour le faire).";
@@ -51,17 +54,24 @@ constexpr const char* kProject = R"({"project_name": "École", "rows": [
      "prix_unit": 0.0}],
     "bordereau_impose": true})";
 
+// A buyer's list with a quantity left to the bidder and a price cell holding a mention.
+constexpr const char* kBidderProject = R"({"project_name": "Collège", "rows": [
+    {"designation": "Fouilles", "unite": "m³", "quantite": 12.0, "prix_unit": 0.0},
+    {"designation": "Béton", "unite": "m³", "prix_unit": 50.0, "quantite_soumissionnaire": true},
+    {"designation": "Installation", "unite": "ft", "quantite": 1.0, "mention": "PM"}],
+    "bordereau_impose": true})";
+
 QByteArray file_bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QAction* action(const BordereauApp& app, const char* name) {
+QAction* action(const MainWindow& app, const char* name) {
     return app.findChild<QAction*>(QString::fromLatin1(name));
 }
 
 Action trigger(const char* name) {
-    return [name](BordereauApp& app) { action(app, name)->trigger(); };
+    return [name](MainWindow& app) { action(app, name)->trigger(); };
 }
 
 // Types `text` wherever the keyboard focus is, as a person does.
@@ -72,7 +82,7 @@ void type(const QString& text) {
 }
 
 // Types into the cell at `row`, `column` of the table and confirms with Return.
-void type_in_cell(BordereauApp& app, int row, int column, const QString& text) {
+void type_in_cell(MainWindow& app, int row, int column, const QString& text) {
     QTableView* tree = price_table(app);
     tree->setFocus();
     tree->setCurrentIndex(tree->model()->index(row, column));
@@ -99,26 +109,27 @@ private slots:
     void document_refuses_the_buyers_text();
     void price_stays_editable();
     void unlock_then_undo_relocks();
+    void bidders_quantity_and_buyers_mention();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
     QTemporaryDir folder_;
     QString path_;
 };
 
 void LockedRowsTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
     path_ = folder_.filePath(QStringLiteral("ecole.json"));
     QFile file(path_);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(kProject);
     file.close();
-    app_->open_project(path_);
+    app_->files().open_file(path_);
     app_->actions.save->trigger(); // the file as this program writes it
     // Saving says what the price library learnt; the tests read the line for refusals only.
-    app_->status_bar()->clearMessage();
+    app_->status_line()->clearMessage();
     app_->show();
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
     QVERIFY(app_->document().rows_locked());
@@ -135,7 +146,7 @@ void LockedRowsTest::refused_data() {
     QTest::addColumn<Action>("act");
 
     const auto keys = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        return Action([key, modifiers](BordereauApp& app) {
+        return Action([key, modifiers](MainWindow& app) {
             price_table(app)->setFocus();
             QTest::keyClick(price_table(app), key, modifiers);
         });
@@ -147,7 +158,7 @@ void LockedRowsTest::refused_data() {
     QTest::newRow("delete (Delete)") << Positions{2} << keys(Qt::Key_Delete, Qt::NoModifier);
     QTest::newRow("move up (Alt+Up)") << Positions{2} << keys(Qt::Key_Up, Qt::AltModifier);
     QTest::newRow("move down") << Positions{1} << trigger("move_down_action");
-    QTest::newRow("paste rows") << Positions{1} << Action([](BordereauApp& app) {
+    QTest::newRow("paste rows") << Positions{1} << Action([](MainWindow& app) {
         QGuiApplication::clipboard()->setText(QStringLiteral("Béton\tm³\t2\t100\n"));
         trigger("paste_action")(app);
     });
@@ -158,7 +169,7 @@ void LockedRowsTest::refused_data() {
     QTest::newRow("section title (Return)") << Positions{0} << keys(Qt::Key_Return, Qt::NoModifier);
     QTest::newRow("quantity typed in its cell")
         << Positions{}
-        << Action([](BordereauApp& app) { type_in_cell(app, 1, 3, QStringLiteral("5")); });
+        << Action([](MainWindow& app) { type_in_cell(app, 1, 3, QStringLiteral("5")); });
 }
 
 // Each is refused with the reason in the status line, nothing asked or changed, and the file
@@ -169,13 +180,13 @@ void LockedRowsTest::refused() {
     dialogs_->section_answers.emplace_back(SectionFields{QStringLiteral("Nouveau"), RowKind::Lot});
     const QByteArray saved = file_bytes(path_);
     const RowList before = table_rows(*app_);
-    app_->select_positions(selected);
+    app_->table().select_positions(selected);
 
     act(*app_);
     flush_deletions();
-    QCOMPARE(app_->status_bar()->currentMessage(), QString::fromUtf8(kRefusal));
+    QCOMPARE(app_->status_line()->currentMessage(), QString::fromUtf8(kRefusal));
     QVERIFY(table_rows(*app_) == before);
-    QCOMPARE(app_->undo_stack()->count(), 0);
+    QCOMPARE(app_->document().undo_stack().count(), 0);
     QVERIFY(dialogs_->section_requests.isEmpty());
     QVERIFY(dialogs_->messages.isEmpty());
     QVERIFY(app_->findChildren<EditDialog*>().isEmpty());
@@ -230,12 +241,12 @@ void LockedRowsTest::document_refuses_the_buyers_text() {
                                                 bordereau::parse_json(edited.toStdString()));
     QCOMPARE(done, accepted);
     QCOMPARE(table_rows(*app_) == before, !accepted);
-    QCOMPARE(app_->status_bar()->currentMessage().isEmpty(), accepted);
+    QCOMPARE(app_->status_line()->currentMessage().isEmpty(), accepted);
 }
 
 // The edit dialog opens with only the price to change; the price cell takes typing.
 void LockedRowsTest::price_stays_editable() {
-    EditDialog* dialog = app_->_open_edit_dialog(1);
+    EditDialog* dialog = app_->row_editing().open_editor(1);
     for (const std::string_view member :
          {bordereau::kNumero, bordereau::kDesignation, bordereau::kUnite, bordereau::kQuantite}) {
         QVERIFY2(dialog->field(member)->isReadOnly(), member.data());
@@ -253,11 +264,11 @@ void LockedRowsTest::price_stays_editable() {
     QCOMPARE(QString::fromStdString(std::string(table_rows(*app_).text(2))),
              QStringLiteral(R"({"numero": "1.02", "designation": "Semelles", "unite": "m³", )"
                             R"("quantite": 3.0, "prix_unit": 120.0})"));
-    QCOMPARE(app_->undo_stack()->count(), 2);
-    QVERIFY(app_->status_bar()->currentMessage().isEmpty());
+    QCOMPARE(app_->document().undo_stack().count(), 2);
+    QVERIFY(app_->status_line()->currentMessage().isEmpty());
     // Header texts stay free too.
     app_->document().set_header(0, QStringLiteral("École Jules Ferry"));
-    QCOMPARE(app_->document().header().project_name, std::string("École Jules Ferry"));
+    QCOMPARE(app_->document().project().project_name, std::string("École Jules Ferry"));
 }
 
 // Unlocking asks first, is one step, and is saved; undoing it locks again.
@@ -279,19 +290,62 @@ void LockedRowsTest::unlock_then_undo_relocks() {
     QVERIFY(!bordereau::test::window_part<QLabel>(*app_, "lock_label")->isVisible());
     app_->actions.save->trigger();
     QVERIFY(!file_bytes(path_).contains("bordereau_impose"));
-    app_->select_positions({2});
+    app_->table().select_positions({2});
     action(*app_, "delete_action")->trigger();
     QCOMPARE(table_rows(*app_).size(), std::size_t{2});
 
-    app_->undo_stack()->undo(); // the row comes back
-    app_->undo_stack()->undo(); // the lock comes back
+    app_->document().undo_stack().undo(); // the row comes back
+    app_->document().undo_stack().undo(); // the lock comes back
     QVERIFY(app_->document().rows_locked());
     QVERIFY(unlock->isEnabled());
-    app_->select_positions({2});
+    app_->table().select_positions({2});
     action(*app_, "delete_action")->trigger();
     QCOMPARE(table_rows(*app_).size(), std::size_t{3});
     app_->actions.save->trigger();
     QVERIFY(file_bytes(path_).contains("\"bordereau_impose\": true"));
+}
+
+// The lock keeps the buyer's quantities but lets the bidder type the one the buyer left empty,
+// in the table and in the edit dialog; a buyer's mention shows in the price and amount cells.
+void LockedRowsTest::bidders_quantity_and_buyers_mention() {
+    const QString path = folder_.filePath(QStringLiteral("college.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(kBidderProject);
+    file.close();
+    app_->files().open_file(path);
+    QVERIFY(app_->document().rows_locked());
+    const QAbstractItemModel* model = price_table(*app_)->model();
+    QCOMPARE(model->index(2, 4).data().toString(), QStringLiteral("PM"));
+    QCOMPARE(model->index(2, 5).data().toString(), QStringLiteral("PM"));
+    QVERIFY(model->index(1, 3).flags().testFlag(Qt::ItemIsEditable));
+    QVERIFY(!model->index(0, 3).flags().testFlag(Qt::ItemIsEditable));
+
+    type_in_cell(*app_, 1, 3, QStringLiteral("4"));
+    QCOMPARE(QString::fromStdString(std::string(table_rows(*app_).text(1))),
+             QStringLiteral(R"({"designation": "Béton", "unite": "m³", "prix_unit": 50.0, )"
+                            R"("quantite_soumissionnaire": true, "quantite": 4.0})"));
+    QCOMPARE(model->index(1, 5).data().toString(), QStringLiteral("200.00"));
+    QVERIFY(app_->status_line()->currentMessage().isEmpty());
+
+    type_in_cell(*app_, 0, 3, QStringLiteral("5"));
+    QCOMPARE(app_->status_line()->currentMessage(), QString::fromUtf8(kRefusal));
+    QCOMPARE(app_->document().undo_stack().count(), 1);
+
+    EditDialog* dialog = app_->row_editing().open_editor(1);
+    QVERIFY(!dialog->field(bordereau::kQuantite)->isReadOnly());
+    QVERIFY(dialog->field(bordereau::kDesignation)->isReadOnly());
+    dialog->field(bordereau::kQuantite)->set_whole_text(QStringLiteral("6"));
+    dialog->save_button()->click();
+    flush_deletions();
+    QCOMPARE(model->index(1, 3).data().toString(), QStringLiteral("6.00"));
+    QCOMPARE(app_->document().undo_stack().count(), 2);
+
+    // The bidder's quantity frees nothing else of the row.
+    bordereau::JsonValue renamed = bordereau::parse_json(table_rows(*app_).text(1));
+    bordereau::set_member(renamed, bordereau::kDesignation, "Béton armé");
+    QVERIFY(!app_->document().edit_row(1, renamed));
+    QCOMPARE(app_->document().undo_stack().count(), 2);
 }
 
 QTEST_MAIN(LockedRowsTest)

@@ -1,7 +1,8 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
-#include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/main_window.h"
+#include "ui/row_editing.h"
 #include "ui/theme.h"
 #include "window_parts.h"
 
@@ -21,7 +22,7 @@
 #include <algorithm>
 #include <memory>
 
-using bordereau::BordereauApp;
+using bordereau::MainWindow;
 using bordereau::make_row;
 using bordereau::test::FakeDialogs;
 using bordereau::test::price_table;
@@ -91,7 +92,7 @@ private:
     QRect in_window(const QWidget* widget) const;
 
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
 };
 
 void LookTest::initTestCase() {
@@ -100,9 +101,10 @@ void LookTest::initTestCase() {
 
 void LookTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
     for (int i = 1; i <= 4; ++i) {
-        app_->_add_row(make_row(QStringLiteral("Ligne %1").arg(i).toStdString(), "m²", i, 1250.5));
+        bordereau::test::add_row(
+            *app_, make_row(QStringLiteral("Ligne %1").arg(i).toStdString(), "m²", i, 1250.5));
     }
     price_table(*app_)->selectRow(2);
     app_->show();
@@ -130,7 +132,7 @@ QRect LookTest::in_window(const QWidget* widget) const {
 
 void LookTest::opens_at_its_start_up_size() {
     const QSize available = app_->screen()->availableGeometry().size();
-    const QSize minimum = BordereauApp::minimum_size_within(available);
+    const QSize minimum = MainWindow::minimum_size_within(available);
     QCOMPARE(app_->size(), QSize(1100, 720).expandedTo(minimum).boundedTo(available));
     if (available.width() >= 1100 && available.height() >= 900) {
         QCOMPARE(app_->size(), QSize(1100, 900));
@@ -265,7 +267,7 @@ void LookTest::table_geometry() {
 }
 
 void LookTest::edit_dialog_colours() {
-    bordereau::EditDialog* dialog = app_->_open_edit_dialog(0);
+    bordereau::EditDialog* dialog = app_->row_editing().open_editor(0);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const QImage image = dialog->grab().toImage();
     QCOMPARE(image.pixelColor(2, 2).name(), QStringLiteral("#2a2a3e"));

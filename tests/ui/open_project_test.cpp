@@ -1,6 +1,7 @@
 #include "fake_dialogs.h"
 #include "stderr_capture.h"
-#include "ui/bordereau_app.h"
+#include "ui/main_window.h"
+#include "ui/project_files.h"
 #include "window_state.h"
 
 #include <QAbstractItemModel>
@@ -13,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using bordereau::BordereauApp;
 using bordereau::JsonArray;
+using bordereau::MainWindow;
 using bordereau::test::FakeDialogs;
 using bordereau::test::StderrCapture;
 
@@ -26,7 +27,7 @@ namespace {
 
 // The load button's way to the same file, with its file dialog answered.
 WindowState loaded_by_button(const QString& file, FakeDialogs& dialogs, QString& report) {
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     dialogs.file_answers << file;
     StderrCapture capture;
     app.findChild<QPushButton*>(QStringLiteral("load_button"))->click();
@@ -63,10 +64,10 @@ void OpenProjectTest::accepted_file() {
     QFETCH(QString, file);
 
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     const WindowState start = state_of(app);
     StderrCapture capture;
-    app.open_project(file);
+    app.files().open_file(file);
     QCOMPARE(capture.finish(), QString());
     QVERIFY(dialogs.messages.isEmpty());
     QVERIFY(dialogs.file_requests.isEmpty());
@@ -105,10 +106,10 @@ void OpenProjectTest::refused_file() {
     }
 
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     const WindowState start = state_of(app);
     StderrCapture capture;
-    app.open_project(file);
+    app.files().open_file(file);
     const QString report = capture.finish();
 
     // The window stays as it started, and says why exactly as the load button does.

@@ -1,9 +1,10 @@
 #include "fake_dialogs.h"
 #include "modal_answer.h"
 #include "model/project.h"
-#include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/row_editing.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@
 #include <functional>
 #include <iterator>
 
-using bordereau::BordereauApp;
+using bordereau::MainWindow;
 using bordereau::make_message_box;
 using bordereau::QtDialogs;
 using bordereau::test::FakeDialogs;
@@ -74,13 +75,13 @@ private slots:
 
 void PlainTextTest::every_label_is_plain() {
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
-    app._add_row();
+    MainWindow app(dialogs);
+    app.actions.add->trigger();
     const QList<QLabel*> window_labels = app.findChildren<QLabel*>();
     // A label per header field, the headings and the totals, the count of unpriced rows among
     // them, and the sign of a locked list.
     QCOMPARE(window_labels.size(), 8 + static_cast<qsizetype>(std::size(bordereau::kHeaderFields)));
-    auto* dialog = app._open_edit_dialog(0);
+    auto* dialog = app.row_editing().open_editor(0);
     const QList<QLabel*> dialog_labels = dialog->findChildren<QLabel*>();
     QCOMPARE(dialog_labels.size(), 5);
     for (const QLabel* label : window_labels + dialog_labels) {
@@ -97,9 +98,8 @@ void PlainTextTest::totals_show_the_currency_as_plain_text() {
     QFETCH(QString, text);
 
     FakeDialogs dialogs;
-    BordereauApp app(dialogs);
+    MainWindow app(dialogs);
     bordereau::test::header_field(app, "currency_var")->setText(text);
-    app._refresh_tree();
     for (const QLabel* label : bordereau::test::total_labels(app)) {
         QVERIFY(label->text().endsWith(QLatin1String("0.00 ") + text));
         check_plain(*label);

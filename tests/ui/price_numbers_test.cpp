@@ -1,10 +1,12 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
 #include "model/project_file.h"
-#include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/main_window.h"
 #include "ui/price_table_model.h"
+#include "ui/price_table_view.h"
 #include "ui/project_document.h"
+#include "ui/row_editing.h"
 #include "ui/text_entry.h"
 #include "window_parts.h"
 #include "json/json_reader.h"
@@ -20,8 +22,8 @@
 #include <memory>
 #include <string>
 
-using bordereau::BordereauApp;
 using bordereau::EditDialog;
+using bordereau::MainWindow;
 using bordereau::Positions;
 using bordereau::RowList;
 using bordereau::test::FakeDialogs;
@@ -32,14 +34,14 @@ using bordereau::test::table_rows;
 
 namespace {
 
-using Action = std::function<void(BordereauApp&)>;
+using Action = std::function<void(MainWindow&)>;
 
 RowList rows_from(const char* json_array) {
     return RowList(bordereau::parse_json(json_array).as_array());
 }
 
 // The "#" column, row by row, as shown.
-QStringList shown_numbers(const BordereauApp& app) {
+QStringList shown_numbers(const MainWindow& app) {
     const QAbstractItemModel* model = price_table(app)->model();
     QStringList shown;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -66,8 +68,8 @@ constexpr const char* kNumbered = R"([
      "prix_unit": 0.0, "note": "à vérifier"},
     {"designation": "Longrines", "unite": "m³", "quantite": 1.0, "prix_unit": 0.0}])";
 
-void select_rows(BordereauApp& app, const Positions& rows) {
-    app.select_positions(rows);
+void select_rows(MainWindow& app, const Positions& rows) {
+    app.table().select_positions(rows);
 }
 
 } // namespace
@@ -90,13 +92,13 @@ private slots:
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
     QTemporaryDir folder_;
 };
 
 void PriceNumbersTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
 }
 
 void PriceNumbersTest::cleanup() {
@@ -143,11 +145,11 @@ void PriceNumbersTest::row_operations_keep_numbers_data() {
     QTest::addColumn<QStringList>("shown");
 
     const auto trigger = [](const char* name) {
-        return Action([name](BordereauApp& app) {
+        return Action([name](MainWindow& app) {
             app.findChild<QAction*>(QString::fromLatin1(name))->trigger();
         });
     };
-    QTest::newRow("copy and paste") << Positions{0, 2} << Action([trigger](BordereauApp& app) {
+    QTest::newRow("copy and paste") << Positions{0, 2} << Action([trigger](MainWindow& app) {
         trigger("copy_action")(app);
         select_rows(app, {3});
         trigger("paste_action")(app);
@@ -160,13 +162,13 @@ void PriceNumbersTest::row_operations_keep_numbers_data() {
                                << QStringList{"1.2", "1.1.01", "1.2.01", ""};
     QTest::newRow("delete the numbered rows: back to the count")
         << Positions{0, 2} << trigger("delete_action") << QStringList{"", "1"};
-    QTest::newRow("price typed") << Positions{} << Action([](BordereauApp& app) {
+    QTest::newRow("price typed") << Positions{} << Action([](MainWindow& app) {
         app.document().set_number(2, bordereau::kPrixUnit, 7.5);
     }) << QStringList{"1.1.01", "1.2", "1.2.01", ""};
     QTest::newRow("section converted and back")
-        << Positions{1} << Action([trigger](BordereauApp& app) {
+        << Positions{1} << Action([trigger](MainWindow& app) {
                trigger("to_price_row_action")(app);
-               app.select_positions({1});
+               app.table().select_positions({1});
                trigger("to_section_action")(app);
            })
         << QStringList{"1.1.01", "1.2", "1.2.01", ""};
@@ -203,13 +205,13 @@ void PriceNumbersTest::row_operations_keep_numbers() {
         QVERIFY2(found, qPrintable(row));
     }
 
-    while (app_->undo_stack()->canUndo()) {
-        app_->undo_stack()->undo();
+    while (app_->document().undo_stack().canUndo()) {
+        app_->document().undo_stack().undo();
     }
     QCOMPARE(texts(table_rows(*app_)), before);
     QCOMPARE(shown_numbers(*app_), (QStringList{"1.1.01", "1.2", "1.2.01", ""}));
-    while (app_->undo_stack()->canRedo()) {
-        app_->undo_stack()->redo();
+    while (app_->document().undo_stack().canRedo()) {
+        app_->document().undo_stack().redo();
     }
     QCOMPARE(texts(table_rows(*app_)), after);
     QCOMPARE(shown_numbers(*app_), shown);
@@ -258,26 +260,26 @@ void PriceNumbersTest::edit_dialog_sets_the_number() {
     const auto index = static_cast<std::size_t>(row);
 
     // Confirmed unchanged, the row stays as it was, with no step.
-    EditDialog* dialog = app_->_open_edit_dialog(index);
+    EditDialog* dialog = app_->row_editing().open_editor(index);
     QCOMPARE(dialog->field(bordereau::kNumero)->whole_text(),
              QString::fromStdString(bordereau::table_text(
                  bordereau::parse_json(table_rows(*app_).text(index)), bordereau::kNumero)));
     dialog->save_button()->click();
     flush_deletions();
-    QCOMPARE(app_->undo_stack()->count(), 0);
+    QCOMPARE(app_->document().undo_stack().count(), 0);
 
-    dialog = app_->_open_edit_dialog(index);
+    dialog = app_->row_editing().open_editor(index);
     dialog->field(bordereau::kNumero)->set_whole_text(typed);
     dialog->save_button()->click();
     flush_deletions();
     QCOMPARE(QString::fromStdString(std::string(table_rows(*app_).text(index))), expected);
     QCOMPARE(shown_numbers(*app_), shown);
-    QCOMPARE(app_->undo_stack()->count(), 1);
+    QCOMPARE(app_->document().undo_stack().count(), 1);
 }
 
 void PriceNumbersTest::numbers_are_saved() {
     start_with_rows(*app_, rows_from(kNumbered));
-    EditDialog* dialog = app_->_open_edit_dialog(3);
+    EditDialog* dialog = app_->row_editing().open_editor(3);
     dialog->field(bordereau::kNumero)->set_whole_text(QStringLiteral("1.2.02"));
     dialog->save_button()->click();
     flush_deletions();

@@ -1,4 +1,5 @@
 #include "ui/price_table_model.h"
+#include "ui/project_document.h"
 #include "json/json_reader.h"
 
 #include "model/price_row.h"
@@ -16,15 +17,39 @@
 
 using bordereau::JsonArray;
 using bordereau::parse_json;
+using bordereau::Positions;
 using bordereau::PriceTableModel;
+using bordereau::ProjectDocument;
 using bordereau::RowList;
 
 namespace {
 
-// A model holding `rows`, given by value as the model owns its rows.
-void hold(PriceTableModel& model, RowList rows) {
-    model.swap_rows(rows);
+// The place of the option "arrondi_centime" among kOptionFields.
+constexpr std::size_t kCentimes = 1;
+
+// Puts `rows` in the document, its amounts not counted to the centime.
+void hold(ProjectDocument& document, RowList rows) {
+    bordereau::Project project = document.project();
+    project.rows = std::move(rows);
+    project.options.arrondi_centime = false;
+    document.swap_project(project);
 }
+
+// The positions first, first + 1, … of `count` rows.
+Positions run(std::size_t first, std::size_t count) {
+    Positions positions;
+    for (std::size_t k = 0; k < count; ++k) {
+        positions.push_back(first + k);
+    }
+    return positions;
+}
+
+// A document with `rows` and its table model, the model made first so that it sees the rows
+// come as a reset.
+struct Table {
+    ProjectDocument document;
+    PriceTableModel model{document};
+};
 
 // Rows named by `names`, each with its own amount.
 RowList named(const QStringList& names) {
@@ -44,7 +69,7 @@ QStringList shown_designations(const PriceTableModel& model) {
     return shown;
 }
 
-using Change = std::function<void(PriceTableModel&)>;
+using Change = std::function<void(ProjectDocument&)>;
 
 // Rows from a compact notation: "L:title" a lot, "C:title" a chapter, "name=amount" a price row
 // of quantity 1.
@@ -158,17 +183,18 @@ private slots:
 };
 
 void PriceTableModelTest::passes_the_model_tester() {
-    PriceTableModel model;
+    Table table;
+    PriceTableModel& model = table.model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     RowList rows;
     for (int i = 0; i < 3; ++i) {
         rows.push_back(
             parse_json(R"({"designation": "Fouilles", "quantite": 2, "prix_unit": 10.5})"));
         RowList held = rows;
-        hold(model, held);
+        hold(table.document, held);
     }
     rows.erase({0});
-    hold(model, rows);
+    hold(table.document, rows);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.columnCount(), PriceTableModel::kColumnCount);
     QCOMPARE(model.rowCount(model.index(0, 0)), 0);
@@ -187,50 +213,54 @@ void PriceTableModelTest::reports_exactly_what_changed_data() {
         QTest::newRow(name) << change << seen << after << numbers_kept;
     };
     row(
-        "insert one", [](PriceTableModel& m) { m.insert_rows(2, named({"X"})); },
+        "insert one", [](ProjectDocument& d) { d.put_rows({2}, named({"X"})); },
         {"inserted 2-2", "changed 3-5 0-0"}, {"A", "B", "X", "C", "D", "E"}, false);
     row(
         "insert at the end",
-        [](PriceTableModel& m) {
-            m.insert_rows(5, named({"X", "Y"}));
+        [](ProjectDocument& d) {
+            d.put_rows(run(5, 2), named({"X", "Y"}));
         },
         {"inserted 5-6"}, {"A", "B", "C", "D", "E", "X", "Y"}, true);
     row(
         "remove neighbours",
-        [](PriceTableModel& m) {
-            m.take_rows({1, 2});
+        [](ProjectDocument& d) {
+            d.take_rows({1, 2});
         },
         {"removed 1-2", "changed 1-2 0-0"}, {"A", "D", "E"}, false);
     row(
         "remove spread rows",
-        [](PriceTableModel& m) {
-            m.take_rows({0, 2, 4});
+        [](ProjectDocument& d) {
+            d.take_rows({0, 2, 4});
         },
         {"removed 0-4", "inserted 0-1"}, {"B", "D"}, false);
     row(
         "put spread rows back",
-        [](PriceTableModel& m) {
-            m.insert_rows_at({1, 3}, named({"X", "Y"}));
+        [](ProjectDocument& d) {
+            d.put_rows({1, 3}, named({"X", "Y"}));
         },
         {"removed 1-1", "inserted 1-3", "changed 4-6 0-0"}, {"A", "X", "B", "Y", "C", "D", "E"},
         false);
     row(
-        "replace one", [](PriceTableModel& m) { m.replace_row(2, named({"X"}), 0); },
+        "replace one",
+        [](ProjectDocument& d) {
+            RowList x = named({"X"});
+            d.swap_rows({2}, x);
+        },
         {"changed 2-2 0-5"}, {"A", "B", "X", "D", "E"}, true);
     row(
         "move two apart up",
-        [](PriceTableModel& m) {
-            m.move_rows({1, 3}, -1);
+        [](ProjectDocument& d) {
+            d.shift_rows({1, 3}, -1);
         },
         {"moved 0-0 to 2", "moved 2-2 to 4", "changed 0-3 0-0"}, {"B", "A", "D", "C", "E"}, false);
     row(
         "move a run down",
-        [](PriceTableModel& m) {
-            m.move_rows({0, 1}, 1);
+        [](ProjectDocument& d) {
+            d.shift_rows({0, 1}, 1);
         },
         {"moved 2-2 to 0", "changed 0-2 0-0"}, {"C", "A", "B", "D", "E"}, false);
     row(
-        "load", [](PriceTableModel& m) { hold(m, named({"Z"})); }, {"reset"}, {"Z"}, true);
+        "load", [](ProjectDocument& d) { hold(d, named({"Z"})); }, {"reset"}, {"Z"}, true);
 }
 
 void PriceTableModelTest::reports_exactly_what_changed() {
@@ -239,8 +269,9 @@ void PriceTableModelTest::reports_exactly_what_changed() {
     QFETCH(QStringList, after);
     QFETCH(bool, numbers_kept);
 
-    PriceTableModel model;
-    hold(model, named({"A", "B", "C", "D", "E"}));
+    Table table;
+    PriceTableModel& model = table.model;
+    hold(table.document, named({"A", "B", "C", "D", "E"}));
     std::unique_ptr<QAbstractItemModelTester> tester;
     if (numbers_kept) {
         tester = std::make_unique<QAbstractItemModelTester>(
@@ -269,12 +300,12 @@ void PriceTableModelTest::reports_exactly_what_changed() {
     connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { seen << "layout"; });
     QSignalSpy changed(&model, &PriceTableModel::rows_changed);
 
-    change(model);
+    change(table.document);
 
     QCOMPARE(seen, signals_seen);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(shown_designations(model), after);
-    QCOMPARE(model.rows().size(), static_cast<std::size_t>(after.size()));
+    QCOMPARE(table.document.rows().size(), static_cast<std::size_t>(after.size()));
 }
 
 void PriceTableModelTest::cells_data() {
@@ -303,8 +334,9 @@ void PriceTableModelTest::cells() {
     QFETCH(int, row);
     QFETCH(QStringList, cells);
 
-    PriceTableModel model;
-    hold(model, RowList(parse_json(rows_json.toStdString()).as_array()));
+    Table table;
+    const PriceTableModel& model = table.model;
+    hold(table.document, RowList(parse_json(rows_json.toStdString()).as_array()));
     QStringList shown;
     for (int column = 0; column < model.columnCount(); ++column) {
         shown << model.index(row, column).data().toString();
@@ -313,8 +345,9 @@ void PriceTableModelTest::cells() {
 }
 
 void PriceTableModelTest::headings_and_alignment() {
-    PriceTableModel model;
-    hold(model, RowList(parse_json("[{}]").as_array()));
+    Table table;
+    const PriceTableModel& model = table.model;
+    hold(table.document, RowList(parse_json("[{}]").as_array()));
     const QStringList headings{"#",        "Désignation",   "Unité",
                                "Quantité", "Prix Unitaire", "Montant HT"};
     const QList<int> widths{40, 320, 70, 90, 110, 110};
@@ -358,12 +391,13 @@ void PriceTableModelTest::section_cells() {
     QFETCH(QStringList, cells);
     QFETCH(int, kind);
 
-    PriceTableModel model;
+    Table table;
+    PriceTableModel& model = table.model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    hold(model, outline_rows({"Installation=100", "L:GROS ŒUVRE", "C:Terrassements",
-                              "Fouilles=1000.004", "Décapage=0.004", "C:Béton", "Semelles=2500.004",
-                              "L:ÉLECTRICITÉ", "Câble=7"}));
-    model.set_centimes(centimes);
+    hold(table.document, outline_rows({"Installation=100", "L:GROS ŒUVRE", "C:Terrassements",
+                                       "Fouilles=1000.004", "Décapage=0.004", "C:Béton",
+                                       "Semelles=2500.004", "L:ÉLECTRICITÉ", "Câble=7"}));
+    table.document.set_option(kCentimes, centimes);
     QStringList shown;
     for (int column = 0; column < model.columnCount(); ++column) {
         shown << model.index(row, column).data().toString();
@@ -397,64 +431,66 @@ void PriceTableModelTest::sections_report_every_changed_cell_data() {
     };
     const auto rows = [](const QStringList& items) { return outline_rows(items); };
     row(
-        "price row into a chapter",
-        [rows](PriceTableModel& m) { m.insert_rows(3, rows({"X=16"})); },
+        "price row into a chapter", [rows](ProjectDocument& d) { d.put_rows({3}, rows({"X=16"})); },
         {"|23.00", "|19.00", "1|1.00", "2|16.00", "3|2.00", "|4.00", "4|4.00", "|8.00", "5|8.00"},
         false);
     row(
-        "lot inside a chapter", [rows](PriceTableModel& m) { m.insert_rows(3, rows({"L:N"})); },
+        "lot inside a chapter", [rows](ProjectDocument& d) { d.put_rows({3}, rows({"L:N"})); },
         {"|1.00", "|1.00", "1|1.00", "|6.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00"},
         true);
     row(
-        "chapter at the end", [rows](PriceTableModel& m) { m.insert_rows(8, rows({"C:N"})); },
+        "chapter at the end", [rows](ProjectDocument& d) { d.put_rows({8}, rows({"C:N"})); },
         {"|7.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00", "|0.00"},
         true);
     row(
-        "remove a chapter", [](PriceTableModel& m) { m.take_rows({4}); },
+        "remove a chapter", [](ProjectDocument& d) { d.take_rows({4}); },
         {"|7.00", "|7.00", "1|1.00", "2|2.00", "3|4.00", "|8.00", "4|8.00"}, true);
     row(
-        "remove a lot", [](PriceTableModel& m) { m.take_rows({6}); },
+        "remove a lot", [](ProjectDocument& d) { d.take_rows({6}); },
         {"|15.00", "|3.00", "1|1.00", "2|2.00", "|12.00", "3|4.00", "4|8.00"}, true);
     row(
         "remove spread rows",
-        [](PriceTableModel& m) {
-            m.take_rows({1, 3, 6});
+        [](ProjectDocument& d) {
+            d.take_rows({1, 3, 6});
         },
         {"|13.00", "1|1.00", "|12.00", "2|4.00", "3|8.00"}, false);
     row(
         "put spread rows back",
-        [rows](PriceTableModel& m) {
-            m.insert_rows_at({2, 5}, rows({"C:N", "L:M"}));
+        [rows](ProjectDocument& d) {
+            d.put_rows({2, 5}, rows({"C:N", "L:M"}));
         },
         {"|3.00", "|0.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "|4.00", "3|4.00", "|8.00",
          "4|8.00"},
         true);
     row(
         "price row becomes a chapter",
-        [rows](PriceTableModel& m) { m.replace_row(3, rows({"C:N"}), 0); },
+        [rows](ProjectDocument& d) {
+            RowList chapter = rows({"C:N"});
+            d.swap_rows({3}, chapter);
+        },
         {"|5.00", "|1.00", "1|1.00", "|0.00", "|4.00", "2|4.00", "|8.00", "3|8.00"}, false);
     row(
         "lot becomes a chapter",
-        [rows](PriceTableModel& m) {
+        [rows](ProjectDocument& d) {
             RowList chapter = rows({"C:B"});
-            m.swap_rows_at({6}, chapter);
+            d.swap_rows({6}, chapter);
         },
         {"|15.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00"}, true);
     row(
         "chapters become lots",
-        [rows](PriceTableModel& m) {
+        [rows](ProjectDocument& d) {
             RowList lots = rows({"L:a1", "L:a2"});
-            m.swap_rows_at({1, 4}, lots);
+            d.swap_rows({1, 4}, lots);
         },
         {"|0.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00"}, true);
     row(
-        "price row up into another chapter", [](PriceTableModel& m) { m.move_rows({5}, -1); },
+        "price row up into another chapter", [](ProjectDocument& d) { d.shift_rows({5}, -1); },
         {"|7.00", "|7.00", "1|1.00", "2|2.00", "3|4.00", "|0.00", "|8.00", "4|8.00"}, false);
     row(
-        "block down past a price row", [](PriceTableModel& m) { m.move_rows({6}, 1); },
+        "block down past a price row", [](ProjectDocument& d) { d.shift_rows({6}, 1); },
         {"|15.00", "|3.00", "1|1.00", "2|2.00", "|12.00", "3|4.00", "4|8.00", "|0.00"}, false);
     row(
-        "centimes", [](PriceTableModel& m) { m.set_centimes(true); },
+        "centimes", [](ProjectDocument& d) { d.set_option(kCentimes, true); },
         {"|7.00", "|3.00", "1|1.00", "2|2.00", "|4.00", "3|4.00", "|8.00", "4|8.00"}, true);
 }
 
@@ -463,8 +499,10 @@ void PriceTableModelTest::sections_report_every_changed_cell() {
     QFETCH(QStringList, after);
     QFETCH(bool, numbers_kept);
 
-    PriceTableModel model;
-    hold(model, outline_rows({"L:A", "C:a1", "P1=1", "P2=2", "C:a2", "P3=4", "L:B", "P4=8"}));
+    Table table;
+    PriceTableModel& model = table.model;
+    hold(table.document,
+         outline_rows({"L:A", "C:a1", "P1=1", "P2=2", "C:a2", "P3=4", "L:B", "P4=8"}));
     // The model tester takes the "#" cells for row identities, so it judges only the changes
     // that leave every kept row its number.
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -475,7 +513,7 @@ void PriceTableModelTest::sections_report_every_changed_cell() {
     const CellMirror mirror(model);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
-    change(model);
+    change(table.document);
 
     QCOMPARE(numbers_and_amounts(model), after);
     QCOMPARE(mirror.cells(), after);

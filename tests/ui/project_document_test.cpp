@@ -2,8 +2,9 @@
 #include "model/price_row.h"
 #include "model/project.h"
 #include "model/project_file.h"
-#include "ui/bordereau_app.h"
+#include "ui/main_window.h"
 #include "ui/project_document.h"
+#include "ui/project_files.h"
 #include "ui/text_entry.h"
 #include "window_parts.h"
 
@@ -20,7 +21,7 @@
 
 #include <memory>
 
-using bordereau::BordereauApp;
+using bordereau::MainWindow;
 using bordereau::make_row;
 using bordereau::Project;
 using bordereau::test::FakeDialogs;
@@ -68,13 +69,13 @@ private:
     void show_window();
 
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
     QTemporaryDir folder_;
 };
 
 void ProjectDocumentTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
 }
 
 void ProjectDocumentTest::cleanup() {
@@ -88,14 +89,14 @@ void ProjectDocumentTest::show_window() {
 }
 
 void ProjectDocumentTest::undo_after_opening_never_reaches_the_file() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     show_window();
     const QString a = folder_.filePath(QStringLiteral("a.json"));
     const QString b = folder_.filePath(QStringLiteral("b.json"));
     write_project(a, "Projet A");
     write_project(b, "Projet B");
-    app.open_project(a);
-    app._add_row();
+    app.files().open_file(a);
+    app.actions.add->trigger();
     dialogs_->save_answers.push_back(bordereau::SaveChoice::Discard);
     dialogs_->file_answers << b;
     app.actions.open->trigger();
@@ -104,35 +105,35 @@ void ProjectDocumentTest::undo_after_opening_never_reaches_the_file() {
     QTest::keyClick(price_table(app), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(table_rows(app).size(), std::size_t{1});
     QCOMPARE(header_field(app, "project_name")->text(), QStringLiteral("Projet B"));
-    QVERIFY(!app.is_modified());
+    QVERIFY(!app.document().is_modified());
     QVERIFY(!app.actions.undo->isEnabled());
 
     QTest::keyClick(price_table(app), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(file_bytes(b), opened);
-    QCOMPARE(app.current_file(), b);
+    QCOMPARE(app.document().file(), b);
 }
 
 void ProjectDocumentTest::header_typing_is_one_step_of_the_history() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     show_window();
     const QString file = folder_.filePath(QStringLiteral("p.json"));
     write_project(file, "Projet");
-    app.open_project(file);
+    app.files().open_file(file);
     bordereau::TextEntry* tva = header_field(app, "tva_var");
     tva->setFocus();
     tva->selectAll();
     QTest::keyClicks(tva, QStringLiteral("5.5"));
-    QVERIFY(app.is_modified());
+    QVERIFY(app.document().is_modified());
     QVERIFY(app.windowTitle().endsWith(QStringLiteral("[*] — Bordereau des Prix")));
     QVERIFY(app.isWindowModified());
-    QCOMPARE(app.undo_stack()->count(), 1);
+    QCOMPARE(app.document().undo_stack().count(), 1);
     QCOMPARE(app.actions.undo->text(), QStringLiteral("Annuler Modifier « TVA (%) »"));
-    QCOMPARE(app.current_project().tva, std::string("5.5"));
+    QCOMPARE(app.document().project().tva, std::string("5.5"));
 
     // Ctrl+Z in the field itself goes to the project's history, not to the entry's own.
     QTest::keyClick(tva, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(tva->text(), QStringLiteral("20"));
-    QVERIFY(!app.is_modified());
+    QVERIFY(!app.document().is_modified());
     QVERIFY(!app.isWindowModified());
     QCOMPARE(app.actions.redo->text(), QStringLiteral("Rétablir Modifier « TVA (%) »"));
     QTest::keyClick(tva, Qt::Key_Y, Qt::ControlModifier);
@@ -143,19 +144,19 @@ void ProjectDocumentTest::header_typing_is_one_step_of_the_history() {
     QTest::keyClick(tva, Qt::Key_Backspace);
     QTest::keyClick(tva, Qt::Key_Backspace);
     QTest::keyClicks(tva, QStringLiteral(".5"));
-    QVERIFY(!app.is_modified());
+    QVERIFY(!app.document().is_modified());
     QTest::keyClick(tva, Qt::Key_Backspace);
-    QVERIFY(app.is_modified());
+    QVERIFY(app.document().is_modified());
     QTest::keyClicks(tva, QStringLiteral("5"));
-    QVERIFY(!app.is_modified());
+    QVERIFY(!app.document().is_modified());
 }
 
 void ProjectDocumentTest::tender_heading_is_typed_in_its_own_group() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     show_window();
     const QString file = folder_.filePath(QStringLiteral("p.json"));
     write_project(file, "Projet");
-    app.open_project(file);
+    app.files().open_file(file);
     bordereau::TextEntry* reference = header_field(app, "reference_var");
     QVERIFY(!reference->isVisible());
     auto* toggle = bordereau::test::window_part<QToolButton>(app, "tender_toggle");
@@ -164,8 +165,8 @@ void ProjectDocumentTest::tender_heading_is_typed_in_its_own_group() {
 
     reference->setFocus();
     QTest::keyClicks(reference, QStringLiteral("AO n° 14/2026"));
-    QCOMPARE(app.current_project().reference, std::string("AO n° 14/2026"));
-    QCOMPARE(app.undo_stack()->count(), 1);
+    QCOMPARE(app.document().project().reference, std::string("AO n° 14/2026"));
+    QCOMPARE(app.document().undo_stack().count(), 1);
     QCOMPARE(app.actions.undo->text(), QStringLiteral("Annuler Modifier « Référence »"));
     app.actions.save->trigger();
     QVERIFY(file_bytes(file).contains("\"reference\": \"AO n° 14/2026\""));
@@ -180,19 +181,19 @@ void ProjectDocumentTest::tender_heading_is_typed_in_its_own_group() {
     QTest::keyClick(reference, Qt::Key_Y, Qt::ControlModifier);
     QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(!reference->isVisible());
-    QCOMPARE(app.current_project().reference, std::string("AO n° 14/2026"));
+    QCOMPARE(app.document().project().reference, std::string("AO n° 14/2026"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(reference->text(), QStringLiteral("AO n° 14/2026"));
 }
 
 void ProjectDocumentTest::a_fifo_is_refused_without_blocking() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     start_with_rows(app, {});
-    app._add_row();
+    app.actions.add->trigger();
     const QString fifo = folder_.filePath(QStringLiteral("tube.json"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    app.open_project(fifo);
+    app.files().open_file(fifo);
     QCOMPARE(dialogs_->messages.size(), 1);
     const FakeDialogs::Message& message = dialogs_->messages.constFirst();
     QCOMPARE(message.kind, FakeDialogs::Kind::Error);
@@ -201,7 +202,7 @@ void ProjectDocumentTest::a_fifo_is_refused_without_blocking() {
         message.text.contains(QStringLiteral("« %1 » n'est pas un fichier ordinaire.").arg(fifo)),
         qPrintable(message.text));
     QCOMPARE(table_rows(app).size(), std::size_t{1});
-    QVERIFY(app.current_file().isEmpty());
+    QVERIFY(app.document().file().isEmpty());
 }
 
 void ProjectDocumentTest::title_shows_the_file_name_as_it_is_data() {
@@ -226,14 +227,14 @@ void ProjectDocumentTest::title_shows_the_file_name_as_it_is() {
     QFETCH(bool, modified);
     QFETCH(QString, shown);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     app.winId(); // the platform window holds the title as shown
     const QString file = folder_.filePath(name);
     dialogs_->file_answers << file;
     app.actions.save_as->trigger();
-    QCOMPARE(app.current_file(), file);
+    QCOMPARE(app.document().file(), file);
     if (modified) {
-        app._add_row();
+        app.actions.add->trigger();
     }
     QCOMPARE(app.windowHandle()->title(), shown);
 }

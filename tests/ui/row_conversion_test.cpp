@@ -1,6 +1,8 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
-#include "ui/bordereau_app.h"
+#include "ui/main_window.h"
+#include "ui/price_table_view.h"
+#include "ui/project_document.h"
 #include "window_parts.h"
 #include "json/json_reader.h"
 
@@ -14,7 +16,7 @@
 #include <optional>
 #include <string>
 
-using bordereau::BordereauApp;
+using bordereau::MainWindow;
 using bordereau::Positions;
 using bordereau::RowKind;
 using bordereau::RowList;
@@ -74,12 +76,12 @@ private slots:
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
 };
 
 void RowConversionTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
     start_with_rows(*app_, RowList(bordereau::parse_json(kRows).as_array()));
 }
 
@@ -124,13 +126,13 @@ void RowConversionTest::convert() {
     QFETCH(Changes, changed);
     dialogs_->section_answers.push_back(level);
     const QStringList before = texts(table_rows(*app_));
-    app_->select_positions(selected);
+    app_->table().select_positions(selected);
 
     app_->findChild<QAction*>(action)->trigger();
     const QStringList expected = with(before, changed);
     QCOMPARE(texts(table_rows(*app_)), expected);
-    QCOMPARE(app_->undo_stack()->count(), changed.isEmpty() ? 0 : 1);
-    QCOMPARE(app_->selected_positions(), selected);
+    QCOMPARE(app_->document().undo_stack().count(), changed.isEmpty() ? 0 : 1);
+    QCOMPARE(app_->table().selected_positions(), selected);
     // A row made a section shows its title across the row and no amount of its own.
     for (const auto& [row, text] : changed) {
         const bool section = text.contains(QStringLiteral("\"section\""));
@@ -139,9 +141,9 @@ void RowConversionTest::convert() {
     if (changed.isEmpty()) {
         return;
     }
-    app_->undo_stack()->undo();
+    app_->document().undo_stack().undo();
     QCOMPARE(texts(table_rows(*app_)), before);
-    app_->undo_stack()->redo();
+    app_->document().undo_stack().redo();
     QCOMPARE(texts(table_rows(*app_)), expected);
 }
 
@@ -152,7 +154,7 @@ void RowConversionTest::keys_and_level_asked_once() {
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
     QTableView* tree = price_table(*app_);
     tree->setFocus();
-    app_->select_positions({1, 3});
+    app_->table().select_positions({1, 3});
     dialogs_->section_answers.emplace_back(SectionFields{{}, RowKind::Chapter, false});
     QTest::keyClick(tree, Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(dialogs_->section_requests.size(), 1);
@@ -162,17 +164,17 @@ void RowConversionTest::keys_and_level_asked_once() {
     QCOMPARE(table_rows(*app_).kind(3), RowKind::Chapter);
     QCOMPARE(tree->columnSpan(3, 1), 4);
 
-    app_->select_positions({3});
+    app_->table().select_positions({3});
     dialogs_->section_answers.emplace_back(SectionFields{{}, RowKind::Lot, false});
     QTest::keyClick(tree, Qt::Key_T, Qt::ControlModifier);
     // Already a section: nothing asked, nothing done.
     QCOMPARE(dialogs_->section_requests.size(), 1);
 
-    app_->select_positions({1, 3});
+    app_->table().select_positions({1, 3});
     QTest::keyClick(tree, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(table_rows(*app_).kind(1), RowKind::Price);
     QCOMPARE(table_rows(*app_).kind(3), RowKind::Price);
-    QCOMPARE(app_->undo_stack()->count(), 2);
+    QCOMPARE(app_->document().undo_stack().count(), 2);
 }
 
 QTEST_MAIN(RowConversionTest)

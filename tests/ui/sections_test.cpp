@@ -1,7 +1,10 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
-#include "ui/bordereau_app.h"
+#include "ui/main_window.h"
 #include "ui/pasted_rows.h"
+#include "ui/price_table_view.h"
+#include "ui/project_document.h"
+#include "ui/project_files.h"
 #include "window_parts.h"
 #include "window_state.h"
 #include "json/json_reader.h"
@@ -19,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-using bordereau::BordereauApp;
+using bordereau::MainWindow;
 using bordereau::Positions;
 using bordereau::RowKind;
 using bordereau::RowList;
@@ -29,7 +32,7 @@ using bordereau::test::FakeDialogs;
 
 namespace {
 
-using Action = std::function<void(BordereauApp&, FakeDialogs&)>;
+using Action = std::function<void(MainWindow&, FakeDialogs&)>;
 
 // Two lots, the first with two chapters; every section row has a member of its own.
 constexpr const char* kProject = R"({"project_name": "Sections", "rows": [
@@ -42,20 +45,20 @@ constexpr const char* kProject = R"({"project_name": "Sections", "rows": [
     {"designation": "LOT B", "section": 1, "ref": "B"},
     {"designation": "P4", "unite": "U", "quantite": 4.0, "prix_unit": 10.0}]})";
 
-QTableView* tree_of(const BordereauApp& app) {
-    return app.findChild<QTableView*>(QStringLiteral("tree"));
+QTableView* tree_of(const MainWindow& app) {
+    return app.findChild<QTableView*>(QStringLiteral("price_table"));
 }
 
-QAction* action(const BordereauApp& app, const char* name) {
+QAction* action(const MainWindow& app, const char* name) {
     return app.findChild<QAction*>(QString::fromLatin1(name));
 }
 
-RowList rows_of(const BordereauApp& app) {
-    return app.current_project().rows;
+RowList rows_of(const MainWindow& app) {
+    return app.document().project().rows;
 }
 
 // One letter per row: L a lot, C a chapter, P a price row.
-QString levels(const BordereauApp& app) {
+QString levels(const MainWindow& app) {
     const RowList rows = rows_of(app);
     QString letters;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -78,8 +81,8 @@ struct Snapshot {
     Positions selected;
 };
 
-Snapshot snapshot(const BordereauApp& app) {
-    return {bordereau::test::state_of(app), app.selected_positions()};
+Snapshot snapshot(const MainWindow& app) {
+    return {bordereau::test::state_of(app), app.table().selected_positions()};
 }
 
 void compare_snapshots(const Snapshot& actual, const Snapshot& expected) {
@@ -88,7 +91,7 @@ void compare_snapshots(const Snapshot& actual, const Snapshot& expected) {
 }
 
 // Each section row lies across Désignation to Prix unitaire; no other row has a span.
-void compare_spans(const BordereauApp& app) {
+void compare_spans(const MainWindow& app) {
     const RowList rows = rows_of(app);
     const QTableView* tree = tree_of(app);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -130,7 +133,7 @@ private:
     void load(const char* json);
 
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
     QTemporaryDir folder_;
 };
 
@@ -140,13 +143,13 @@ void SectionsTest::load(const char* json) {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(json);
     file.close();
-    app_->open_project(path);
+    app_->files().open_file(path);
     QVERIFY(dialogs_->messages.isEmpty());
 }
 
 void SectionsTest::init() {
     dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+    app_ = std::make_unique<MainWindow>(*dialogs_);
     load(kProject);
 }
 
@@ -166,9 +169,9 @@ void SectionsTest::undo_and_redo_data() {
 
     // `prepare` runs before the state that undo must give back: a selection or a copy, which
     // are no steps of their own.
-    const Action nothing = [](BordereauApp&, FakeDialogs&) {};
+    const Action nothing = [](MainWindow&, FakeDialogs&) {};
     const auto trigger = [](const char* name) {
-        return Action([name](BordereauApp& app, FakeDialogs&) { action(app, name)->trigger(); });
+        return Action([name](MainWindow& app, FakeDialogs&) { action(app, name)->trigger(); });
     };
     const Action select_block = trigger("select_block_action");
     const auto row = [nothing](const char* name, Positions selected, Action act,
@@ -184,25 +187,25 @@ void SectionsTest::undo_and_redo_data() {
                             << QString::fromLatin1(levels_after) << selected_after;
     };
     row("insert a section below the current row", {3},
-        [](BordereauApp& app, FakeDialogs& dialogs) {
+        [](MainWindow& app, FakeDialogs& dialogs) {
             dialogs.section_answers.emplace_back(SectionFields{"Ch N", RowKind::Chapter});
             action(app, "insert_section_action")->trigger();
         },
         {"LOT A", "Ch 1", "P1", "P2", "Ch N", "Ch 2", "P3", "LOT B", "P4"}, "LCPPCCPLP", {4});
     row("insert a section at the end when no row is current", {},
-        [](BordereauApp& app, FakeDialogs& dialogs) {
+        [](MainWindow& app, FakeDialogs& dialogs) {
             dialogs.section_answers.emplace_back(SectionFields{"LOT C", RowKind::Lot});
             action(app, "insert_section_action")->trigger();
         },
         {"LOT A", "Ch 1", "P1", "P2", "Ch 2", "P3", "LOT B", "P4", "LOT C"}, "LCPPCPLPL", {8});
     row("edit a section's title", {1},
-        [](BordereauApp& app, FakeDialogs& dialogs) {
+        [](MainWindow& app, FakeDialogs& dialogs) {
             dialogs.section_answers.emplace_back(SectionFields{"Terrassements", RowKind::Chapter});
             action(app, "edit_action")->trigger();
         },
         {"LOT A", "Terrassements", "P1", "P2", "Ch 2", "P3", "LOT B", "P4"}, "LCPPCPLP", {1});
     row("edit a section's level", {4},
-        [](BordereauApp& app, FakeDialogs& dialogs) {
+        [](MainWindow& app, FakeDialogs& dialogs) {
             dialogs.section_answers.emplace_back(SectionFields{"Ch 2", RowKind::Lot});
             action(app, "edit_action")->trigger();
         },
@@ -222,11 +225,11 @@ void SectionsTest::undo_and_redo_data() {
               {"LOT A", "Ch 1", "P1", "P2", "Ch 2", "P3", "LOT B", "P4", "LOT B", "P4"},
               "LCPPCPLPLP", {8, 9});
     QTest::newRow("copy and paste a chapter's block")
-        << Positions{4, 5} << Action([](BordereauApp& app, FakeDialogs&) {
+        << Positions{4, 5} << Action([](MainWindow& app, FakeDialogs&) {
                action(app, "copy_action")->trigger();
-               app.select_positions({7});
+               app.table().select_positions({7});
            })
-        << Action([](BordereauApp& app, FakeDialogs&) {
+        << Action([](MainWindow& app, FakeDialogs&) {
                action(app, "paste_action")->trigger();
                const RowList rows = rows_of(app);
                QCOMPARE(rows.text(8), rows.text(4));
@@ -244,18 +247,18 @@ void SectionsTest::undo_and_redo() {
     QFETCH(QString, levels_after);
     QFETCH(Positions, selected_after);
 
-    BordereauApp& app = *app_;
-    app.select_positions(selected);
+    MainWindow& app = *app_;
+    app.table().select_positions(selected);
     prepare(app, *dialogs_);
     const Snapshot before = snapshot(app);
-    const int steps = app.undo_stack()->index();
+    const int steps = app.document().undo_stack().index();
 
     act(app, *dialogs_);
     const Snapshot done = snapshot(app);
     QCOMPARE(designations(app), after);
     QCOMPARE(levels(app), levels_after);
-    QCOMPARE(app.selected_positions(), selected_after);
-    QCOMPARE(app.undo_stack()->index(), steps + 1);
+    QCOMPARE(app.table().selected_positions(), selected_after);
+    QCOMPARE(app.document().undo_stack().index(), steps + 1);
     QVERIFY(dialogs_->messages.isEmpty());
     compare_spans(app);
 
@@ -273,14 +276,14 @@ void SectionsTest::changes_keep_every_other_member_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("edit") << Positions{1} << Action([](BordereauApp& app, FakeDialogs& dialogs) {
+    QTest::newRow("edit") << Positions{1} << Action([](MainWindow& app, FakeDialogs& dialogs) {
         dialogs.section_answers.emplace_back(SectionFields{"Fouilles", RowKind::Lot});
         action(app, "edit_action")->trigger();
     }) << 1 << R"({"designation": "Fouilles", "section": 1, "ref": "a1"})";
-    QTest::newRow("raise") << Positions{4} << Action([](BordereauApp& app, FakeDialogs&) {
+    QTest::newRow("raise") << Positions{4} << Action([](MainWindow& app, FakeDialogs&) {
         action(app, "raise_section_action")->trigger();
     }) << 4 << R"({"designation": "Ch 2", "section": 1, "ref": "a2"})";
-    QTest::newRow("lower") << Positions{6} << Action([](BordereauApp& app, FakeDialogs&) {
+    QTest::newRow("lower") << Positions{6} << Action([](MainWindow& app, FakeDialogs&) {
         action(app, "lower_section_action")->trigger();
     }) << 6 << R"({"designation": "LOT B", "section": 2, "ref": "B"})";
 }
@@ -291,7 +294,7 @@ void SectionsTest::changes_keep_every_other_member() {
     QFETCH(int, row);
     QFETCH(QString, expected);
 
-    app_->select_positions(selected);
+    app_->table().select_positions(selected);
     act(*app_, *dialogs_);
     QCOMPARE(rows_of(*app_).text(static_cast<std::size_t>(row)),
              compact(expected.toUtf8().constData()));
@@ -325,14 +328,14 @@ void SectionsTest::section_dialog_offers() {
     QFETCH(QString, initial_title);
     QFETCH(RowKind, initial_kind);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     if (selected.empty()) {
         // With no row current the section goes at the end: here, as the first of a new project.
         load(R"({"rows": []})");
     }
-    app.select_positions(selected);
+    app.table().select_positions(selected);
     const Snapshot before = snapshot(app);
-    const int steps = app.undo_stack()->index();
+    const int steps = app.document().undo_stack().index();
     // Cancelled: the dialog was asked with its own texts and nothing changed.
     app.findChild<QAction*>(action_name)->trigger();
     QCOMPARE(dialogs_->section_requests.size(), 1);
@@ -340,13 +343,13 @@ void SectionsTest::section_dialog_offers() {
     QCOMPARE(dialogs_->section_requests.constFirst().initial.title, initial_title);
     QCOMPARE(dialogs_->section_requests.constFirst().initial.kind, initial_kind);
     compare_snapshots(snapshot(app), before);
-    QCOMPARE(app.undo_stack()->index(), steps);
+    QCOMPARE(app.document().undo_stack().index(), steps);
     // An edit confirmed unchanged leaves nothing to undo either.
     if (action_name == QStringLiteral("edit_action")) {
         dialogs_->section_answers.emplace_back(SectionFields{initial_title, initial_kind});
         app.findChild<QAction*>(action_name)->trigger();
         compare_snapshots(snapshot(app), before);
-        QCOMPARE(app.undo_stack()->index(), steps);
+        QCOMPARE(app.document().undo_stack().index(), steps);
     }
 }
 
@@ -377,7 +380,7 @@ void SectionsTest::keys_reach_the_actions() {
     QFETCH(QString, levels_after);
     QFETCH(Positions, selected_after);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     dialogs_->section_answers.emplace_back(SectionFields{"Ch 2", RowKind::Lot});
     if (key.key() == Qt::Key_Insert) {
         dialogs_->section_answers.front() = SectionFields{"Ch N", RowKind::Chapter};
@@ -386,10 +389,10 @@ void SectionsTest::keys_reach_the_actions() {
     QVERIFY(QTest::qWaitForWindowActive(&app));
     QTableView* tree = tree_of(app);
     tree->setFocus();
-    app.select_positions(selected);
+    app.table().select_positions(selected);
     QTest::keyClick(tree, key.key(), key.keyboardModifiers());
     QCOMPARE(levels(app), levels_after);
-    QCOMPARE(app.selected_positions(), selected_after);
+    QCOMPARE(app.table().selected_positions(), selected_after);
 }
 
 void SectionsTest::enabled_actions_data() {
@@ -408,8 +411,8 @@ void SectionsTest::enabled_actions() {
     QFETCH(bool, raise);
     QFETCH(bool, lower);
 
-    BordereauApp& app = *app_;
-    app.select_positions(selected);
+    MainWindow& app = *app_;
+    app.table().select_positions(selected);
     QCOMPARE(action(app, "raise_section_action")->isEnabled(), raise);
     QCOMPARE(action(app, "lower_section_action")->isEnabled(), lower);
     QVERIFY(action(app, "select_block_action")->isEnabled());
@@ -422,8 +425,8 @@ void SectionsTest::enabled_actions() {
 }
 
 void SectionsTest::copy_gives_text_and_rows() {
-    BordereauApp& app = *app_;
-    app.select_positions({0, 1, 2});
+    MainWindow& app = *app_;
+    app.table().select_positions({0, 1, 2});
     action(app, "copy_action")->trigger();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(data->text(), QStringLiteral("LOT A\nCh 1\nP1\tU\t1.0\t10.0\n"));
@@ -433,40 +436,40 @@ void SectionsTest::copy_gives_text_and_rows() {
 
     // The same text from another program pastes as price rows.
     QGuiApplication::clipboard()->setText(data->text());
-    app.select_positions({7});
+    app.table().select_positions({7});
     action(app, "paste_action")->trigger();
     QCOMPARE(levels(app), QStringLiteral("LCPPCPLPPPP"));
 }
 
 void SectionsTest::spans_follow_the_rows() {
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     compare_spans(app);
     const std::function<void()> steps[] = {
         [&] {
-            app.select_positions({4, 5});
+            app.table().select_positions({4, 5});
             action(app, "move_up_action")->trigger();
         },
         [&] { action(app, "move_down_action")->trigger(); },
         [&] {
-            app.select_positions({2});
+            app.table().select_positions({2});
             action(app, "delete_action")->trigger();
         },
         [&] {
-            app.select_positions({0, 5});
+            app.table().select_positions({0, 5});
             action(app, "duplicate_action")->trigger();
         },
         [&] {
-            app.select_positions({1});
+            app.table().select_positions({1});
             action(app, "raise_section_action")->trigger();
         },
         [&] {
-            app.select_positions({2});
+            app.table().select_positions({2});
             dialogs_->section_answers.emplace_back(SectionFields{"N", RowKind::Chapter});
             action(app, "insert_section_action")->trigger();
         },
         [&] { action(app, "undo_action")->trigger(); },
         [&] { action(app, "undo_action")->trigger(); },
-        [&] { app.open_project(folder_.filePath(QStringLiteral("sections.json"))); },
+        [&] { app.files().open_file(folder_.filePath(QStringLiteral("sections.json"))); },
     };
     for (const auto& step : steps) {
         step();
@@ -478,7 +481,7 @@ void SectionsTest::project_without_sections_looks_as_before() {
     load(R"({"rows": [
         {"designation": "A", "unite": "U", "quantite": 1.0, "prix_unit": 2.0},
         {"designation": "B", "unite": "m", "quantite": 3.0, "prix_unit": 4.0}]})");
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     compare_spans(app);
     const QAbstractItemModel* model = tree_of(app)->model();
     for (int row = 0; row < model->rowCount(); ++row) {

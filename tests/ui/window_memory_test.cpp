@@ -1,6 +1,6 @@
 #include "fake_dialogs.h"
 #include "modal_answer.h"
-#include "ui/bordereau_app.h"
+#include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
 
 #include <QDir>
@@ -13,8 +13,8 @@
 
 #include <optional>
 
-using bordereau::BordereauApp;
 using bordereau::FileFilter;
+using bordereau::MainWindow;
 using bordereau::QtDialogs;
 using bordereau::test::FakeDialogs;
 using bordereau::test::when_modal;
@@ -64,7 +64,7 @@ void WindowMemoryTest::size_place_and_maximised_state_are_kept() {
     FakeDialogs dialogs;
     const QRect placed(130, 90, 1200, 940);
     {
-        BordereauApp first(dialogs);
+        MainWindow first(dialogs);
         QVERIFY(first.geometry() != placed);
         first.setGeometry(placed);
         first.show();
@@ -72,14 +72,14 @@ void WindowMemoryTest::size_place_and_maximised_state_are_kept() {
         QVERIFY(first.close());
     }
     {
-        BordereauApp second(dialogs);
+        MainWindow second(dialogs);
         QCOMPARE(second.geometry(), placed);
         QVERIFY(!second.isMaximized());
         second.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
         QVERIFY(second.close());
     }
-    BordereauApp third(dialogs);
+    MainWindow third(dialogs);
     QVERIFY(third.windowState().testFlag(Qt::WindowMaximized));
     third.show();
     QVERIFY(QTest::qWaitForWindowExposed(&third));
@@ -89,10 +89,10 @@ void WindowMemoryTest::size_place_and_maximised_state_are_kept() {
     // A window whose closing the user cancels keeps nothing.
     third.showNormal();
     third.setGeometry(placed.translated(50, 20));
-    third._add_row();
+    third.actions.add->trigger();
     dialogs.save_answers.push_back(bordereau::SaveChoice::Cancel);
     QVERIFY(!third.close());
-    QVERIFY(BordereauApp(dialogs).windowState().testFlag(Qt::WindowMaximized));
+    QVERIFY(MainWindow(dialogs).windowState().testFlag(Qt::WindowMaximized));
 }
 
 void WindowMemoryTest::file_dialogs_open_in_the_last_folder_used() {

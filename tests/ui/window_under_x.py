@@ -1,6 +1,6 @@
 """Starts the real bordereau program on the X display it is given, waits for its window, takes
-a screenshot of the screen, checks the colours of the header bar, the side panel, the table
-area and the green button, then works the window by keys as a person would (insert a row and
+a screenshot of the screen, checks the colours of the menu bar, the header bar under it, the
+side panel, the table area and the green button, then works the window by keys as a person would (insert a row and
 name it, edit it by Return, undo, copy and paste it, insert a section and lower it to a chapter,
 save with Ctrl+S into a file chosen in the save dialog), checks the saved file, then closes the window as a window manager would and
 expects the program to end cleanly, without asking anything since all was saved.
@@ -28,6 +28,8 @@ BG = (0x1E, 0x1E, 0x2E)
 GREEN = (0x5C, 0xE0, 0x8A)
 
 HEADER_HEIGHT = 60
+# The menu bar above the title band is at most this high.
+MENU_BAR_ROOM = 40
 BODY_PADDING_X, BODY_PADDING_Y = 16, 12
 PANEL_WIDTH = 260
 BUTTON_INSET = 14
@@ -75,18 +77,41 @@ def hex_colour(rgb):
     return "#%02x%02x%02x" % rgb
 
 
+def accent_run(image, px, top, bottom):
+    """The first run of the accent colour in column `px` between `top` and `bottom`, as
+    (first line, length); (None, 0) when there is none."""
+    start, length = None, 0
+    for py in range(top, bottom):
+        if pixel(image, px, py) == ACCENT:
+            if start is None:
+                start = py
+            length += 1
+        elif start is not None:
+            break
+    return start, length
+
+
 def colour_faults(image, window):
     """What differs from the window's look, as sentences; empty when all is as expected."""
     x, y, width, height = window["x"], window["y"], window["width"], window["height"]
     panel_left = x + BODY_PADDING_X
     body_bottom = y + height - BODY_PADDING_Y
-    spots = [
-        # The title band's right end holds the PDF button and the options: its middle is bare.
-        ("header bar, middle", (x + width // 2, y + HEADER_HEIGHT // 2), ACCENT),
-        ("side panel, bottom", (panel_left + PANEL_WIDTH // 2, body_bottom - 20), SURFACE),
-        ("body padding", (x + BODY_PADDING_X // 2, y + HEADER_HEIGHT + 100), BG),
-    ]
+    # The menu bar is on top, the title band under it: the title band's right end holds the PDF
+    # button and the options, its middle is bare.
+    header_top, header_height = accent_run(image, x + width // 2, y, y + MENU_BAR_ROOM + 2 * HEADER_HEIGHT)
     faults = []
+    if header_top is None:
+        return ["no title band (%s) under the menu bar" % hex_colour(ACCENT)]
+    if header_top == y or header_top > y + MENU_BAR_ROOM:
+        faults.append("title band at %d px from the top instead of under a menu bar"
+                      % (header_top - y))
+    if header_height != HEADER_HEIGHT:
+        faults.append("title band %d px high instead of %d" % (header_height, HEADER_HEIGHT))
+    spots = [
+        ("menu bar", (x + width // 2, y + (header_top - y) // 2), SURFACE),
+        ("side panel, bottom", (panel_left + PANEL_WIDTH // 2, body_bottom - 20), SURFACE),
+        ("body padding", (x + BODY_PADDING_X // 2, header_top + HEADER_HEIGHT + 100), BG),
+    ]
     for name, (px, py), expected in spots:
         seen = pixel(image, px, py)
         if seen != expected:
@@ -99,7 +124,7 @@ def colour_faults(image, window):
     right = panel_left + PANEL_WIDTH - BUTTON_INSET - 5
     run = 0
     found = False
-    for py in range(y + HEADER_HEIGHT, body_bottom):
+    for py in range(header_top + HEADER_HEIGHT, body_bottom):
         run = run + 1 if pixel(image, left, py) == GREEN else 0
         if run == GREEN_RUN:
             lines = range(py - GREEN_RUN + 1, py + 1)
@@ -221,7 +246,7 @@ def drive_by_keys(window, saved):
     try:
         # Into the empty table, well below its headings.
         keys.click(window["x"] + BODY_PADDING_X + PANEL_WIDTH + 200,
-                   window["y"] + HEADER_HEIGHT + 300)
+                   window["y"] + MENU_BAR_ROOM + HEADER_HEIGHT + 300)
         keys.press("Insert")          # a new row, its edit dialog open on the designation
         keys.type("mur")
         keys.press("Return")          # confirmed

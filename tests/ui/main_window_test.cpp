@@ -1,8 +1,10 @@
 #include "fake_dialogs.h"
 #include "model/price_row.h"
 #include "stderr_capture.h"
-#include "ui/bordereau_app.h"
 #include "ui/edit_dialog.h"
+#include "ui/main_window.h"
+#include "ui/project_document.h"
+#include "ui/row_editing.h"
 #include "ui/text_entry.h"
 #include "window_parts.h"
 #include "json/json_reader.h"
@@ -15,23 +17,28 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
+#include <functional>
 #include <memory>
 
-using bordereau::BordereauApp;
 using bordereau::EditDialog;
 using bordereau::JsonArray;
 using bordereau::JsonValue;
+using bordereau::MainWindow;
 using bordereau::make_row;
 using bordereau::parse_json;
 using bordereau::RowList;
 using bordereau::TextEntry;
 using bordereau::to_json;
+using bordereau::test::add_row;
 using bordereau::test::designations;
 using bordereau::test::FakeDialogs;
 using bordereau::test::flush_deletions;
@@ -43,7 +50,7 @@ using bordereau::test::total_texts;
 
 namespace {
 
-QStringList row_cells(const BordereauApp& app, int row) {
+QStringList row_cells(const MainWindow& app, int row) {
     const QAbstractItemModel* model = price_table(app)->model();
     QStringList cells;
     for (int column = 0; column < model->columnCount(); ++column) {
@@ -52,7 +59,7 @@ QStringList row_cells(const BordereauApp& app, int row) {
     return cells;
 }
 
-void select_rows(BordereauApp& app, const QList<int>& rows) {
+void select_rows(MainWindow& app, const QList<int>& rows) {
     // An added row comes selected; only the rows given here are.
     QTableView* tree = price_table(app);
     tree->clearSelection();
@@ -66,7 +73,7 @@ const QStringList kInitialLabels{"Total HT :  0.00", "TVA       :  0.00", "Total
 
 } // namespace
 
-class BordereauAppTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -74,6 +81,7 @@ private slots:
     void cleanup();
 
     void startup_state();
+    void every_action_is_in_a_menu_with_its_keys();
     void window_icon_data();
     void window_icon();
     void minimum_size_fits_the_screen_data();
@@ -95,22 +103,98 @@ private slots:
 
 private:
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<BordereauApp> app_;
+    std::unique_ptr<MainWindow> app_;
 };
 
-void BordereauAppTest::init() {
-    dialogs_ = std::make_unique<FakeDialogs>();
-    app_ = std::make_unique<BordereauApp>(*dialogs_);
+// Every action is found from the menu bar, its keys shown beside it there and in the table's
+// menu; undo and redo are the history's own.
+void MainWindowTest::every_action_is_in_a_menu_with_its_keys() {
+    MainWindow& app = *app_;
+    QStringList titles;
+    QList<QAction*> in_menus;
+    const std::function<void(const QMenu&)> gather = [&](const QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (action->menu() != nullptr) {
+                gather(*action->menu());
+            } else if (!action->isSeparator()) {
+                in_menus << action;
+            }
+        }
+    };
+    for (QAction* top : app.menuBar()->actions()) {
+        titles << top->text();
+        gather(*top->menu());
+    }
+    QCOMPARE(titles,
+             (QStringList{"&Fichier", "&Édition", "&Lignes", "&Offre", "&Bibliothèque", "&Aide"}));
+    const auto& a = app.actions;
+    const QList<QAction*> all{a.edit,
+                              a.insert,
+                              a.insert_section,
+                              a.add,
+                              a.duplicate,
+                              a.move_up,
+                              a.move_down,
+                              a.remove,
+                              a.raise_section,
+                              a.lower_section,
+                              a.select_block,
+                              a.to_section,
+                              a.to_price_row,
+                              a.unlock,
+                              a.undo,
+                              a.redo,
+                              a.copy,
+                              a.paste,
+                              a.open,
+                              a.save,
+                              a.save_as,
+                              a.import_sheet,
+                              a.export_excel,
+                              a.export_pdf,
+                              a.fill_buyer_file,
+                              a.check,
+                              a.french_figures,
+                              a.library_dock,
+                              a.propose_prices,
+                              a.learn_prices,
+                              a.learn_on_save,
+                              a.choose_library,
+                              a.kind_bpde,
+                              a.kind_bpu,
+                              a.kind_dqe,
+                              a.quit,
+                              a.about};
+    for (QAction* action : all) {
+        QVERIFY2(in_menus.contains(action), qPrintable(action->objectName()));
+        QVERIFY2(action->isShortcutVisibleInContextMenu(), qPrintable(action->objectName()));
+    }
+    QCOMPARE(a.undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    add_row(app, make_row("Mur", "m²", 1, 2));
+    QVERIFY(a.undo->isEnabled());
+    QCOMPARE(a.undo->text(), QStringLiteral("Annuler Ajouter une ligne"));
+    a.undo->trigger();
+    QCOMPARE(app.document().undo_stack().index(), 0);
+    // The row actions stay in the table's own menu.
+    for (QAction* action : {a.edit, a.insert, a.remove, a.copy, a.paste, a.import_sheet,
+                            a.fill_buyer_file, a.propose_prices}) {
+        QVERIFY2(price_table(app)->actions().contains(action), qPrintable(action->objectName()));
+    }
 }
 
-void BordereauAppTest::cleanup() {
+void MainWindowTest::init() {
+    dialogs_ = std::make_unique<FakeDialogs>();
+    app_ = std::make_unique<MainWindow>(*dialogs_);
+}
+
+void MainWindowTest::cleanup() {
     app_.reset();
     flush_deletions();
     dialogs_.reset();
 }
 
-void BordereauAppTest::startup_state() {
-    BordereauApp& app = *app_;
+void MainWindowTest::startup_state() {
+    MainWindow& app = *app_;
     QCOMPARE(app.windowTitle(), QStringLiteral("Bordereau des Prix"));
     QCOMPARE(header_field(app, "project_name")->text(), QStringLiteral("Mon Projet"));
     QCOMPARE(header_field(app, "client_name")->text(), QStringLiteral("Client"));
@@ -122,13 +206,13 @@ void BordereauAppTest::startup_state() {
     QCOMPARE(total_texts(app), kInitialLabels);
     QVERIFY(dialogs_->messages.isEmpty());
     // A project begun in the window counts to the centime, and that is no change to save.
-    QVERIFY(app.current_project().options.arrondi_centime);
-    QVERIFY(!app.current_project().options.arrete_en_lettres);
+    QVERIFY(app.document().project().options.arrondi_centime);
+    QVERIFY(!app.document().project().options.arrete_en_lettres);
     QVERIFY(bordereau::test::window_part<QCheckBox>(app, "rounding_box")->isChecked());
-    QVERIFY(!app.is_modified());
+    QVERIFY(!app.document().is_modified());
 }
 
-void BordereauAppTest::window_icon_data() {
+void MainWindowTest::window_icon_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("shown");
     QTest::newRow("the project's icon") << QStringLiteral(BORDEREAU_SOURCE_DIR "/icon.ico") << true;
@@ -137,7 +221,7 @@ void BordereauAppTest::window_icon_data() {
     QTest::newRow("not an icon") << QStringLiteral(BORDEREAU_SOURCE_DIR "/CMakeLists.txt") << true;
 }
 
-void BordereauAppTest::window_icon() {
+void MainWindowTest::window_icon() {
     QFETCH(QString, source);
     QFETCH(bool, shown);
 
@@ -148,7 +232,7 @@ void BordereauAppTest::window_icon() {
     }
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
-    const BordereauApp app(*dialogs_);
+    const MainWindow app(*dialogs_);
     QVERIFY(QDir::setCurrent(before));
 
     QCOMPARE(!app.windowIcon().availableSizes().isEmpty(), shown);
@@ -157,7 +241,7 @@ void BordereauAppTest::window_icon() {
     }
 }
 
-void BordereauAppTest::minimum_size_fits_the_screen_data() {
+void MainWindowTest::minimum_size_fits_the_screen_data() {
     QTest::addColumn<QSize>("available");
     QTest::addColumn<QSize>("minimum");
     QTest::newRow("large screen") << QSize(1920, 1040) << QSize(900, 900);
@@ -167,18 +251,18 @@ void BordereauAppTest::minimum_size_fits_the_screen_data() {
     QTest::newRow("tall and narrow") << QSize(768, 1300) << QSize(768, 900);
 }
 
-void BordereauAppTest::minimum_size_fits_the_screen() {
+void MainWindowTest::minimum_size_fits_the_screen() {
     QFETCH(QSize, available);
     QFETCH(QSize, minimum);
-    QCOMPARE(BordereauApp::minimum_size_within(available), minimum);
+    QCOMPARE(MainWindow::minimum_size_within(available), minimum);
 
     const QSize screen = app_->screen()->availableGeometry().size();
-    QCOMPARE(app_->minimumSize(), BordereauApp::minimum_size_within(screen));
+    QCOMPARE(app_->minimumSize(), MainWindow::minimum_size_within(screen));
     QVERIFY(app_->width() <= screen.width() && app_->height() <= screen.height());
 }
 
-void BordereauAppTest::add_on_an_empty_project() {
-    BordereauApp& app = *app_;
+void MainWindowTest::add_on_an_empty_project() {
+    MainWindow& app = *app_;
     app.findChild<QPushButton*>(QStringLiteral("add_button"))->click();
 
     QCOMPARE(table_rows(app).size(), std::size_t{1});
@@ -190,20 +274,20 @@ void BordereauAppTest::add_on_an_empty_project() {
                                             "Total TTC :  0.00 MAD"}));
 }
 
-void BordereauAppTest::add_gives_each_row_its_own_record() {
-    BordereauApp& app = *app_;
-    app._add_row();
-    app._add_row();
-    EditDialog* dialog = app._open_edit_dialog(0);
+void MainWindowTest::add_gives_each_row_its_own_record() {
+    MainWindow& app = *app_;
+    app.actions.add->trigger();
+    app.actions.add->trigger();
+    EditDialog* dialog = app.row_editing().open_editor(0);
     dialog->field(bordereau::kDesignation)->setText(QStringLiteral("Changée"));
     dialog->save_button()->click();
     QCOMPARE(designations(app), (QStringList{"Changée", "Nouvelle désignation"}));
 }
 
-void BordereauAppTest::delete_with_nothing_selected() {
-    BordereauApp& app = *app_;
-    app._add_row();
-    app._add_row();
+void MainWindowTest::delete_with_nothing_selected() {
+    MainWindow& app = *app_;
+    app.actions.add->trigger();
+    app.actions.add->trigger();
     // An added row comes selected.
     price_table(app)->clearSelection();
     const RowList before = table_rows(app);
@@ -218,10 +302,11 @@ void BordereauAppTest::delete_with_nothing_selected() {
     QCOMPARE(price_table(app)->model()->rowCount(), 2);
 }
 
-void BordereauAppTest::delete_rows_one_and_three_of_five() {
-    BordereauApp& app = *app_;
+void MainWindowTest::delete_rows_one_and_three_of_five() {
+    MainWindow& app = *app_;
     for (int i = 1; i <= 5; ++i) {
-        app._add_row(make_row(QStringLiteral("L%1").arg(i).toStdString(), "U", i, 10.0));
+        bordereau::test::add_row(
+            app, make_row(QStringLiteral("L%1").arg(i).toStdString(), "U", i, 10.0));
     }
     select_rows(app, {2, 0});
     app.findChild<QPushButton*>(QStringLiteral("delete_button"))->click();
@@ -237,7 +322,7 @@ void BordereauAppTest::delete_rows_one_and_three_of_five() {
                                             "Total TTC :  132.00 MAD"}));
 }
 
-void BordereauAppTest::edit_dialog_initial_texts_data() {
+void MainWindowTest::edit_dialog_initial_texts_data() {
     QTest::addColumn<QString>("row_json");
     QTest::addColumn<QStringList>("texts");
 
@@ -252,13 +337,13 @@ void BordereauAppTest::edit_dialog_initial_texts_data() {
         << R"({"quantite": 0.00001, "prix_unit": 1e16})" << QStringList{"", "U", "1e-05", "1e+16"};
 }
 
-void BordereauAppTest::edit_dialog_initial_texts() {
+void MainWindowTest::edit_dialog_initial_texts() {
     QFETCH(QString, row_json);
     QFETCH(QStringList, texts);
 
-    BordereauApp& app = *app_;
-    app._add_row(parse_json(row_json.toStdString()));
-    EditDialog* dialog = app._open_edit_dialog(0);
+    MainWindow& app = *app_;
+    bordereau::test::add_row(app, parse_json(row_json.toStdString()));
+    EditDialog* dialog = app.row_editing().open_editor(0);
 
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Modifier la ligne"));
     QVERIFY(dialog->isVisible());
@@ -271,7 +356,7 @@ void BordereauAppTest::edit_dialog_initial_texts() {
     dialog->close();
 }
 
-void BordereauAppTest::edit_confirm_data() {
+void MainWindowTest::edit_confirm_data() {
     QTest::addColumn<QString>("quantite");
     QTest::addColumn<QString>("prix_unit");
     QTest::addColumn<bool>("accepted");
@@ -299,7 +384,7 @@ void BordereauAppTest::edit_confirm_data() {
                                    << "1" << false << 0.0 << 0.0 << QString();
 }
 
-void BordereauAppTest::edit_confirm() {
+void MainWindowTest::edit_confirm() {
     QFETCH(QString, quantite);
     QFETCH(QString, prix_unit);
     QFETCH(bool, accepted);
@@ -307,11 +392,11 @@ void BordereauAppTest::edit_confirm() {
     QFETCH(double, price);
     QFETCH(QString, refused);
 
-    BordereauApp& app = *app_;
-    app._add_row();
-    app._add_row(make_row("Autre", "m", 1.0, 1.0));
+    MainWindow& app = *app_;
+    app.actions.add->trigger();
+    bordereau::test::add_row(app, make_row("Autre", "m", 1.0, 1.0));
     const RowList before = table_rows(app);
-    EditDialog* dialog = app._open_edit_dialog(0);
+    EditDialog* dialog = app.row_editing().open_editor(0);
     QPointer<EditDialog> watch(dialog);
     dialog->field(bordereau::kDesignation)->setText(QStringLiteral(" Mur en agglos "));
     dialog->field(bordereau::kUnite)->setText(QString());
@@ -344,8 +429,8 @@ void BordereauAppTest::edit_confirm() {
     }
 }
 
-void BordereauAppTest::edit_keeps_the_members_it_does_not_change() {
-    BordereauApp& app = *app_;
+void MainWindowTest::edit_keeps_the_members_it_does_not_change() {
+    MainWindow& app = *app_;
     const char* const held = R"({"ref": "A-12", "designation": "Enduit", "quantite": "5", )"
                              R"("prix_unit": 3, "note": [1]})";
     RowList rows;
@@ -354,16 +439,16 @@ void BordereauAppTest::edit_keeps_the_members_it_does_not_change() {
     const std::string before(table_rows(app).text(0));
 
     // Confirmed as it opened: no change at all, not even the quantity's spelling.
-    EditDialog* dialog = app._open_edit_dialog(0);
+    EditDialog* dialog = app.row_editing().open_editor(0);
     QCOMPARE(dialog->field(bordereau::kUnite)->text(), QStringLiteral("U"));
     dialog->save_button()->click();
     QVERIFY(dialogs_->messages.isEmpty());
     QCOMPARE(std::string(table_rows(app).text(0)), before);
-    QVERIFY(!app.undo_stack()->canUndo());
-    QVERIFY(!app.is_modified());
+    QVERIFY(!app.document().undo_stack().canUndo());
+    QVERIFY(!app.document().is_modified());
 
     // A changed price and designation take their own places; the rest stays as it was.
-    dialog = app._open_edit_dialog(0);
+    dialog = app.row_editing().open_editor(0);
     dialog->field(bordereau::kPrixUnit)->setText(QStringLiteral("7.5"));
     dialog->field(bordereau::kDesignation)->setText(QStringLiteral("Enduit gratté"));
     dialog->save_button()->click();
@@ -375,10 +460,10 @@ void BordereauAppTest::edit_keeps_the_members_it_does_not_change() {
     QCOMPARE(std::string(table_rows(app).text(0)), before);
 }
 
-void BordereauAppTest::closing_the_dialog_discards_the_typing() {
-    BordereauApp& app = *app_;
-    app._add_row();
-    EditDialog* dialog = app._open_edit_dialog(0);
+void MainWindowTest::closing_the_dialog_discards_the_typing() {
+    MainWindow& app = *app_;
+    app.actions.add->trigger();
+    EditDialog* dialog = app.row_editing().open_editor(0);
     dialog->field(bordereau::kQuantite)->setText(QStringLiteral("42"));
     dialog->close();
     flush_deletions();
@@ -388,10 +473,11 @@ void BordereauAppTest::closing_the_dialog_discards_the_typing() {
     QVERIFY(dialogs_->messages.isEmpty());
 }
 
-void BordereauAppTest::double_click_opens_the_row_under_the_pointer() {
-    BordereauApp& app = *app_;
+void MainWindowTest::double_click_opens_the_row_under_the_pointer() {
+    MainWindow& app = *app_;
     for (int i = 1; i <= 3; ++i) {
-        app._add_row(make_row(QStringLiteral("L%1").arg(i).toStdString(), "U", 1.0, 1.0));
+        bordereau::test::add_row(
+            app, make_row(QStringLiteral("L%1").arg(i).toStdString(), "U", 1.0, 1.0));
     }
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
@@ -416,7 +502,7 @@ void BordereauAppTest::double_click_opens_the_row_under_the_pointer() {
     QVERIFY(dialogs_->messages.isEmpty());
 }
 
-void BordereauAppTest::labels_after_redraw_data() {
+void MainWindowTest::labels_after_redraw_data() {
     QTest::addColumn<QString>("rows_json");
     QTest::addColumn<QString>("tva");
     QTest::addColumn<QString>("currency");
@@ -477,28 +563,27 @@ void BordereauAppTest::labels_after_redraw_data() {
                        "Total TTC :  1,234,567.89 "};
 }
 
-void BordereauAppTest::labels_after_redraw() {
+void MainWindowTest::labels_after_redraw() {
     QFETCH(QString, rows_json);
     QFETCH(QString, tva);
     QFETCH(QString, currency);
     QFETCH(QStringList, expected);
 
-    BordereauApp& app = *app_;
+    MainWindow& app = *app_;
     // The arithmetic as a file without the rounding option asks for it; a project begun in the
     // window rounds to the centime.
-    bordereau::Project project = app.current_project();
+    bordereau::Project project = app.document().project();
     project.options.arrondi_centime = false;
     project.rows = RowList(parse_json(rows_json.toStdString()).as_array());
-    app.show_project(std::move(project));
+    bordereau::test::show_project(app, std::move(project));
     header_field(app, "tva_var")->setText(tva);
     header_field(app, "currency_var")->setText(currency);
-    app._refresh_tree();
     QCOMPARE(total_texts(app), expected);
 }
 
-void BordereauAppTest::header_changes_show_at_once() {
-    BordereauApp& app = *app_;
-    app._add_row(make_row("Carrelage", "m²", 1.0, 100.0));
+void MainWindowTest::header_changes_show_at_once() {
+    MainWindow& app = *app_;
+    bordereau::test::add_row(app, make_row("Carrelage", "m²", 1.0, 100.0));
     TextEntry* tva = header_field(app, "tva_var");
     TextEntry* currency = header_field(app, "currency_var");
     QCOMPARE(total_texts(app), (QStringList{"Total HT :  100.00 MAD", "TVA       :  20.00 MAD",
@@ -526,5 +611,5 @@ void BordereauAppTest::header_changes_show_at_once() {
     QCOMPARE(total_texts(app).at(1), QStringLiteral("TVA       :  10.00 EUR"));
 }
 
-QTEST_MAIN(BordereauAppTest)
-#include "bordereau_app_test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,301 @@
+#include "ui/project_files.h"
+
+#include "export/document.h"
+#include "fill/buyer_file.h"
+#include "import/import_plan.h"
+#include "import/spreadsheet.h"
+#include "model/project_checks.h"
+#include "ui/check_dialog.h"
+#include "ui/dialogs.h"
+#include "ui/file_path.h"
+#include "ui/import_preview_dialog.h"
+#include "ui/price_table_view.h"
+#include "ui/project_document.h"
+#include "json/errors.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QListWidget>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bordereau {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Bordereau des Prix");
+const QString kAll = QStringLiteral("Tous");
+const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
+                                        {kAll, QStringLiteral("*.*")}};
+const QList<FileFilter> kSpreadsheetFilters{
+    {QStringLiteral("Tableurs"), QStringLiteral("*.xlsx *.ods *.csv *.tsv")},
+    {kAll, QStringLiteral("*")}};
+const QString kLoadFailure = QStringLiteral("Le projet n'a pas pu être chargé.");
+const QString kImportFailure = QStringLiteral("Le bordereau n'a pas pu être importé.");
+const QString kSaveFailure = QStringLiteral("Le projet n'a pas pu être sauvegardé.");
+const QString kFillFailure = QStringLiteral("Le fichier de l'acheteur n'a pas pu être rempli.");
+
+// What tells one generated document from the other in the dialogs.
+struct DocumentTexts {
+    QString dialog_title;
+    QString filter_name;
+    QString write_failure; // with %1 for the path
+    QString open_failure;
+};
+
+DocumentTexts texts_of(DocumentFormat format) {
+    switch (format) {
+    case DocumentFormat::Workbook:
+        return {QStringLiteral("Enregistrer le fichier Excel"), QStringLiteral("Excel"),
+                QStringLiteral("Le classeur « %1 » n'a pas pu être généré."),
+                QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.")};
+    case DocumentFormat::Pdf:
+        break;
+    }
+    return {QStringLiteral("Enregistrer le fichier PDF"), QStringLiteral("PDF"),
+            QStringLiteral("Le PDF « %1 » n'a pas pu être généré."),
+            QStringLiteral("Le fichier PDF a été généré mais n'a pas pu être ouvert.")};
+}
+
+// Where an imported project is first proposed to be saved: beside the buyer's file, under its
+// name.
+QString proposed_project_file(const QString& spreadsheet) {
+    const QFileInfo buyer(spreadsheet);
+    return buyer.dir().filePath(buyer.completeBaseName() + QStringLiteral(".json"));
+}
+
+} // namespace
+
+ProjectFiles::ProjectFiles(ProjectDocument& document, PriceTableView& table, Dialogs& dialogs,
+                           QObject* parent)
+    : QObject(parent), document_(document), table_(table), dialogs_(dialogs), guard_(dialogs) {}
+
+QWidget* ProjectFiles::window() const {
+    return table_.window();
+}
+
+bool ProjectFiles::let_go() {
+    if (!document_.is_modified()) {
+        return true;
+    }
+    switch (dialogs_.ask_save_changes(
+        window(), kTitle,
+        QStringLiteral("Le projet a été modifié. Enregistrer les modifications ?"))) {
+    case SaveChoice::Save:
+        return guard_.run(window(), kSaveFailure, [this] { save(); }) && !document_.is_modified();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void ProjectFiles::save() {
+    if (document_.file().isEmpty()) {
+        save_as();
+        return;
+    }
+    document_.save();
+}
+
+void ProjectFiles::save_as() {
+    const std::optional<QString> path =
+        dialogs_.save_file_name(window(), QStringLiteral("Sauvegarder le projet"), kProjectFilters,
+                                QStringLiteral("json"), document_.proposed_file());
+    if (!path) {
+        return;
+    }
+    document_.save_as(*path);
+    dialogs_.inform(window(), QStringLiteral("Succès"),
+                    QStringLiteral("Projet sauvegardé :\n") + *path);
+}
+
+void ProjectFiles::open() {
+    if (!let_go()) {
+        return;
+    }
+    const std::optional<QString> path =
+        dialogs_.open_file_name(window(), QStringLiteral("Charger un projet"), kProjectFilters);
+    if (!path) {
+        return;
+    }
+    document_.open(*path);
+    dialogs_.inform(window(), QStringLiteral("Succès"),
+                    QStringLiteral("Projet chargé avec succès."));
+}
+
+void ProjectFiles::open_file(const QString& path) {
+    guard_.run(window(), kLoadFailure, [this, &path] { document_.open(path); });
+}
+
+void ProjectFiles::import_spreadsheet() {
+    if (!let_go()) {
+        return;
+    }
+    const std::optional<QString> path = dialogs_.open_file_name(
+        window(), QStringLiteral("Importer un bordereau"), kSpreadsheetFilters);
+    if (!path) {
+        return;
+    }
+    preview_import(*path);
+}
+
+ImportPreviewDialog* ProjectFiles::preview_import(const QString& path) {
+    const std::filesystem::path file = file_path(path);
+    std::optional<ImportPlan> plan;
+    const bool read = guard_.run(window(), kImportFailure, [&] {
+        check_regular_file(path);
+        plan = plan_import(read_spreadsheet(file));
+    });
+    if (!read) {
+        return nullptr;
+    }
+    auto read_sheet = [file](const std::string& name) {
+        return plan_import(read_spreadsheet(file, SheetChoice{name, 0}));
+    };
+    auto* preview =
+        new ImportPreviewDialog(std::move(*plan), std::move(read_sheet), guard_, window());
+    connect(preview, &QDialog::accepted, this, [this, preview, path] {
+        guard_.run(window(), kImportFailure, [&] {
+            document_.take_imported(build_project(preview->plan()).project,
+                                    proposed_project_file(path));
+        });
+    });
+    connect(preview, &QDialog::finished, &table_, &PriceTableView::take_keys);
+    preview->open();
+    return preview;
+}
+
+void ProjectFiles::generate(DocumentFormat format, DocumentKind kind) {
+    if (document_.rows().empty()) {
+        dialogs_.warn(window(), QStringLiteral("Attention"),
+                      QStringLiteral("Ajoutez au moins une ligne avant de générer."));
+        return;
+    }
+    const DocumentTexts texts = texts_of(format);
+    const std::string_view extension = document_extension(format);
+    const QString suffix = QString::fromLatin1(extension.data(), qsizetype(extension.size()));
+    const std::optional<QString> path = dialogs_.save_file_name(
+        window(), texts.dialog_title,
+        {{texts.filter_name, QStringLiteral("*.") + suffix}, {kAll, QStringLiteral("*.*")}}, suffix,
+        QString::fromStdString(
+            proposed_document_name(format, document_.project().project_name, kind)));
+    if (!path) {
+        return;
+    }
+    // The project as it stands now; the document's own messages name the row at fault but not
+    // always the file.
+    const bool written = guard_.run(window(), texts.write_failure.arg(*path), [&] {
+        generate_document(format, file_path(*path), document_.project(), kind);
+    });
+    if (!written) {
+        return;
+    }
+
+    const QString question =
+        QStringLiteral("Fichier généré :\n") + *path + QStringLiteral("\n\nOuvrir maintenant ?");
+    if (!dialogs_.ask_yes_no(window(), QStringLiteral("Succès"), question)) {
+        return;
+    }
+    // The document is written whatever happens here, so this failure has its own sentence.
+    guard_.run(window(), texts.open_failure, [this, &path] {
+        if (!dialogs_.open_with_desktop(*path)) {
+            throw DesktopError("Aucune application n'a pu ouvrir le fichier « " +
+                               path->toStdString() + " ».");
+        }
+    });
+}
+
+void ProjectFiles::fill_buyer_file() {
+    const Project& project = document_.project();
+    // The buyer's file is looked for beside the project, under the name it was imported from.
+    const QString folder =
+        document_.file().isEmpty() ? QString() : QFileInfo(document_.file()).absolutePath();
+    QString proposed = folder;
+    if (!folder.isEmpty() && project.source && !project.source->fichier.empty()) {
+        proposed = folder + QLatin1Char('/') + QString::fromStdString(project.source->fichier);
+    }
+    const std::optional<QString> buyer =
+        dialogs_.open_file_name_at(window(), QStringLiteral("Fichier de l'acheteur à remplir"),
+                                   {{QStringLiteral("Classeurs"), QStringLiteral("*.xlsx *.ods")},
+                                    {kAll, QStringLiteral("*.*")}},
+                                   proposed);
+    if (!buyer) {
+        return;
+    }
+    const QFileInfo buyer_info(*buyer);
+    const QString suffix = buyer_info.suffix();
+    const std::optional<QString> output = dialogs_.save_file_name(
+        window(), QStringLiteral("Enregistrer l'offre remplie"),
+        {{QStringLiteral("Classeur"), QStringLiteral("*.") + suffix},
+         {kAll, QStringLiteral("*.*")}},
+        suffix,
+        buyer_info.absolutePath() + QLatin1Char('/') + buyer_info.completeBaseName() +
+            QStringLiteral("_offre.") + suffix);
+    if (!output) {
+        return;
+    }
+    FillSummary summary;
+    const bool filled = guard_.run(window(), kFillFailure, [&] {
+        summary = bordereau::fill_buyer_file(file_path(*buyer), project, file_path(*output));
+    });
+    if (!filled) {
+        return;
+    }
+    QString text = QStringLiteral("Fichier rempli :\n") + *output + QLatin1Char('\n');
+    for (const std::string& line : fill_summary_lines(summary)) {
+        text += QLatin1Char('\n') + QString::fromStdString(line);
+    }
+    dialogs_.inform(window(), QStringLiteral("Succès"), text);
+}
+
+CheckDialog* ProjectFiles::check() {
+    std::vector<Finding> findings = project_findings(document_.project());
+    if (findings.empty()) {
+        if (check_dialog_ != nullptr) {
+            check_dialog_->close();
+        }
+        if (check_dock_ != nullptr) {
+            check_dock_->hide();
+        }
+        dialogs_.inform(window(), QStringLiteral("Contrôle avant remise"),
+                        QStringLiteral("Aucune anomalie : le projet est prêt à être remis."));
+        return nullptr;
+    }
+    if (check_dialog_ == nullptr) {
+        check_dialog_ = new CheckDialog(window());
+        check_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+        // The list is as the project stood when checked; a row removed since is passed over.
+        connect(check_dialog_, &CheckDialog::row_activated, this, [this](std::size_t row) {
+            if (row < document_.rows().size()) {
+                table_.select_positions({row});
+            }
+        });
+    }
+    check_dialog_->show_findings(std::move(findings));
+    if (check_dock_ != nullptr) {
+        // Beside the table, in the window, rather than over it.
+        if (check_dock_->widget() != check_dialog_) {
+            check_dialog_->setWindowFlags(Qt::Widget);
+            check_dock_->setWidget(check_dialog_);
+        }
+        check_dock_->show();
+        check_dialog_->show();
+        check_dialog_->list()->setFocus();
+        return check_dialog_;
+    }
+    check_dialog_->show();
+    check_dialog_->raise();
+    check_dialog_->activateWindow();
+    return check_dialog_;
+}
+
+} // namespace bordereau
