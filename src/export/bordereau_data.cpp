@@ -89,6 +89,7 @@ public:
         validate_row(row, index);
         check_row_text(row, kDesignation, "désignation", index);
         check_row_text(row, kUnite, "unité", index);
+        check_row_text(row, kMention, "mention", index);
         const PricedRow priced = priced_row(row);
         if (!std::isfinite(priced.amount)) {
             const std::string where = row_place(index);
@@ -215,9 +216,12 @@ std::string subtotal_label(std::string_view title) {
 }
 
 PricedRow priced_row(const JsonValue& row) {
-    const double quantity = row_quantity(row);
-    const double unit_price = row_unit_price(row);
-    return PricedRow{quantity, unit_price, quantity * unit_price};
+    const RowAmount amount = row_amount(row);
+    return PricedRow{amount.quantity, amount.unit_price, amount, row_mention(row)};
+}
+
+std::vector<TotalLine> BordereauData::total_lines() const {
+    return bordereau::total_lines(totals, tva_rate, adjustments);
 }
 
 std::string arrete_text(double ttc, std::string_view currency, DocumentKind kind) {
@@ -265,6 +269,7 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
                        {},
                        tva_rate(project.tva),
                        {},
+                       project.ajustements,
                        {},
                        RowOutline(rows, options.arrondi_centime),
                        {},
@@ -297,7 +302,9 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
         for (std::size_t i = 0; i < rows.size(); ++i) {
             checks.check_row(rows[i], i);
         }
-        data.totals = compute_totals(rows, data.tva_rate, options.arrondi_centime);
+        data.totals =
+            totals_from_ht(compute_totals(rows, data.tva_rate, options.arrondi_centime).ht,
+                           data.tva_rate, options.arrondi_centime, project.ajustements);
     } catch (const ProjectError& error) {
         throw ExportError(error.what());
     } catch (const NumberError& error) {
@@ -308,6 +315,9 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows.kind(i) == RowKind::Price) {
             const RowAmount& factors = rows.factors(i);
+            if (factors.mention) {
+                continue; // its cells show the mention, and it adds nothing
+            }
             const double amount = counted_amount(factors, options.arrondi_centime);
             data.unit_prices.add(factors.unit_price);
             data.row_amounts.add(amount);
@@ -319,6 +329,15 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     }
     for (const double total : {data.totals.ht, data.totals.tva, data.totals.ttc}) {
         data.band_amounts.add(total);
+    }
+    for (std::size_t k = 0; k < data.adjustments.size(); ++k) {
+        const std::string where =
+            "Ajustement « " + quoted_in_message(JsonValue(data.adjustments[k].libelle)) + " »";
+        if (auto fault = checks.text_fault(data.adjustments[k].libelle)) {
+            checks.refuse(where, *fault);
+        }
+        checks.require_finite(data.totals.adjustments[k], where, "montant non fini");
+        data.band_amounts.add(data.totals.adjustments[k]);
     }
     checks.require_finite(data.totals.ht, "Total HT", "montant non fini");
     checks.require_finite(data.totals.tva, "TVA", "montant non fini");

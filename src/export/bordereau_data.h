@@ -16,11 +16,13 @@
 
 namespace bordereau {
 
-/// A price row's numbers as the documents show them.
+/// A price row's numbers as the documents show them, and the mention its price and amount
+/// cells show instead, when it has one.
 struct PricedRow {
     double quantity;
     double unit_price;
     double amount;
+    std::string_view mention;
 };
 
 /// The lowest and highest of a set of figures (both 0 for none): digits being of one width,
@@ -55,6 +57,8 @@ struct BordereauData {
     /// The TVA text read as a rate, the one reading of it that the document uses.
     double tva_rate;
     Totals totals;
+    /// The project's adjustments, whose lines come between the Total HT and the TVA.
+    std::vector<Adjustment> adjustments;
     /// The "Arrêté …" line under the totals; empty unless the project asks for it.
     std::string arrete_line;
     /// The price rows' numbers and the sections' subtotals, amounts counted as the totals.
@@ -76,11 +80,13 @@ struct BordereauData {
     /// Quantities, amounts, subtotals, récapitulatif, totals and arrêté are shown (not in a
     /// bordereau des prix unitaires).
     bool amounts() const { return kind != DocumentKind::Bpu; }
+    /// The lines of the totals block (see total_lines).
+    std::vector<TotalLine> total_lines() const;
     /// The index of the column of `role`, or nothing when the table has none.
     std::optional<std::size_t> column(ColumnRole role) const;
 };
 
-/// The numbers of a row that prepare_bordereau has accepted.
+/// The numbers of a row that prepare_bordereau has accepted; the mention points into `row`.
 PricedRow priced_row(const JsonValue& row);
 
 /// "Arrêté le présent bordereau des prix à la somme de : " + `ttc` in words + " (" + its

@@ -83,13 +83,17 @@ std::string tva_label(double tva_rate) {
     return "TVA (" + percent_text(tva_rate * 100) + "%)";
 }
 
-std::array<TotalLine, 3> total_lines(const Totals& totals, double tva_rate) {
+std::vector<TotalLine> total_lines(const Totals& totals, double tva_rate,
+                                   const std::vector<Adjustment>& adjustments) {
     auto bold = [](Rgb color) { return Font{true, 11, color, false}; };
-    return {{
-        {std::string(kTotalHtLabel), totals.ht, C_TOTAL_BG, bold(C_TOTAL_FG)},
-        {tva_label(tva_rate), totals.tva, C_TVA_BG, bold(C_TVA_FG)},
-        {std::string(kTotalTtcLabel), totals.ttc, C_TTC_BG, bold(C_TTC_FG)},
-    }};
+    std::vector<TotalLine> lines;
+    lines.reserve(3 + adjustments.size());
+    lines.push_back({std::string(kTotalHtLabel), totals.ht, C_TOTAL_BG, bold(C_TOTAL_FG)});
+    for (std::size_t k = 0; k < adjustments.size(); ++k)
+        lines.push_back({adjustments[k].libelle, totals.adjustments[k], C_TVA_BG, bold(C_TVA_FG)});
+    lines.push_back({tva_label(tva_rate), totals.tva, C_TVA_BG, bold(C_TVA_FG)});
+    lines.push_back({std::string(kTotalTtcLabel), totals.ttc, C_TTC_BG, bold(C_TTC_FG)});
+    return lines;
 }
 
 std::vector<ColumnLook> document_columns(DocumentKind kind, bool words, bool numbered) {

@@ -156,8 +156,10 @@ struct TotalLine {
     Font font;
 };
 
-/// Total HT, TVA and Total TTC, in that order.
-std::array<TotalLine, 3> total_lines(const Totals& totals, double tva_rate);
+/// Total HT, each adjustment (labelled with its libelle, in the TVA line's colours), TVA and
+/// Total TTC, in that order.
+std::vector<TotalLine> total_lines(const Totals& totals, double tva_rate,
+                                   const std::vector<Adjustment>& adjustments);
 
 /// The TVA totals label: the percentage with the decimals it needs, at most two, rounded half
 /// away from zero ("TVA (20%)", "TVA (5.5%)", "TVA (33.33%)", "TVA (0%)" for -0, "TVA (inf%)").

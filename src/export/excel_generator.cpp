@@ -136,8 +136,11 @@ std::optional<SheetLayout> sheet_layout(const BordereauData& data) {
     const std::size_t first = heading + 1;
     const std::size_t end = first + data.listed_rows;
     // The totals come after a blank row, the arrêté after another, the footer under it.
-    std::size_t after = data.amounts() ? end + (data.arrete_line.empty() ? 5 : 7) : end + 2;
-    std::size_t footer = data.amounts() ? end + 6 : end + 2;
+    // Each adjustment's line goes between the Total HT and the TVA.
+    const std::size_t totals = data.amounts() ? data.adjustments.size() : 0;
+    std::size_t after =
+        data.amounts() ? end + totals + (data.arrete_line.empty() ? 5 : 7) : end + 2;
+    std::size_t footer = data.amounts() ? end + totals + 6 : end + 2;
     const std::size_t signature = after;
     if (!data.signature_line.empty()) {
         footer = after + kSignatureRows;
@@ -146,7 +149,7 @@ std::optional<SheetLayout> sheet_layout(const BordereauData& data) {
         return std::nullopt;
     }
     return SheetLayout{static_cast<lxw_row_t>(heading),   static_cast<lxw_row_t>(first),
-                       static_cast<lxw_row_t>(end + 1),   static_cast<lxw_row_t>(end + 5),
+                       static_cast<lxw_row_t>(end + 1),   static_cast<lxw_row_t>(end + totals + 5),
                        static_cast<lxw_row_t>(signature), static_cast<lxw_row_t>(footer)};
 }
 
@@ -473,7 +476,9 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
             wrapped[1] = unit.wraps(cell_lines);
             wrap_flag = &wrapped[1];
         } else if (column.role == ColumnRole::PriceWords) {
-            words = unit_price_in_words(unit.shown.text(), unit_price, project.currency);
+            words = priced.mention.empty()
+                        ? unit_price_in_words(unit.shown.text(), unit_price, project.currency)
+                        : std::string(priced.mention);
             cell_lines = wrapped_line_count(words, column.width, kCellPoints);
             wrapped[2] = cell_lines > 1;
             wrap_flag = &wrapped[2];
@@ -508,12 +513,16 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
                           i);
             break;
         case ColumnRole::UnitPrice:
-            check_lxw_row(worksheet_write_number(sheet, r, col, unit_price, f.money), i);
-            break;
         case ColumnRole::Amount:
-            check_lxw_row(
-                worksheet_write_number(sheet, r, col, counted_amount(factors, centimes), f.money),
-                i);
+            if (!priced.mention.empty()) {
+                check_lxw_row(write_text(sheet, r, col, std::string(priced.mention), f.money), i);
+            } else if (data.columns[col].role == ColumnRole::UnitPrice) {
+                check_lxw_row(worksheet_write_number(sheet, r, col, unit_price, f.money), i);
+            } else {
+                check_lxw_row(worksheet_write_number(sheet, r, col,
+                                                     counted_amount(factors, centimes), f.money),
+                              i);
+            }
             break;
         }
     }
@@ -598,7 +607,7 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first,
                   const BordereauData& data, const NumFmt& currency_format) {
     const lxw_col_t last_col = last_column(data);
     lxw_row_t row = first;
-    for (const TotalLine& line : total_lines(data.totals, data.tva_rate)) {
+    for (const TotalLine& line : data.total_lines()) {
         check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
         const Font font = line.font;
         merge(sheet, row, 0, last_col - 1, line.label,

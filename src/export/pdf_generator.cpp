@@ -482,15 +482,19 @@ RowCells PdfBordereau::row_cells(std::size_t i) const {
             texts[c] = qtext(printed_quantity(priced.quantity, Figures::French));
             break;
         case ColumnRole::PriceWords:
-            texts[c] = qtext(unit_price_in_words(ShownMember(row, kUnite).text(), unit_price,
-                                                 project_.currency));
+            texts[c] = priced.mention.empty()
+                           ? qtext(unit_price_in_words(ShownMember(row, kUnite).text(), unit_price,
+                                                       project_.currency))
+                           : qtext(priced.mention);
             break;
         case ColumnRole::UnitPrice:
-            texts[c] = money(unit_price);
+            texts[c] = priced.mention.empty() ? money(unit_price) : qtext(priced.mention);
             break;
         case ColumnRole::Amount:
-            texts[c] =
-                money(counted_amount(RowAmount{priced.quantity, priced.unit_price}, centimes()));
+            texts[c] = priced.mention.empty()
+                           ? money(counted_amount(RowAmount{priced.quantity, priced.unit_price},
+                                                  centimes()))
+                           : qtext(priced.mention);
             break;
         }
     }
@@ -502,7 +506,10 @@ RowCells PdfBordereau::row_cells(std::size_t i) const {
 }
 
 double PdfBordereau::end_height() const {
-    double height = data_.amounts() ? kGapHeight + 3 * kTotalHeight : 0.0;
+    double height =
+        data_.amounts()
+            ? kGapHeight + static_cast<double>(3 + data_.adjustments.size()) * kTotalHeight
+            : 0.0;
     if (arrete_) {
         height += kGapHeight + lines_height(arrete_lines_.size(), value_, kInformationHeight);
     }
@@ -893,7 +900,7 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
 void PdfBordereau::draw_end(double y) {
     if (data_.amounts()) {
         y += kGapHeight;
-        for (const TotalLine& line : total_lines(data_.totals, data_.tva_rate)) {
+        for (const TotalLine& line : data_.total_lines()) {
             y = draw_label_and_amount(y, kTotalHeight, qtext(line.label), line.value, line.font,
                                       line.background);
         }

@@ -32,6 +32,9 @@ struct ProjectSource {
     /// The sheet's rows (from 1) the user set aside at import ("lignes_ignorees"): the fill
     /// leaves them as they are. Saved only when not empty.
     std::vector<std::uint32_t> lignes_ignorees{};
+    /// The members this program does not know, in the file's order, as the compact JSON text
+    /// of an object ({"note": "relu"}); empty when there are none. Saved after the others.
+    std::string other_members{};
 
     friend bool operator==(const ProjectSource&, const ProjectSource&) = default;
 };
@@ -71,6 +74,12 @@ struct Project {
 /// The project file keys of the imported-list members, written after the options.
 inline constexpr std::string_view kImposedKey = "bordereau_impose";
 inline constexpr std::string_view kSourceKey = "source";
+/// The project file keys of the ignored sheet rows (in "source") and of the adjustments, and
+/// of an adjustment's members.
+inline constexpr std::string_view kIgnoredRowsKey = "lignes_ignorees";
+inline constexpr std::string_view kAdjustmentsKey = "ajustements";
+inline constexpr std::string_view kAdjustmentLabelKey = "libelle";
+inline constexpr std::string_view kAdjustmentRateKey = "taux";
 
 /// A source's members: their project file key and where ProjectSource holds them.
 struct SourceField {

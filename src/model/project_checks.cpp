@@ -7,6 +7,7 @@
 #include "json/compact_json.h"
 #include "json/utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -86,9 +87,13 @@ public:
                 if (i < first_lot && first_lot < rows_.size()) {
                     add("ligne de prix avant le premier lot.");
                 }
-                check_price(fields);
-                check_quantity(fields);
-                check_product(i);
+                // A mention ("PM", "Inclus") is the buyer's own word for the price: the row
+                // asks for neither a price nor a quantity.
+                if (!rows_.factors(i).mention) {
+                    check_price(fields);
+                    check_quantity(fields);
+                    check_product(i);
+                }
             }
             check_numero(numero, i);
             check_designation(fields);
@@ -207,8 +212,9 @@ private:
     }
 
     void check_totals() {
-        const Totals totals = compute_totals(rows_, tva_rate(project_.tva), centimes_);
-        if (!addable_ || !can_add(totals.ht) || !can_add(totals.tva) || !can_add(totals.ttc)) {
+        const Totals totals = project_totals(project_);
+        if (!addable_ || !can_add(totals.ht) || !can_add(totals.tva) || !can_add(totals.ttc) ||
+            !std::all_of(totals.adjustments.begin(), totals.adjustments.end(), can_add)) {
             return;
         }
         row_ = kNoRow;
@@ -219,11 +225,18 @@ private:
                 ") n'est pas la somme des montants imprimés (" +
                 figures(static_cast<double>(added) / 100.0) + ")" + hint());
         }
-        const long long ht_and_tva =
-            printed_centime_count(totals.ht) + printed_centime_count(totals.tva);
+        // The TTC line adds every line printed above it.
+        long long ht_and_tva = printed_centime_count(totals.ht);
+        std::string sum = figures(totals.ht);
+        for (const double adjustment : totals.adjustments) {
+            ht_and_tva += printed_centime_count(adjustment);
+            sum += " + " + figures(adjustment);
+        }
+        ht_and_tva += printed_centime_count(totals.tva);
+        sum += " + " + figures(totals.tva);
         if (printed_centime_count(totals.ttc) != ht_and_tva) {
-            add("le Total TTC imprimé (" + figures(totals.ttc) + ") n'est pas Total HT + TVA (" +
-                figures(totals.ht) + " + " + figures(totals.tva) + " = " +
+            add("le Total TTC imprimé (" + figures(totals.ttc) + ") n'est pas Total HT + " +
+                (totals.adjustments.empty() ? "" : "ajustements + ") + "TVA (" + sum + " = " +
                 figures(static_cast<double>(ht_and_tva) / 100.0) + ")" + hint());
         }
     }

@@ -13,8 +13,8 @@ namespace bordereau {
 
 namespace {
 
-const std::vector<std::string_view> kShownMembers = {kDesignation, kUnite, kQuantite, kPrixUnit,
-                                                     kSection};
+const std::vector<std::string_view> kShownMembers = {kDesignation, kUnite,   kQuantite,
+                                                     kPrixUnit,    kSection, kMention};
 
 std::size_t unpriced(RowKind kind, const RowAmount& amount) {
     return is_unpriced(kind, amount) ? 1 : 0;

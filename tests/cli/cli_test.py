@@ -88,9 +88,28 @@ def header_text(value):
     raise ValueError(f"header member that is no text: {value!r}")
 
 
+SOURCE = ["fichier", "feuille", "empreinte"]
+
+
+def expected_source(source):
+    """The source's three texts, its ignored sheet rows when there are some, then the members
+    the program does not know, in the file's order."""
+    out = {key: source.get(key, "") for key in SOURCE}
+    if source.get("lignes_ignorees"):
+        out["lignes_ignorees"] = source["lignes_ignorees"]
+    out.update({key: value for key, value in source.items()
+                if key not in SOURCE and key != "lignes_ignorees"})
+    return out
+
+
 def expected_project(doc):
     out = {key: header_text(doc.get(key, default)) for key, default in HEADER}
     out.update({key: True for key in OPTIONS if doc.get(key) is True})
+    if "source" in doc:
+        out["source"] = expected_source(doc["source"])
+    if doc.get("ajustements"):
+        out["ajustements"] = [{"libelle": a["libelle"], "taux": float(a["taux"])}
+                              for a in doc["ajustements"]]
     out["rows"] = doc.get("rows", [])
     return out
 
@@ -156,20 +175,34 @@ def expected_totals(path):
         if centimes else (lambda x: x)
     ht = 0.0
     for row in project["rows"]:
-        ht += rounded(number(row.get("quantite", 0)) * rounded(number(row.get("prix_unit", 0))))
-    tva = rounded(ht * rate)
-    ttc = ht + tva
+        if not mention(row):
+            ht += rounded(number(row.get("quantite", 0)) *
+                          rounded(number(row.get("prix_unit", 0))))
     currency = project["currency"]
-    return (f"Total HT :  {shown(ht)} {currency}\n"
-            f"TVA       :  {shown(tva)} {currency}\n"
+    lines = f"Total HT :  {shown(ht)} {currency}\n"
+    # Each adjustment adds a share of the running total HT, which the TVA is counted on.
+    running = ht
+    for adjustment in project.get("ajustements", []):
+        amount = rounded(running * adjustment["taux"])
+        running += amount
+        lines += f"{adjustment['libelle']} :  {shown(amount)} {currency}\n"
+    tva = rounded(running * rate)
+    ttc = running + tva
+    return (lines + f"TVA       :  {shown(tva)} {currency}\n"
             f"Total TTC :  {shown(ttc)} {currency}\n").encode("utf-8")
+
+
+def mention(row):
+    """The text a row holds in place of its price ("PM", "Inclus"), which makes it count 0."""
+    value = row.get("mention") if isinstance(row, dict) else None
+    return value if isinstance(value, str) else ""
 
 
 def expected_warning(path):
     """The warning line for price rows without a price (absent or 0), rows counted from 1."""
     rows = expected_project(load(path))["rows"]
     unpriced = [i + 1 for i, row in enumerate(rows)
-                if isinstance(row, dict) and not is_section(row)
+                if isinstance(row, dict) and not is_section(row) and not mention(row)
                 and number(row.get("prix_unit", 0)) == 0]
     if not unpriced:
         return b""
@@ -735,6 +768,10 @@ CONTROLER_CASES = [
     ("total_ttc.json",
      ["Totaux : le Total TTC imprimé (12,01) n'est pas Total HT + TVA (10,00 + 2,00 = 12,00)"
       + ROUNDING_HINT]),
+    # A mention asks for no price nor quantity; the TTC adds the adjustments' printed lines.
+    ("mentions_ajustements.json",
+     ["Totaux : le Total TTC imprimé (12,01) n'est pas Total HT + ajustements + TVA "
+      "(10,00 + 0,00 + 2,00 = 12,00)" + ROUNDING_HINT]),
 ]
 
 
