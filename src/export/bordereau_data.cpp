@@ -330,7 +330,8 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     for (const double total : {data.totals.ht, data.totals.tva, data.totals.ttc}) {
         data.band_amounts.add(total);
     }
-    for (std::size_t k = 0; k < data.adjustments.size(); ++k) {
+    // A bordereau des prix unitaires prints no totals, and so no adjustment.
+    for (std::size_t k = 0; data.amounts() && k < data.adjustments.size(); ++k) {
         const std::string where =
             "Ajustement « " + quoted_in_message(JsonValue(data.adjustments[k].libelle)) + " »";
         if (auto fault = checks.text_fault(data.adjustments[k].libelle)) {

@@ -4,6 +4,7 @@
 #include "export/bordereau_look.h"
 #include "export/c_numeric_locale.h"
 #include "export/cell_lines.h"
+#include "export/document_limits.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
 #include "export/sheet_text.h"
@@ -54,42 +55,6 @@ constexpr uint8_t kPaperA4 = 9;
 // A quantity's format when it has a third decimal: the third shows, two stay the least.
 constexpr std::string_view kThreeDecimalsFormat = "#,##0.00#";
 constexpr const char* kPageFooter = "&CPage &P / &N";
-
-// The footer goes on the sheet row 13 + N, N the listed rows, which must exist.
-constexpr std::size_t kMaxListedRows = LXW_ROW_MAX - 13;
-
-// libxlsxwriter keeps a number format in a fixed field and would cut a longer one,
-// leaving an unterminated quote.
-constexpr std::size_t kMaxFormatBytes = LXW_FORMAT_FIELD_LEN - 1;
-
-std::optional<std::string> currency_fault(std::string_view currency) {
-    for (char c : currency) {
-        const auto byte = static_cast<unsigned char>(c);
-        // A number format lives in an XML attribute, where control characters cannot go.
-        if (byte < 0x20 || byte == 0x7F) {
-            return "le texte contient un caractère de contrôle";
-        }
-    }
-    if (stored_format_code(_num_fmt(currency)).size() > kMaxFormatBytes) {
-        return "le texte est trop long pour le format des montants";
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> listed_rows_fault(std::size_t listed, bool sections) {
-    if (listed <= kMaxListedRows) {
-        return std::nullopt;
-    }
-    return sections ? "une feuille de classeur tient au plus " + count_text(kMaxListedRows) +
-                          " lignes de prix, titres et sous-totaux (il en faudrait " +
-                          count_text(listed) + ")"
-                    : "une feuille de classeur tient au plus " + count_text(kMaxListedRows) +
-                          " lignes de prix";
-}
-
-// What a workbook cannot hold beyond what no document can.
-constexpr DocumentLimits kWorkbookLimits{"le classeur", sheet_text_fault, sheet_digits_fault,
-                                         currency_fault, listed_rows_fault};
 
 // libxlsxwriter pads a width the way Excel's dialog does (45 is stored as 45.71);
 // this gives the width that makes it store exactly `chars`, for a 7-pixel digit.
@@ -672,7 +637,7 @@ void write_footer(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
 
 void generate_bordereau(const std::filesystem::path& path, const Project& project,
                         DocumentKind kind) {
-    const BordereauData data = prepare_bordereau(project, kWorkbookLimits, kind);
+    const BordereauData data = prepare_bordereau(project, workbook_limits(), kind);
     const std::optional<SheetLayout> layout = sheet_layout(data);
     if (!layout) {
         throw ExportError("Lignes : une feuille de classeur ne peut tenir ces " +

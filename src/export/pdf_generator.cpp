@@ -2,6 +2,7 @@
 
 #include "export/bordereau_data.h"
 #include "export/bordereau_look.h"
+#include "export/document_limits.h"
 #include "export/export_error.h"
 #include "model/amount_words.h"
 #include "model/atomic_file.h"
@@ -1004,9 +1005,7 @@ void generate_bordereau_pdf(const std::filesystem::path& path, const Project& pr
         throw ExportError("Le PDF ne peut être créé sans l'application graphique, qui fournit "
                           "ses polices.");
     }
-    // A PDF takes texts of any length, wrapped over as many lines and pages as they need.
-    constexpr DocumentLimits kPdfLimits{"le PDF"};
-    const BordereauData data = prepare_bordereau(project, kPdfLimits, kind);
+    const BordereauData data = prepare_bordereau(project, pdf_limits(), kind);
     std::optional<std::string> arrete;
     if (!data.arrete_line.empty()) {
         arrete = data.arrete_line;

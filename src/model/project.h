@@ -137,4 +137,13 @@ inline constexpr OptionField kOptionFields[] = {
 /// The project a new window starts with: Mon Projet, Client, 01/05/2026, MAD, 20, no rows.
 Project startup_project();
 
+/// Whether a project begun in the window, new or imported, counts to the centime: yes, so that
+/// the amounts it prints add up as printed. A project file without the option keeps it off, as
+/// the command line does.
+inline constexpr bool kBegunProjectsCountToTheCentime = true;
+
+/// The project a new window begins: startup_project(), counted to the centime as
+/// kBegunProjectsCountToTheCentime says.
+Project begun_project();
+
 } // namespace bordereau

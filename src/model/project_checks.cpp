@@ -26,10 +26,6 @@ std::string figures(double amount) {
     return printed_amount(amount, Figures::French);
 }
 
-std::string count_text(std::size_t count) {
-    return grouped_figures(std::to_string(count), Figures::French);
-}
-
 // A member with nothing in it: absent, null or blank text.
 bool is_blank(const JsonValue* value) {
     return value == nullptr || value->is_null() ||
@@ -96,7 +92,6 @@ public:
                 }
             }
             check_numero(numero, i);
-            check_designation(fields);
             if (rows_.kind(i) != RowKind::Price) {
                 check_section(fields, i);
             }
@@ -172,20 +167,6 @@ private:
         const auto [first, added] = numeros_.try_emplace(numero, i);
         if (!added) {
             add("numéro déjà donné à la ligne " + std::to_string(first->second + 1) + ".");
-        }
-    }
-
-    void check_designation(const JsonValue& fields) {
-        const ShownMember designation(fields, kDesignation);
-        const std::string& text = designation.text();
-        if (text.size() <= kWorkbookCellCharacters) {
-            return;
-        }
-        const std::size_t characters = detail::utf8_character_count(text);
-        if (characters > kWorkbookCellCharacters) {
-            add("désignation de " + count_text(characters) +
-                " caractères, plus qu'une cellule du classeur n'en tient (" +
-                count_text(kWorkbookCellCharacters) + ").");
         }
     }
 

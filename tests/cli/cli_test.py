@@ -783,6 +783,54 @@ def check_controler_output(where, result, code, lines):
                     f"(expected {expected!r}), err {err!r}")
 
 
+def one_row(**members):
+    row = {"designation": "Béton", "unite": "m³", "quantite": 1, "prix_unit": 10}
+    row.update(members)
+    return row
+
+
+# Projects that a document cannot hold, each too big for a small file, and the reason
+# exporter gives for the workbook (the kinds it refuses, as controler names them).
+EXPORT_REFUSALS = [
+    ("designation_longue", {"rows": [one_row(numero="4", designation="é" * 32768)]},
+     "bpde, bpu, dqe", "Ligne 1, désignation : le texte a plus de 32 767 caractères, la "
+     "limite d'une cellule"),
+    ("unite_longue", {"rows": [one_row(unite="u" * 32768)]}, "bpde, bpu, dqe",
+     "Ligne 1, unité : le texte a plus de 32 767 caractères, la limite d'une cellule"),
+    ("numero_long", {"rows": [one_row(numero="1" * 32768)]}, "bpde, bpu, dqe",
+     "Ligne 1, numéro : le texte a plus de 32 767 caractères, la limite d'une cellule"),
+    ("montant_infini", {"rows": [one_row(quantite=1e308)]}, "bpde, bpu, dqe",
+     "Ligne 1 : montant non fini (inf)"),
+    ("devise_longue", {"currency": "X" * 200, "rows": [one_row()]}, "bpde, bpu, dqe",
+     "Devise : le texte est trop long pour le format des montants"),
+    ("ajustement_long", {"ajustements": [{"libelle": "a" * 32768, "taux": 0.01}],
+                         "rows": [one_row()]}, "bpde, dqe",
+     "Ajustement « " + "a" * 60 + "… » : le texte a plus de 32 767 caractères, la limite "
+     "d'une cellule"),
+    ("prix_en_lettres", {"rows": [one_row(prix_unit=1e16)]}, "bpu",
+     "Prix en lettres : un prix unitaire (10,000,000,000,000,000.00) est trop grand pour être "
+     "écrit en lettres"),
+]
+
+
+def check_controler_reports_what_exporter_refuses(cli):
+    """Every project that exporter refuses, controler reports with exporter's own reason."""
+    with tempfile.TemporaryDirectory() as folder:
+        for name, project, kinds, reason in EXPORT_REFUSALS:
+            path = os.path.join(folder, name + ".json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(project, f, ensure_ascii=False)
+            message = f"{reason}, impossible de l'écrire dans le classeur."
+            for kind in kinds.split(", "):
+                out = os.path.join(folder, name + ".xlsx")
+                result = run(cli, "exporter", path, "--document", kind, "-o", out)
+                if result.returncode != 1 or result.stderr.decode("utf-8") != message + "\n":
+                    fail(f"exporter {name} --document {kind}",
+                         f"exit {result.returncode}, err {result.stderr!r}")
+            check_controler_output(name, run(cli, "controler", path), 1,
+                                   [f"Export {kinds} : {message}"])
+
+
 def check_controler(cli):
     for name, lines in CONTROLER_CASES:
         check_controler_output(name, run(cli, "controler", os.path.join(CONTROLER, name)), 1,
@@ -790,15 +838,7 @@ def check_controler(cli):
     listed = {name for name, _ in CONTROLER_CASES}
     if sorted(listed) != sorted(os.listdir(CONTROLER)):
         fail("controler", f"projects without expected lines: {set(os.listdir(CONTROLER)) - listed}")
-    # Too long for a small file: a designation one character longer than a cell holds.
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "designation_longue.json")
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump({"rows": [{"numero": "4", "designation": "é" * 32768, "unite": "U",
-                                 "quantite": 1, "prix_unit": 1}]}, f, ensure_ascii=False)
-        check_controler_output("designation_longue.json", run(cli, "controler", path), 1,
-                               [f"N° 4 : désignation de 32{NBSP}768 caractères, plus qu'une "
-                                f"cellule du classeur n'en tient (32{NBSP}767)."])
+    check_controler_reports_what_exporter_refuses(cli)
     for name in ("villa-r1.json", "immeuble-lots.json", "refection-route.json"):
         check_controler_output(name, run(cli, "controler", os.path.join(EXAMPLES, name)), 0,
                                ["Aucune anomalie."])
