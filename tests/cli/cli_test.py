@@ -13,6 +13,9 @@ Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
               that come with the program exit 0; refused files and wrong usage.
   cibles      normaliser -o and exporter -o into FIFOs, devices, sockets, links, folders and
               files of other users: written as an ordinary write would, or refused.
+  sorties     every command that writes refuses, before writing anything, an output that is
+              one of its inputs (by any path), with exit code 1; normaliser and proposer may
+              rewrite their project in place.
   modules     Qt and libxlsxwriter only in the document modules, which a copy of the program
               takes from beside itself or from ../lib/bordereau, never from the working folder
               or LD_LIBRARY_PATH.
@@ -858,6 +861,69 @@ def check_controler(cli):
         fail("--help", "does not list controler")
 
 
+def buyer_workbook(path):
+    import openpyxl
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire", "Montant"])
+    sheet.append(["1", "Béton", "m3", 2, None, None])
+    book.save(path)
+
+
+# Each command that writes, with an output that is one of its inputs: P the project, B the
+# buyer's workbook, L the price library, LINK a link to P.
+WRITTEN_OVER_INPUT = [
+    ["exporter", "P", "-o", "P"],
+    ["exporter", "P", "--pdf", "-o", "P"],
+    ["exporter", "P", "--document", "bpu", "-o", "LINK"],
+    ["importer", "B", "-o", "B"],
+    ["importer", "B", "--feuille", "1", "-o", "./B"],
+    ["remplir", "B", "P", "-o", "B"],
+    ["remplir", "B", "P", "-o", "P"],
+    ["bibliotheque", "--bibliotheque", "L", "exporter", "-o", "L"],
+    ["bibliotheque", "--bibliotheque", "L", "proposer", "P", "-o", "L"],
+    ["bibliotheque", "--bibliotheque", "L", "ajouter", "P", "L"],
+    ["bibliotheque", "--bibliotheque", "L", "importer", "L"],
+]
+# Rewriting a project in place is what these commands are for.
+REWRITTEN_IN_PLACE = [
+    ["normaliser", "P", "-o", "P"],
+    ["bibliotheque", "--bibliotheque", "L", "proposer", "P", "-o", "LINK"],
+]
+
+
+def check_outputs(cli):
+    with tempfile.TemporaryDirectory() as folder:
+        files = {"P": os.path.join(folder, "projet.json"), "B": os.path.join(folder, "achat.xlsx"),
+                 "L": os.path.join(folder, "prix.sqlite"), "LINK": os.path.join(folder, "lien.json"),
+                 "./B": os.path.join(folder, ".", "achat.xlsx")}
+        shutil.copy(os.path.join(EXAMPLES, "villa-r1.json"), files["P"])
+        buyer_workbook(files["B"])
+        os.symlink("projet.json", files["LINK"])
+        if run(cli, "bibliotheque", "--bibliotheque", files["L"], "ajouter",
+               files["P"]).returncode != 0:
+            fail("sorties", "the price library could not be made")
+            return
+
+        def state():
+            return {name: open(os.path.join(folder, name), "rb").read()
+                    for name in sorted(os.listdir(folder))}
+
+        before = state()
+        for args in WRITTEN_OVER_INPUT:
+            where = " ".join(args)
+            result = run(cli, *[files.get(arg, arg) for arg in args])
+            err = result.stderr.decode("utf-8", errors="replace")
+            if result.returncode != 1 or result.stdout or not err.startswith("Écriture refusée"):
+                fail(where, f"exit {result.returncode}, out {result.stdout[:100]!r}, err {err!r}")
+            if state() != before:
+                fail(where, "a file was changed, added or removed")
+        for args in REWRITTEN_IN_PLACE:
+            result = run(cli, *[files.get(arg, arg) for arg in args])
+            if result.returncode != 0:
+                fail(" ".join(args), f"exit {result.returncode}, err {result.stderr!r}")
+
+
 def check_modules(cli):
     linked = [line for line in run("ldd", cli).stdout.decode().splitlines()
               if "libQt" in line or "libxlsxwriter" in line]
@@ -914,6 +980,7 @@ def main():
     {"normaliser": lambda cli: (check_normaliser(cli), check_normaliser_out_of_range(cli)),
      "verifier": check_verifier, "refused": check_refused,
      "usage": check_usage, "terminal": check_terminal, "cibles": check_targets,
+     "sorties": check_outputs,
      "en_lettres": check_en_lettres, "modules": check_modules,
      "controler": check_controler}[group](cli)
     for line in failures:
