@@ -10,7 +10,8 @@ namespace bordereau::cli {
 namespace {
 
 // The commands whose output replaces a file of another kind than the one they read, and the
-// options of each that take a value.
+// options of each that take a value. Remplir is not among them: the fill refuses the buyer's
+// file itself, in its own words, and any output of another kind than the buyer's.
 struct WritingCommand {
     std::string_view name;
     std::initializer_list<std::string_view> valued;
@@ -19,7 +20,6 @@ struct WritingCommand {
 const WritingCommand kWritingCommands[] = {
     {"exporter", {"--document"}},
     {"importer", {"--feuille", "--colonnes"}},
-    {"remplir", {"--feuille", "--colonnes"}},
 };
 
 } // namespace

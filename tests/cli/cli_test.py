@@ -914,7 +914,8 @@ def check_outputs(cli):
             where = " ".join(args)
             result = run(cli, *[files.get(arg, arg) for arg in args])
             err = result.stderr.decode("utf-8", errors="replace")
-            if result.returncode != 1 or result.stdout or not err.startswith("Écriture refusée"):
+            named = os.path.basename(files.get(args[-1], args[-1]))
+            if result.returncode != 1 or result.stdout or f"{named} »" not in err:
                 fail(where, f"exit {result.returncode}, out {result.stdout[:100]!r}, err {err!r}")
             if state() != before:
                 fail(where, "a file was changed, added or removed")
