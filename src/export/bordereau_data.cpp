@@ -278,14 +278,11 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
                        {},
                        {},
                        {}};
-    data.information = {{kInformationLabels[0], project.project_name},
-                        {kInformationLabels[1], project.client_name},
-                        {kInformationLabels[2], project.date}};
-    const std::array<std::string_view, kTenderLabels.size()> tender = {
-        project.objet, project.reference, project.soumissionnaire, project.lieu};
-    for (std::size_t k = 0; k < tender.size(); ++k) {
-        if (!tender[k].empty()) {
-            data.information.emplace_back(kTenderLabels[k], tender[k]);
+    // The project's own rows always show; the tender's only when filled in.
+    for (const HeaderField& field : kHeaderFields) {
+        const std::string& text = project.*field.text;
+        if (!field.printed.empty() && !(field.tender && text.empty())) {
+            data.information.emplace_back(field.printed, text);
         }
     }
     data.numbered = check_numbers(rows, checks);

@@ -43,9 +43,9 @@ struct BordereauData {
     DocumentKind kind = DocumentKind::Bpde;
     /// The title band's words: the project's titre_document, else the kind's title.
     std::string title;
-    /// The information rows, label and value: project, client and date, then the tender's
-    /// object, reference, bidder and place when they are not empty. The values are the
-    /// project's own texts.
+    /// The information rows, label and value (HeaderField::printed): project, client and date,
+    /// then the tender's object, reference, bidder and place when they are not empty. The
+    /// values are the project's own texts.
     std::vector<std::pair<std::string_view, std::string_view>> information;
     /// The table's columns, in order.
     std::vector<ColumnLook> columns;

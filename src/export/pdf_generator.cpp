@@ -818,17 +818,13 @@ double PdfBordereau::draw_label_and_amount(double y, double height, const QStrin
 
 double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& cells) {
     const Rgb stripe = stripe_color(data_.outline.number(piece.row));
-    const auto align = [](ColumnRole role) -> Qt::Alignment {
-        switch (role) {
-        case ColumnRole::Designation:
-        case ColumnRole::PriceWords:
+    const auto align = [](FieldAlign field) -> Qt::Alignment {
+        switch (field) {
+        case FieldAlign::Left:
             return Qt::AlignLeft;
-        case ColumnRole::UnitPrice:
-        case ColumnRole::Amount:
+        case FieldAlign::Right:
             return Qt::AlignRight;
-        case ColumnRole::Number:
-        case ColumnRole::Unit:
-        case ColumnRole::Quantity:
+        case FieldAlign::Center:
             break;
         }
         return Qt::AlignHCenter;
@@ -842,7 +838,7 @@ double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& ce
         borders_.emplace_back(columns_[c].x, y, columns_[c].x, y + piece.height);
         const QRectF rect(columns_[c].x, y, columns_[c].width, piece.height);
         draw_lines(cells[c], piece.first_line, piece.line_count, cell_face(c), rect,
-                   align(data_.columns[c].role));
+                   align(data_.columns[c].align));
     }
     return y + piece.height;
 }

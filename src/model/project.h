@@ -94,28 +94,30 @@ inline constexpr SourceField kSourceFields[] = {
     {"empreinte", &ProjectSource::empreinte},
 };
 
-/// A header text: its project file key, where a Project holds it, its label in the window, and
+/// A header text: its project file key, where a Project holds it, its label in the window,
 /// whether it belongs to the tender's heading (saved only when not empty, and grouped apart in
-/// the window).
+/// the window), and its label in the documents' information rows (empty when they do not show
+/// it: the currency and TVA go into the figures, the title into the title band).
 struct HeaderField {
     std::string_view key;
     std::string Project::*text;
     std::string_view label;
     bool tender = false;
+    std::string_view printed{};
 };
 
 /// The header texts, in the order the project file and the window list them.
 inline constexpr HeaderField kHeaderFields[] = {
-    {"project_name", &Project::project_name, "Nom du projet"},
-    {"client_name", &Project::client_name, "Client"},
-    {"date", &Project::date, "Date"},
+    {"project_name", &Project::project_name, "Nom du projet", false, "Projet :"},
+    {"client_name", &Project::client_name, "Client", false, "Client :"},
+    {"date", &Project::date, "Date", false, "Date :"},
     {"currency", &Project::currency, "Devise"},
     {"tva", &Project::tva, "TVA (%)"},
     {"titre_document", &Project::titre_document, "Titre du document", true},
-    {"objet", &Project::objet, "Objet", true},
-    {"reference", &Project::reference, "Référence", true},
-    {"soumissionnaire", &Project::soumissionnaire, "Soumissionnaire", true},
-    {"lieu", &Project::lieu, "Lieu (Fait à)", true},
+    {"objet", &Project::objet, "Objet", true, "Objet :"},
+    {"reference", &Project::reference, "Référence", true, "Référence :"},
+    {"soumissionnaire", &Project::soumissionnaire, "Soumissionnaire", true, "Soumissionnaire :"},
+    {"lieu", &Project::lieu, "Lieu (Fait à)", true, "Lieu :"},
 };
 
 /// A printing option: its project file key, where ProjectOptions holds it, and its label.
