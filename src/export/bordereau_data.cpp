@@ -85,12 +85,13 @@ public:
         }
     }
 
-    void check_row(const JsonValue& row, std::size_t index) const {
+    void check_row(const RowList& rows, std::size_t index) const {
+        const JsonValue row = rows[index];
         validate_row(row, index);
         check_row_text(row, kDesignation, "désignation", index);
         check_row_text(row, kUnite, "unité", index);
         check_row_text(row, kMention, "mention", index);
-        const PricedRow priced = priced_row(row);
+        const PricedRow priced = priced_row(rows, index, row);
         if (!std::isfinite(priced.amount)) {
             const std::string where = row_place(index);
             require_finite(priced.quantity, where, "quantité non finie");
@@ -215,8 +216,8 @@ std::string subtotal_label(std::string_view title) {
     return label;
 }
 
-PricedRow priced_row(const JsonValue& row) {
-    const RowAmount amount = row_amount(row);
+PricedRow priced_row(const RowList& rows, std::size_t i, const JsonValue& row) {
+    const RowAmount& amount = rows.factors(i);
     return PricedRow{amount.quantity, amount.unit_price, amount, row_mention(row)};
 }
 
@@ -297,7 +298,7 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     checks.require_finite(data.tva_rate, "Taux de TVA", "taux non fini");
     try {
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            checks.check_row(rows[i], i);
+            checks.check_row(rows, i);
         }
         data.totals =
             totals_from_ht(compute_totals(rows, data.tva_rate, options.arrondi_centime).ht,

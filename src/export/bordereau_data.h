@@ -86,8 +86,9 @@ struct BordereauData {
     std::optional<std::size_t> column(ColumnRole role) const;
 };
 
-/// The numbers of a row that prepare_bordereau has accepted; the mention points into `row`.
-PricedRow priced_row(const JsonValue& row);
+/// The numbers of row `i` of `rows` as the list holds them, read once with the file, and the
+/// mention of `row` (its shown members, rows[i]), which the result points into.
+PricedRow priced_row(const RowList& rows, std::size_t i, const JsonValue& row);
 
 /// "Arrêté le présent bordereau des prix à la somme de : " + `ttc` in words + " (" + its
 /// French figures (printed_amount) + " " + currency + ") toutes taxes comprises."; "détail

@@ -417,7 +417,7 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
                      const RowNumber& number, const StripeFormats& f, const BordereauData& data,
                      const Project& project, std::size_t i) {
     const bool centimes = project.options.arrondi_centime;
-    const PricedRow priced = priced_row(row);
+    const PricedRow priced = priced_row(project.rows, i, row);
     const RowAmount factors{priced.quantity, priced.unit_price};
     const HeldCell designation{ShownMember(row, kDesignation)};
     const HeldCell unit{ShownMember(row, kUnite)};

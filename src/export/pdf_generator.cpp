@@ -464,7 +464,7 @@ void PdfBordereau::fit_amounts() {
 
 RowCells PdfBordereau::row_cells(std::size_t i) const {
     const JsonValue row = project_.rows[i];
-    const PricedRow priced = priced_row(row);
+    const PricedRow priced = priced_row(project_.rows, i, row);
     const double unit_price = centimes() ? round_to_centime(priced.unit_price) : priced.unit_price;
     std::vector<QString> texts(n_);
     for (std::size_t c = 0; c < n_; ++c) {
