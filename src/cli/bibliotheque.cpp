@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/output_guard.h"
 #include "cli/terminal_text.h"
 
 #include "library/learned_project.h"
@@ -216,6 +217,19 @@ constexpr Subcommand kSubcommands[] = {
     {"importer", run_importer},
 };
 
+// The subcommands that write: ajouter and importer the library, from the files they read;
+// proposer and exporter their -o, from the library (proposer may rewrite its project).
+std::optional<std::string> library_written_over_input(std::string_view subcommand,
+                                                      const std::filesystem::path& library,
+                                                      Arguments args) {
+    const NamedFiles files = named_files(args, {"--unite"});
+    if (subcommand == "ajouter" || subcommand == "importer")
+        return output_among_inputs(library, files.inputs);
+    if ((subcommand == "proposer" || subcommand == "exporter") && files.output)
+        return output_among_inputs(*files.output, {library});
+    return std::nullopt;
+}
+
 } // namespace
 
 int run_bibliotheque(Arguments args) {
@@ -223,8 +237,14 @@ int run_bibliotheque(Arguments args) {
     if (!read || read->rest.empty())
         return usage_error();
     for (const Subcommand& subcommand : kSubcommands) {
-        if (read->rest[0] == subcommand.name)
-            return subcommand.run(read->file, Arguments(read->rest).subspan(1));
+        if (read->rest[0] != subcommand.name)
+            continue;
+        const Arguments rest = Arguments(read->rest).subspan(1);
+        if (const auto refusal = library_written_over_input(subcommand.name, read->file, rest)) {
+            print_line(stderr, *refusal);
+            return 1;
+        }
+        return subcommand.run(read->file, rest);
     }
     return usage_error();
 }

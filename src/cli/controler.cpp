@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/terminal_text.h"
+#include "export/document_limits.h"
 #include "model/project_checks.h"
 #include "model/project_file.h"
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bordereau::cli {
@@ -47,7 +49,10 @@ int run_controler(Arguments args) {
         return usage_error();
     const std::filesystem::path path{std::string(files[0])};
     const Project project = read_project(path);
-    const std::vector<Finding> findings = project_findings(project);
+    std::vector<Finding> findings = project_findings(project);
+    // Ready to be handed in means that every document can be written.
+    for (Finding& refused : export_findings(project))
+        findings.push_back(std::move(refused));
     bool written = true;
     for (const Finding& finding : findings)
         written = written && print_line(stdout, finding.text);

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/exporter.h"
+#include "cli/output_guard.h"
 #include "cli/terminal_text.h"
 
 #include "json/errors.h"
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
         if (args[0] != command.name)
             continue;
         try {
+            // Before anything is read: a refused command leaves every file as it was.
+            if (const auto refusal = written_over_input(command.name, Arguments(args).subspan(1))) {
+                print_line(stderr, *refusal);
+                return 1;
+            }
             return command.run(Arguments(args).subspan(1));
         } catch (const UserError& error) {
             print_line(stderr, error.what());

@@ -18,7 +18,8 @@ int run_verifier(Arguments args) {
     if (check.unpriced_count > 0)
         print_line(stderr, unpriced_warning(check.unpriced_count, check.unpriced_first));
     bool written = true;
-    for (const std::string& line : totals_lines(totals, check.header.currency))
+    for (const std::string& line :
+         totals_lines(totals, check.header.ajustements, check.header.currency))
         written = written && print_line(stdout, line);
     if (written && std::fflush(stdout) == 0)
         return 0;

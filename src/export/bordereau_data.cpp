@@ -85,11 +85,13 @@ public:
         }
     }
 
-    void check_row(const JsonValue& row, std::size_t index) const {
+    void check_row(const RowList& rows, std::size_t index) const {
+        const JsonValue row = rows[index];
         validate_row(row, index);
         check_row_text(row, kDesignation, "désignation", index);
         check_row_text(row, kUnite, "unité", index);
-        const PricedRow priced = priced_row(row);
+        check_row_text(row, kMention, "mention", index);
+        const PricedRow priced = priced_row(rows, index, row);
         if (!std::isfinite(priced.amount)) {
             const std::string where = row_place(index);
             require_finite(priced.quantity, where, "quantité non finie");
@@ -214,10 +216,13 @@ std::string subtotal_label(std::string_view title) {
     return label;
 }
 
-PricedRow priced_row(const JsonValue& row) {
-    const double quantity = row_quantity(row);
-    const double unit_price = row_unit_price(row);
-    return PricedRow{quantity, unit_price, quantity * unit_price};
+PricedRow priced_row(const RowList& rows, std::size_t i, const JsonValue& row) {
+    const RowAmount& amount = rows.factors(i);
+    return PricedRow{amount.quantity, amount.unit_price, amount, row_mention(row)};
+}
+
+std::vector<TotalLine> BordereauData::total_lines() const {
+    return bordereau::total_lines(totals, tva_rate, adjustments);
 }
 
 std::string arrete_text(double ttc, std::string_view currency, DocumentKind kind) {
@@ -265,6 +270,7 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
                        {},
                        tva_rate(project.tva),
                        {},
+                       project.ajustements,
                        {},
                        RowOutline(rows, options.arrondi_centime),
                        {},
@@ -273,14 +279,11 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
                        {},
                        {},
                        {}};
-    data.information = {{kInformationLabels[0], project.project_name},
-                        {kInformationLabels[1], project.client_name},
-                        {kInformationLabels[2], project.date}};
-    const std::array<std::string_view, kTenderLabels.size()> tender = {
-        project.objet, project.reference, project.soumissionnaire, project.lieu};
-    for (std::size_t k = 0; k < tender.size(); ++k) {
-        if (!tender[k].empty()) {
-            data.information.emplace_back(kTenderLabels[k], tender[k]);
+    // The project's own rows always show; the tender's only when filled in.
+    for (const HeaderField& field : kHeaderFields) {
+        const std::string& text = project.*field.text;
+        if (!field.printed.empty() && !(field.tender && text.empty())) {
+            data.information.emplace_back(field.printed, text);
         }
     }
     data.numbered = check_numbers(rows, checks);
@@ -295,9 +298,11 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     checks.require_finite(data.tva_rate, "Taux de TVA", "taux non fini");
     try {
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            checks.check_row(rows[i], i);
+            checks.check_row(rows, i);
         }
-        data.totals = compute_totals(rows, data.tva_rate, options.arrondi_centime);
+        data.totals =
+            totals_from_ht(compute_totals(rows, data.tva_rate, options.arrondi_centime).ht,
+                           data.tva_rate, options.arrondi_centime, project.ajustements);
     } catch (const ProjectError& error) {
         throw ExportError(error.what());
     } catch (const NumberError& error) {
@@ -308,6 +313,9 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows.kind(i) == RowKind::Price) {
             const RowAmount& factors = rows.factors(i);
+            if (factors.mention) {
+                continue; // its cells show the mention, and it adds nothing
+            }
             const double amount = counted_amount(factors, options.arrondi_centime);
             data.unit_prices.add(factors.unit_price);
             data.row_amounts.add(amount);
@@ -319,6 +327,16 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
     }
     for (const double total : {data.totals.ht, data.totals.tva, data.totals.ttc}) {
         data.band_amounts.add(total);
+    }
+    // A bordereau des prix unitaires prints no totals, and so no adjustment.
+    for (std::size_t k = 0; data.amounts() && k < data.adjustments.size(); ++k) {
+        const std::string where =
+            "Ajustement « " + quoted_in_message(JsonValue(data.adjustments[k].libelle)) + " »";
+        if (auto fault = checks.text_fault(data.adjustments[k].libelle)) {
+            checks.refuse(where, *fault);
+        }
+        checks.require_finite(data.totals.adjustments[k], where, "montant non fini");
+        data.band_amounts.add(data.totals.adjustments[k]);
     }
     checks.require_finite(data.totals.ht, "Total HT", "montant non fini");
     checks.require_finite(data.totals.tva, "TVA", "montant non fini");

@@ -16,11 +16,13 @@
 
 namespace bordereau {
 
-/// A price row's numbers as the documents show them.
+/// A price row's numbers as the documents show them, and the mention its price and amount
+/// cells show instead, when it has one.
 struct PricedRow {
     double quantity;
     double unit_price;
     double amount;
+    std::string_view mention;
 };
 
 /// The lowest and highest of a set of figures (both 0 for none): digits being of one width,
@@ -41,9 +43,9 @@ struct BordereauData {
     DocumentKind kind = DocumentKind::Bpde;
     /// The title band's words: the project's titre_document, else the kind's title.
     std::string title;
-    /// The information rows, label and value: project, client and date, then the tender's
-    /// object, reference, bidder and place when they are not empty. The values are the
-    /// project's own texts.
+    /// The information rows, label and value (HeaderField::printed): project, client and date,
+    /// then the tender's object, reference, bidder and place when they are not empty. The
+    /// values are the project's own texts.
     std::vector<std::pair<std::string_view, std::string_view>> information;
     /// The table's columns, in order.
     std::vector<ColumnLook> columns;
@@ -55,6 +57,8 @@ struct BordereauData {
     /// The TVA text read as a rate, the one reading of it that the document uses.
     double tva_rate;
     Totals totals;
+    /// The project's adjustments, whose lines come between the Total HT and the TVA.
+    std::vector<Adjustment> adjustments;
     /// The "Arrêté …" line under the totals; empty unless the project asks for it.
     std::string arrete_line;
     /// The price rows' numbers and the sections' subtotals, amounts counted as the totals.
@@ -76,12 +80,15 @@ struct BordereauData {
     /// Quantities, amounts, subtotals, récapitulatif, totals and arrêté are shown (not in a
     /// bordereau des prix unitaires).
     bool amounts() const { return kind != DocumentKind::Bpu; }
+    /// The lines of the totals block (see total_lines).
+    std::vector<TotalLine> total_lines() const;
     /// The index of the column of `role`, or nothing when the table has none.
     std::optional<std::size_t> column(ColumnRole role) const;
 };
 
-/// The numbers of a row that prepare_bordereau has accepted.
-PricedRow priced_row(const JsonValue& row);
+/// The numbers of row `i` of `rows` as the list holds them, read once with the file, and the
+/// mention of `row` (its shown members, rows[i]), which the result points into.
+PricedRow priced_row(const RowList& rows, std::size_t i, const JsonValue& row);
 
 /// "Arrêté le présent bordereau des prix à la somme de : " + `ttc` in words + " (" + its
 /// French figures (printed_amount) + " " + currency + ") toutes taxes comprises."; "détail

@@ -83,34 +83,55 @@ std::string tva_label(double tva_rate) {
     return "TVA (" + percent_text(tva_rate * 100) + "%)";
 }
 
-std::array<TotalLine, 3> total_lines(const Totals& totals, double tva_rate) {
+std::vector<TotalLine> total_lines(const Totals& totals, double tva_rate,
+                                   const std::vector<Adjustment>& adjustments) {
     auto bold = [](Rgb color) { return Font{true, 11, color, false}; };
-    return {{
-        {std::string(kTotalHtLabel), totals.ht, C_TOTAL_BG, bold(C_TOTAL_FG)},
-        {tva_label(tva_rate), totals.tva, C_TVA_BG, bold(C_TVA_FG)},
-        {std::string(kTotalTtcLabel), totals.ttc, C_TTC_BG, bold(C_TTC_FG)},
-    }};
+    std::vector<TotalLine> lines;
+    lines.reserve(3 + adjustments.size());
+    lines.push_back({std::string(kTotalHtLabel), totals.ht, C_TOTAL_BG, bold(C_TOTAL_FG)});
+    for (std::size_t k = 0; k < adjustments.size(); ++k)
+        lines.push_back({adjustments[k].libelle, totals.adjustments[k], C_TVA_BG, bold(C_TVA_FG)});
+    lines.push_back({tva_label(tva_rate), totals.tva, C_TVA_BG, bold(C_TVA_FG)});
+    lines.push_back({std::string(kTotalTtcLabel), totals.ttc, C_TTC_BG, bold(C_TTC_FG)});
+    return lines;
 }
+
+namespace {
+
+ColumnLook field_column(ColumnRole role, RowFieldId id) {
+    const RowField& field = row_field(id);
+    return ColumnLook{role, field.label, field.width, field.align};
+}
+
+} // namespace
 
 std::vector<ColumnLook> document_columns(DocumentKind kind, bool words, bool numbered) {
     // A price number such as "1.1.01" takes about nine digits' width.
-    const double number_width = numbered ? 9 : kColumnWidths[0];
-    if (kind == DocumentKind::Bpu) {
-        return {{ColumnRole::Number, "N\u00B0 prix", std::max(number_width, 8.0)},
-                {ColumnRole::Designation, "Désignation des ouvrages", 45},
-                {ColumnRole::Unit, kHeadings[2], kColumnWidths[2]},
-                {ColumnRole::PriceWords, "Prix unitaire HT en lettres", 50},
-                {ColumnRole::UnitPrice, "Prix unitaire HT en chiffres", 18}};
+    ColumnLook number = field_column(ColumnRole::Number, RowFieldId::Number);
+    if (numbered) {
+        number.width = 9;
     }
-    std::vector<ColumnLook> columns = {{ColumnRole::Number, kHeadings[0], number_width},
-                                       {ColumnRole::Designation, kHeadings[1], kColumnWidths[1]},
-                                       {ColumnRole::Unit, kHeadings[2], kColumnWidths[2]},
-                                       {ColumnRole::Quantity, kHeadings[3], kColumnWidths[3]},
-                                       {ColumnRole::UnitPrice, kHeadings[4], kColumnWidths[4]},
-                                       {ColumnRole::Amount, kHeadings[5], kColumnWidths[5]}};
+    if (kind == DocumentKind::Bpu) {
+        // The bpu's own headings, as a buyer's bordereau des prix unitaires words them.
+        return {{ColumnRole::Number, "N\u00B0 prix", std::max(number.width, 8.0), number.align},
+                {ColumnRole::Designation, "Désignation des ouvrages",
+                 row_field(RowFieldId::Designation).width, FieldAlign::Left},
+                field_column(ColumnRole::Unit, RowFieldId::Unit),
+                {ColumnRole::PriceWords, "Prix unitaire HT en lettres", 50, FieldAlign::Left},
+                {ColumnRole::UnitPrice, "Prix unitaire HT en chiffres",
+                 row_field(RowFieldId::UnitPrice).width, FieldAlign::Right}};
+    }
+    std::vector<ColumnLook> columns = {
+        number,
+        field_column(ColumnRole::Designation, RowFieldId::Designation),
+        field_column(ColumnRole::Unit, RowFieldId::Unit),
+        field_column(ColumnRole::Quantity, RowFieldId::Quantity),
+        field_column(ColumnRole::UnitPrice, RowFieldId::UnitPrice),
+        field_column(ColumnRole::Amount, RowFieldId::Amount)};
     if (words && kind == DocumentKind::Bpde) {
-        columns.insert(columns.begin() + 4,
-                       ColumnLook{ColumnRole::PriceWords, "Prix unitaire en lettres", 40});
+        columns.insert(
+            columns.begin() + 4,
+            ColumnLook{ColumnRole::PriceWords, "Prix unitaire en lettres", 40, FieldAlign::Left});
     }
     return columns;
 }

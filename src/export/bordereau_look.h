@@ -2,6 +2,7 @@
 
 #include "export/document_format.h"
 #include "model/price_row.h"
+#include "model/row_fields.h"
 #include "model/totals.h"
 
 #include <array>
@@ -50,34 +51,23 @@ struct Font {
 
 /// The title band's words.
 inline constexpr std::string_view kTitle = "BORDEREAU DES PRIX";
-/// The labels of the information rows: project, client, date.
-inline constexpr std::array<std::string_view, 3> kInformationLabels = {
-    "Projet :", "Client :", "Date :"};
-/// The column headings, N° to Montant HT.
-inline constexpr std::array<std::string_view, 6> kHeadings = {
-    "N\u00B0", "Désignation", "Unité", "Quantité", "Prix Unitaire", "Montant HT"};
-/// The workbook's column widths, in character widths; the PDF shares the page in these shares.
-inline constexpr std::array<double, 6> kColumnWidths = {6, 45, 10, 14, 18, 20};
 /// The title band's words of the bordereau des prix unitaires and of the détail estimatif.
 inline constexpr std::string_view kBpuTitle = "BORDEREAU DES PRIX UNITAIRES";
 inline constexpr std::string_view kDqeTitle = "DÉTAIL QUANTITATIF ET ESTIMATIF";
-/// The labels of the tender's information rows, after the project's: object, reference,
-/// bidder, place.
-inline constexpr std::array<std::string_view, 4> kTenderLabels = {
-    "Objet :", "Référence :", "Soumissionnaire :", "Lieu :"};
 
 /// What a column of the table holds.
 enum class ColumnRole { Number, Designation, Unit, Quantity, PriceWords, UnitPrice, Amount };
 
-/// A column of the table: what it holds, its heading, and its width in character widths in
-/// the workbook (the PDF shares the page in these shares).
+/// A column of the table: what it holds, its heading, its width in character widths in the
+/// workbook (the PDF shares the page in these shares) and how its cells align.
 struct ColumnLook {
     ColumnRole role;
     std::string_view heading;
     double width;
+    FieldAlign align;
 };
 
-/// The columns of a kind's table. A bpde or dqe has kHeadings in kColumnWidths, with the unit
+/// The columns of a kind's table. A bpde or dqe has the row fields (kRowFields), with the unit
 /// price in words before the figures when `words`; a bpu has N° prix, Désignation des
 /// ouvrages, Unité, and the unit price in words and in figures. The N° column widens when
 /// `numbered` (the rows' own price numbers, "1.1.01", are longer than a count).
@@ -156,8 +146,10 @@ struct TotalLine {
     Font font;
 };
 
-/// Total HT, TVA and Total TTC, in that order.
-std::array<TotalLine, 3> total_lines(const Totals& totals, double tva_rate);
+/// Total HT, each adjustment (labelled with its libelle, in the TVA line's colours), TVA and
+/// Total TTC, in that order.
+std::vector<TotalLine> total_lines(const Totals& totals, double tva_rate,
+                                   const std::vector<Adjustment>& adjustments);
 
 /// The TVA totals label: the percentage with the decimals it needs, at most two, rounded half
 /// away from zero ("TVA (20%)", "TVA (5.5%)", "TVA (33.33%)", "TVA (0%)" for -0, "TVA (inf%)").

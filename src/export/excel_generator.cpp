@@ -4,6 +4,7 @@
 #include "export/bordereau_look.h"
 #include "export/c_numeric_locale.h"
 #include "export/cell_lines.h"
+#include "export/document_limits.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
 #include "export/sheet_text.h"
@@ -55,42 +56,6 @@ constexpr uint8_t kPaperA4 = 9;
 constexpr std::string_view kThreeDecimalsFormat = "#,##0.00#";
 constexpr const char* kPageFooter = "&CPage &P / &N";
 
-// The footer goes on the sheet row 13 + N, N the listed rows, which must exist.
-constexpr std::size_t kMaxListedRows = LXW_ROW_MAX - 13;
-
-// libxlsxwriter keeps a number format in a fixed field and would cut a longer one,
-// leaving an unterminated quote.
-constexpr std::size_t kMaxFormatBytes = LXW_FORMAT_FIELD_LEN - 1;
-
-std::optional<std::string> currency_fault(std::string_view currency) {
-    for (char c : currency) {
-        const auto byte = static_cast<unsigned char>(c);
-        // A number format lives in an XML attribute, where control characters cannot go.
-        if (byte < 0x20 || byte == 0x7F) {
-            return "le texte contient un caractère de contrôle";
-        }
-    }
-    if (stored_format_code(_num_fmt(currency)).size() > kMaxFormatBytes) {
-        return "le texte est trop long pour le format des montants";
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> listed_rows_fault(std::size_t listed, bool sections) {
-    if (listed <= kMaxListedRows) {
-        return std::nullopt;
-    }
-    return sections ? "une feuille de classeur tient au plus " + count_text(kMaxListedRows) +
-                          " lignes de prix, titres et sous-totaux (il en faudrait " +
-                          count_text(listed) + ")"
-                    : "une feuille de classeur tient au plus " + count_text(kMaxListedRows) +
-                          " lignes de prix";
-}
-
-// What a workbook cannot hold beyond what no document can.
-constexpr DocumentLimits kWorkbookLimits{"le classeur", sheet_text_fault, sheet_digits_fault,
-                                         currency_fault, listed_rows_fault};
-
 // libxlsxwriter pads a width the way Excel's dialog does (45 is stored as 45.71);
 // this gives the width that makes it store exactly `chars`, for a 7-pixel digit.
 double unpadded_width(double chars) {
@@ -136,8 +101,11 @@ std::optional<SheetLayout> sheet_layout(const BordereauData& data) {
     const std::size_t first = heading + 1;
     const std::size_t end = first + data.listed_rows;
     // The totals come after a blank row, the arrêté after another, the footer under it.
-    std::size_t after = data.amounts() ? end + (data.arrete_line.empty() ? 5 : 7) : end + 2;
-    std::size_t footer = data.amounts() ? end + 6 : end + 2;
+    // Each adjustment's line goes between the Total HT and the TVA.
+    const std::size_t totals = data.amounts() ? data.adjustments.size() : 0;
+    std::size_t after =
+        data.amounts() ? end + totals + (data.arrete_line.empty() ? 5 : 7) : end + 2;
+    std::size_t footer = data.amounts() ? end + totals + 6 : end + 2;
     const std::size_t signature = after;
     if (!data.signature_line.empty()) {
         footer = after + kSignatureRows;
@@ -146,7 +114,7 @@ std::optional<SheetLayout> sheet_layout(const BordereauData& data) {
         return std::nullopt;
     }
     return SheetLayout{static_cast<lxw_row_t>(heading),   static_cast<lxw_row_t>(first),
-                       static_cast<lxw_row_t>(end + 1),   static_cast<lxw_row_t>(end + 5),
+                       static_cast<lxw_row_t>(end + 1),   static_cast<lxw_row_t>(end + totals + 5),
                        static_cast<lxw_row_t>(signature), static_cast<lxw_row_t>(footer)};
 }
 
@@ -449,7 +417,7 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
                      const RowNumber& number, const StripeFormats& f, const BordereauData& data,
                      const Project& project, std::size_t i) {
     const bool centimes = project.options.arrondi_centime;
-    const PricedRow priced = priced_row(row);
+    const PricedRow priced = priced_row(project.rows, i, row);
     const RowAmount factors{priced.quantity, priced.unit_price};
     const HeldCell designation{ShownMember(row, kDesignation)};
     const HeldCell unit{ShownMember(row, kUnite)};
@@ -473,7 +441,9 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
             wrapped[1] = unit.wraps(cell_lines);
             wrap_flag = &wrapped[1];
         } else if (column.role == ColumnRole::PriceWords) {
-            words = unit_price_in_words(unit.shown.text(), unit_price, project.currency);
+            words = priced.mention.empty()
+                        ? unit_price_in_words(unit.shown.text(), unit_price, project.currency)
+                        : std::string(priced.mention);
             cell_lines = wrapped_line_count(words, column.width, kCellPoints);
             wrapped[2] = cell_lines > 1;
             wrap_flag = &wrapped[2];
@@ -508,12 +478,16 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
                           i);
             break;
         case ColumnRole::UnitPrice:
-            check_lxw_row(worksheet_write_number(sheet, r, col, unit_price, f.money), i);
-            break;
         case ColumnRole::Amount:
-            check_lxw_row(
-                worksheet_write_number(sheet, r, col, counted_amount(factors, centimes), f.money),
-                i);
+            if (!priced.mention.empty()) {
+                check_lxw_row(write_text(sheet, r, col, std::string(priced.mention), f.money), i);
+            } else if (data.columns[col].role == ColumnRole::UnitPrice) {
+                check_lxw_row(worksheet_write_number(sheet, r, col, unit_price, f.money), i);
+            } else {
+                check_lxw_row(worksheet_write_number(sheet, r, col,
+                                                     counted_amount(factors, centimes), f.money),
+                              i);
+            }
             break;
         }
     }
@@ -598,7 +572,7 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first,
                   const BordereauData& data, const NumFmt& currency_format) {
     const lxw_col_t last_col = last_column(data);
     lxw_row_t row = first;
-    for (const TotalLine& line : total_lines(data.totals, data.tva_rate)) {
+    for (const TotalLine& line : data.total_lines()) {
         check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
         const Font font = line.font;
         merge(sheet, row, 0, last_col - 1, line.label,
@@ -663,7 +637,7 @@ void write_footer(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
 
 void generate_bordereau(const std::filesystem::path& path, const Project& project,
                         DocumentKind kind) {
-    const BordereauData data = prepare_bordereau(project, kWorkbookLimits, kind);
+    const BordereauData data = prepare_bordereau(project, workbook_limits(), kind);
     const std::optional<SheetLayout> layout = sheet_layout(data);
     if (!layout) {
         throw ExportError("Lignes : une feuille de classeur ne peut tenir ces " +

@@ -2,6 +2,7 @@
 
 #include "export/bordereau_data.h"
 #include "export/bordereau_look.h"
+#include "export/document_limits.h"
 #include "export/export_error.h"
 #include "model/amount_words.h"
 #include "model/atomic_file.h"
@@ -463,7 +464,7 @@ void PdfBordereau::fit_amounts() {
 
 RowCells PdfBordereau::row_cells(std::size_t i) const {
     const JsonValue row = project_.rows[i];
-    const PricedRow priced = priced_row(row);
+    const PricedRow priced = priced_row(project_.rows, i, row);
     const double unit_price = centimes() ? round_to_centime(priced.unit_price) : priced.unit_price;
     std::vector<QString> texts(n_);
     for (std::size_t c = 0; c < n_; ++c) {
@@ -482,15 +483,19 @@ RowCells PdfBordereau::row_cells(std::size_t i) const {
             texts[c] = qtext(printed_quantity(priced.quantity, Figures::French));
             break;
         case ColumnRole::PriceWords:
-            texts[c] = qtext(unit_price_in_words(ShownMember(row, kUnite).text(), unit_price,
-                                                 project_.currency));
+            texts[c] = priced.mention.empty()
+                           ? qtext(unit_price_in_words(ShownMember(row, kUnite).text(), unit_price,
+                                                       project_.currency))
+                           : qtext(priced.mention);
             break;
         case ColumnRole::UnitPrice:
-            texts[c] = money(unit_price);
+            texts[c] = priced.mention.empty() ? money(unit_price) : qtext(priced.mention);
             break;
         case ColumnRole::Amount:
-            texts[c] =
-                money(counted_amount(RowAmount{priced.quantity, priced.unit_price}, centimes()));
+            texts[c] = priced.mention.empty()
+                           ? money(counted_amount(RowAmount{priced.quantity, priced.unit_price},
+                                                  centimes()))
+                           : qtext(priced.mention);
             break;
         }
     }
@@ -502,7 +507,10 @@ RowCells PdfBordereau::row_cells(std::size_t i) const {
 }
 
 double PdfBordereau::end_height() const {
-    double height = data_.amounts() ? kGapHeight + 3 * kTotalHeight : 0.0;
+    double height =
+        data_.amounts()
+            ? kGapHeight + static_cast<double>(3 + data_.adjustments.size()) * kTotalHeight
+            : 0.0;
     if (arrete_) {
         height += kGapHeight + lines_height(arrete_lines_.size(), value_, kInformationHeight);
     }
@@ -810,17 +818,13 @@ double PdfBordereau::draw_label_and_amount(double y, double height, const QStrin
 
 double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& cells) {
     const Rgb stripe = stripe_color(data_.outline.number(piece.row));
-    const auto align = [](ColumnRole role) -> Qt::Alignment {
-        switch (role) {
-        case ColumnRole::Designation:
-        case ColumnRole::PriceWords:
+    const auto align = [](FieldAlign field) -> Qt::Alignment {
+        switch (field) {
+        case FieldAlign::Left:
             return Qt::AlignLeft;
-        case ColumnRole::UnitPrice:
-        case ColumnRole::Amount:
+        case FieldAlign::Right:
             return Qt::AlignRight;
-        case ColumnRole::Number:
-        case ColumnRole::Unit:
-        case ColumnRole::Quantity:
+        case FieldAlign::Center:
             break;
         }
         return Qt::AlignHCenter;
@@ -834,7 +838,7 @@ double PdfBordereau::draw_piece(double y, const Piece& piece, const RowCells& ce
         borders_.emplace_back(columns_[c].x, y, columns_[c].x, y + piece.height);
         const QRectF rect(columns_[c].x, y, columns_[c].width, piece.height);
         draw_lines(cells[c], piece.first_line, piece.line_count, cell_face(c), rect,
-                   align(data_.columns[c].role));
+                   align(data_.columns[c].align));
     }
     return y + piece.height;
 }
@@ -893,7 +897,7 @@ double PdfBordereau::draw_band(double y, const Piece& piece, const BandCells& ce
 void PdfBordereau::draw_end(double y) {
     if (data_.amounts()) {
         y += kGapHeight;
-        for (const TotalLine& line : total_lines(data_.totals, data_.tva_rate)) {
+        for (const TotalLine& line : data_.total_lines()) {
             y = draw_label_and_amount(y, kTotalHeight, qtext(line.label), line.value, line.font,
                                       line.background);
         }
@@ -997,9 +1001,7 @@ void generate_bordereau_pdf(const std::filesystem::path& path, const Project& pr
         throw ExportError("Le PDF ne peut être créé sans l'application graphique, qui fournit "
                           "ses polices.");
     }
-    // A PDF takes texts of any length, wrapped over as many lines and pages as they need.
-    constexpr DocumentLimits kPdfLimits{"le PDF"};
-    const BordereauData data = prepare_bordereau(project, kPdfLimits, kind);
+    const BordereauData data = prepare_bordereau(project, pdf_limits(), kind);
     std::optional<std::string> arrete;
     if (!data.arrete_line.empty()) {
         arrete = data.arrete_line;

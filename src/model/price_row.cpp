@@ -146,6 +146,13 @@ std::string value_text(const JsonValue& value) {
     return {};
 }
 
+std::string_view row_mention(const JsonValue& row) {
+    const JsonValue* value = row.find(kMention);
+    if (value == nullptr || !value->is_text())
+        return {};
+    return value->as_text();
+}
+
 std::string table_text(const JsonValue& row, std::string_view member) {
     const JsonValue* value = row.find(member);
     return value ? value_text(*value) : std::string();
@@ -201,6 +208,8 @@ void validate_row(const JsonValue& row, std::size_t index) {
     check_text(row, kUnite, "l'unité", index);
     check_number(row, kQuantite, "la quantité", index);
     check_number(row, kPrixUnit, "le prix unitaire", index);
+    if (const JsonValue* mention = row.find(kMention); mention && !mention->is_text())
+        refuse(index, "la mention « " + quoted_in_message(*mention) + " » n'est pas un texte");
 }
 
 } // namespace bordereau

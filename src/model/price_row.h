@@ -26,13 +26,16 @@ inline constexpr std::string_view kQuantiteSoumissionnaire = "quantite_soumissio
 inline constexpr std::string_view kMention = "mention";
 
 /// A row's quantity and unit price as read by number reading, 0 when absent; as a double,
-/// the row amount: quantity × unit price.
+/// the row amount: quantity × unit price, or 0 for a row with a mention.
 struct RowAmount {
     double quantity = 0.0;
     double unit_price = 0.0;
+    /// The row holds a mention ("PM", "Inclus"…) in place of its price: it counts 0 and is
+    /// not unpriced.
+    bool mention = false;
 
     /// Quantity × unit price, so that a RowAmount serves wherever an amount is wanted.
-    operator double() const { return quantity * unit_price; }
+    operator double() const { return mention ? 0.0 : quantity * unit_price; }
 };
 
 /// What a row is: a price row, or the title of a lot or of a chapter within a lot.
@@ -61,6 +64,9 @@ JsonValue make_row(std::string designation, std::string unite, double quantite, 
 /// Gives the member `key` of `row` (an object) the value `value`: in its place when present,
 /// last when not.
 void set_member(JsonValue& row, std::string_view key, JsonValue value);
+
+/// The row's mention (its "mention" member) when it is a text that is not empty; else empty.
+std::string_view row_mention(const JsonValue& row);
 
 /// A value as display text: a text unchanged, a whole number's digits, a double's
 /// number text (a number beyond the range of doubles as read), true/false, null as empty,
@@ -98,9 +104,9 @@ private:
 std::string edit_text(const JsonValue& row, std::string_view member);
 
 /// Checks that the row at `index` (from 0) can be shown, totalled and exported: it is an
-/// object, its quantity and unit price read as numbers when present, and its designation
-/// and unit are texts, numbers, true/false or null. Throws ProjectError naming the row
-/// from 1 ("Ligne 3 : la quantité « abc » n'est pas un nombre.").
+/// object, its quantity and unit price read as numbers when present, its designation
+/// and unit are texts, numbers, true/false or null, and its mention a text. Throws ProjectError
+/// naming the row from 1 ("Ligne 3 : la quantité « abc » n'est pas un nombre.").
 void validate_row(const JsonValue& row, std::size_t index);
 
 } // namespace bordereau

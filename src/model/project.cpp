@@ -10,4 +10,10 @@ Project startup_project() {
     return project;
 }
 
+Project begun_project() {
+    Project project = startup_project();
+    project.options.arrondi_centime = kBegunProjectsCountToTheCentime;
+    return project;
+}
+
 } // namespace bordereau

@@ -32,6 +32,9 @@ struct ProjectSource {
     /// The sheet's rows (from 1) the user set aside at import ("lignes_ignorees"): the fill
     /// leaves them as they are. Saved only when not empty.
     std::vector<std::uint32_t> lignes_ignorees{};
+    /// The members this program does not know, in the file's order, as the compact JSON text
+    /// of an object ({"note": "relu"}); empty when there are none. Saved after the others.
+    std::string other_members{};
 
     friend bool operator==(const ProjectSource&, const ProjectSource&) = default;
 };
@@ -71,6 +74,12 @@ struct Project {
 /// The project file keys of the imported-list members, written after the options.
 inline constexpr std::string_view kImposedKey = "bordereau_impose";
 inline constexpr std::string_view kSourceKey = "source";
+/// The project file keys of the ignored sheet rows (in "source") and of the adjustments, and
+/// of an adjustment's members.
+inline constexpr std::string_view kIgnoredRowsKey = "lignes_ignorees";
+inline constexpr std::string_view kAdjustmentsKey = "ajustements";
+inline constexpr std::string_view kAdjustmentLabelKey = "libelle";
+inline constexpr std::string_view kAdjustmentRateKey = "taux";
 
 /// A source's members: their project file key and where ProjectSource holds them.
 struct SourceField {
@@ -85,28 +94,30 @@ inline constexpr SourceField kSourceFields[] = {
     {"empreinte", &ProjectSource::empreinte},
 };
 
-/// A header text: its project file key, where a Project holds it, its label in the window, and
+/// A header text: its project file key, where a Project holds it, its label in the window,
 /// whether it belongs to the tender's heading (saved only when not empty, and grouped apart in
-/// the window).
+/// the window), and its label in the documents' information rows (empty when they do not show
+/// it: the currency and TVA go into the figures, the title into the title band).
 struct HeaderField {
     std::string_view key;
     std::string Project::*text;
     std::string_view label;
     bool tender = false;
+    std::string_view printed{};
 };
 
 /// The header texts, in the order the project file and the window list them.
 inline constexpr HeaderField kHeaderFields[] = {
-    {"project_name", &Project::project_name, "Nom du projet"},
-    {"client_name", &Project::client_name, "Client"},
-    {"date", &Project::date, "Date"},
+    {"project_name", &Project::project_name, "Nom du projet", false, "Projet :"},
+    {"client_name", &Project::client_name, "Client", false, "Client :"},
+    {"date", &Project::date, "Date", false, "Date :"},
     {"currency", &Project::currency, "Devise"},
     {"tva", &Project::tva, "TVA (%)"},
     {"titre_document", &Project::titre_document, "Titre du document", true},
-    {"objet", &Project::objet, "Objet", true},
-    {"reference", &Project::reference, "Référence", true},
-    {"soumissionnaire", &Project::soumissionnaire, "Soumissionnaire", true},
-    {"lieu", &Project::lieu, "Lieu (Fait à)", true},
+    {"objet", &Project::objet, "Objet", true, "Objet :"},
+    {"reference", &Project::reference, "Référence", true, "Référence :"},
+    {"soumissionnaire", &Project::soumissionnaire, "Soumissionnaire", true, "Soumissionnaire :"},
+    {"lieu", &Project::lieu, "Lieu (Fait à)", true, "Lieu :"},
 };
 
 /// A printing option: its project file key, where ProjectOptions holds it, and its label.
@@ -127,5 +138,14 @@ inline constexpr OptionField kOptionFields[] = {
 
 /// The project a new window starts with: Mon Projet, Client, 01/05/2026, MAD, 20, no rows.
 Project startup_project();
+
+/// Whether a project begun in the window, new or imported, counts to the centime: yes, so that
+/// the amounts it prints add up as printed. A project file without the option keeps it off, as
+/// the command line does.
+inline constexpr bool kBegunProjectsCountToTheCentime = true;
+
+/// The project a new window begins: startup_project(), counted to the centime as
+/// kBegunProjectsCountToTheCentime says.
+Project begun_project();
 
 } // namespace bordereau

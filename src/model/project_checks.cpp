@@ -7,6 +7,7 @@
 #include "json/compact_json.h"
 #include "json/utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -23,10 +24,6 @@ constexpr std::string_view kRoundingHint = " ; l'option « Arrondi au centime »
 
 std::string figures(double amount) {
     return printed_amount(amount, Figures::French);
-}
-
-std::string count_text(std::size_t count) {
-    return grouped_figures(std::to_string(count), Figures::French);
 }
 
 // A member with nothing in it: absent, null or blank text.
@@ -86,12 +83,15 @@ public:
                 if (i < first_lot && first_lot < rows_.size()) {
                     add("ligne de prix avant le premier lot.");
                 }
-                check_price(fields);
-                check_quantity(fields);
-                check_product(i);
+                // A mention ("PM", "Inclus") is the buyer's own word for the price: the row
+                // asks for neither a price nor a quantity.
+                if (!rows_.factors(i).mention) {
+                    check_price(fields);
+                    check_quantity(fields);
+                    check_product(i);
+                }
             }
             check_numero(numero, i);
-            check_designation(fields);
             if (rows_.kind(i) != RowKind::Price) {
                 check_section(fields, i);
             }
@@ -170,20 +170,6 @@ private:
         }
     }
 
-    void check_designation(const JsonValue& fields) {
-        const ShownMember designation(fields, kDesignation);
-        const std::string& text = designation.text();
-        if (text.size() <= kWorkbookCellCharacters) {
-            return;
-        }
-        const std::size_t characters = detail::utf8_character_count(text);
-        if (characters > kWorkbookCellCharacters) {
-            add("désignation de " + count_text(characters) +
-                " caractères, plus qu'une cellule du classeur n'en tient (" +
-                count_text(kWorkbookCellCharacters) + ").");
-        }
-    }
-
     void check_section(const JsonValue& fields, std::size_t i) {
         const bool lot = rows_.kind(i) == RowKind::Lot;
         const std::string title =
@@ -207,8 +193,9 @@ private:
     }
 
     void check_totals() {
-        const Totals totals = compute_totals(rows_, tva_rate(project_.tva), centimes_);
-        if (!addable_ || !can_add(totals.ht) || !can_add(totals.tva) || !can_add(totals.ttc)) {
+        const Totals totals = project_totals(project_);
+        if (!addable_ || !can_add(totals.ht) || !can_add(totals.tva) || !can_add(totals.ttc) ||
+            !std::all_of(totals.adjustments.begin(), totals.adjustments.end(), can_add)) {
             return;
         }
         row_ = kNoRow;
@@ -219,11 +206,18 @@ private:
                 ") n'est pas la somme des montants imprimés (" +
                 figures(static_cast<double>(added) / 100.0) + ")" + hint());
         }
-        const long long ht_and_tva =
-            printed_centime_count(totals.ht) + printed_centime_count(totals.tva);
+        // The TTC line adds every line printed above it.
+        long long ht_and_tva = printed_centime_count(totals.ht);
+        std::string sum = figures(totals.ht);
+        for (const double adjustment : totals.adjustments) {
+            ht_and_tva += printed_centime_count(adjustment);
+            sum += " + " + figures(adjustment);
+        }
+        ht_and_tva += printed_centime_count(totals.tva);
+        sum += " + " + figures(totals.tva);
         if (printed_centime_count(totals.ttc) != ht_and_tva) {
-            add("le Total TTC imprimé (" + figures(totals.ttc) + ") n'est pas Total HT + TVA (" +
-                figures(totals.ht) + " + " + figures(totals.tva) + " = " +
+            add("le Total TTC imprimé (" + figures(totals.ttc) + ") n'est pas Total HT + " +
+                (totals.adjustments.empty() ? "" : "ajustements + ") + "TVA (" + sum + " = " +
                 figures(static_cast<double>(ht_and_tva) / 100.0) + ")" + hint());
         }
     }

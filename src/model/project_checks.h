@@ -23,15 +23,12 @@ struct Finding {
 
 inline constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
 
-/// The most characters a workbook cell holds, and so a designation.
-inline constexpr std::size_t kWorkbookCellCharacters = 32767;
-
-/// Every finding, in row order, the totals last: price rows whose unit price is absent, 0 or
-/// negative, whose quantity is absent, 0 or negative, or whose printed quantity × unit price
-/// is not the printed amount; a "numero" given to an earlier row; a designation longer than
-/// a workbook cell; a lot or chapter without a price row; price rows before the first lot
-/// when there are lots; a printed subtotal, Total HT or Total TTC that is not the sum of the
-/// printed amounts it totals.
+/// Every finding, in row order, the totals last: price rows without a mention whose unit
+/// price is absent, 0 or negative, whose quantity is absent, 0 or negative, or whose printed
+/// quantity × unit price is not the printed amount; a "numero" given to an earlier row; a lot or
+/// chapter without a price row; price rows before the first lot when there are lots; a printed
+/// subtotal, Total HT or Total TTC that is not the sum of the printed amounts it totals (the Total
+/// TTC: of the Total HT, the adjustments and the TVA).
 std::vector<Finding> project_findings(const Project& project);
 
 } // namespace bordereau

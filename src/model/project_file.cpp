@@ -2,6 +2,7 @@
 #include "json/system_text.h"
 
 #include "model/atomic_file.h"
+#include "model/number.h"
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "json/compact_json.h"
@@ -11,8 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -28,24 +31,93 @@ bool option_flag(std::string_view key, const JsonValue& value) {
     return value.as_bool();
 }
 
-// Rows and what they nest arrive as compact text below the top level; the source is small.
+// Rows and what they nest arrive as compact text below the top level; these members are small.
+JsonValue nested_value(const JsonValue& value) {
+    return value.kind() == JsonValue::Kind::Raw ? parse_json(value.as_raw().text) : value;
+}
+
+// A number member's value when it is finite; a text, even one spelling a number, is not.
+std::optional<double> finite_number(const JsonValue* value) {
+    if (value == nullptr ||
+        (value->kind() != JsonValue::Kind::Whole && value->kind() != JsonValue::Kind::Double))
+        return std::nullopt;
+    try {
+        const double number = read_number(*value);
+        if (std::isfinite(number))
+            return number;
+    } catch (const NumberError&) {
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint32_t> ignored_rows(const JsonValue& value) {
+    const std::string refusal = "Le membre « source." + std::string(kIgnoredRowsKey) +
+                                " » doit être une liste de numéros de ligne (entiers à partir "
+                                "de 1).";
+    if (!value.is_array())
+        throw ProjectError(refusal);
+    std::vector<std::uint32_t> rows;
+    const JsonValue list = nested_value(value);
+    for (const JsonValue& row : list.as_array()) {
+        const std::optional<double> number = finite_number(&row);
+        if (row.kind() != JsonValue::Kind::Whole || !number || *number < 1 ||
+            *number > std::numeric_limits<std::uint32_t>::max())
+            throw ProjectError(refusal);
+        rows.push_back(static_cast<std::uint32_t>(*number));
+    }
+    return rows;
+}
+
 ProjectSource project_source(const JsonValue& value) {
     if (!value.is_object())
         throw ProjectError("Le membre « source » doit être un objet (fichier, feuille, "
                            "empreinte).");
-    const JsonValue object =
-        value.kind() == JsonValue::Kind::Raw ? parse_json(value.as_raw().text) : value;
     ProjectSource source;
-    for (const SourceField& field : kSourceFields) {
-        const JsonValue* text = object.find(field.key);
-        if (text == nullptr)
-            continue;
-        if (!text->is_text())
-            throw ProjectError("Le membre « source." + std::string(field.key) +
-                               " » doit être un texte.");
-        source.*field.text = text->as_text();
+    JsonObject others;
+    const JsonValue object = nested_value(value);
+    for (const JsonMember& member : object.as_object()) {
+        const SourceField* field = nullptr;
+        for (const SourceField& known : kSourceFields)
+            if (member.key == known.key)
+                field = &known;
+        if (field != nullptr) {
+            if (!member.value.is_text())
+                throw ProjectError("Le membre « source." + std::string(field->key) +
+                                   " » doit être un texte.");
+            source.*field->text = member.value.as_text();
+        } else if (member.key == kIgnoredRowsKey) {
+            source.lignes_ignorees = ignored_rows(member.value);
+        } else {
+            others.push_back(member);
+        }
     }
+    if (!others.empty())
+        source.other_members = to_json(JsonValue(std::move(others)), "");
     return source;
+}
+
+std::vector<Adjustment> project_adjustments(const JsonValue& value) {
+    const std::string member = "Le membre « " + std::string(kAdjustmentsKey) + " »";
+    if (!value.is_array())
+        throw ProjectError(member + " doit être une liste d'ajustements ({\"libelle\": texte, "
+                                    "\"taux\": nombre}).");
+    std::vector<Adjustment> adjustments;
+    const JsonValue list = nested_value(value);
+    for (const JsonValue& element : list.as_array()) {
+        const std::string where =
+            member + ", ajustement " + std::to_string(adjustments.size() + 1) + " : ";
+        if (!element.is_object())
+            throw ProjectError(where + "objet attendu ({\"libelle\": texte, \"taux\": nombre}).");
+        const JsonValue object = nested_value(element);
+        const JsonValue* label = object.find(kAdjustmentLabelKey);
+        if (label == nullptr || !label->is_text())
+            throw ProjectError(where + "« libelle » doit être un texte.");
+        const std::optional<double> taux = finite_number(object.find(kAdjustmentRateKey));
+        if (!taux)
+            throw ProjectError(where + "« taux » doit être un nombre fini (0.015 pour 1,5 %).");
+        adjustments.push_back(Adjustment{label->as_text(), *taux});
+    }
+    return adjustments;
 }
 
 std::string header_text(std::string_view key, const JsonValue& value) {
@@ -219,6 +291,74 @@ private:
     std::optional<std::string> error_;
 };
 
+// Starts the line of a member at `depth`, after the members before it.
+void append_member_start(std::string& out, std::string_view key, std::string_view newline,
+                         int depth) {
+    out += newline;
+    out.append(static_cast<std::size_t>(2 * depth), ' ');
+    append_json_string(out, key);
+    out += ": ";
+}
+
+void append_source(std::string& out, const ProjectSource& source, std::string_view newline) {
+    append_member_start(out, kSourceKey, newline, 1);
+    out += '{';
+    const char* separator = "";
+    for (const SourceField& field : kSourceFields) {
+        out += separator;
+        append_member_start(out, field.key, newline, 2);
+        append_json_string(out, source.*field.text);
+        separator = ",";
+    }
+    if (!source.lignes_ignorees.empty()) {
+        out += ',';
+        append_member_start(out, kIgnoredRowsKey, newline, 2);
+        out += '[';
+        separator = "";
+        for (const std::uint32_t row : source.lignes_ignorees) {
+            out += separator;
+            out += newline;
+            out += "      ";
+            out += std::to_string(row);
+            separator = ",";
+        }
+        out += newline;
+        out += "    ]";
+    }
+    if (!source.other_members.empty()) {
+        const JsonValue others = parse_json(source.other_members);
+        for (const JsonMember& member : others.as_object()) {
+            out += ',';
+            append_member_start(out, member.key, newline, 2);
+            append_json(out, member.value, newline, 2);
+        }
+    }
+    out += newline;
+    out += "  },";
+}
+
+void append_adjustments(std::string& out, const std::vector<Adjustment>& adjustments,
+                        std::string_view newline) {
+    append_member_start(out, kAdjustmentsKey, newline, 1);
+    out += '[';
+    const char* separator = "";
+    for (const Adjustment& adjustment : adjustments) {
+        out += separator;
+        out += newline;
+        out += "    {";
+        append_member_start(out, kAdjustmentLabelKey, newline, 3);
+        append_json_string(out, adjustment.libelle);
+        out += ',';
+        append_member_start(out, kAdjustmentRateKey, newline, 3);
+        append_json_double(out, adjustment.taux);
+        out += newline;
+        out += "    }";
+        separator = ",";
+    }
+    out += newline;
+    out += "  ],";
+}
+
 // Writes the file with the header's texts, handing `write_rows` the piece being built to
 // append the rows to (each preceded by its separator, see append_row).
 void write_framed(const Project& header, std::string_view newline, bool has_rows,
@@ -250,24 +390,10 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
         append_json_string(out, kImposedKey);
         out += ": true,";
     }
-    if (header.source) {
-        out += newline;
-        out += "  ";
-        append_json_string(out, kSourceKey);
-        out += ": {";
-        const char* separator = "";
-        for (const SourceField& field : kSourceFields) {
-            out += separator;
-            out += newline;
-            out += "    ";
-            append_json_string(out, field.key);
-            out += ": ";
-            append_json_string(out, (*header.source).*field.text);
-            separator = ",";
-        }
-        out += newline;
-        out += "  },";
-    }
+    if (header.source)
+        append_source(out, *header.source, newline);
+    if (!header.ajustements.empty())
+        append_adjustments(out, header.ajustements, newline);
     out += newline;
     out += "  \"rows\": ";
     if (!has_rows) {
@@ -305,6 +431,8 @@ Project project_header(const JsonValue& document) {
             project.imposed = option_flag(kImposedKey, member.value);
         if (member.key == kSourceKey)
             project.source = project_source(member.value);
+        if (member.key == kAdjustmentsKey)
+            project.ajustements = project_adjustments(member.value);
     }
     if (rows && !rows->is_array())
         throw ProjectError("Le membre « rows » doit être une liste de lignes.");
@@ -328,7 +456,8 @@ template <typename Parse> Project project_read_by(Parse parse, std::uintmax_t ex
 
 Totals ProjectCheck::totals() const {
     const bool centimes = header.options.arrondi_centime;
-    return totals_from_ht(centimes ? total_ht_centimes : total_ht, tva_rate(header.tva), centimes);
+    return totals_from_ht(centimes ? total_ht_centimes : total_ht, tva_rate(header.tva), centimes,
+                          header.ajustements);
 }
 
 Project parse_project(std::string_view text) {

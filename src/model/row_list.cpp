@@ -1,6 +1,7 @@
 #include "model/row_list.h"
 
 #include "model/price_row.h"
+#include "model/row_fields.h"
 #include "model/totals.h"
 #include "json/compact_json.h"
 #include "json/json_writer.h"
@@ -13,8 +14,18 @@ namespace bordereau {
 
 namespace {
 
-const std::vector<std::string_view> kShownMembers = {kDesignation, kUnite, kQuantite, kPrixUnit,
-                                                     kSection};
+// The row fields' members (the price number is read apart, only from rows that have one), the
+// section level and the mention.
+const std::vector<std::string_view> kShownMembers = [] {
+    std::vector<std::string_view> members;
+    for (const RowField& field : kRowFields) {
+        if (field.format != FieldFormat::Count && !field.member.empty())
+            members.push_back(field.member);
+    }
+    members.push_back(kSection);
+    members.push_back(kMention);
+    return members;
+}();
 
 std::size_t unpriced(RowKind kind, const RowAmount& amount) {
     return is_unpriced(kind, amount) ? 1 : 0;

@@ -11,8 +11,8 @@
 
 namespace bordereau {
 
-/// The members a row shows, totals and checks: designation, unit, quantity, unit price and
-/// section.
+/// The members a row shows, totals and checks: designation, unit, quantity, unit price,
+/// section and mention.
 const std::vector<std::string_view>& shown_row_members();
 
 /// A row's shown members as present, others left out, from its compact JSON text; a row

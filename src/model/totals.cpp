@@ -26,7 +26,7 @@ double row_unit_price(const JsonValue& row) {
     return member_number(row, kPrixUnit);
 }
 RowAmount row_amount(const JsonValue& row) {
-    return RowAmount{row_quantity(row), row_unit_price(row)};
+    return RowAmount{row_quantity(row), row_unit_price(row), !row_mention(row).empty()};
 }
 
 double tva_rate(std::string_view tva_text) {
@@ -42,7 +42,7 @@ double round_to_centime(double amount) {
 }
 
 double counted_amount(const RowAmount& amount, bool centimes) {
-    if (!centimes) {
+    if (!centimes || amount.mention) {
         return amount;
     }
     return round_to_centime(amount.quantity * round_to_centime(amount.unit_price));
@@ -60,6 +60,37 @@ Totals totals_from_ht(double ht, double rate, bool centimes) {
     return totals;
 }
 
+double Totals::adjusted_ht() const {
+    double running = ht;
+    for (const double amount : adjustments)
+        running += amount;
+    return running;
+}
+
+Totals totals_from_ht(double ht, double rate, bool centimes,
+                      const std::vector<Adjustment>& adjustments) {
+    if (adjustments.empty())
+        return totals_from_ht(ht, rate, centimes);
+    std::vector<double> amounts;
+    amounts.reserve(adjustments.size());
+    double running = ht;
+    for (const Adjustment& adjustment : adjustments) {
+        const double amount = running * adjustment.taux;
+        amounts.push_back(centimes ? round_to_centime(amount) : amount);
+        running += amounts.back();
+    }
+    Totals totals = totals_from_ht(running, rate, centimes);
+    totals.ht = ht;
+    totals.adjustments = std::move(amounts);
+    return totals;
+}
+
+Totals project_totals(const Project& project) {
+    const bool centimes = project.options.arrondi_centime;
+    return totals_from_ht(compute_totals(project.rows, 0.0, centimes).ht, tva_rate(project.tva),
+                          centimes, project.ajustements);
+}
+
 Totals compute_totals(const RowList& rows, double rate) {
     return compute_totals(rows, rate, false);
 }
@@ -72,7 +103,7 @@ Totals compute_totals(const RowList& rows, double rate, bool centimes) {
 }
 
 bool is_unpriced(RowKind kind, const RowAmount& amount) {
-    return kind == RowKind::Price && amount.unit_price == 0.0;
+    return kind == RowKind::Price && !amount.mention && amount.unit_price == 0.0;
 }
 
 std::vector<std::size_t> unpriced_rows(const RowList& rows) {
@@ -110,6 +141,22 @@ std::string unpriced_warning(std::size_t count, const std::vector<std::size_t>& 
 std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency) {
     return totals_lines(totals, currency,
                         [](double amount) { return printed_amount(amount, Figures::English); });
+}
+
+std::vector<std::string> totals_lines(const Totals& totals,
+                                      const std::vector<Adjustment>& adjustments,
+                                      std::string_view currency) {
+    const std::array<std::string, 3> three = totals_lines(totals, currency);
+    std::vector<std::string> lines(three.begin(), three.end());
+    for (std::size_t k = adjustments.size(); k-- > 0;) {
+        std::string line = adjustments[k].libelle;
+        line += " :  ";
+        line += printed_amount(totals.adjustments[k], Figures::English);
+        line += ' ';
+        line += currency;
+        lines.insert(lines.begin() + 1, std::move(line));
+    }
+    return lines;
 }
 
 std::array<std::string, 3> totals_lines(const Totals& totals, std::string_view currency,

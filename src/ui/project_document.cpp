@@ -48,18 +48,10 @@ const QString kLockedRefusal =
     QStringLiteral("Bordereau imposé : les lignes de l'acheteur ne peuvent pas être modifiées "
                    "(Déverrouiller le bordereau pour le faire).");
 
-// A project begun in the window counts to the centime, so that the amounts it prints add up
-// as printed; an opened file keeps its own option, and the command line the model's default.
-Project new_project() {
-    Project project = startup_project();
-    project.options.arrondi_centime = true;
-    return project;
-}
-
 } // namespace
 
 ProjectDocument::ProjectDocument(QObject* parent)
-    : QObject(parent), undo_stack_(new QUndoStack(this)), project_(new_project()) {
+    : QObject(parent), undo_stack_(new QUndoStack(this)), project_(begun_project()) {
     project_.rows.keep_centime_amounts(counts_centimes());
     recount();
     connect(undo_stack_, &QUndoStack::cleanChanged, this,

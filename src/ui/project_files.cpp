@@ -1,4 +1,5 @@
 #include "ui/project_files.h"
+#include "export/document_limits.h"
 
 #include "export/document.h"
 #include "fill/buyer_file.h"
@@ -259,6 +260,10 @@ void ProjectFiles::fill_buyer_file() {
 
 CheckDialog* ProjectFiles::check() {
     std::vector<Finding> findings = project_findings(document_.project());
+    // Ready to be handed in means that every document can be written.
+    for (Finding& refused : export_findings(document_.project())) {
+        findings.push_back(std::move(refused));
+    }
     if (findings.empty()) {
         if (check_dialog_ != nullptr) {
             check_dialog_->close();

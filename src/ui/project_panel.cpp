@@ -353,8 +353,8 @@ void ProjectPanel::set_figures(Figures figures) {
 
 void ProjectPanel::show_totals() {
     const Project& header = document_.project();
-    const Totals totals =
-        compute_totals(document_.rows(), tva_rate(header.tva), header.options.arrondi_centime);
+    // The adjustments count before the TVA, as in the documents.
+    const Totals totals = project_totals(header);
     const std::string currency = shown_text(QString::fromStdString(header.currency)).toStdString();
     const std::array<std::string, 3> lines =
         figures_ == Figures::French

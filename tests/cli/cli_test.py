@@ -13,6 +13,9 @@ Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
               that come with the program exit 0; refused files and wrong usage.
   cibles      normaliser -o and exporter -o into FIFOs, devices, sockets, links, folders and
               files of other users: written as an ordinary write would, or refused.
+  sorties     every command that writes refuses, before writing anything, an output that is
+              one of its inputs (by any path), with exit code 1; normaliser and proposer may
+              rewrite their project in place.
   modules     Qt and libxlsxwriter only in the document modules, which a copy of the program
               takes from beside itself or from ../lib/bordereau, never from the working folder
               or LD_LIBRARY_PATH.
@@ -88,9 +91,28 @@ def header_text(value):
     raise ValueError(f"header member that is no text: {value!r}")
 
 
+SOURCE = ["fichier", "feuille", "empreinte"]
+
+
+def expected_source(source):
+    """The source's three texts, its ignored sheet rows when there are some, then the members
+    the program does not know, in the file's order."""
+    out = {key: source.get(key, "") for key in SOURCE}
+    if source.get("lignes_ignorees"):
+        out["lignes_ignorees"] = source["lignes_ignorees"]
+    out.update({key: value for key, value in source.items()
+                if key not in SOURCE and key != "lignes_ignorees"})
+    return out
+
+
 def expected_project(doc):
     out = {key: header_text(doc.get(key, default)) for key, default in HEADER}
     out.update({key: True for key in OPTIONS if doc.get(key) is True})
+    if "source" in doc:
+        out["source"] = expected_source(doc["source"])
+    if doc.get("ajustements"):
+        out["ajustements"] = [{"libelle": a["libelle"], "taux": float(a["taux"])}
+                              for a in doc["ajustements"]]
     out["rows"] = doc.get("rows", [])
     return out
 
@@ -156,20 +178,34 @@ def expected_totals(path):
         if centimes else (lambda x: x)
     ht = 0.0
     for row in project["rows"]:
-        ht += rounded(number(row.get("quantite", 0)) * rounded(number(row.get("prix_unit", 0))))
-    tva = rounded(ht * rate)
-    ttc = ht + tva
+        if not mention(row):
+            ht += rounded(number(row.get("quantite", 0)) *
+                          rounded(number(row.get("prix_unit", 0))))
     currency = project["currency"]
-    return (f"Total HT :  {shown(ht)} {currency}\n"
-            f"TVA       :  {shown(tva)} {currency}\n"
+    lines = f"Total HT :  {shown(ht)} {currency}\n"
+    # Each adjustment adds a share of the running total HT, which the TVA is counted on.
+    running = ht
+    for adjustment in project.get("ajustements", []):
+        amount = rounded(running * adjustment["taux"])
+        running += amount
+        lines += f"{adjustment['libelle']} :  {shown(amount)} {currency}\n"
+    tva = rounded(running * rate)
+    ttc = running + tva
+    return (lines + f"TVA       :  {shown(tva)} {currency}\n"
             f"Total TTC :  {shown(ttc)} {currency}\n").encode("utf-8")
+
+
+def mention(row):
+    """The text a row holds in place of its price ("PM", "Inclus"), which makes it count 0."""
+    value = row.get("mention") if isinstance(row, dict) else None
+    return value if isinstance(value, str) else ""
 
 
 def expected_warning(path):
     """The warning line for price rows without a price (absent or 0), rows counted from 1."""
     rows = expected_project(load(path))["rows"]
     unpriced = [i + 1 for i, row in enumerate(rows)
-                if isinstance(row, dict) and not is_section(row)
+                if isinstance(row, dict) and not is_section(row) and not mention(row)
                 and number(row.get("prix_unit", 0)) == 0]
     if not unpriced:
         return b""
@@ -735,6 +771,10 @@ CONTROLER_CASES = [
     ("total_ttc.json",
      ["Totaux : le Total TTC imprimé (12,01) n'est pas Total HT + TVA (10,00 + 2,00 = 12,00)"
       + ROUNDING_HINT]),
+    # A mention asks for no price nor quantity; the TTC adds the adjustments' printed lines.
+    ("mentions_ajustements.json",
+     ["Totaux : le Total TTC imprimé (12,01) n'est pas Total HT + ajustements + TVA "
+      "(10,00 + 0,00 + 2,00 = 12,00)" + ROUNDING_HINT]),
 ]
 
 
@@ -746,6 +786,54 @@ def check_controler_output(where, result, code, lines):
                     f"(expected {expected!r}), err {err!r}")
 
 
+def one_row(**members):
+    row = {"designation": "Béton", "unite": "m³", "quantite": 1, "prix_unit": 10}
+    row.update(members)
+    return row
+
+
+# Projects that a document cannot hold, each too big for a small file, and the reason
+# exporter gives for the workbook (the kinds it refuses, as controler names them).
+EXPORT_REFUSALS = [
+    ("designation_longue", {"rows": [one_row(numero="4", designation="é" * 32768)]},
+     "bpde, bpu, dqe", "Ligne 1, désignation : le texte a plus de 32 767 caractères, la "
+     "limite d'une cellule"),
+    ("unite_longue", {"rows": [one_row(unite="u" * 32768)]}, "bpde, bpu, dqe",
+     "Ligne 1, unité : le texte a plus de 32 767 caractères, la limite d'une cellule"),
+    ("numero_long", {"rows": [one_row(numero="1" * 32768)]}, "bpde, bpu, dqe",
+     "Ligne 1, numéro : le texte a plus de 32 767 caractères, la limite d'une cellule"),
+    ("montant_infini", {"rows": [one_row(quantite=1e308)]}, "bpde, bpu, dqe",
+     "Ligne 1 : montant non fini (inf)"),
+    ("devise_longue", {"currency": "X" * 200, "rows": [one_row()]}, "bpde, bpu, dqe",
+     "Devise : le texte est trop long pour le format des montants"),
+    ("ajustement_long", {"ajustements": [{"libelle": "a" * 32768, "taux": 0.01}],
+                         "rows": [one_row()]}, "bpde, dqe",
+     "Ajustement « " + "a" * 60 + "… » : le texte a plus de 32 767 caractères, la limite "
+     "d'une cellule"),
+    ("prix_en_lettres", {"rows": [one_row(prix_unit=1e16)]}, "bpu",
+     "Prix en lettres : un prix unitaire (10,000,000,000,000,000.00) est trop grand pour être "
+     "écrit en lettres"),
+]
+
+
+def check_controler_reports_what_exporter_refuses(cli):
+    """Every project that exporter refuses, controler reports with exporter's own reason."""
+    with tempfile.TemporaryDirectory() as folder:
+        for name, project, kinds, reason in EXPORT_REFUSALS:
+            path = os.path.join(folder, name + ".json")
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(project, f, ensure_ascii=False)
+            message = f"{reason}, impossible de l'écrire dans le classeur."
+            for kind in kinds.split(", "):
+                out = os.path.join(folder, name + ".xlsx")
+                result = run(cli, "exporter", path, "--document", kind, "-o", out)
+                if result.returncode != 1 or result.stderr.decode("utf-8") != message + "\n":
+                    fail(f"exporter {name} --document {kind}",
+                         f"exit {result.returncode}, err {result.stderr!r}")
+            check_controler_output(name, run(cli, "controler", path), 1,
+                                   [f"Export {kinds} : {message}"])
+
+
 def check_controler(cli):
     for name, lines in CONTROLER_CASES:
         check_controler_output(name, run(cli, "controler", os.path.join(CONTROLER, name)), 1,
@@ -753,15 +841,7 @@ def check_controler(cli):
     listed = {name for name, _ in CONTROLER_CASES}
     if sorted(listed) != sorted(os.listdir(CONTROLER)):
         fail("controler", f"projects without expected lines: {set(os.listdir(CONTROLER)) - listed}")
-    # Too long for a small file: a designation one character longer than a cell holds.
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "designation_longue.json")
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump({"rows": [{"numero": "4", "designation": "é" * 32768, "unite": "U",
-                                 "quantite": 1, "prix_unit": 1}]}, f, ensure_ascii=False)
-        check_controler_output("designation_longue.json", run(cli, "controler", path), 1,
-                               [f"N° 4 : désignation de 32{NBSP}768 caractères, plus qu'une "
-                                f"cellule du classeur n'en tient (32{NBSP}767)."])
+    check_controler_reports_what_exporter_refuses(cli)
     for name in ("villa-r1.json", "immeuble-lots.json", "refection-route.json"):
         check_controler_output(name, run(cli, "controler", os.path.join(EXAMPLES, name)), 0,
                                ["Aucune anomalie."])
@@ -779,6 +859,70 @@ def check_controler(cli):
                                  f"err {result.stderr!r}")
     if b"controler PROJET.json" not in run(cli, "--help").stdout:
         fail("--help", "does not list controler")
+
+
+def buyer_workbook(path):
+    import openpyxl
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire", "Montant"])
+    sheet.append(["1", "Béton", "m3", 2, None, None])
+    book.save(path)
+
+
+# Each command that writes, with an output that is one of its inputs: P the project, B the
+# buyer's workbook, L the price library, LINK a link to P.
+WRITTEN_OVER_INPUT = [
+    ["exporter", "P", "-o", "P"],
+    ["exporter", "P", "--pdf", "-o", "P"],
+    ["exporter", "P", "--document", "bpu", "-o", "LINK"],
+    ["importer", "B", "-o", "B"],
+    ["importer", "B", "--feuille", "1", "-o", "./B"],
+    ["remplir", "B", "P", "-o", "B"],
+    ["remplir", "B", "P", "-o", "P"],
+    ["bibliotheque", "--bibliotheque", "L", "exporter", "-o", "L"],
+    ["bibliotheque", "--bibliotheque", "L", "proposer", "P", "-o", "L"],
+    ["bibliotheque", "--bibliotheque", "L", "ajouter", "P", "L"],
+    ["bibliotheque", "--bibliotheque", "L", "importer", "L"],
+]
+# Rewriting a project in place is what these commands are for.
+REWRITTEN_IN_PLACE = [
+    ["normaliser", "P", "-o", "P"],
+    ["bibliotheque", "--bibliotheque", "L", "proposer", "P", "-o", "LINK"],
+]
+
+
+def check_outputs(cli):
+    with tempfile.TemporaryDirectory() as folder:
+        files = {"P": os.path.join(folder, "projet.json"), "B": os.path.join(folder, "achat.xlsx"),
+                 "L": os.path.join(folder, "prix.sqlite"), "LINK": os.path.join(folder, "lien.json"),
+                 "./B": os.path.join(folder, ".", "achat.xlsx")}
+        shutil.copy(os.path.join(EXAMPLES, "villa-r1.json"), files["P"])
+        buyer_workbook(files["B"])
+        os.symlink("projet.json", files["LINK"])
+        if run(cli, "bibliotheque", "--bibliotheque", files["L"], "ajouter",
+               files["P"]).returncode != 0:
+            fail("sorties", "the price library could not be made")
+            return
+
+        def state():
+            return {name: open(os.path.join(folder, name), "rb").read()
+                    for name in sorted(os.listdir(folder))}
+
+        before = state()
+        for args in WRITTEN_OVER_INPUT:
+            where = " ".join(args)
+            result = run(cli, *[files.get(arg, arg) for arg in args])
+            err = result.stderr.decode("utf-8", errors="replace")
+            named = os.path.basename(files.get(args[-1], args[-1]))
+            if result.returncode != 1 or result.stdout or f"{named} »" not in err:
+                fail(where, f"exit {result.returncode}, out {result.stdout[:100]!r}, err {err!r}")
+            if state() != before:
+                fail(where, "a file was changed, added or removed")
+        for args in REWRITTEN_IN_PLACE:
+            result = run(cli, *[files.get(arg, arg) for arg in args])
+            if result.returncode != 0:
+                fail(" ".join(args), f"exit {result.returncode}, err {result.stderr!r}")
 
 
 def check_modules(cli):
@@ -837,6 +981,7 @@ def main():
     {"normaliser": lambda cli: (check_normaliser(cli), check_normaliser_out_of_range(cli)),
      "verifier": check_verifier, "refused": check_refused,
      "usage": check_usage, "terminal": check_terminal, "cibles": check_targets,
+     "sorties": check_outputs,
      "en_lettres": check_en_lettres, "modules": check_modules,
      "controler": check_controler}[group](cli)
     for line in failures:

@@ -2,6 +2,7 @@
 #include "export/document.h"
 #include "export/document_format.h"
 #include "model/amount_words.h"
+#include "model/number.h"
 #include "model/price_row.h"
 #include "model/price_words.h"
 #include "model/printed_number.h"
@@ -322,6 +323,119 @@ TEST_P(DocumentKinds, PdfShowsTheKindsTableHeadingAndEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DocumentKinds, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<KindCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A buyer's mentions stand in the price and amount cells (and the words), count nothing and
+// are not unpriced; the adjustments come between the Total HT and the TVA, which is counted
+// on the total after them: 2 × 500 = 1 000, prorata 1,5 % = 15, remise 10 % of 1 015 =
+// −101,50, TVA 20 % of 913,50 = 182,70, TTC 1 096,20.
+Project buyer_members_project() {
+    Project project;
+    project.project_name = "Mentions";
+    project.ajustements = {{"Prorata 1,5 %", 0.015}, {"Remise 10 %", -0.1}};
+    project.rows.push_back(
+        parse_json(R"({"designation": "Béton", "unite": "m3", "quantite": 2, "prix_unit": 500})"));
+    project.rows.push_back(
+        parse_json(R"({"designation": "Installation", "unite": "ens", "quantite": 1,)"
+                   R"( "mention": "PM"})"));
+    project.rows.push_back(
+        parse_json(R"({"designation": "Nettoyage", "unite": "ens", "quantite": 1,)"
+                   R"( "prix_unit": 900, "mention": "Inclus"})"));
+    return project;
+}
+
+struct TotalsCase {
+    const char* label;
+    double amount;
+};
+
+const TotalsCase kBuyerTotals[] = {{"Total HT", 1000.0},
+                                   {"Prorata 1,5 %", 15.0},
+                                   {"Remise 10 %", -101.5},
+                                   {"TVA (20%)", 182.7},
+                                   {"Total TTC", 1096.2}};
+
+class BuyerMembers : public testing::TestWithParam<KindCase> {};
+
+TEST_P(BuyerMembers, WorkbookShowsMentionsAndAdjustments) {
+    const KindCase& c = GetParam();
+    Project project = buyer_members_project();
+    project.options.prix_en_lettres = c.prix_en_lettres;
+    EXPECT_EQ(count_unpriced(project.rows), 0u);
+    test::TempDir folder;
+    const auto book = folder / "document.xlsx";
+    generate_document(DocumentFormat::Workbook, book, project, c.kind);
+    const Cells cells = read_sheet(book);
+    const int heading = row_with(cells, c.headings[0]);
+    ASSERT_NE(heading, 0);
+    for (const auto& [designation, mention] :
+         {std::pair{"Installation", "PM"}, std::pair{"Nettoyage", "Inclus"}}) {
+        const int row = row_with(cells, designation, 2);
+        ASSERT_NE(row, 0) << designation;
+        for (std::size_t k = 0; k < c.headings.size(); ++k) {
+            const std::string& h = c.headings[k];
+            if (h.rfind("Prix", 0) == 0 || h == "Montant HT") {
+                EXPECT_EQ(text_at(cells, row, static_cast<int>(k) + 1), mention) << h;
+            }
+        }
+    }
+    const bool amounts = c.kind != DocumentKind::Bpu;
+    int previous = 0;
+    for (const TotalsCase& total : kBuyerTotals) {
+        const int row = row_with(cells, total.label);
+        EXPECT_EQ(row != 0, amounts) << total.label;
+        if (!amounts) {
+            continue;
+        }
+        EXPECT_EQ(row, previous == 0 ? row : previous + 1) << total.label;
+        previous = row;
+        const auto value = cells.find({row, static_cast<int>(c.headings.size())});
+        ASSERT_NE(value, cells.end()) << total.label;
+        EXPECT_NEAR(read_number(value->second), total.amount, 1e-9) << total.label;
+    }
+}
+
+TEST_P(BuyerMembers, PdfShowsMentionsAndAdjustments) {
+    const KindCase& c = GetParam();
+    Project project = buyer_members_project();
+    project.options.prix_en_lettres = c.prix_en_lettres;
+    test::TempDir folder;
+    const auto pdf = folder / "document.pdf";
+    generate_document(DocumentFormat::Pdf, pdf, project, c.kind);
+    std::string all;
+    for (const std::string& page : pdf_pages(pdf)) {
+        all += page;
+    }
+    // Each mention fills every price and amount cell of its row, and nothing else follows.
+    const std::size_t cells = static_cast<std::size_t>(
+        std::count_if(c.headings.begin(), c.headings.end(), [](const std::string& h) {
+            return h.rfind("Prix", 0) == 0 || h == "Montant HT";
+        }));
+    for (const auto& [designation, mention] :
+         {std::pair{"Installation", "PM"}, std::pair{"Nettoyage", "Inclus"}}) {
+        std::string repeated;
+        for (std::size_t k = 0; k < cells; ++k) {
+            repeated += mention;
+        }
+        EXPECT_NE(all.find(std::string(designation) + "ens" +
+                           (c.kind == DocumentKind::Bpu ? "" : "1,00") + repeated),
+                  std::string::npos)
+            << designation << " in " << all;
+    }
+    const bool amounts = c.kind != DocumentKind::Bpu;
+    std::size_t at = 0;
+    for (const TotalsCase& total : kBuyerTotals) {
+        const std::string line =
+            packed(total.label + printed_amount(total.amount, Figures::French) + "MAD");
+        const std::size_t found = all.find(line, at);
+        EXPECT_EQ(found != std::string::npos, amounts) << line << " in " << all;
+        at = found == std::string::npos ? at : found;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BuyerMembers, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<KindCase>& info) {
                              return std::string(info.param.name);
                          });

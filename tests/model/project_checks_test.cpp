@@ -130,11 +130,6 @@ std::vector<Case> cases() {
                      {"quantite": 1, "prix_unit": 10.005})",
                    "\"arrondi_centime\": true, "),
          {}},
-        {"designation_too_long",
-         with_rows(long_designation(32768)),
-         {{0, "Ligne 1 : désignation de 32" + kNbsp +
-                  "768 caractères, plus qu'une cellule du classeur n'en tient (32" + kNbsp +
-                  "767)."}}},
         {"designation_that_fills_a_cell", with_rows(long_designation(32767)), {}},
     };
 }

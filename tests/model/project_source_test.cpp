@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace bordereau {
 namespace {
@@ -67,6 +70,73 @@ TEST(ProjectSource, MissingSourceMembersReadAsEmptyTexts) {
     EXPECT_EQ("", p.source->empreinte);
 }
 
+// What an import records: the ignored sheet rows and the source's members this program does
+// not know (kept in their order, after the others), the adjustments after the source, and the
+// rows' own members. A second save writes the same bytes.
+const std::string kBuyerMembers = "{\n"
+                                  "  \"project_name\": \"\",\n"
+                                  "  \"client_name\": \"\",\n"
+                                  "  \"date\": \"\",\n"
+                                  "  \"currency\": \"MAD\",\n"
+                                  "  \"tva\": \"20\",\n"
+                                  "  \"source\": {\n"
+                                  "    \"fichier\": \"dpgf.xlsx\",\n"
+                                  "    \"feuille\": \"DPGF\",\n"
+                                  "    \"empreinte\": \"\",\n"
+                                  "    \"lignes_ignorees\": [\n"
+                                  "      4,\n"
+                                  "      19\n"
+                                  "    ],\n"
+                                  "    \"note\": \"relue\",\n"
+                                  "    \"coef\": 1.5,\n"
+                                  "    \"vu\": {\n"
+                                  "      \"par\": [\n"
+                                  "        \"A\"\n"
+                                  "      ]\n"
+                                  "    }\n"
+                                  "  },\n"
+                                  "  \"ajustements\": [\n"
+                                  "    {\n"
+                                  "      \"libelle\": \"Prorata 1,5 %\",\n"
+                                  "      \"taux\": 0.015\n"
+                                  "    },\n"
+                                  "    {\n"
+                                  "      \"libelle\": \"Remise\",\n"
+                                  "      \"taux\": -0.1\n"
+                                  "    }\n"
+                                  "  ],\n"
+                                  "  \"rows\": [\n"
+                                  "    {\n"
+                                  "      \"designation\": \"a\",\n"
+                                  "      \"quantite\": 1,\n"
+                                  "      \"mention\": \"PM\",\n"
+                                  "      \"ligne_source\": 12,\n"
+                                  "      \"quantite_soumissionnaire\": true\n"
+                                  "    }\n"
+                                  "  ]\n"
+                                  "}";
+
+TEST(ProjectSource, BuyerMembersReadAndSavedAsWritten) {
+    const Project p = parse_project(kBuyerMembers);
+    ASSERT_TRUE(p.source.has_value());
+    EXPECT_EQ((std::vector<std::uint32_t>{4, 19}), p.source->lignes_ignorees);
+    EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015}, {"Remise", -0.1}}), p.ajustements);
+    EXPECT_EQ(kBuyerMembers, project_json(p, "\n"));
+    std::string streamed;
+    write_project_json(check_project_text(kBuyerMembers, "\n"),
+                       [&streamed](std::string_view piece) { streamed += piece; });
+    EXPECT_EQ(kBuyerMembers, streamed);
+    // Spelled otherwise (the unknown members between the known ones, 1.50), it is written
+    // as above once, then kept.
+    const std::string spelled =
+        R"({"source": {"note": "relue", "fichier": "dpgf.xlsx", "coef": 1.50, "feuille": "DPGF",)"
+        R"( "lignes_ignorees": [4, 19], "vu": {"par": ["A"]}}, "ajustements": [{"taux": 0.015,)"
+        R"( "libelle": "Prorata 1,5 %"}, {"libelle": "Remise", "taux": -0.1}], "rows": [{)"
+        R"("designation": "a", "quantite": 1, "mention": "PM", "ligne_source": 12,)"
+        R"( "quantite_soumissionnaire": true}]})";
+    EXPECT_EQ(kBuyerMembers, project_json(parse_project(spelled), "\n"));
+}
+
 struct WrongMember {
     const char* text;
     const char* message;
@@ -84,6 +154,31 @@ TEST(ProjectSource, WrongTypesAreRefused) {
         {R"({"source": {"fichier": 3}})", "Le membre « source.fichier » doit être un texte."},
         {R"({"source": {"empreinte": null}})",
          "Le membre « source.empreinte » doit être un texte."},
+        {R"({"source": {"lignes_ignorees": [0]}})",
+         "Le membre « source.lignes_ignorees » doit être une liste de numéros de ligne (entiers "
+         "à partir de 1)."},
+        {R"({"source": {"lignes_ignorees": [2.5]}})",
+         "Le membre « source.lignes_ignorees » doit être une liste de numéros de ligne (entiers "
+         "à partir de 1)."},
+        {R"({"source": {"lignes_ignorees": 4}})",
+         "Le membre « source.lignes_ignorees » doit être une liste de numéros de ligne (entiers "
+         "à partir de 1)."},
+        {R"({"ajustements": {"libelle": "Prorata", "taux": 0.015}})",
+         "Le membre « ajustements » doit être une liste d'ajustements ({\"libelle\": texte, "
+         "\"taux\": nombre})."},
+        {R"({"ajustements": [{"libelle": "Prorata", "taux": 0.015}, 3]})",
+         "Le membre « ajustements », ajustement 2 : objet attendu ({\"libelle\": texte, "
+         "\"taux\": nombre})."},
+        {R"({"ajustements": [{"taux": 0.015}]})",
+         "Le membre « ajustements », ajustement 1 : « libelle » doit être un texte."},
+        {R"({"ajustements": [{"libelle": "Prorata", "taux": "0.015"}]})",
+         "Le membre « ajustements », ajustement 1 : « taux » doit être un nombre fini (0.015 "
+         "pour 1,5 %)."},
+        {R"({"ajustements": [{"libelle": "Prorata", "taux": Infinity}]})",
+         "Le membre « ajustements », ajustement 1 : « taux » doit être un nombre fini (0.015 "
+         "pour 1,5 %)."},
+        {R"({"rows": [{"designation": "a", "mention": ["PM"]}]})",
+         "Ligne 1 : la mention « [\"PM\"] » n'est pas un texte."},
     };
     for (const WrongMember& wrong : cases) {
         SCOPED_TRACE(wrong.text);

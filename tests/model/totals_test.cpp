@@ -220,6 +220,86 @@ TEST(Totals, CentimesRoundThePriceBeforeTheAmount) {
     }
 }
 
+// A mention stands for the price: the row counts 0 whatever its numbers, and is not unpriced;
+// an empty mention is no mention.
+TEST(Totals, MentionsCountNothingAndAreNotUnpriced) {
+    const RowList rows(JsonArray{
+        row({{"quantite", 2.0}, {"prix_unit", 500.0}}),
+        row({{"quantite", 1.0}, {"mention", "PM"}}),
+        row({{"quantite", 3.0}, {"prix_unit", 900.0}, {"mention", "Inclus"}}),
+        row({{"quantite", 1.0}, {"mention", ""}}),
+    });
+    for (const bool centimes : {false, true}) {
+        EXPECT_EQ(1000.0, compute_totals(rows, 0.2, centimes).ht);
+    }
+    EXPECT_EQ((std::vector<std::size_t>{3}), unpriced_rows(rows));
+    EXPECT_EQ(1u, rows.unpriced_count());
+    EXPECT_EQ(0.0, static_cast<double>(rows.factors(2)));
+}
+
+// Adjustments apply in order to the running total HT; the TVA is counted on the last total.
+TEST(Totals, AdjustmentsApplyInOrderBeforeTheTva) {
+    const struct {
+        const char* name;
+        double ht;
+        std::vector<Adjustment> adjustments;
+        bool centimes;
+        std::vector<double> amounts;
+        double tva;
+        double ttc;
+    } cases[] = {
+        {"none", 1000.0, {}, false, {}, 200.0, 1200.0},
+        {"prorata", 1000.0, {{"Prorata 1,5 %", 0.015}}, false, {15.0}, 203.0, 1218.0},
+        {"prorata then discount on the running total",
+         1000.0,
+         {{"Prorata 1,5 %", 0.015}, {"Remise 10 %", -0.1}},
+         false,
+         {15.0, -101.5},
+         182.7,
+         1096.2},
+        // 1 234,57 × 1,5 % = 18,51855: to the centime, 18,52, and the TVA on 1 253,09.
+        {"to the centime", 1234.57, {{"Prorata", 0.015}}, true, {18.52}, 250.62, 1503.71},
+        {"not to the centime",
+         1234.57,
+         {{"Prorata", 0.015}},
+         false,
+         {1234.57 * 0.015},
+         250.61771,
+         1503.70626},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Totals totals = totals_from_ht(c.ht, 0.2, c.centimes, c.adjustments);
+        EXPECT_EQ(c.ht, totals.ht);
+        ASSERT_EQ(c.amounts.size(), totals.adjustments.size());
+        for (std::size_t k = 0; k < c.amounts.size(); ++k) {
+            EXPECT_DOUBLE_EQ(c.amounts[k], totals.adjustments[k]);
+        }
+        EXPECT_NEAR(c.tva, totals.tva, 1e-9);
+        EXPECT_NEAR(c.ttc, totals.ttc, 1e-9);
+        EXPECT_EQ(totals.adjusted_ht() + totals.tva, totals.ttc);
+    }
+}
+
+TEST(Totals, ProjectTotalsUseTheRowsTheRateTheCentimesAndTheAdjustments) {
+    Project project;
+    project.tva = "10";
+    project.options.arrondi_centime = true;
+    project.ajustements = {{"Prorata", 0.015}};
+    project.rows = RowList(JsonArray{row({{"quantite", 3.0}, {"prix_unit", 1.005}})});
+    const Totals totals = project_totals(project);
+    EXPECT_EQ(3.03, totals.ht);
+    EXPECT_EQ(std::vector<double>{0.05}, totals.adjustments);
+    EXPECT_NEAR(0.31, totals.tva, 1e-12);
+}
+
+TEST(Totals, LinesNameEachAdjustmentAfterTheTotalHt) {
+    Totals totals = totals_from_ht(1000.0, 0.2, false, {{"Prorata 1,5 %", 0.015}});
+    EXPECT_EQ((std::vector<std::string>{"Total HT :  1,000.00 MAD", "Prorata 1,5 % :  15.00 MAD",
+                                        "TVA       :  203.00 MAD", "Total TTC :  1,218.00 MAD"}),
+              totals_lines(totals, {{"Prorata 1,5 %", 0.015}}, "MAD"));
+}
+
 TEST(Totals, UnpricedRowsAreThePriceRowsWithoutAPrice) {
     const RowList rows(JsonArray{
         row({{"designation", "Lot"}, {"section", 1.0}}),

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cli/commands.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bordereau::cli {
+
+/// The files a command's arguments name: those it reads, in order, and its `-o` output.
+struct NamedFiles {
+    std::vector<std::filesystem::path> inputs;
+    std::optional<std::filesystem::path> output;
+};
+
+/// The files of `args`: each argument that is not an option is read, the one after `-o` is
+/// written, and the one after each of `valued` (such as --feuille) is neither.
+NamedFiles named_files(Arguments args, std::initializer_list<std::string_view> valued);
+
+/// The refusal, in French, when `output` is one of `inputs` (the same file, whatever the path
+/// that names it: a link, another spelling), so that writing it would destroy what the command
+/// reads; nothing otherwise.
+std::optional<std::string> output_among_inputs(const std::filesystem::path& output,
+                                               const std::vector<std::filesystem::path>& inputs);
+
+/// The same refusal for a command of the program given its arguments: an exporter or importer
+/// whose -o names one of its inputs. Normaliser may rewrite its project in place; remplir's
+/// own checks refuse the buyer's file and any output of another kind.
+std::optional<std::string> written_over_input(std::string_view command, Arguments args);
+
+} // namespace bordereau::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "export/bordereau_data.h"
+#include "model/project.h"
+#include "model/project_checks.h"
+
+#include <vector>
+
+namespace bordereau {
+
+/// What a workbook cannot hold beyond what no document can: a text or a number's digits over
+/// a cell's characters, a currency that the amounts' number format cannot hold, more listed
+/// rows than a sheet has. generate_bordereau refuses by these, and so does export_findings.
+const DocumentLimits& workbook_limits();
+
+/// What a PDF cannot hold beyond what no document can: nothing, a PDF wrapping texts of any
+/// length over as many lines and pages as they need.
+const DocumentLimits& pdf_limits();
+
+/// Each refusal that exporting the project would meet, for any document kind in either format,
+/// as a finding on the totals' line (row kNoRow) that names the kinds refused: "Export bpde,
+/// bpu, dqe : Ligne 2, unité : …, impossible de l'écrire dans le classeur." Empty when every
+/// document can be written. A PDF holding whatever a workbook holds, the workbook's limits
+/// give them all.
+std::vector<Finding> export_findings(const Project& project);
+
+} // namespace bordereau
