@@ -31,7 +31,7 @@ namespace bordereau {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Bordereau des Prix");
+const QString kWindowTitle = QStringLiteral("Bordereau des Prix");
 const QString kAll = QStringLiteral("Tous");
 const QList<FileFilter> kProjectFilters{{QStringLiteral("JSON"), QStringLiteral("*.json")},
                                         {kAll, QStringLiteral("*.*")}};
@@ -87,7 +87,7 @@ bool ProjectFiles::let_go() {
         return true;
     }
     switch (dialogs_.ask_save_changes(
-        window(), kTitle,
+        window(), kWindowTitle,
         QStringLiteral("Le projet a été modifié. Enregistrer les modifications ?"))) {
     case SaveChoice::Save:
         return guard_.run(window(), kSaveFailure, [this] { save(); }) && !document_.is_modified();
