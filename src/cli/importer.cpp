@@ -7,10 +7,8 @@
 #include "json/json_writer.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace bordereau::cli {
@@ -25,15 +23,6 @@ int run_importer(Arguments args) {
     if (!files)
         return usage_error();
 
-    // Writing the project over the buyer's file would lose the file the offer is filled into.
-    std::error_code unknown;
-    if (files->output && std::filesystem::equivalent(files->input, *files->output, unknown)) {
-        std::fputs(("Le projet ne peut pas être écrit dans « " + *files->output +
-                    " » : c'est le fichier de l'acheteur importé. Choisissez un autre nom.\n")
-                       .c_str(),
-                   stderr);
-        return 1;
-    }
     const ImportResult result = import_spreadsheet(files->input, options->choice, options->columns);
 
     // The project goes to standard output when no file is named, as normaliser's does; the

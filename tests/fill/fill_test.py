@@ -175,13 +175,14 @@ def corpus(folder, work):
 
 
 def priced_project(cli, buyer, project):
-    """Imports `buyer` into `project` and gives each price row a price; returns the rows."""
+    """Imports `buyer` into `project` and gives each price row a price, but those whose buyer
+    wrote a mention ("PM") instead; returns the rows priced."""
     imported = run(cli, "importer", buyer, "-o", project)
     if imported.returncode != 0:
         fail(buyer.name, f"import: {imported.stderr}")
         return None
     data = json.loads(project.read_text(encoding="utf-8"))
-    priced = [row for row in data["rows"] if "section" not in row]
+    priced = [row for row in data["rows"] if "section" not in row and "mention" not in row]
     for k, row in enumerate(priced):
         row["prix_unit"] = round(10 + 7.35 * (k + 1), 2)
     project.write_text(json.dumps(data, ensure_ascii=False, indent=2), encoding="utf-8")

@@ -211,10 +211,11 @@ void DocumentIntentsTest::starts_counted_to_the_centime() {
     QVERIFY(!document.is_modified());
 
     bordereau::Project imported = bordereau::startup_project();
+    // The import counts to the centime only when the buyer's amounts do: its choice stays.
     imported.options.arrondi_centime = false;
     imported.rows = one_row("Importée");
     document.take_imported(imported, QStringLiteral("/tmp/acheteur.json"));
-    QVERIFY(document.counts_centimes());
+    QVERIFY(!document.counts_centimes());
     QVERIFY(document.is_modified());
     QCOMPARE(document.undo_stack().count(), 0);
     QCOMPARE(document.proposed_file(), QStringLiteral("/tmp/acheteur.json"));
