@@ -211,8 +211,7 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
         run_command(shell_quote(BORDEREAU_CLI) + " importer " + shell_quote(buyer.string()) +
                     " -o " + shell_quote((out / "." / "acheteur.xlsx").string()) + " 2>&1");
     EXPECT_EQ(1, over.exit_code);
-    EXPECT_NE(std::string::npos, over.output.find("est le fichier lu"))
-        << over.output;
+    EXPECT_NE(std::string::npos, over.output.find("est le fichier lu")) << over.output;
     EXPECT_EQ(std::filesystem::file_size(file("dpgf.xlsx")), std::filesystem::file_size(buyer));
 }
 
