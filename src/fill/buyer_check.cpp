@@ -85,6 +85,8 @@ std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
     double lines = 0.0;
     double since_subtotal = 0.0;
     std::optional<Given> ht;
+    // The total HT with the adjustment lines (prorata, discount) that follow it: the TVA's base.
+    double taxed = 0.0;
     std::optional<Given> tva;
     std::optional<Given> ttc;
     for (const PlannedLine& line : plan.lines) {
@@ -98,6 +100,8 @@ std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
             }
             continue;
         }
+        if (line.reason == SkipReason::Adjustment && ht && value.is(FormulaValue::Kind::Number))
+            taxed += value.number;
         if (line.reason != SkipReason::Total || !value.is(FormulaValue::Kind::Number))
             continue;
         std::string text = cell_text_at(table, line.row, plan.mapping[ImportField::Designation]);
@@ -133,26 +137,27 @@ std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
                 findings.push_back(std::move(finding));
             }
             ht = given;
+            taxed = given.value;
             break;
         case TotalKind::Tva:
-            if (ht && differs(given.value, ht->value * rate))
+            if (ht && differs(given.value, taxed * rate))
                 findings.push_back(named + ", au taux du projet (" + project.tva + " %) " +
-                                   ht->cell + " donne " + amount(ht->value * rate) + ".");
+                                   ht->cell + " donne " + amount(taxed * rate) + ".");
             tva = given;
             break;
         case TotalKind::Ttc:
             // Right when it adds the TVA line to the total HT, or the project's rate to it.
-            if (ht && differs(given.value, ht->value * (1.0 + rate)) &&
-                (!tva || differs(given.value, ht->value + tva->value)))
+            if (ht && differs(given.value, taxed * (1.0 + rate)) &&
+                (!tva || differs(given.value, taxed + tva->value)))
                 findings.push_back(named + ", au taux du projet (" + project.tva + " %) " +
                                    ht->cell + " TVA comprise donne " +
-                                   amount(ht->value * (1.0 + rate)) + ".");
+                                   amount(taxed * (1.0 + rate)) + ".");
             ttc = given;
             break;
         }
     }
     // The offer's totals: the buyer's file, its formulas computed, against the project's.
-    const Totals totals = compute_totals(project.rows, rate, project.options.arrondi_centime);
+    const Totals totals = project_totals(project);
     if (ht && differs(ht->value, totals.ht))
         findings.push_back(prefix + "son total HT " + ht->cell + " donne " + amount(ht->value) +
                            ", celui du projet " + amount(totals.ht) + " (écart " +

@@ -541,9 +541,10 @@ def check_sources(cli, folder, work):
         fail("a line missing from the project", f"exit {result.returncode}: {result.stderr}")
 
 
-def buyer_totals(path, total_ht, tva):
+def buyer_totals(path, total_ht, tva, prorata=False):
     """A DPGF of two lots with their sub-totals, whose TOTAL H.T. and TVA are `total_ht` and
-    `tva` (formulas of the buyer's, right or wrong), and a TTC of HT × 1.2."""
+    `tva` (formulas of the buyer's, right or wrong), and a TTC of HT × 1.2; with `prorata`, a
+    "Prorata 1,5 %" line between the HT and the TVA, which the TVA and the TTC then count."""
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "DPGF"
@@ -556,8 +557,13 @@ def buyer_totals(path, total_ht, tva):
     ws.append(["2.1", "Peinture", "m2", 50, None, "=D7*E7"])
     ws.append([None, "Sous-total lot 2", None, None, None, "=SUM(F7:F7)"])
     ws.append([None, "TOTAL H.T.", None, None, None, total_ht])
-    ws.append([None, "TVA à 20,00 %", None, None, None, tva])
-    ws.append([None, "TOTAL T.T.C.", None, None, None, "=F9*1.2"])
+    if prorata:
+        ws.append([None, "Prorata 1,5 %", None, None, None, "=F9*1.5%"])
+        ws.append([None, "TVA à 20,00 %", None, None, None, tva])
+        ws.append([None, "TOTAL T.T.C.", None, None, None, "=F9+F10+F11"])
+    else:
+        ws.append([None, "TVA à 20,00 %", None, None, None, tva])
+        ws.append([None, "TOTAL T.T.C.", None, None, None, "=F9*1.2"])
     wb.save(path)
 
 
@@ -638,10 +644,11 @@ def check_buyer(cli, folder, work):
                "F10 « TVA à 20,00 % » donne 24,00, au taux du projet (20 %) F9 donne 240,00.",
                "son total HT F9 donne 1\u00a0200,00, celui du projet 1\u00a0800,00",
                "son total TTC F11 donne 1\u00a0440,00, celui du projet 2\u00a0160,00"]),
-             ("juste.xlsx", "=F5+F8", "=F9*20%", [])]
+             ("juste.xlsx", "=F5+F8", "=F9*20%", []),
+             ("prorata.xlsx", "=F5+F8", "=(F9+F10)*20%", [])]
     for name, total_ht, tva, expected in cases:
         buyer = work / name
-        buyer_totals(buyer, total_ht, tva)
+        buyer_totals(buyer, total_ht, tva, prorata=name == "prorata.xlsx")
         project = work / (buyer.stem + ".json")
         if run(cli, "importer", buyer, "-o", project).returncode != 0:
             fail(name, "import refused")
