@@ -83,8 +83,11 @@ std::vector<Finding> export_findings(const Project& project) {
         }
     }
     std::vector<Finding> findings;
+    findings.reserve(refusals.size());
     for (const auto& [kinds, reason] : refusals) {
-        findings.push_back({kNoRow, "Export " + kinds + " : " + reason});
+        std::string text = "Export ";
+        text.append(kinds).append(" : ").append(reason);
+        findings.push_back({kNoRow, std::move(text)});
     }
     return findings;
 }

@@ -295,7 +295,7 @@ private:
 void append_member_start(std::string& out, std::string_view key, std::string_view newline,
                          int depth) {
     out += newline;
-    out.append(static_cast<std::size_t>(2 * depth), ' ');
+    out.append(2 * static_cast<std::size_t>(depth), ' ');
     append_json_string(out, key);
     out += ": ";
 }

@@ -2,6 +2,7 @@
 #include "export/document_limits.h"
 
 #include "export/document.h"
+#include "fill/buyer_check.h"
 #include "fill/buyer_file.h"
 #include "import/import_plan.h"
 #include "import/spreadsheet.h"
@@ -70,6 +71,22 @@ DocumentTexts texts_of(DocumentFormat format) {
 QString proposed_project_file(const QString& spreadsheet) {
     const QFileInfo buyer(spreadsheet);
     return buyer.dir().filePath(buyer.completeBaseName() + QStringLiteral(".json"));
+}
+
+// The buyer's file the project was imported from, when it lies beside the project (beside
+// the file that saving proposes, for an imported project not saved yet).
+std::optional<std::filesystem::path> buyer_file_beside(const ProjectDocument& document) {
+    const std::optional<ProjectSource>& source = document.project().source;
+    const QString& project = document.file().isEmpty() ? document.proposed_file() : document.file();
+    if (!source || source->fichier.empty() || project.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString beside =
+        QFileInfo(project).dir().filePath(QString::fromStdString(source->fichier));
+    if (!QFileInfo(beside).isFile()) {
+        return std::nullopt;
+    }
+    return file_path(beside);
 }
 
 } // namespace
@@ -263,6 +280,16 @@ CheckDialog* ProjectFiles::check() {
     // Ready to be handed in means that every document can be written.
     for (Finding& refused : export_findings(document_.project())) {
         findings.push_back(std::move(refused));
+    }
+    // A fault in the buyer's own totals binds the bidder who signs them.
+    if (const std::optional<std::filesystem::path> buyer = buyer_file_beside(document_)) {
+        try {
+            for (std::string& fault : buyer_file_findings(*buyer, document_.project())) {
+                findings.push_back({kNoRow, std::move(fault)});
+            }
+        } catch (const UserError& error) {
+            findings.push_back({kNoRow, std::string("Fichier de l'acheteur : ") + error.what()});
+        }
     }
     if (findings.empty()) {
         if (check_dialog_ != nullptr) {

@@ -8,6 +8,7 @@
 #include "import/spreadsheet.h"
 #include "model/price_row.h"
 #include "model/project_file.h"
+#include "ui/check_dialog.h"
 #include "ui/file_path.h"
 #include "ui/import_lines_model.h"
 #include "ui/import_preview_dialog.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -105,6 +107,7 @@ private slots:
     void refused_files_change_nothing();
     void another_sheet_is_planned_in_place();
     void the_preview_names_the_sheets_and_the_quantity_read();
+    void the_check_names_the_buyers_total_faults();
     void lines_model_holds_to_the_model_rules();
 };
 
@@ -364,6 +367,32 @@ void ImportWindowTest::the_preview_names_the_sheets_and_the_quantity_read() {
              QStringLiteral("E — Quantité entreprise"));
     two->reject();
     bordereau::test::flush_deletions();
+}
+
+void ImportWindowTest::the_check_names_the_buyers_total_faults() {
+    // The buyer's file lies beside the project that saving proposes; its "Total HT" is a
+    // number the lines do not give.
+    FakeDialogs dialogs;
+    MainWindow app(dialogs);
+    ImportPreviewDialog* preview = open_preview(app, dialogs, corpus_file("dpgf.xlsx"));
+    QVERIFY(preview != nullptr);
+    preview->import_button()->click();
+    bordereau::test::flush_deletions();
+    app.show();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    QTest::keyClick(&app, Qt::Key_F9);
+    const auto* dialog = app.findChild<bordereau::CheckDialog*>();
+    QVERIFY(dialog != nullptr);
+    QStringList buyer;
+    for (int i = 0; i < dialog->list()->count(); ++i) {
+        if (dialog->list()->item(i)->text().startsWith(QStringLiteral("Fichier de l'acheteur"))) {
+            buyer << dialog->list()->item(i)->text();
+        }
+    }
+    QVERIFY2(!buyer.isEmpty(), "no finding about the buyer's file");
+    QVERIFY2(buyer.constFirst().startsWith(
+                 QStringLiteral("Fichier de l'acheteur : F13 « Total HT » donne 100")),
+             qPrintable(buyer.join(QLatin1Char('\n'))));
 }
 
 void ImportWindowTest::lines_model_holds_to_the_model_rules() {
