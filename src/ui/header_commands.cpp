@@ -70,4 +70,17 @@ void SetLockCommand::undo() {
     apply_(!locked_);
 }
 
+SetAdjustmentsCommand::SetAdjustmentsCommand(std::vector<Adjustment> before,
+                                             std::vector<Adjustment> after, Apply apply)
+    : QUndoCommand(QStringLiteral("Modifier les ajustements")), before_(std::move(before)),
+      after_(std::move(after)), apply_(std::move(apply)) {}
+
+void SetAdjustmentsCommand::redo() {
+    apply_(after_);
+}
+
+void SetAdjustmentsCommand::undo() {
+    apply_(before_);
+}
+
 } // namespace bordereau

@@ -2,9 +2,12 @@
 
 #include <QUndoCommand>
 
+#include "model/project.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bordereau {
 
@@ -56,6 +59,23 @@ public:
 
 private:
     bool locked_;
+    Apply apply_;
+};
+
+/// Replaces the project's adjustments (prorata, discount…) by another list, as one step.
+class SetAdjustmentsCommand : public QUndoCommand {
+public:
+    /// Puts a list in place.
+    using Apply = std::function<void(const std::vector<Adjustment>& adjustments)>;
+
+    SetAdjustmentsCommand(std::vector<Adjustment> before, std::vector<Adjustment> after,
+                          Apply apply);
+    void redo() override;
+    void undo() override;
+
+private:
+    std::vector<Adjustment> before_;
+    std::vector<Adjustment> after_;
     Apply apply_;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "export/document_format.h"
+#include "ui/adjustments_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/library_access.h"
 #include "ui/library_controller.h"
@@ -35,7 +36,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace bordereau {
 
@@ -198,6 +201,7 @@ void MainWindow::build_menus() {
     offer->addActions({actions.export_excel, actions.export_pdf});
     QMenu* kinds = offer->addMenu(QStringLiteral("Type de document"));
     kinds->addActions({actions.kind_bpde, actions.kind_bpu, actions.kind_dqe});
+    offer->addAction(actions.adjustments);
     offer->addSeparator();
     offer->addActions({actions.fill_buyer_file, actions.unlock});
 
@@ -295,6 +299,16 @@ void MainWindow::connect_actions() {
        [this] { files_->fill_buyer_file(); });
     on(actions.check, QStringLiteral("Le projet n'a pas pu être contrôlé."),
        [this] { files_->check(); });
+    connect(actions.adjustments, &QAction::triggered, this, [this] {
+        auto* dialog = new AdjustmentsDialog(document_->project().ajustements, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            if (std::optional<std::vector<Adjustment>> read = dialog->adjustments()) {
+                document_->set_adjustments(std::move(*read));
+            }
+        });
+        dialog->open();
+    });
     connect(actions.quit, &QAction::triggered, this, &QWidget::close);
     connect(actions.about, &QAction::triggered, this, [this] {
         dialogs_.inform(this, QStringLiteral("À propos de Bordereau"),

@@ -196,6 +196,20 @@ void ProjectDocument::apply_option(std::size_t option, bool on) {
     emit header_changed();
 }
 
+void ProjectDocument::set_adjustments(std::vector<Adjustment> adjustments) {
+    if (adjustments == project_.ajustements) {
+        return;
+    }
+    undo_stack_->push(new SetAdjustmentsCommand(
+        project_.ajustements, std::move(adjustments),
+        [this](const std::vector<Adjustment>& list) { apply_adjustments(list); }));
+}
+
+void ProjectDocument::apply_adjustments(const std::vector<Adjustment>& adjustments) {
+    project_.ajustements = adjustments;
+    emit header_changed();
+}
+
 SelectRows ProjectDocument::selector() {
     return [this](const Positions& rows) { emit rows_to_select(rows); };
 }

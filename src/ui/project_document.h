@@ -83,6 +83,9 @@ public:
     void set_header(std::size_t field, const QString& text);
     /// Sets option `option` (an index into kOptionFields); one step when it changes.
     void set_option(std::size_t option, bool on);
+    /// Replaces the adjustments of the total HT (prorata, discount…); one step when they change.
+    /// They are the bidder's to set, so that the lock on the buyer's rows leaves them free.
+    void set_adjustments(std::vector<Adjustment> adjustments);
 
     // Each change below does nothing and returns false when the lock on the buyer's rows
     // refuses it.
@@ -184,6 +187,7 @@ private:
     void set_file(const QString& path);
     void apply_header(std::size_t field, const std::string& text);
     void apply_option(std::size_t option, bool on);
+    void apply_adjustments(const std::vector<Adjustment>& adjustments);
     void apply_lock(bool locked);
     void recount();
     SelectRows selector();

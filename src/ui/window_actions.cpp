@@ -77,6 +77,8 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.fill_buyer_file = make(owner, QStringLiteral("📤 Remplir le fichier de l'acheteur"), {},
                              "fill_buyer_file_action");
     a.check = make(owner, QStringLiteral("Contrôler"), Keys{Qt::Key_F9}, "check_action");
+    a.adjustments = make(owner, QStringLiteral("Ajustements du total HT (prorata, remise)…"), {},
+                         "adjustments_action");
     a.french_figures = make(owner, QStringLiteral("Chiffres à la française (1 234,50)"), {},
                             "french_figures_action");
     a.french_figures->setCheckable(true);

@@ -40,6 +40,7 @@ struct WindowActions {
     QAction* fill_buyer_file = nullptr;
     /// Lists what is wrong with the project before it goes to the buyer.
     QAction* check = nullptr;
+    QAction* adjustments = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
     /// Checkable: the "Bibliothèque" side panel is shown (F3).
