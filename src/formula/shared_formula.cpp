@@ -1,22 +1,9 @@
 #include "formula/shared_formula.h"
 
+#include "formula/column_letters.h"
 #include "formula/formula_lexer.h"
 
 namespace bordereau {
-
-namespace {
-
-std::string column_name(std::uint32_t column) {
-    std::string letters;
-    std::uint32_t rest = column + 1;
-    while (rest > 0) {
-        letters.insert(letters.begin(), static_cast<char>('A' + (rest - 1) % 26));
-        rest = (rest - 1) / 26;
-    }
-    return letters;
-}
-
-} // namespace
 
 std::string shifted_formula(std::string_view formula, int rows, int columns) {
     const std::string_view body = formula_body(formula);
@@ -38,7 +25,7 @@ std::string shifted_formula(std::string_view formula, int rows, int columns) {
         }
         if (cell.column_absolute)
             out += '$';
-        out += column_name(static_cast<std::uint32_t>(column));
+        out += column_letters(static_cast<std::uint32_t>(column));
         if (cell.row_absolute)
             out += '$';
         out += std::to_string(row);

@@ -177,6 +177,27 @@ struct LineGuess {
     double rate = 0.0;
 };
 
+// Counts one line: a skipped one under its reason, a blank one not at all.
+void tally(LineCounts& counts, LineKind kind, SkipReason reason) {
+    switch (kind) {
+    case LineKind::Price:
+        ++counts.prices;
+        break;
+    case LineKind::Lot:
+        ++counts.lots;
+        break;
+    case LineKind::Chapter:
+        ++counts.chapters;
+        break;
+    case LineKind::Skipped:
+        if (reason != SkipReason::Blank) {
+            ++counts.skipped;
+            ++counts.by_reason.at(static_cast<std::size_t>(reason));
+        }
+        break;
+    }
+}
+
 LineGuess skipped(SkipReason reason) {
     return LineGuess{LineKind::Skipped, reason};
 }
@@ -556,25 +577,8 @@ void set_line_kind(ImportPlan& plan, std::size_t line, LineKind kind) {
 
 LineCounts count_lines(const ImportPlan& plan) {
     LineCounts counts;
-    for (const PlannedLine& line : plan.lines) {
-        switch (line.kind) {
-        case LineKind::Price:
-            ++counts.prices;
-            break;
-        case LineKind::Lot:
-            ++counts.lots;
-            break;
-        case LineKind::Chapter:
-            ++counts.chapters;
-            break;
-        case LineKind::Skipped:
-            if (line.reason != SkipReason::Blank) {
-                ++counts.skipped;
-                ++counts.by_reason.at(static_cast<std::size_t>(line.reason));
-            }
-            break;
-        }
-    }
+    for (const PlannedLine& line : plan.lines)
+        tally(counts, line.kind, line.reason);
     return counts;
 }
 
@@ -703,20 +707,8 @@ std::optional<LineCounts> bordereau_counts(const SheetTable& table) {
     LineGuesser guesser(table, plan.mapping, {});
     LineCounts counts;
     for (std::size_t row = *heading + 1; row < table.row_count(); ++row) {
-        switch (guesser.guess(row).kind) {
-        case LineKind::Price:
-            ++counts.prices;
-            break;
-        case LineKind::Lot:
-            ++counts.lots;
-            break;
-        case LineKind::Chapter:
-            ++counts.chapters;
-            break;
-        case LineKind::Skipped:
-            ++counts.skipped;
-            break;
-        }
+        const LineGuess guess = guesser.guess(row);
+        tally(counts, guess.kind, guess.reason);
     }
     return counts;
 }

@@ -116,16 +116,6 @@ std::string cell_text(const SheetTable& table, const SheetCell& cell) {
     return std::string(buffer, end);
 }
 
-std::string column_letters(std::uint32_t column) {
-    std::string letters;
-    std::uint32_t rest = column + 1;
-    while (rest > 0) {
-        letters.insert(letters.begin(), static_cast<char>('A' + (rest - 1) % 26));
-        rest = (rest - 1) / 26;
-    }
-    return letters;
-}
-
 std::uint32_t column_from_letters(std::string_view letters) {
     if (letters.empty() || letters.size() > 3)
         return SheetTable::kMaxColumns;

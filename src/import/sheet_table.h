@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formula/column_letters.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -101,9 +103,6 @@ private:
 /// A cell's text as a person reads it: a text as it is, a number in its shortest form (12,
 /// 1.5, 1e+20), true and false as VRAI and FAUX.
 std::string cell_text(const SheetTable& table, const SheetCell& cell);
-
-/// A column's letters (0 is A, 26 is AA).
-std::string column_letters(std::uint32_t column);
 
 /// The column that letters such as "B" or "aa" name; kMaxColumns when they name none
 /// within the table's columns.
