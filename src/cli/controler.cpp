@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace bordereau::cli {
@@ -49,10 +48,7 @@ int run_controler(Arguments args) {
         return usage_error();
     const std::filesystem::path path{std::string(files[0])};
     const Project project = read_project(path);
-    std::vector<Finding> findings = project_findings(project);
-    // Ready to be handed in means that every document can be written.
-    for (Finding& refused : export_findings(project))
-        findings.push_back(std::move(refused));
+    const std::vector<Finding> findings = hand_in_findings(project);
     bool written = true;
     for (const Finding& finding : findings)
         written = written && print_line(stdout, finding.text);

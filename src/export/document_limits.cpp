@@ -5,6 +5,7 @@
 #include "export/lxw_check.h"
 #include "export/sheet_text.h"
 #include "export/styles.h"
+#include "model/project_checks.h"
 
 #include <xlsxwriter.h>
 
@@ -88,6 +89,14 @@ std::vector<Finding> export_findings(const Project& project) {
         std::string text = "Export ";
         text.append(kinds).append(" : ").append(reason);
         findings.push_back({kNoRow, std::move(text)});
+    }
+    return findings;
+}
+
+std::vector<Finding> hand_in_findings(const Project& project) {
+    std::vector<Finding> findings = project_findings(project);
+    for (Finding& refused : export_findings(project)) {
+        findings.push_back(std::move(refused));
     }
     return findings;
 }

@@ -276,11 +276,7 @@ void ProjectFiles::fill_buyer_file() {
 }
 
 CheckDialog* ProjectFiles::check() {
-    std::vector<Finding> findings = project_findings(document_.project());
-    // Ready to be handed in means that every document can be written.
-    for (Finding& refused : export_findings(document_.project())) {
-        findings.push_back(std::move(refused));
-    }
+    std::vector<Finding> findings = hand_in_findings(document_.project());
     // A fault in the buyer's own totals binds the bidder who signs them.
     if (const std::optional<std::filesystem::path> buyer = buyer_file_beside(document_)) {
         try {
