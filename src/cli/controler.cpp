@@ -22,13 +22,7 @@ std::optional<std::filesystem::path> buyer_file(const std::filesystem::path& pro
                                                 std::optional<std::string_view> given) {
     if (given)
         return std::filesystem::path(*given);
-    if (!project.source || project.source->fichier.empty())
-        return std::nullopt;
-    std::filesystem::path beside = project_path.parent_path() / project.source->fichier;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(beside, error))
-        return std::nullopt;
-    return beside;
+    return source_file_beside(project_path, project);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "model/project.h"
 
+#include <system_error>
+
 namespace bordereau {
 
 Project startup_project() {
@@ -14,6 +16,17 @@ Project begun_project() {
     Project project = startup_project();
     project.options.arrondi_centime = kBegunProjectsCountToTheCentime;
     return project;
+}
+
+std::optional<std::filesystem::path> source_file_beside(const std::filesystem::path& project_file,
+                                                        const Project& project) {
+    if (!project.source || project.source->fichier.empty())
+        return std::nullopt;
+    std::filesystem::path beside = project_file.parent_path() / project.source->fichier;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(beside, error))
+        return std::nullopt;
+    return beside;
 }
 
 } // namespace bordereau

@@ -3,6 +3,7 @@
 #include "model/row_list.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,5 +148,10 @@ inline constexpr bool kBegunProjectsCountToTheCentime = true;
 /// The project a new window begins: startup_project(), counted to the centime as
 /// kBegunProjectsCountToTheCentime says.
 Project begun_project();
+
+/// The file `project` was imported from (its source's "fichier") when it lies beside
+/// `project_file`, the project's own file; else nothing.
+std::optional<std::filesystem::path> source_file_beside(const std::filesystem::path& project_file,
+                                                        const Project& project);
 
 } // namespace bordereau

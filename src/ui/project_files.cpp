@@ -76,17 +76,11 @@ QString proposed_project_file(const QString& spreadsheet) {
 // The buyer's file the project was imported from, when it lies beside the project (beside
 // the file that saving proposes, for an imported project not saved yet).
 std::optional<std::filesystem::path> buyer_file_beside(const ProjectDocument& document) {
-    const std::optional<ProjectSource>& source = document.project().source;
     const QString& project = document.file().isEmpty() ? document.proposed_file() : document.file();
-    if (!source || source->fichier.empty() || project.isEmpty()) {
+    if (project.isEmpty()) {
         return std::nullopt;
     }
-    const QString beside =
-        QFileInfo(project).dir().filePath(QString::fromStdString(source->fichier));
-    if (!QFileInfo(beside).isFile()) {
-        return std::nullopt;
-    }
-    return file_path(beside);
+    return source_file_beside(file_path(project), document.project());
 }
 
 } // namespace
