@@ -456,4 +456,20 @@ JsonValue decode_compact_members(std::string_view compact,
     return JsonValue(std::move(members));
 }
 
+std::vector<CompactMember> compact_members(std::string_view compact) {
+    std::vector<CompactMember> members;
+    std::size_t i = 1; // past '{'
+    while (i < compact.size() && compact[i] != '}') {
+        const std::size_t key_end = string_end(compact, i);
+        const std::size_t value = key_end + 2; // past ": "
+        const std::size_t end = value_end(compact, value);
+        members.push_back(
+            {unescape(compact.substr(i, key_end - i)), compact.substr(value, end - value)});
+        i = end;
+        if (i < compact.size() && compact[i] == ',')
+            i += 2;
+    }
+    return members;
+}
+
 } // namespace bordereau

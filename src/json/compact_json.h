@@ -76,4 +76,14 @@ JsonValue decode_compact_value(std::string_view compact);
 JsonValue decode_compact_members(std::string_view compact,
                                  const std::vector<std::string_view>& keys);
 
+/// A member of an object in compact text: its key, and its value's compact text as written.
+struct CompactMember {
+    std::string key;
+    std::string_view value;
+};
+
+/// The members of the object a compact text spells, in the object's order, their values left
+/// as written: a member can be copied without its numbers being read and spelled again.
+std::vector<CompactMember> compact_members(std::string_view compact);
+
 } // namespace bordereau

@@ -180,10 +180,14 @@ public:
     /// Whether a key now names a member of the top-level object.
     bool at_top_level() const { return stack_.size() == 1 && compact_.depth() == 0; }
 
-    /// A scalar; `spelled` is a number's text in the file.
+    /// A scalar; `spelled` is a number's text in the file, kept as it is in compact text so
+    /// that a member no reader knows is written back as it was read (1.50 stays 1.50).
     void value(JsonValue&& value, std::string_view spelled = {}) {
         if (compact_.depth() > 0) {
-            compact_scalar(compact_, value, spelled);
+            if (spelled.empty())
+                compact_scalar(compact_, value);
+            else
+                compact_.number(spelled);
             return;
         }
         add(std::move(value));

@@ -48,7 +48,8 @@ JsonValue read_json_file(const std::filesystem::path& path);
 /// As parse_json and read_json_file, but the elements of the top-level array named
 /// `rows.array` go to `rows.visit` instead of being kept (that array comes back as an empty
 /// RawJson), and the other arrays and objects below the top level come back as RawJson, so
-/// that memory stays near the file's size whatever it holds. `rows_members` receives the
+/// that memory stays near the file's size whatever it holds; their numbers keep the text the
+/// file spelled them with. `rows_members` receives the
 /// number of top-level members of that name.
 JsonValue parse_json(std::string_view text, const RowReading& rows, std::size_t& rows_members);
 JsonValue read_json_file(const std::filesystem::path& path, const RowReading& rows,

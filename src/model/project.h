@@ -34,7 +34,8 @@ struct ProjectSource {
     /// leaves them as they are. Saved only when not empty.
     std::vector<std::uint32_t> lignes_ignorees{};
     /// The members this program does not know, in the file's order, as the compact JSON text
-    /// of an object ({"note": "relu"}); empty when there are none. Saved after the others.
+    /// of an object ({"note": "relu", "coef": 1.50}), numbers as the file spelled them; empty
+    /// when there are none. Saved after the others, as they were read.
     std::string other_members{};
 
     friend bool operator==(const ProjectSource&, const ProjectSource&) = default;

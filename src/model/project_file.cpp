@@ -72,27 +72,34 @@ ProjectSource project_source(const JsonValue& value) {
     if (!value.is_object())
         throw ProjectError("Le membre « source » doit être un objet (fichier, feuille, "
                            "empreinte).");
+    // Its compact text holds the numbers as the file spelled them: the members this program
+    // does not know are copied from it, so that they are saved as they were read.
+    const std::string compact =
+        value.kind() == JsonValue::Kind::Raw ? value.as_raw().text : to_json(value, "");
     ProjectSource source;
-    JsonObject others;
-    const JsonValue object = nested_value(value);
-    for (const JsonMember& member : object.as_object()) {
+    std::string others;
+    for (const CompactMember& member : compact_members(compact)) {
         const SourceField* field = nullptr;
         for (const SourceField& known : kSourceFields)
             if (member.key == known.key)
                 field = &known;
         if (field != nullptr) {
-            if (!member.value.is_text())
+            const JsonValue text = decode_compact_value(member.value);
+            if (!text.is_text())
                 throw ProjectError("Le membre « source." + std::string(field->key) +
                                    " » doit être un texte.");
-            source.*field->text = member.value.as_text();
+            source.*field->text = text.as_text();
         } else if (member.key == kIgnoredRowsKey) {
-            source.lignes_ignorees = ignored_rows(member.value);
+            source.lignes_ignorees = ignored_rows(decode_compact_value(member.value));
         } else {
-            others.push_back(member);
+            others += others.empty() ? "{" : ", ";
+            append_json_string(others, member.key);
+            others += ": ";
+            others += member.value;
         }
     }
     if (!others.empty())
-        source.other_members = to_json(JsonValue(std::move(others)), "");
+        source.other_members = others + "}";
     return source;
 }
 
@@ -325,13 +332,10 @@ void append_source(std::string& out, const ProjectSource& source, std::string_vi
         out += newline;
         out += "    ]";
     }
-    if (!source.other_members.empty()) {
-        const JsonValue others = parse_json(source.other_members);
-        for (const JsonMember& member : others.as_object()) {
-            out += ',';
-            append_member_start(out, member.key, newline, 2);
-            append_json(out, member.value, newline, 2);
-        }
+    for (const CompactMember& member : compact_members(source.other_members)) {
+        out += ',';
+        append_member_start(out, member.key, newline, 2);
+        append_compact_json(out, member.value, newline, 2);
     }
     out += newline;
     out += "  },";

@@ -3,7 +3,8 @@
 Usage: cli_test.py BORDEREAU_CLI GROUP, where GROUP is one of
   normaliser  every fixture normalised exactly as json.dumps(indent=2, ensure_ascii=False)
               writes the same data with the header members first, as texts; numbers beyond
-              the range of doubles written as read, in JSON a strict reader takes;
+              the range of doubles, and those of the source's members the program does not
+              know, written as read, in JSON a strict reader takes;
   verifier    every fixture's three totals lines, computed here with Python floats;
   refused     every refused file answered with exit code 1 and a French message;
   usage       exit codes and streams of wrong usage, --help and --version, -o;
@@ -117,18 +118,41 @@ def expected_project(doc):
     return out
 
 
+class Spelled(float):
+    """A number with a point or exponent that remembers the text it was read from."""
+
+    def __new__(cls, text):
+        number = super().__new__(cls, text)
+        number.text = text
+        return number
+
+
 def expected_normalised(path):
-    # Numbers beyond the range of doubles are written as read: json.dumps writes them as
-    # placeholders that are then put back.
+    # Numbers beyond the range of doubles, and those the source's unknown members hold, are
+    # written as read: json.dumps writes them as placeholders that are then put back.
     kept = []
 
-    def number(spelled):
-        if not out_of_range(spelled):
-            return float(spelled)
+    def as_read(spelled):
         kept.append(spelled)
         return f"\0{len(kept) - 1}\0"
 
-    text = json.dumps(expected_project(load(path, number)), indent=2, ensure_ascii=False)
+    def number(spelled):
+        return Spelled(spelled) if not out_of_range(spelled) else as_read(spelled)
+
+    def spelled_as_read(value):
+        if isinstance(value, Spelled):
+            return as_read(value.text)
+        if isinstance(value, list):
+            return [spelled_as_read(item) for item in value]
+        if isinstance(value, dict):
+            return {key: spelled_as_read(item) for key, item in value.items()}
+        return value
+
+    doc = load(path, number)
+    if isinstance(doc.get("source"), dict):
+        doc["source"] = {key: value if key in SOURCE or key == "lignes_ignorees"
+                         else spelled_as_read(value) for key, value in doc["source"].items()}
+    text = json.dumps(expected_project(doc), indent=2, ensure_ascii=False)
     for i, spelled in enumerate(kept):
         text = text.replace(f'"\\u0000{i}\\u0000"', spelled, 1)
     return text.encode("utf-8")

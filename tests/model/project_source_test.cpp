@@ -71,8 +71,8 @@ TEST(ProjectSource, MissingSourceMembersReadAsEmptyTexts) {
 }
 
 // What an import records: the ignored sheet rows and the source's members this program does
-// not know (kept in their order, after the others), the adjustments after the source, and the
-// rows' own members. A second save writes the same bytes.
+// not know (kept in their order, after the others, their numbers as spelled), the adjustments
+// after the source, and the rows' own members. A second save writes the same bytes.
 const std::string kBuyerMembers = "{\n"
                                   "  \"project_name\": \"\",\n"
                                   "  \"client_name\": \"\",\n"
@@ -88,7 +88,7 @@ const std::string kBuyerMembers = "{\n"
                                   "      19\n"
                                   "    ],\n"
                                   "    \"note\": \"relue\",\n"
-                                  "    \"coef\": 1.5,\n"
+                                  "    \"coef\": 1.50,\n"
                                   "    \"vu\": {\n"
                                   "      \"par\": [\n"
                                   "        \"A\"\n"
@@ -126,8 +126,8 @@ TEST(ProjectSource, BuyerMembersReadAndSavedAsWritten) {
     write_project_json(check_project_text(kBuyerMembers, "\n"),
                        [&streamed](std::string_view piece) { streamed += piece; });
     EXPECT_EQ(kBuyerMembers, streamed);
-    // Spelled otherwise (the unknown members between the known ones, 1.50), it is written
-    // as above once, then kept.
+    // Laid out otherwise (the unknown members between the known ones), it is written as above
+    // once, then kept.
     const std::string spelled =
         R"({"source": {"note": "relue", "fichier": "dpgf.xlsx", "coef": 1.50, "feuille": "DPGF",)"
         R"( "lignes_ignorees": [4, 19], "vu": {"par": ["A"]}}, "ajustements": [{"taux": 0.015,)"

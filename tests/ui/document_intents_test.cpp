@@ -75,6 +75,7 @@ private slots:
     void undo_and_redo_give_back_the_file_data();
     void undo_and_redo_give_back_the_file();
     void starts_counted_to_the_centime();
+    void source_members_are_saved_as_read();
 };
 
 void DocumentIntentsTest::undo_and_redo_give_back_the_file_data() {
@@ -219,6 +220,57 @@ void DocumentIntentsTest::starts_counted_to_the_centime() {
     QVERIFY(document.is_modified());
     QCOMPARE(document.undo_stack().count(), 0);
     QCOMPARE(document.proposed_file(), QStringLiteral("/tmp/acheteur.json"));
+}
+
+// The source's members this program does not know, numbers as they were spelled, come back
+// byte for byte after a row is edited and the project saved.
+void DocumentIntentsTest::source_members_are_saved_as_read() {
+    const QByteArray source = "\"source\": {\n"
+                              "    \"fichier\": \"dpgf.xlsx\",\n"
+                              "    \"feuille\": \"DPGF\",\n"
+                              "    \"empreinte\": \"\",\n"
+                              "    \"note\": \"relu\",\n"
+                              "    \"coef\": 1.50,\n"
+                              "    \"releve\": {\n"
+                              "      \"taux\": [\n"
+                              "        0.10,\n"
+                              "        1E2,\n"
+                              "        -0.0\n"
+                              "      ]\n"
+                              "    }\n"
+                              "  },";
+    const QByteArray before = "{\n"
+                              "  \"project_name\": \"\",\n"
+                              "  \"client_name\": \"\",\n"
+                              "  \"date\": \"\",\n"
+                              "  \"currency\": \"MAD\",\n"
+                              "  \"tva\": \"20\",\n  " +
+                              source +
+                              "\n"
+                              "  \"rows\": [\n"
+                              "    {\n"
+                              "      \"designation\": \"Enduit\",\n"
+                              "      \"unite\": \"m²\",\n"
+                              "      \"quantite\": 40,\n"
+                              "      \"prix_unit\": 12.75\n"
+                              "    }\n"
+                              "  ]\n"
+                              "}";
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("projet.json"));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    QCOMPARE(written.write(before), before.size());
+    written.close();
+
+    ProjectDocument document;
+    document.open(file);
+    QVERIFY(document.edit_row(0, bordereau::make_row("Enduit plâtre", "m²", 41, 13)));
+    document.save();
+    const QByteArray after = file_bytes(file);
+    QVERIFY(after.contains("Enduit plâtre"));
+    QCOMPARE(after.left(after.indexOf("\n  \"rows\"")),
+             before.left(before.indexOf("\n  \"rows\"")));
 }
 
 QTEST_MAIN(DocumentIntentsTest)
