@@ -22,9 +22,6 @@ namespace bordereau {
 
 namespace {
 
-constexpr std::string_view kFieldNames[kImportFieldCount] = {"numero",   "designation", "unite",
-                                                             "quantite", "prix_unit",   "montant"};
-
 constexpr std::size_t kHeadingSearchRows = 200;
 
 bool one_of(std::string_view word, std::initializer_list<std::string_view> words) {
@@ -469,7 +466,7 @@ std::optional<double> cell_number(const SheetTable& table, std::size_t row,
 }
 
 std::string_view import_field_name(ImportField field) {
-    return kFieldNames[static_cast<std::size_t>(field)];
+    return import_row_field(field).name;
 }
 
 ColumnMapping parse_column_mapping(std::string_view text) {
@@ -485,14 +482,15 @@ ColumnMapping parse_column_mapping(std::string_view text) {
         const std::string_view letters = equals == std::string_view::npos
                                              ? std::string_view()
                                              : trimmed(part.substr(equals + 1));
-        const auto* field = std::find(std::begin(kFieldNames), std::end(kFieldNames), name);
+        const auto* field = std::find_if(kRowFields.begin(), kRowFields.end(),
+                                         [name](const RowField& f) { return f.name == name; });
         const std::uint32_t column = column_from_letters(letters);
-        if (field == std::end(kFieldNames) || column >= SheetTable::kMaxColumns)
+        if (field == kRowFields.end() || column >= SheetTable::kMaxColumns)
             throw ImportError("Colonnes « " + std::string(part) +
                               " » illisibles : écrivez par exemple numero=A,designation=B,"
                               "unite=C,quantite=D,prix_unit=E (champs : numero, designation, "
                               "unite, quantite, prix_unit, montant ; colonnes A à IV).");
-        mapping.columns[static_cast<std::size_t>(field - std::begin(kFieldNames))] = column;
+        mapping.columns[static_cast<std::size_t>(field - kRowFields.begin())] = column;
         start = end + 1;
     }
     return mapping;
@@ -502,7 +500,7 @@ std::string mapping_text(const ColumnMapping& mapping) {
     std::string text;
     for (std::size_t i = 0; i < kImportFieldCount; ++i) {
         if (mapping.columns[i])
-            text += (text.empty() ? "" : ", ") + std::string(kFieldNames[i]) + "=" +
+            text += (text.empty() ? "" : ", ") + std::string(kRowFields[i].name) + "=" +
                     column_letters(*mapping.columns[i]);
     }
     return text;

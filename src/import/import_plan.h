@@ -2,6 +2,7 @@
 
 #include "import/spreadsheet.h"
 #include "model/project.h"
+#include "model/row_fields.h"
 
 #include <array>
 #include <cstddef>
@@ -15,8 +16,18 @@
 namespace bordereau {
 
 /// The columns an imported price list may have, in the order rows list their members.
+/// The row fields a sheet's columns can hold, in the order of kRowFields.
 enum class ImportField : unsigned char { Numero, Designation, Unite, Quantite, PrixUnit, Montant };
-inline constexpr std::size_t kImportFieldCount = 6;
+inline constexpr std::size_t kImportFieldCount = kRowFields.size();
+static_assert(static_cast<std::size_t>(ImportField::Montant) + 1 == kImportFieldCount &&
+                  static_cast<RowFieldId>(ImportField::Numero) == RowFieldId::Number &&
+                  static_cast<RowFieldId>(ImportField::Montant) == RowFieldId::Amount,
+              "the import's fields follow the row fields");
+
+/// The row field a sheet's column holds.
+constexpr const RowField& import_row_field(ImportField field) {
+    return row_field(static_cast<RowFieldId>(field));
+}
 
 /// A field's name as the command line and the summary spell it: numero, designation, unite,
 /// quantite, prix_unit, montant.

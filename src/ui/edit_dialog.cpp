@@ -1,6 +1,7 @@
 #include "ui/edit_dialog.h"
 
 #include "model/price_row.h"
+#include "model/row_fields.h"
 #include "ui/action_guard.h"
 #include "ui/dialogs.h"
 #include "ui/padding.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,18 +25,25 @@ namespace bordereau {
 
 namespace {
 
-struct FieldInfo {
-    const char* label; // UTF-8
-    std::string_view member;
-};
+// The row fields with an entry, in the table's order.
+constexpr std::array<RowFieldId, EditDialog::kEntryCount> kTyped = [] {
+    std::array<RowFieldId, EditDialog::kEntryCount> typed{};
+    std::size_t count = 0;
+    for (const RowField& field : kRowFields) {
+        if (!field.entry_label.empty() && count < typed.size()) {
+            typed[count++] = field.id;
+        }
+    }
+    return typed;
+}();
+static_assert(std::count_if(kRowFields.begin(), kRowFields.end(),
+                            [](const RowField& field) { return !field.entry_label.empty(); }) ==
+                  EditDialog::kEntryCount,
+              "one entry for each row field with an entry label");
 
-constexpr std::array<FieldInfo, 5> kFields{{
-    {"N° prix", kNumero},
-    {"Désignation", kDesignation},
-    {"Unité", kUnite},
-    {"Quantité", kQuantite},
-    {"Prix Unitaire", kPrixUnit},
-}};
+QString utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 constexpr int kEntryChars = 30;
 constexpr int kEntryBorder = 4;
@@ -64,23 +73,22 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
     grid->setSpacing(0);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
+    for (std::size_t i = 0; i < kTyped.size(); ++i) {
+        const RowField& typed = row_field(kTyped[i]);
         const int line = static_cast<int>(i);
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
-        label->setText(QString::fromUtf8(kFields[i].label));
+        label->setText(utf8(typed.entry_label));
         label->setFont(body);
         grid->addLayout(padded(label, 16, 8, 16, 8), line, 0, Qt::AlignLeft);
 
         auto* entry = new TextEntry(this);
-        entry->set_whole_text(QString::fromStdString(edit_text(row, kFields[i].member)));
-        entry->setObjectName(QString::fromUtf8(kFields[i].member.data(),
-                                               static_cast<qsizetype>(kFields[i].member.size())));
+        entry->set_whole_text(QString::fromStdString(edit_text(row, typed.member)));
+        entry->setObjectName(utf8(typed.member));
         entry->setFont(body);
         entry->setStyleSheet(entry_style);
         entry->setFixedWidth(entry_width);
-        if (locked && kFields[i].member != kPrixUnit &&
-            !(quantity_free && kFields[i].member == kQuantite)) {
+        if (locked && typed.member != kPrixUnit && !(quantity_free && typed.member == kQuantite)) {
             entry->setReadOnly(true);
             entry->setFocusPolicy(Qt::ClickFocus);
             entry->setStyleSheet(entry_style +
@@ -94,8 +102,7 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
     save_button_->setFont(body);
     save_button_->setCursor(Qt::PointingHandCursor);
     save_button_->setAutoDefault(false);
-    grid->addLayout(padded(save_button_, 16, 12, 16, 12), static_cast<int>(kFields.size()), 0, 1,
-                    2);
+    grid->addLayout(padded(save_button_, 16, 12, 16, 12), static_cast<int>(kTyped.size()), 0, 1, 2);
 
     // Ready for typing over the designation at once, or the price when it is all that changes.
     TextEntry* first = field(locked ? kPrixUnit : kDesignation);
@@ -123,8 +130,8 @@ void EditDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 TextEntry* EditDialog::field(std::string_view member) const {
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        if (kFields[i].member == member) {
+    for (std::size_t i = 0; i < kTyped.size(); ++i) {
+        if (row_field(kTyped[i]).member == member) {
             return fields_[i];
         }
     }

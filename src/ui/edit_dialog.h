@@ -28,6 +28,8 @@ class EditDialog : public QDialog {
 public:
     /// Replaces the row at the index with the confirmed one and redraws.
     using Commit = std::function<void(std::size_t idx, JsonValue row)>;
+    /// The row fields typed: all but the amount.
+    static constexpr std::size_t kEntryCount = 5;
 
     /// While `locked` only the unit price is typed, and the quantity too when `quantity_free`
     /// (the buyer left it to the bidder).
@@ -54,7 +56,7 @@ private:
     JsonValue row_;
     Dialogs& dialogs_;
     Commit commit_;
-    std::array<TextEntry*, 5> fields_{};
+    std::array<TextEntry*, kEntryCount> fields_{};
     QPushButton* save_button_ = nullptr;
 };
 

@@ -16,21 +16,8 @@ constexpr int kFixedColumns = static_cast<int>(ImportLinesModel::Column::FirstCe
 } // namespace
 
 QString import_field_label(ImportField field) {
-    switch (field) {
-    case ImportField::Numero:
-        return QStringLiteral("N°");
-    case ImportField::Designation:
-        return QStringLiteral("Désignation");
-    case ImportField::Unite:
-        return QStringLiteral("Unité");
-    case ImportField::Quantite:
-        return QStringLiteral("Quantité");
-    case ImportField::PrixUnit:
-        return QStringLiteral("Prix unitaire");
-    case ImportField::Montant:
-        return QStringLiteral("Montant");
-    }
-    return {};
+    const std::string_view label = import_row_field(field).import_label;
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 ImportLinesModel::ImportLinesModel(ImportPlan& plan, QObject* parent)

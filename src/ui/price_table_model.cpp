@@ -14,7 +14,6 @@
 #include <QFont>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <utility>
 
@@ -22,23 +21,20 @@ namespace bordereau {
 
 namespace {
 
-struct ColumnInfo {
-    const char* heading; // UTF-8
-    int width;
-    Qt::Alignment alignment;
-};
+const RowField& field(int column) {
+    return kRowFields.at(static_cast<std::size_t>(column));
+}
 
-constexpr std::array<ColumnInfo, PriceTableModel::kColumnCount> kColumns{{
-    {"#", 40, Qt::AlignCenter},
-    {"Désignation", 320, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Unité", 70, Qt::AlignCenter},
-    {"Quantité", 90, Qt::AlignCenter},
-    {"Prix Unitaire", 110, Qt::AlignCenter},
-    {"Montant HT", 110, Qt::AlignCenter},
-}};
-
-const ColumnInfo& info(int column) {
-    return kColumns.at(static_cast<std::size_t>(column));
+Qt::Alignment alignment(FieldAlign align) {
+    switch (align) {
+    case FieldAlign::Left:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case FieldAlign::Center:
+        break;
+    case FieldAlign::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return Qt::AlignCenter;
 }
 
 // A designation or unit as its cell shows it. A text or a whole number's digits are cut before
@@ -48,23 +44,19 @@ QString shown_member(const JsonValue& row, std::string_view member) {
     return shown_utf8_text(ShownMember(row, member).text());
 }
 
-QString cell_text(const JsonValue& row, PriceTableModel::Column column, Figures figures,
-                  bool centimes) {
-    using Column = PriceTableModel::Column;
-    switch (column) {
-    case Column::Num:
+QString cell_text(const JsonValue& row, const RowField& field, Figures figures, bool centimes) {
+    switch (field.format) {
+    case FieldFormat::Count:
         return {};
-    case Column::Designation:
-        return shown_member(row, kDesignation);
-    case Column::Unite:
-        return shown_member(row, kUnite);
-    case Column::Quantite:
+    case FieldFormat::Text:
+        return shown_member(row, field.member);
+    case FieldFormat::Quantity:
         return QString::fromStdString(window_quantity(row_quantity(row), figures));
-    case Column::PrixUnit:
-        return QString::fromStdString(window_amount(row_unit_price(row), figures));
-    case Column::Montant:
-        return QString::fromStdString(
-            window_amount(counted_amount(row_amount(row), centimes), figures));
+    case FieldFormat::Money:
+        // The amount has no member: it is counted from the row's factors.
+        return QString::fromStdString(window_amount(
+            field.member.empty() ? counted_amount(row_amount(row), centimes) : row_unit_price(row),
+            figures));
     }
     return {};
 }
@@ -350,7 +342,7 @@ void PriceTableModel::rows_moved(const Positions& positions, int step) {
 }
 
 int PriceTableModel::column_width(Column column) {
-    return info(static_cast<int>(column)).width;
+    return field(static_cast<int>(column)).table_width;
 }
 
 int PriceTableModel::rowCount(const QModelIndex& parent) const {
@@ -388,7 +380,8 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
             text = mention;
         } else {
             text = kind == RowKind::Price
-                       ? cell_text(rows[row], column, figures_, document_.counts_centimes())
+                       ? cell_text(rows[row], field(index.column()), figures_,
+                                   document_.counts_centimes())
                        : section_cell_text(rows[row], document_.outline().subtotal(row), column,
                                            figures_);
         }
@@ -410,7 +403,7 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::TextAlignmentRole:
-        return static_cast<int>(info(index.column()).alignment);
+        return static_cast<int>(alignment(field(index.column()).table_align));
     case Qt::FontRole:
         if (kind != RowKind::Price) {
             QFont bold;
@@ -461,7 +454,8 @@ QVariant PriceTableModel::headerData(int section, Qt::Orientation orientation, i
     }
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromUtf8(info(section).heading);
+        return QString::fromUtf8(field(section).heading.data(),
+                                 static_cast<qsizetype>(field(section).heading.size()));
     case Qt::TextAlignmentRole:
         return static_cast<int>(Qt::AlignCenter);
     default:

@@ -2,6 +2,7 @@
 
 #include "model/outline.h"
 #include "model/printed_number.h"
+#include "model/row_fields.h"
 #include "model/row_list.h"
 #include "ui/row_commands.h"
 
@@ -26,8 +27,9 @@ class PriceTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    /// The row fields (kRowFields), in their order.
     enum class Column { Num, Designation, Unite, Quantite, PrixUnit, Montant };
-    static constexpr int kColumnCount = 6;
+    static constexpr int kColumnCount = static_cast<int>(kRowFields.size());
     /// A row's note for its tooltip ("Ligne sans prix"), shown whether the cell is cut or not.
     static constexpr int kNoteRole = Qt::UserRole + 1;
 
