@@ -2,6 +2,7 @@
 
 #include "fill/fill_error.h"
 #include "import/import_text.h"
+#include "import/sheet_formulas.h"
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "json/compact_json.h"
@@ -28,11 +29,22 @@ struct BuyerLine {
     bool used = false;
 };
 
-// The quantity as the import read it; a cell it could not read counts as no quantity.
-std::optional<double> quantity_at(const SheetTable& table, std::size_t row,
-                                  const std::optional<std::uint32_t>& column) {
+// The quantity as the import read it: a formula whose result the file does not store is
+// computed, as the import computes it; a cell it could not read counts as no quantity.
+// `formulas` is gathered the first time a quantity needs it.
+std::optional<double> quantity_at(const ImportPlan& plan, std::size_t row,
+                                  std::optional<SheetFormulas>& formulas) {
+    const SheetTable& table = plan.sheet.table;
+    const std::optional<std::uint32_t>& column = plan.mapping[ImportField::Quantite];
     bool unread = false;
-    return cell_number(table, row, column, unread);
+    const std::optional<double> stored = cell_number(table, row, column, unread);
+    const SheetCell* cell = column ? table.cell(row, *column) : nullptr;
+    if (stored || cell == nullptr || !SheetTable::has_formula(*cell) ||
+        !trimmed(cell_text(table, *cell)).empty())
+        return stored;
+    if (!formulas)
+        formulas.emplace(table, plan.sheet.sheet_name);
+    return formulas->number(row, *column);
 }
 
 std::string number_text(double value) {
@@ -121,6 +133,7 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
                         " : indiquez-la (prix_unit=E).");
 
     std::vector<BuyerLine> lines;
+    std::optional<SheetFormulas> formulas;
     std::map<std::string, std::vector<std::size_t>, std::less<>> by_numero;
     for (const PlannedLine& planned : plan.lines) {
         if (planned.reason == SkipReason::Blank || planned.reason == SkipReason::Heading)
@@ -129,7 +142,7 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
                        cell_text_at(table, planned.row, mapping[ImportField::Numero]),
                        cell_text_at(table, planned.row, mapping[ImportField::Designation]),
                        cell_text_at(table, planned.row, mapping[ImportField::Unite]),
-                       quantity_at(table, planned.row, mapping[ImportField::Quantite]),
+                       quantity_at(plan, planned.row, formulas),
                        planned.kind == LineKind::Price,
                        false};
         if (line.designation.empty() && line.numero.empty())

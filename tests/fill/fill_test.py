@@ -3,9 +3,12 @@
 priced and filled back, then read with openpyxl (the prices in their cells, every other cell,
 formula and setting as it was, the stored results of the amounts and totals right and every
 other one as it was) and opened by LibreOffice, recalculating and not (its amounts and totals
-against `verifier`'s). Refusals leave no file behind.
+against `verifier`'s), once LibreOffice has shown that it obeys both settings; so are the
+buyers' shapes of the corpus (cover sheet, codes without a heading, sub-lines, bidder's
+quantities, two quantity columns, mentions, adjustments). Refusals leave no file behind.
 
-usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, refused, sources, buyer, ods-cell or usage)
+usage: fill_test.py CLI CORPUS GROUP   (GROUP: roundtrip, shapes, refused, sources, buyer, ods-cell
+                                       or usage)
 """
 import csv
 import json
@@ -76,6 +79,78 @@ def soffice(folder, filter_name, outdir, *files, recalc=None):
     return True
 
 
+# A cell whose stored result (5) is not what its formula gives (=1+1 gives 2): LibreOffice shows
+# 5 only when it trusts the stored results. The .ods cell has a style: LibreOffice computes an
+# unstyled formula cell of an .ods whatever its setting, to find the cell's number format.
+STALE_XLSX = {
+    "[Content_Types].xml":
+        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default '
+        'Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/'
+        'workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.'
+        'sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application'
+        '/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>',
+    "_rels/.rels":
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+        'relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+    "xl/workbook.xml":
+        '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="'
+        'http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet '
+        'name="S" sheetId="1" r:id="rId1"/></sheets></workbook>',
+    "xl/_rels/workbook.xml.rels":
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+        'relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>',
+    "xl/worksheets/sheet1.xml":
+        '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+        '<row r="1"><c r="A1"><f>1+1</f><v>5</v></c></row></sheetData></worksheet>',
+}
+STALE_ODS = {
+    "META-INF/manifest.xml":
+        '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" '
+        'manifest:version="1.3"><manifest:file-entry manifest:full-path="/" manifest:media-type='
+        '"application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry manifest:full-'
+        'path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>',
+    "content.xml":
+        '<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+        ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"'
+        ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:table="urn:oasis:'
+        'names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:'
+        'xmlns:text:1.0" office:version="1.3"><office:automatic-styles><style:style style:name='
+        '"ce1" style:family="table-cell"/></office:automatic-styles><office:body><office:'
+        'spreadsheet><table:table table:name="S"><table:table-row><table:table-cell table:style-'
+        'name="ce1" table:formula="of:=1+1" office:value-type="float" office:value="5"><text:p>5'
+        '</text:p></table:table-cell></table:table-row></table:table></office:spreadsheet></office'
+        ':body></office:document-content>',
+}
+
+
+def check_recalc_settings(work):
+    """Whether LibreOffice, told never to recalculate, shows the stored results of an .xlsx and
+    an .ods, and told always to, computes them: without it the checks "not recalculating" would
+    prove nothing."""
+    books = []
+    for name, parts in (("stale-xlsx.xlsx", STALE_XLSX), ("stale-ods.ods", STALE_ODS)):
+        books.append(work / "stale" / name)
+        books[-1].parent.mkdir(exist_ok=True)
+        with zipfile.ZipFile(books[-1], "w", zipfile.ZIP_DEFLATED) as z:
+            if name.endswith(".ods"):
+                z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet",
+                           compress_type=zipfile.ZIP_STORED)
+            for part, text in parts.items():
+                z.writestr(part, text)
+    for recalc, shown in ((False, "5"), (True, "2")):
+        outdir = work / "stale" / ("always" if recalc else "never")
+        if not soffice(work, CSV_FILTER, outdir, *books, recalc=recalc):
+            return
+        for book in books:
+            cells = sheet_csv(outdir / (book.stem + "-S.csv"))
+            if cells != [[shown]]:
+                fail(f"{book.name} in LibreOffice {'' if recalc else 'not '}recalculating",
+                     f"shows {cells}, expected {shown}: its recalculation setting is not obeyed")
+
+
 def with_totals(path):
     """A buyer's bordereau whose amounts, lot totals, TVA and TTC are formulas, one amount a
     plain value and one empty, a merged lot title, a defined name, print settings and a second
@@ -101,6 +176,8 @@ def with_totals(path):
     ws.append([None, "TVA 20 %", None, None, None, "=F14*0.2"])
     ws.append([None, "Total TTC", None, None, None, "=F14+F15"])
     ws["E5"].number_format = "#,##0.00"
+    for r in (5, 6, 8, 11, 12, 14, 15, 16):
+        ws.cell(r, MONTANT + 1).number_format = "#,##0.00"
     ws.print_title_rows = "3:3"
     ws.print_area = "A1:F16"
     ws.page_setup.orientation = "landscape"
@@ -128,6 +205,10 @@ def long_offer(path):
     ws.append([None, "Total HT", None, None, None, f"=SUBTOTAL(9,F{first}:F{last})"])
     ws.append([None, "TVA 20 %", None, None, None, f"=F{last + 1}*20%"])
     ws.append([None, "Total TTC", None, None, None, f"=F{last + 1}+F{last + 2}"])
+    # Amounts with a number format, as buyers give them: in the .ods copy their cells have a
+    # style, and LibreOffice not recalculating shows what they store.
+    for r in range(first, last + 4):
+        ws.cell(r, MONTANT + 1).number_format = "#,##0.00"
     recap = wb.create_sheet("Récap")
     recap.append(["Total TTC", f"=BPU!F{last + 3}"])
     wb.save(path)
@@ -349,6 +430,8 @@ def check_roundtrip(cli, folder, work):
                                                             "meta.xml", "mimetype"):
                     if old.getinfo(name).CRC != new.getinfo(name).CRC:
                         fail(where, f"part {name} changed")
+    if filled:
+        check_recalc_settings(work)
     for recalc in (True, False):
         csv_dir = work / ("csv-always" if recalc else "csv-never")
         if not filled or not soffice(work, CSV_FILTER, csv_dir,
@@ -669,6 +752,80 @@ def check_buyer(cli, folder, work):
                 fail(f"{name} {args[1:]}", f"exit {result.returncode}: {lines} {result.stderr}")
 
 
+# The buyers' shapes of the import corpus: a cover sheet first, codes in a column without a
+# heading, sub-lines, bidder's quantities, mentions and adjustments (dpgf), two quantity columns
+# and rounded amounts (two-quantities), a prorata and a discount by formulas (prorata-formulas),
+# as openpyxl, then LibreOffice, wrote them.
+SHAPES = ["dpgf.xlsx", "dpgf.ods", "dpgf-libre.xlsx", "two-quantities.xlsx",
+          "two-quantities.ods", "prorata-formulas.xlsx"]
+
+
+def check_shapes(cli, folder, work):
+    """Each shape imported, priced (the bidder's quantities given) and filled back: LibreOffice,
+    recalculating and not, shows each line's price and amount, and amounts that add up to the
+    total HT `verifier` prints."""
+    filled = []
+    for name in SHAPES:
+        buyer = folder / name
+        if not buyer.exists():
+            continue
+        project = work / (buyer.stem + "-" + buyer.suffix[1:] + ".json")
+        imported = run(cli, "importer", buyer, "-o", project)
+        found = [line for line in imported.stdout.splitlines()
+                 if line.startswith(("Feuille « ", "Colonnes : "))]
+        if imported.returncode != 0 or len(found) != 2:
+            fail(name, f"import: {imported.stderr}{imported.stdout}")
+            continue
+        sheet = found[0].split("« ")[1].split(" »")[0]
+        columns = dict(part.split("=") for part in found[1][len("Colonnes : "):-1].split(", "))
+        data = json.loads(project.read_text(encoding="utf-8"))
+        priced = []
+        for row in data["rows"]:
+            if "section" in row or "mention" in row:
+                continue
+            if row.get("quantite_soumissionnaire"):
+                row["quantite"] = 3 + len(priced)
+            # A quantity the import could not read is left to the user: no price either.
+            if "quantite" in row:
+                row["prix_unit"] = round(10 + 7.35 * (len(priced) + 1), 2)
+                priced.append(row)
+        project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+        output = work / "filled" / (buyer.stem + "-" + buyer.suffix[1:] + "_offre" + buyer.suffix)
+        output.parent.mkdir(exist_ok=True)
+        result = run(cli, "remplir", buyer, project, "-o", output)
+        if result.returncode != 0:
+            fail(name, f"fill: exit {result.returncode}: {result.stderr}")
+            continue
+        filled.append((name, output, sheet, columns, priced, data.get("arrondi_centime", False),
+                       totals(cli, project)))
+    for recalc in (True, False):
+        csv_dir = work / ("csv-always" if recalc else "csv-never")
+        if not filled or not soffice(work, CSV_FILTER, csv_dir, *[f[1] for f in filled],
+                                     recalc=recalc):
+            return
+        opened = "recalculating" if recalc else "not recalculating"
+        for name, output, sheet, columns, priced, centimes, sums in filled:
+            where = f"{name} in LibreOffice {opened}"
+            cells = sheet_csv(csv_dir / f"{output.stem}-{sheet}.csv")
+            price_at = ord(columns["prix_unit"]) - ord("A")
+            amount_at = ord(columns["montant"]) - ord("A")
+            amounts = 0.0
+            for row in priced:
+                line = cells[row["ligne_source"] - 1] + [""] * (amount_at + 1)
+                wanted = row["quantite"] * row["prix_unit"]
+                wanted = round(wanted + 1e-9, 2) if centimes else wanted
+                try:
+                    price, amount = float(line[price_at]), float(line[amount_at])
+                except ValueError:
+                    price, amount = None, None
+                if price != row["prix_unit"] or amount is None or abs(amount - wanted) > 1e-6:
+                    fail(where, f"row {row['ligne_source']}: price {line[price_at]!r} amount "
+                                f"{line[amount_at]!r}, expected {row['prix_unit']} and {wanted}")
+                amounts += amount or 0.0
+            if abs(amounts - sums["Total HT"]) > 0.006:
+                fail(where, f"amounts add up to {amounts}, verifier says HT {sums['Total HT']}")
+
+
 def check_usage(cli, folder, work):
     buyer, project = folder / "openpyxl.xlsx", work / "p.json"
     project.write_text('{"rows": []}', encoding="utf-8")
@@ -689,7 +846,8 @@ def main():
         subprocess.run(["sh", str(MAKE_CORPUS), str(folder)], check=True,
                        env=dict(os.environ, BORDEREAU_CLI=cli))
     with tempfile.TemporaryDirectory() as work:
-        {"roundtrip": check_roundtrip, "refused": check_refused, "sources": check_sources,
+        {"roundtrip": check_roundtrip, "shapes": check_shapes, "refused": check_refused,
+         "sources": check_sources,
          "buyer": check_buyer, "ods-cell": check_ods_cell,
          "usage": check_usage}[group](cli, folder, Path(work))
     for failure in failures:
