@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,6 +138,10 @@ Doubt designation_doubt(std::string_view line, std::string_view article, double 
     if (opposed(significant_words(line), significant_words(article)))
         return Doubt::Opposed;
     return Doubt::None;
+}
+
+long score_percent(double score) {
+    return std::lround(score * 100.0);
 }
 
 std::string_view doubt_text(Doubt doubt) {

@@ -23,6 +23,9 @@ inline constexpr double kCloseScore = 0.05;
 /// `article` at `score`, apart from a close rival: LowScore, then Numbers, then Opposed.
 Doubt designation_doubt(std::string_view line, std::string_view article, double score);
 
+/// A score in whole percent, as the review and the command line show it.
+long score_percent(double score);
+
 /// The doubt in a few French words for the user ("ressemblance faible"); empty for None.
 std::string_view doubt_text(Doubt doubt);
 

@@ -418,5 +418,43 @@ TEST(LibraryCommand, ProposerChangesOnlyThePricesItProposes) {
               1);
 }
 
+// The command line lists the proposals in the review's order, with the buyer's numbers, and
+// takes only those the review checks at first.
+TEST(LibraryCommand, ProposerListsAsTheReviewAndTakesOnlyTheSureOnes) {
+    test::TempDir folder;
+    const std::string cli = test::shell_quote(BORDEREAU_CLI);
+    const std::string library =
+        " --bibliotheque " + test::shell_quote((folder / "b.sqlite").string());
+    save_project(folder / "appris.json",
+                 library_project("Appris", "01/01/2026",
+                                 {{"Mur de clôture, hauteur 2,00 m", "ml", 450},
+                                  {"Peinture vinylique sur murs", "m²", 25}}));
+    ASSERT_EQ(test::run_command(cli + " bibliotheque" + library + " ajouter " +
+                                test::shell_quote((folder / "appris.json").string()))
+                  .exit_code,
+              0);
+    Project wanting = library_project("Nouveau", "01/02/2026", {});
+    wanting.rows.push_back(make_row("Peinture vinylique sur murs", "M2", 10, 0.0));
+    JsonValue wall = make_row("Mur de clôture, hauteur 2,40 m", "ML", 12, 0.0);
+    set_member(wall, kNumero, JsonValue(std::string("3.1")));
+    wanting.rows.push_back(wall);
+    save_project(folder / "nouveau.json", wanting);
+
+    const test::CommandResult result = test::run_command(
+        cli + " bibliotheque proposer " + test::shell_quote((folder / "nouveau.json").string()) +
+        library + " -o " + test::shell_quote((folder / "sortie.json").string()));
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output,
+              "N° 3.1 [ML] : « Mur de clôture, hauteur 2,40 m » ← « Mur de clôture, hauteur 2,00 m "
+              "» [ml] 450.00 MAD (Appris, 01/01/2026) ; ressemblance 83 % ; non repris : nombres "
+              "ou dimensions différents\n"
+              "N° 1 [M2] : « Peinture vinylique sur murs » ← « Peinture vinylique sur murs » [m²] "
+              "25.00 MAD (Appris, 01/01/2026) ; ressemblance 100 % ; repris\n"
+              "1 prix repris, 1 propositions à examiner, pour 2 lignes sans prix.\n");
+    const Project written = read_project(folder / "sortie.json");
+    EXPECT_EQ(written.rows.factors(0).unit_price, 25.0);
+    EXPECT_EQ(written.rows.factors(1).unit_price, 0.0);
+}
+
 } // namespace
 } // namespace bordereau::library
