@@ -92,6 +92,7 @@ private slots:
     void results_model_holds_to_the_model_rules();
     void saving_teaches_the_panel_which_inserts_in_one_step();
     void ctrl_return_gives_the_selected_price_rows_the_last_price();
+    void ctrl_return_asks_first_for_rows_of_another_unit();
     void proposals_reviewed_and_undone_in_one_step_data();
     void proposals_reviewed_and_undone_in_one_step();
     void proposals_reviewed_by_keyboard_alone();
@@ -241,6 +242,42 @@ void LibraryWindowTest::ctrl_return_gives_the_selected_price_rows_the_last_price
     QCOMPARE(app->document().undo_stack().count(), 1);
     app->actions.undo->trigger();
     QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
+}
+
+// "M2" is the article's m²; "ml" is not, and the price is written only when the user says so.
+void LibraryWindowTest::ctrl_return_asks_first_for_rows_of_another_unit() {
+    auto app = window();
+    save_past_job(*app);
+    RowList rows;
+    rows.push_back(make_row("Enduit façade", "M2", 10.0, 0.0));
+    rows.push_back(make_row("Enduit de bandeau", "ml", 20.0, 0.0));
+    start_with_rows(*app, rows);
+    search(*app, QStringLiteral("enduit"));
+    QTRY_COMPARE(found(*app), 1);
+    auto* field = window_part<QLineEdit>(*app, "library_search");
+
+    app->table().select_positions({0});
+    dialogs_.messages.clear();
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));
+    QCOMPARE(app->document().rows().factors(0).unit_price, 85.0);
+
+    app->table().select_positions({1});
+    dialogs_.yes_no_answers = {false};
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(dialogs_.messages.size(), 1);
+    QCOMPARE(dialogs_.messages[0].kind, FakeDialogs::Kind::Question);
+    QCOMPARE(dialogs_.messages[0].text,
+             QStringLiteral("L'article « %1 » est en « m² », les lignes sélectionnées en « ml ». "
+                            "Appliquer quand même son prix ?")
+                 .arg(QString::fromStdString(kEnduit)));
+    QCOMPARE(app->document().rows().factors(1).unit_price, 0.0);
+    QCOMPARE(app->document().undo_stack().count(), 1);
+
+    dialogs_.yes_no_answers = {true};
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(app->document().rows().factors(1).unit_price, 85.0);
+    QCOMPARE(app->document().undo_stack().count(), 2);
 }
 
 void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step_data() {
