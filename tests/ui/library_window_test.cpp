@@ -397,14 +397,14 @@ void LibraryWindowTest::proposals_reviewed_by_keyboard_alone() {
     QVERIFY(table->columnWidth(3) > matched);
     QCOMPARE(table->columnWidth(0), numero);
 
+    // Checks 1.2, unchecks 1.3, accepts 1.2 and 1.1: rows taken out of their order.
     QTest::keyClick(table, Qt::Key_Space);
-    QTest::keyClick(table, Qt::Key_Down);
     QTest::keyClick(table, Qt::Key_Down);
     QTest::keyClick(table, Qt::Key_Space);
     QTest::keyClick(table, Qt::Key_Return);
-    QCOMPARE(app->document().rows().factors(0).unit_price, 0.0);
+    QCOMPARE(app->document().rows().factors(0).unit_price, 1200.0);
     QCOMPARE(app->document().rows().factors(1).unit_price, 40.0);
-    QCOMPARE(app->document().rows().factors(2).unit_price, 95.0);
+    QCOMPARE(app->document().rows().factors(2).unit_price, 0.0);
     QCOMPARE(app->document().undo_stack().count(), 1);
 }
 
