@@ -11,6 +11,7 @@
 #include "json/json_writer.h"
 #include "json/system_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -140,6 +141,23 @@ int run_chercher(const std::filesystem::path& file, Arguments args) {
     return 0;
 }
 
+// One proposal as the review in the window shows it, with what the project takes of it.
+std::string proposal_line(const library::Proposal& proposal, const std::string& currency) {
+    std::string line = "N° " + proposal.numero + " [" + proposal.line_unite + "] : « " +
+                       proposal.designation + " » ← « " + proposal.matched + " » [" +
+                       proposal.unite + "] " + format_amount(proposal.price) + ' ' +
+                       proposal.currency + " (" + proposal.project + ", " + proposal.last_date +
+                       ") ; ressemblance " +
+                       std::to_string(library::score_percent(proposal.score)) + " %";
+    if (proposal.doubt == library::Doubt::None)
+        line += " ; repris";
+    else
+        line += " ; non repris : " + std::string(library::doubt_text(proposal.doubt));
+    if (proposal.currency != currency)
+        line += " ; attention, devise du projet : " + currency;
+    return line;
+}
+
 int run_proposer(const std::filesystem::path& file, Arguments args) {
     const std::optional<InputAndOutput> files = input_and_output(args);
     if (!files)
@@ -148,22 +166,20 @@ int run_proposer(const std::filesystem::path& file, Arguments args) {
     const std::vector<std::size_t> wanting = unpriced_rows(learned.project.rows);
     PriceLibrary prices(file);
     const std::vector<library::Proposal> proposals = prices.propose(learned.project.rows, wanting);
-    library::apply_proposals(learned.project.rows, proposals);
+    // What the review checks at first, the project takes; the rest is only listed.
+    std::vector<library::Proposal> taken;
+    std::copy_if(proposals.begin(), proposals.end(), std::back_inserter(taken),
+                 [](const library::Proposal& p) { return p.doubt == library::Doubt::None; });
+    library::apply_proposals(learned.project.rows, taken);
 
     // The project goes where it is asked for; what was matched goes to the other stream.
     std::FILE* report = files->output ? stdout : stderr;
-    for (const library::Proposal& proposal : proposals) {
-        std::string line = "Ligne " + std::to_string(proposal.row + 1) + " : « " +
-                           proposal.designation + " » ← « " + proposal.matched + " » [" +
-                           proposal.unite + "] " + format_amount(proposal.price) + ' ' +
-                           proposal.currency + " (" + proposal.project + ", " + proposal.last_date +
-                           ") ; ressemblance " + format_whole(proposal.score * 100) + " %";
-        if (proposal.currency != learned.project.currency)
-            line += " ; attention, devise du projet : " + learned.project.currency;
-        print_line(report, line);
-    }
-    print_line(report, std::to_string(proposals.size()) + " prix proposés pour " +
-                           std::to_string(wanting.size()) + " lignes sans prix.");
+    for (const library::Proposal& proposal : proposals)
+        print_line(report, proposal_line(proposal, learned.project.currency));
+    print_line(report, std::to_string(taken.size()) + " prix repris, " +
+                           std::to_string(proposals.size() - taken.size()) +
+                           " propositions à examiner, pour " + std::to_string(wanting.size()) +
+                           " lignes sans prix.");
     if (files->output) {
         save_project(*files->output, learned.project);
         return 0;

@@ -1,5 +1,7 @@
 #include "library/article_key.h"
 
+#include "json/utf8.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -146,7 +148,25 @@ std::string all_words_query(const std::vector<std::string>& words) {
 }
 
 std::vector<std::string> significant_words(std::string_view text) {
-    std::vector<std::string> words = key_words(text);
+    return significant_key_words(article_key(text));
+}
+
+std::vector<std::string> significant_key_words(std::string_view key) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    std::size_t start = std::string_view::npos;
+    while (at <= key.size()) {
+        char32_t c = 0;
+        const std::size_t length = at < key.size() ? detail::decode_utf8(key, at, c) : 0;
+        const bool letter = length > 0 && is_word_char(c);
+        if (letter && start == std::string_view::npos)
+            start = at;
+        if (!letter && start != std::string_view::npos) {
+            words.emplace_back(key.substr(start, at - start));
+            start = std::string_view::npos;
+        }
+        at += std::max<std::size_t>(length, 1);
+    }
     std::sort(words.begin(), words.end());
     words.erase(std::unique(words.begin(), words.end()), words.end());
     std::erase_if(words, [](const std::string& word) { return is_stop_word(word); });

@@ -19,6 +19,10 @@ std::vector<std::string> key_words(std::string_view text);
 /// that say nothing of the work ("de", "la", "pour", "y", "compris"…).
 std::vector<std::string> significant_words(std::string_view text);
 
+/// significant_words of a text whose article_key is `key`, read from the key alone: the key
+/// is already folded, so this costs a split and no normalisation.
+std::vector<std::string> significant_key_words(std::string_view key);
+
 /// A full-text query matching every word of the user's `text`, each quoted as a plain term so
 /// that quotes, *, NEAR, -, : and parentheses are only text. A * ending a word keeps its
 /// prefix meaning ("fondation*" finds "fondations"). Empty when `text` holds no word.

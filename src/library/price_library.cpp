@@ -1,11 +1,14 @@
 #include "library/price_library.h"
 
 #include "library/article_key.h"
+#include "library/article_scores.h"
 #include "library/library_error.h"
 #include "library/library_file.h"
 #include "library/observation_lines.h"
 #include "library/sql_connection.h"
 #include "model/number.h"
+#include "model/outline.h"
+#include "model/price_number.h"
 #include "model/price_row.h"
 #include "json/errors.h"
 #include "json/json_reader.h"
@@ -100,71 +103,6 @@ QString sortable_day(const std::string& date) {
     return (day.isValid() ? day : QDate::currentDate()).toString(Qt::ISODate);
 }
 
-// Dice's coefficient over the two designations' significant words.
-double resemblance(std::string_view a, std::string_view b) {
-    const std::vector<std::string> left = significant_words(a);
-    const std::vector<std::string> right = significant_words(b);
-    if (left.empty() || right.empty())
-        return 0.0;
-    std::vector<std::string> shared;
-    std::set_intersection(left.begin(), left.end(), right.begin(), right.end(),
-                          std::back_inserter(shared));
-    return 2.0 * static_cast<double>(shared.size()) /
-           static_cast<double>(left.size() + right.size());
-}
-
-// FTS5's bm25 constants.
-constexpr double kK1 = 1.2;
-constexpr double kB = 0.75;
-
-// What bm25 needs of the whole index.
-struct IndexSize {
-    qlonglong rows = 0;
-    double average_tokens = 0.0;
-};
-
-// An SQLite varint as FTS5 writes its records: seven bits a byte, high bit first, the ninth
-// byte whole. False when `bytes` ends first.
-bool read_varint(const QByteArray& bytes, qsizetype& at, quint64& value) {
-    value = 0;
-    for (int k = 0; k < 9; ++k) {
-        if (at >= bytes.size())
-            return false;
-        const auto byte = static_cast<unsigned char>(bytes[at++]);
-        if (k == 8) {
-            value = (value << 8) | byte;
-            return true;
-        }
-        value = (value << 7) | (byte & 0x7f);
-        if ((byte & 0x80) == 0)
-            return true;
-    }
-    return true;
-}
-
-// A word's inverse document frequency as bm25 takes it, from the number of articles holding it.
-double inverse_frequency(qlonglong rows, qlonglong holding) {
-    const double idf = std::log((static_cast<double>(rows - holding) + 0.5) /
-                                (static_cast<double>(holding) + 0.5));
-    return idf <= 0.0 ? 1e-6 : idf;
-}
-
-// FTS5's bm25 rank (lower is better) of an article whose key splits into `tokens`, for a query
-// of every one of `words`, each of inverse frequency `idf`: the same operations in the same
-// order, so the very same double.
-double bm25_rank(const std::vector<std::string>& words, const std::vector<double>& idf,
-                 const std::vector<std::string>& tokens, double average_tokens) {
-    const auto length = static_cast<double>(tokens.size());
-    double score = 0.0;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const auto frequency =
-            static_cast<double>(std::count(tokens.begin(), tokens.end(), words[i]));
-        score += idf[i] * ((frequency * (kK1 + 1.0)) /
-                           (frequency + kK1 * (1 - kB + kB * length / average_tokens)));
-    }
-    return -1.0 * score;
-}
-
 double median(std::vector<double> prices) {
     std::sort(prices.begin(), prices.end());
     const std::size_t middle = prices.size() / 2;
@@ -242,32 +180,6 @@ struct PriceLibrary::Connection {
         return hit;
     }
 
-    // The number of articles and their average number of words, as the index counts them in
-    // its averages record (varints: rows, then the words of each column), until the next write.
-    const IndexSize& index_size() {
-        if (!size) {
-            const QByteArray record =
-                sql.value(QStringLiteral("SELECT block FROM article_texte_data WHERE id = 1"))
-                    .toByteArray();
-            qsizetype at = 0;
-            quint64 rows = 0;
-            quint64 tokens = 0;
-            IndexSize read;
-            // A library without articles has no record yet, and no word to rank.
-            if (!record.isEmpty()) {
-                if (!read_varint(record, at, rows) || !read_varint(record, at, tokens) || rows == 0)
-                    throw LibraryError(quoted_path(sql.file()) +
-                                       " est une bibliothèque de prix endommagée (index de "
-                                       "recherche illisible).");
-                read.rows = static_cast<qlonglong>(rows);
-                read.average_tokens = static_cast<double>(static_cast<qint64>(tokens)) /
-                                      static_cast<double>(static_cast<qint64>(rows));
-            }
-            size = read;
-        }
-        return *size;
-    }
-
     // How many articles hold `word` (a key word), from the index's own vocabulary.
     qlonglong articles_with(const std::string& word) {
         const auto known = documents.find(word);
@@ -284,25 +196,14 @@ struct PriceLibrary::Connection {
         return count;
     }
 
-    // How many articles there are, until the next write.
-    qlonglong articles_with_any() {
-        if (!article_total)
-            article_total = sql.value(QStringLiteral("SELECT count(*) FROM article")).toLongLong();
-        return *article_total;
-    }
-
     // Merges the index's segments into one: a query then reads one list a word instead of
     // one per transaction that added articles, four times quicker on a large library.
     void optimize_index() {
         sql.run(QStringLiteral("INSERT INTO article_texte(article_texte) VALUES ('optimize')"));
         documents.clear();
-        article_total.reset();
-        size.reset();
     }
 
     SqlConnection sql;
-    std::optional<qlonglong> article_total;
-    std::optional<IndexSize> size;
     // Declared after `sql`, so gone before its connection is removed.
     QSqlQuery find;
     QSqlQuery vocabulary;
@@ -469,14 +370,13 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
                                             const std::vector<std::size_t>& positions,
                                             double min_score) {
     SqlConnection& sql = connection_->sql;
-    // bm25 ranks; equal ranks go to the article priced most recently. The articles holding
-    // every word are ranked here rather than by FTS5's rank, which first reads the whole list
-    // of each word to count the articles holding it, most of a proposal's time; the vocabulary
-    // already holds those counts.
-    QSqlQuery matching =
-        sql.prepare(QStringLiteral("SELECT a.id, a.cle FROM article_texte "
-                                   "JOIN article a ON a.id = article_texte.rowid "
-                                   "WHERE article_texte MATCH ? AND a.unite_cle = ?"));
+    // Every article is scored against every row rather than those a first full-text query
+    // returns: the best by the score shown may share only the row's commonest words.
+    ArticleScores scores;
+    QSqlQuery all = sql.run(QStringLiteral("SELECT id, cle, unite FROM article"));
+    while (all.next())
+        scores.add(all.value(0).toLongLong(), all.value(1).toString().toStdString(),
+                   all.value(2).toString().toStdString());
     QSqlQuery names =
         sql.prepare(QStringLiteral("SELECT designation, unite FROM article WHERE id = ?"));
     QSqlQuery latest = sql.prepare(
@@ -490,92 +390,92 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         latest.finish();
         return when;
     };
+    const auto summary = [&](qlonglong article) {
+        sql.exec(names, {article});
+        names.next();
+        const QString designation = names.value(0).toString();
+        const QString unite = names.value(1).toString();
+        names.finish();
+        return connection_->summary(article, designation, unite);
+    };
 
+    const RowOutline outline(rows, false);
     std::vector<Proposal> proposals;
     for (const std::size_t row : positions) {
         if (row >= rows.size() || rows.kind(row) != RowKind::Price)
             continue;
         const JsonValue fields = rows[row];
-        const std::string& designation = ShownMember(fields, kDesignation).text();
-        const std::string key = article_key(designation);
-        const QString unit_key = qt(article_key(ShownMember(fields, kUnite).text()));
-        if (key.empty())
-            continue;
-        qlonglong chosen = connection_->find_article(qt(key), unit_key);
-        if (chosen == 0) {
-            // The articles holding all of the row's words that the library knows; failing
-            // that, all but the commonest, and so on: a query on rare words is quick, and
-            // ranking every article that shares a common one is not.
-            std::vector<std::string> words = significant_words(designation);
-            const qlonglong articles = connection_->articles_with_any();
-            std::erase_if(words, [&](const std::string& word) {
-                const qlonglong with = connection_->articles_with(word);
-                return with == 0 || (words.size() > 1 && with * 4 > articles);
-            });
-            std::stable_sort(
-                words.begin(), words.end(), [&](const std::string& a, const std::string& b) {
-                    return connection_->articles_with(a) < connection_->articles_with(b);
-                });
-            const IndexSize& index = connection_->index_size();
-            for (; !words.empty() && chosen == 0; words.pop_back()) {
-                std::vector<double> idf;
-                idf.reserve(words.size());
-                for (const std::string& word : words)
-                    idf.push_back(inverse_frequency(index.rows, connection_->articles_with(word)));
-                sql.exec(matching, {qt(all_words_query(words)), unit_key});
-                std::vector<std::pair<double, qlonglong>> ranked;
-                while (matching.next())
-                    ranked.emplace_back(bm25_rank(words, idf, key_words(utf8(matching.value(1))),
-                                                  index.average_tokens),
-                                        matching.value(0).toLongLong());
-                matching.finish();
-                if (ranked.empty())
-                    continue;
-                std::sort(ranked.begin(), ranked.end());
-                // Every article ranked as the best is a tie; the recency of a tie is looked
-                // up only when there is one.
-                const double best = ranked.front().first;
-                chosen = ranked.front().second;
-                std::pair<QString, qlonglong> best_when;
-                for (std::size_t k = 1;
-                     k < ranked.size() && ranked[k].first <= best + 1e-9 * std::abs(best); ++k) {
-                    if (best_when.second == 0)
-                        best_when = recency(chosen);
-                    const auto when = recency(ranked[k].second);
-                    if (when > best_when) {
-                        best_when = when;
-                        chosen = ranked[k].second;
-                    }
-                }
-            }
-            if (chosen == 0)
-                continue;
-        }
-        sql.exec(names, {chosen});
-        names.next();
-        const QString matched = names.value(0).toString();
-        const QString unite = names.value(1).toString();
-        names.finish();
-        const bool same_text = article_key(matched.toStdString()) == key;
-        const double score = same_text ? 1.0 : resemblance(designation, matched.toStdString());
-        if (score < min_score)
-            continue;
-        const SearchHit hit = connection_->summary(chosen, matched, unite);
-        if (hit.count == 0)
-            continue;
         Proposal proposal;
         proposal.row = row;
-        proposal.designation = designation;
-        proposal.article = chosen;
-        proposal.matched = hit.designation;
-        proposal.unite = hit.unite;
-        proposal.price = hit.last_price;
-        proposal.currency = hit.currency;
-        proposal.score = score;
-        proposal.last_date = hit.last_date;
-        proposal.project = hit.project;
-        proposals.push_back(std::move(proposal));
+        proposal.numero = price_number(rows.text(row));
+        if (proposal.numero.empty())
+            proposal.numero = std::to_string(outline.number(row));
+        proposal.designation = ShownMember(fields, kDesignation).text();
+        proposal.line_unite = ShownMember(fields, kUnite).text();
+        const std::vector<ScoredArticle> scored =
+            scores.best(proposal.designation, proposal.line_unite, min_score, kCloseScore);
+        if (scored.empty())
+            continue;
+        // The articles scoring as the best, one text and as rare words, are a tie, which goes
+        // to the one priced most recently; recency is looked up only when there is one.
+        const auto tied = [&](const ScoredArticle& other) {
+            return other.score == scored.front().score &&
+                   other.same_text == scored.front().same_text &&
+                   std::abs(other.rarity - scored.front().rarity) <= 1e-9;
+        };
+        std::size_t chosen = 0;
+        std::pair<QString, qlonglong> chosen_when;
+        for (std::size_t k = 1; k < scored.size() && tied(scored[k]); ++k) {
+            if (chosen_when.second == 0)
+                chosen_when = recency(scored[chosen].article);
+            const auto when = recency(scored[k].article);
+            if (when > chosen_when) {
+                chosen_when = when;
+                chosen = k;
+            }
+        }
+        const SearchHit hit = summary(scored[chosen].article);
+        if (hit.count == 0)
+            continue;
+        const auto filled = [&](Proposal made, const SearchHit& from, double score) {
+            made.article = from.article;
+            made.matched = from.designation;
+            made.unite = from.unite;
+            made.price = from.last_price;
+            made.currency = from.currency;
+            made.score = score;
+            made.last_date = from.last_date;
+            made.project = from.project;
+            made.doubt = designation_doubt(made.designation, made.matched, score);
+            return made;
+        };
+        proposals.push_back(filled(proposal, hit, scored[chosen].score));
+        // A close rival at another price is shown beside the best, and neither is taken
+        // unasked. Past a few of them at the best's own price, the others likely are too.
+        constexpr std::size_t kRivalsLookedAt = 8;
+        for (std::size_t k = 0, looked = 0; k < scored.size() && looked < kRivalsLookedAt; ++k) {
+            if (k == chosen)
+                continue;
+            ++looked;
+            const SearchHit rival = summary(scored[k].article);
+            if (rival.count == 0 ||
+                (rival.last_price == hit.last_price && rival.currency == hit.currency))
+                continue;
+            proposals.back().doubt = Doubt::Close;
+            Proposal second = filled(proposal, rival, scored[k].score);
+            second.doubt = Doubt::Close;
+            second.alternative = true;
+            proposals.push_back(std::move(second));
+            break;
+        }
     }
+    // The review reads the doubtful first: every row below a full score, then the others,
+    // each in the rows' order, a rival after its row's best.
+    std::map<std::size_t, double> best_score;
+    for (const Proposal& proposal : proposals)
+        best_score.try_emplace(proposal.row, proposal.score);
+    std::stable_partition(proposals.begin(), proposals.end(),
+                          [&](const Proposal& p) { return best_score[p.row] < 1.0; });
     return proposals;
 }
 

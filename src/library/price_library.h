@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/learned_project.h"
+#include "library/proposal_doubt.h"
 #include "model/atomic_file.h"
 #include "model/row_list.h"
 
@@ -33,20 +34,29 @@ struct SearchHit {
     bool imposed = false;  ///< whether that project was a buyer's imposed bordereau
 };
 
-/// A price proposed for a row without one: the best matching article of the row's unit.
+/// A price proposed for a row without one: the best matching article of the row's unit, or
+/// a close rival of it.
 struct Proposal {
-    std::size_t row = 0;     ///< the row's position in the project, from 0
+    std::size_t row = 0; ///< the row's position in the project, from 0
+    /// The row's number as the window shows it: its price number, else its place among the
+    /// price rows, from 1.
+    std::string numero;
     std::string designation; ///< the row's designation
+    std::string line_unite;  ///< the row's unit
     std::int64_t article = 0;
     std::string matched; ///< the article's designation
-    std::string unite;
-    double price = 0.0; ///< the article's last price
+    std::string unite;   ///< the article's unit, one with the row's by unit_key
+    double price = 0.0;  ///< the article's last price
     std::string currency;
     /// Shared significant words of the two designations, from 0 to 1 (1 for the same text
     /// once case, accents, blanks and end punctuation are set aside).
     double score = 0.0;
-    std::string last_date; ///< the date of the project that last priced the article
-    std::string project;   ///< that project's name
+    std::string last_date;     ///< the date of the project that last priced the article
+    std::string project;       ///< that project's name
+    Doubt doubt = Doubt::None; ///< why it is not taken unless the user says so
+    /// A second article for the same row, scoring within kCloseScore of the best at another
+    /// price; it follows the best.
+    bool alternative = false;
 };
 
 /// What learning a project did.
@@ -88,9 +98,12 @@ public:
     std::vector<SearchHit> search(std::string_view text, std::string_view unit = {},
                                   std::size_t limit = 20);
 
-    /// Proposals for the rows of `rows` at `positions` (for instance unpriced_rows), in that
-    /// order, for those that find an article of their unit scoring at least `min_score`.
-    /// Throws LibraryError.
+    /// Proposals for the price rows of `rows` at `positions` (for instance unpriced_rows) that
+    /// share a significant word with an article of their unit (by unit_key) scoring at least
+    /// `min_score`: the best scoring article, ties going to the one sharing the rarer words,
+    /// then to the one priced last; and a close rival at another price. In the order the
+    /// review shows them: the rows whose best scores below 1 first, then the others, each in
+    /// the order of `positions`. Throws LibraryError.
     std::vector<Proposal> propose(const RowList& rows, const std::vector<std::size_t>& positions,
                                   double min_score = 0.5);
 

@@ -60,6 +60,8 @@ SqlConnection::~SqlConnection() {
 
 QSqlQuery SqlConnection::prepare(const QString& sql) {
     QSqlQuery query(database_);
+    // Every query here is read once, first to last: Qt then keeps no copy of the rows read.
+    query.setForwardOnly(true);
     if (!query.prepare(sql))
         fail(query);
     return query;

@@ -1,7 +1,7 @@
 #include "model/price_words.h"
 
 #include "model/amount_words.h"
-#include "json/utf8.h"
+#include "model/unit_key.h"
 
 #include <array>
 #include <utility>
@@ -10,44 +10,32 @@ namespace bordereau {
 
 namespace {
 
-// Units as estimators type them, each with the phrase of one such unit. A unit is added here
-// with every spelling it commonly takes: the match is exact, so that "M" (a mark, say) or
-// "T" never reads as a unit it was not meant as.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kUnitPhrases = {{
-    {"m³", "Le mètre cube"},
+// Units as estimators type them, each as its unit_key ("M3", "m³" and "m3" are one), with
+// the phrase of one such unit. A unit is added here with every spelling it commonly takes.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kUnitPhrases = {{
     {"m3", "Le mètre cube"},
-    {"m²", "Le mètre carré"},
     {"m2", "Le mètre carré"},
     {"ml", "Le mètre linéaire"},
     {"m", "Le mètre linéaire"},
     {"kg", "Le kilogramme"},
     {"t", "La tonne"},
-    {"U", "L'unité"},
     {"u", "L'unité"},
-    {"unité", "L'unité"},
-    {"Unité", "L'unité"},
-    {"Ft", "Le forfait"},
-    {"FT", "Le forfait"},
+    {"unite", "L'unité"},
     {"ft", "Le forfait"},
-    {"F", "Le forfait"},
+    {"f", "Le forfait"},
     {"forfait", "Le forfait"},
-    {"Forfait", "Le forfait"},
     {"l", "Le litre"},
-    {"L", "Le litre"},
     {"h", "L'heure"},
-    {"H", "L'heure"},
     {"j", "Le jour"},
-    {"J", "Le jour"},
     {"ens", "L'ensemble"},
-    {"Ens", "L'ensemble"},
 }};
 
 } // namespace
 
 std::string_view unit_phrase(std::string_view unit) {
-    const std::string_view trimmed = detail::trim_unicode_space(unit);
+    const std::string key = unit_key(unit);
     for (const auto& [typed, phrase] : kUnitPhrases) {
-        if (typed == trimmed) {
+        if (typed == key) {
             return phrase;
         }
     }

@@ -6,10 +6,10 @@
 namespace bordereau {
 
 /// The phrase a unit price in words begins with for a unit the table knows, the unit compared
-/// as typed after trimming blanks: m³ "Le mètre cube", m² "Le mètre carré", ml and m "Le mètre
-/// linéaire", kg "Le kilogramme", t "La tonne", U, u and unité "L'unité", Ft, F and forfait
-/// "Le forfait", l and L "Le litre", h "L'heure", j "Le jour" (and a few spellings of these).
-/// Empty for any other unit.
+/// by unit_key (any case, blanks and dots aside, m³ as m3): m³ "Le mètre cube", m² "Le mètre
+/// carré", ml and m "Le mètre linéaire", kg "Le kilogramme", t "La tonne", u and unité
+/// "L'unité", ft, f and forfait "Le forfait", l "Le litre", h "L'heure", j "Le jour", ens
+/// "L'ensemble". Empty for any other unit.
 std::string_view unit_phrase(std::string_view unit);
 
 /// A unit price in words, as a bordereau des prix unitaires writes it: the unit's phrase, " : "

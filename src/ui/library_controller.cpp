@@ -3,6 +3,7 @@
 #include "library/learned_project.h"
 #include "model/price_row.h"
 #include "model/totals.h"
+#include "model/unit_key.h"
 #include "ui/dialogs.h"
 #include "ui/file_path.h"
 #include "ui/library_dock.h"
@@ -13,6 +14,7 @@
 #include "json/errors.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <exception>
 #include <filesystem>
@@ -94,6 +96,30 @@ void LibraryController::insert(const std::vector<library::SearchHit>& hits) {
 }
 
 void LibraryController::apply_price(const library::SearchHit& hit) {
+    const RowList& rows = document_.rows();
+    QStringList other_units;
+    for (const std::size_t i : table_.selected_positions()) {
+        if (rows.kind(i) != RowKind::Price) {
+            continue;
+        }
+        const JsonValue row = rows[i];
+        const std::string unite = ShownMember(row, kUnite).text();
+        const QString shown = QStringLiteral("« %1 »").arg(QString::fromStdString(unite));
+        if (!same_unit(unite, hit.unite) && !other_units.contains(shown)) {
+            other_units.push_back(shown);
+        }
+    }
+    // A price per metre is no price per cubic metre: the user says so before it is written.
+    if (!other_units.isEmpty() &&
+        !dialogs_.ask_yes_no(
+            table_.window(), QStringLiteral("Appliquer le prix de la bibliothèque"),
+            QStringLiteral("L'article « %1 » est en « %2 », les lignes sélectionnées en %3. "
+                           "Appliquer quand même son prix ?")
+                .arg(QString::fromStdString(hit.designation), QString::fromStdString(hit.unite),
+                     other_units.join(QStringLiteral(", "))))) {
+        emit status(QStringLiteral("Prix non appliqué : les unités diffèrent."));
+        return;
+    }
     const std::size_t count =
         document_.set_prices(QStringLiteral("Appliquer le prix de la bibliothèque"),
                              table_.selected_positions(), hit.last_price);

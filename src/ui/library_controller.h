@@ -41,7 +41,8 @@ public:
     /// last price), as one undoable step; refused, with a word in `status`, when the rows are
     /// the buyer's imposed list.
     void insert(const std::vector<library::SearchHit>& hits);
-    /// Gives the selected price rows the last price of `hit` as one undoable step.
+    /// Gives the selected price rows the last price of `hit` as one undoable step; asks first
+    /// when one of them has another unit (by unit_key).
     void apply_price(const library::SearchHit& hit);
     /// Asks the library for prices for the rows without one (the selected ones when several
     /// rows are selected) and opens their review, returning at once; null when there is

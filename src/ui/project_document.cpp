@@ -14,6 +14,7 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -389,7 +390,11 @@ void ProjectDocument::apply_proposals(const std::vector<library::Proposal>& acce
         return;
     }
     Positions positions;
+    // The review lists the least sure first; the rows are replaced in their own order.
     std::vector<library::Proposal> in_block = accepted;
+    std::stable_sort(
+        in_block.begin(), in_block.end(),
+        [](const library::Proposal& a, const library::Proposal& b) { return a.row < b.row; });
     for (std::size_t j = 0; j < in_block.size(); ++j) {
         positions.push_back(in_block[j].row);
         in_block[j].row = j;

@@ -1,5 +1,6 @@
 #include "ui/proposal_review_dialog.h"
 
+#include "library/proposal_doubt.h"
 #include "ui/shown_text.h"
 #include "ui/theme.h"
 #include "ui/window_figures.h"
@@ -7,33 +8,44 @@
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <utility>
 
 namespace bordereau {
 
 namespace {
 
-enum class Column { Row, Designation, Price, Matched, Score, Project };
+enum class Column { Numero, Unit, Designation, Matched, Price, Score };
 constexpr int kColumnCount = 6;
 
-QString whole_number(long long value) {
-    std::array<char, 24> digits{};
-    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    return QString::fromLatin1(digits.data(), end - digits.data());
+int column(Column c) {
+    return static_cast<int>(c);
 }
 
 QTableWidgetItem* read_only(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setToolTip(text);
     return item;
+}
+
+QTableWidgetItem* right_aligned(const QString& text) {
+    QTableWidgetItem* item = read_only(text);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
+    return item;
+}
+
+// The score, and below it why the line is not checked at first.
+QString score_text(const library::Proposal& proposal) {
+    QString text = QString::number(library::score_percent(proposal.score)) + QStringLiteral(" %");
+    const std::string_view doubt = library::doubt_text(proposal.doubt);
+    if (!doubt.empty())
+        text +=
+            QChar(u'\n') + QString::fromUtf8(doubt.data(), static_cast<qsizetype>(doubt.size()));
+    return text;
 }
 
 } // namespace
@@ -44,12 +56,13 @@ ProposalReviewDialog::ProposalReviewDialog(std::vector<library::Proposal> propos
     setWindowTitle(QStringLiteral("Proposer les prix"));
     apply_palette(*this, Surface::Dialog);
     setFont(theme_font(FONT_BODY));
-    resize(900, 480);
+    resize(1000, 520);
 
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(
-        QStringLiteral("Prix trouvés dans la bibliothèque pour les lignes sans prix. Décochez "
-                       "ceux à ne pas reprendre."),
+        QStringLiteral("Prix trouvés dans la bibliothèque pour les lignes sans prix, les moins "
+                       "sûrs en tête. Espace coche ou décoche la ligne, Entrée accepte les "
+                       "lignes cochées."),
         this);
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
@@ -57,83 +70,122 @@ ProposalReviewDialog::ProposalReviewDialog(std::vector<library::Proposal> propos
 
     table_ = new QTableWidget(static_cast<int>(proposals_.size()), kColumnCount, this);
     table_->setObjectName(QStringLiteral("proposal_table"));
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Ligne"), QStringLiteral("Désignation"), QStringLiteral("Prix proposé"),
-         QStringLiteral("Article trouvé"), QStringLiteral("Score"), QStringLiteral("Projet")});
+    table_->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Unité"),
+                                       QStringLiteral("Désignation du projet"),
+                                       QStringLiteral("Article de la bibliothèque"),
+                                       QStringLiteral("Prix proposé"), QStringLiteral("Score")});
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setWordWrap(false);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(true);
+    table_->setTextElideMode(Qt::ElideNone);
     for (std::size_t i = 0; i < proposals_.size(); ++i) {
         const library::Proposal& proposal = proposals_[i];
         const int row = static_cast<int>(i);
-        // Rows are counted from 1, as every message counts them.
-        auto* check = new QTableWidgetItem(whole_number(static_cast<long long>(proposal.row) + 1));
+        auto* check = new QTableWidgetItem(shown_utf8_text(proposal.numero));
         check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        check->setCheckState(Qt::Checked);
-        table_->setItem(row, static_cast<int>(Column::Row), check);
-        table_->setItem(row, static_cast<int>(Column::Designation),
+        check->setCheckState(proposal.doubt == library::Doubt::None ? Qt::Checked : Qt::Unchecked);
+        check->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        table_->setItem(row, column(Column::Numero), check);
+        table_->setItem(row, column(Column::Unit), read_only(shown_utf8_text(proposal.line_unite)));
+        table_->setItem(row, column(Column::Designation),
                         read_only(shown_utf8_text(proposal.designation)));
-        QTableWidgetItem* price =
-            read_only(QString::fromStdString(window_amount(proposal.price, figures)) + QChar(u' ') +
-                      shown_utf8_text(proposal.currency));
-        price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table_->setItem(row, static_cast<int>(Column::Price), price);
-        table_->setItem(row, static_cast<int>(Column::Matched),
-                        read_only(shown_utf8_text(proposal.matched)));
-        QTableWidgetItem* score =
-            read_only(whole_number(std::lround(proposal.score * 100.0)) + QStringLiteral(" %"));
-        score->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table_->setItem(row, static_cast<int>(Column::Score), score);
-        QString project = shown_utf8_text(proposal.project);
-        if (!proposal.last_date.empty()) {
-            project += QStringLiteral(" (") + shown_utf8_text(proposal.last_date) + QChar(u')');
-        }
-        table_->setItem(row, static_cast<int>(Column::Project), read_only(project));
+        QTableWidgetItem* matched = read_only(shown_utf8_text(proposal.matched));
+        QString source = shown_utf8_text(proposal.project);
+        if (!proposal.last_date.empty())
+            source += QStringLiteral(" (") + shown_utf8_text(proposal.last_date) + QChar(u')');
+        matched->setToolTip(source);
+        table_->setItem(row, column(Column::Matched), matched);
+        table_->setItem(
+            row, column(Column::Price),
+            right_aligned(QString::fromStdString(window_amount(proposal.price, figures)) +
+                          QChar(u' ') + shown_utf8_text(proposal.currency)));
+        table_->setItem(row, column(Column::Score), right_aligned(score_text(proposal)));
     }
-    table_->resizeColumnToContents(static_cast<int>(Column::Row));
-    table_->setColumnWidth(static_cast<int>(Column::Designation), 240);
-    table_->setColumnWidth(static_cast<int>(Column::Matched), 240);
+    // The two designations share whatever width the other columns leave, and each line is as
+    // tall as its longer designation wrapped.
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(column(Column::Designation), QHeaderView::Stretch);
+    header->setSectionResizeMode(column(Column::Matched), QHeaderView::Stretch);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->installEventFilter(this);
     layout->addWidget(table_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    accept_all_ = buttons->addButton(QStringLiteral("Tout accepter"), QDialogButtonBox::AcceptRole);
-    accept_all_->setObjectName(QStringLiteral("accept_all"));
     accept_checked_ = buttons->addButton(QStringLiteral("Accepter les lignes cochées"),
                                          QDialogButtonBox::AcceptRole);
     accept_checked_->setObjectName(QStringLiteral("accept_checked"));
+    accept_all_ = buttons->addButton(QStringLiteral("Tout accepter"), QDialogButtonBox::AcceptRole);
+    accept_all_->setObjectName(QStringLiteral("accept_all"));
+    // Return accepts the checked lines only, whichever button has been tabbed to before.
+    accept_all_->setAutoDefault(false);
     buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     connect(accept_all_, &QPushButton::clicked, this, [this] {
-        for (std::size_t i = 0; i < proposals_.size(); ++i) {
-            set_checked(i, true);
-        }
+        for (std::size_t i = 0; i < proposals_.size(); ++i)
+            set_checked(i, !proposals_[i].alternative);
         accept();
     });
     connect(accept_checked_, &QPushButton::clicked, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(table_, &QTableWidget::itemChanged, this, [this] { update_accept_checked(); });
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == column(Column::Numero))
+            keep_one_for_the_row(static_cast<std::size_t>(item->row()));
+        accept_checked_->setEnabled(!checked().empty());
+    });
     layout->addWidget(buttons);
     accept_checked_->setDefault(true);
+    accept_checked_->setEnabled(!checked().empty());
+    if (!proposals_.empty())
+        table_->setCurrentCell(0, column(Column::Numero));
+    table_->setFocus();
+}
+
+bool ProposalReviewDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != table_ || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int current = table_->currentRow();
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && current >= 0) {
+        const auto i = static_cast<std::size_t>(current);
+        set_checked(i, !is_checked(i));
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers() == Qt::NoModifier) {
+        if (accept_checked_->isEnabled())
+            accept_checked_->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::vector<library::Proposal> ProposalReviewDialog::checked() const {
     std::vector<library::Proposal> chosen;
     for (std::size_t i = 0; i < proposals_.size(); ++i) {
-        if (table_->item(static_cast<int>(i), static_cast<int>(Column::Row))->checkState() ==
-            Qt::Checked) {
+        if (is_checked(i))
             chosen.push_back(proposals_[i]);
-        }
     }
     return chosen;
 }
 
 void ProposalReviewDialog::set_checked(std::size_t i, bool on) {
-    table_->item(static_cast<int>(i), static_cast<int>(Column::Row))
+    table_->item(static_cast<int>(i), column(Column::Numero))
         ->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-void ProposalReviewDialog::update_accept_checked() {
-    accept_checked_->setEnabled(!checked().empty());
+bool ProposalReviewDialog::is_checked(std::size_t i) const {
+    return table_->item(static_cast<int>(i), column(Column::Numero))->checkState() == Qt::Checked;
+}
+
+void ProposalReviewDialog::keep_one_for_the_row(std::size_t i) {
+    if (!is_checked(i))
+        return;
+    for (std::size_t k = 0; k < proposals_.size(); ++k) {
+        if (k != i && proposals_[k].row == proposals_[i].row && is_checked(k))
+            set_checked(k, false);
+    }
 }
 
 } // namespace bordereau

@@ -12,10 +12,14 @@ class QTableWidget;
 
 namespace bordereau {
 
-/// The review of proposed prices: one line per proposal (its row, the row's designation, the
-/// proposed price, the article matched, the score and the project that priced it), each with
-/// a check box, all checked at first. "Tout accepter" checks every line and accepts;
-/// "Accepter les lignes cochées" accepts the checked ones; "Annuler" rejects.
+/// The review of proposed prices, in the library's order (the rows below a full score first):
+/// one line per proposal with a check box and the row's number, its unit, the row's and the
+/// article's designations in full side by side (they take the width the dialog gains), the
+/// price, and the score with the doubt that leaves a proposal unchecked at first. Of a row's
+/// best article and its close rival, checking one unchecks the other. Space checks or unchecks
+/// the current line; Return, like "Accepter les lignes cochées" (the default button), accepts
+/// the checked ones; "Tout accepter" checks each row's best article and accepts; "Annuler"
+/// rejects.
 class ProposalReviewDialog : public QDialog {
     Q_OBJECT
 
@@ -32,8 +36,13 @@ public:
     QPushButton* accept_all_button() const { return accept_all_; }
     QPushButton* accept_checked_button() const { return accept_checked_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void update_accept_checked();
+    bool is_checked(std::size_t i) const;
+    // Keeps one line checked at most among a row's proposals, the one just checked.
+    void keep_one_for_the_row(std::size_t i);
 
     std::vector<library::Proposal> proposals_;
     QTableWidget* table_ = nullptr;

@@ -1,6 +1,7 @@
 #include "library/learned_project.h"
 #include "library/library_error.h"
 #include "library/price_library.h"
+#include "library/proposal_doubt.h"
 #include "library_test_support.h"
 #include "model/totals.h"
 
@@ -143,9 +144,9 @@ struct ProposalCase {
     const char* matched;
 };
 
-// The article proposed is the best by bm25 over the row's words: every word counted as often as
-// the article holds it, a shorter article before a longer one holding the same words.
-TEST(PriceLibraryProposals, BestArticleByBm25) {
+// The article proposed is the one sharing the largest part of both designations' words: a
+// shorter article before a longer one holding the same words.
+TEST(PriceLibraryProposals, BestArticleSharesTheLargestPartOfTheWords) {
     const ProposalCase cases[] = {
         {"shorter",
          {"Peinture acrylique mate", "Peinture acrylique mate sur plafond en plâtre lisse"},
@@ -188,9 +189,96 @@ TEST(PriceLibraryProposals, AmongManyEqualArticlesTheLastPricedIsProposed) {
     RowList wanting;
     wanting.push_back(make_row("Peinture acrylique salle", "m²", 1, 0.0));
     const std::vector<Proposal> proposals = library.propose(wanting, {0});
-    ASSERT_EQ(proposals.size(), 1u);
+    ASSERT_EQ(proposals.size(), 2u);
     EXPECT_EQ(proposals[0].matched, "Peinture acrylique salle 12");
     EXPECT_EQ(proposals[0].price, 99.0);
+    // The others score as well at another price: one is shown beside it, neither taken.
+    EXPECT_TRUE(proposals[1].alternative);
+    EXPECT_EQ(proposals[1].price, 100.0);
+    EXPECT_EQ(proposals[0].doubt, Doubt::Close);
+    EXPECT_EQ(proposals[1].doubt, Doubt::Close);
+}
+
+// The trial's fault: the row's rarest words, "élévation" and "poteaux", are held together only
+// by an article of other work, which a search for the rarest words first finds alone; every
+// article sharing a word is scored, and the best by the score shown is proposed.
+TEST(PriceLibraryProposals, TheBestScoringArticleEvenWhenTheRarestWordsPointElsewhere) {
+    test::TempDir folder;
+    PriceLibrary library(folder / "bibliotheque.sqlite");
+    std::vector<test::PricedRow> rows = unrelated_rows();
+    for (const char* work : {"dalles", "voiles", "longrines", "radier", "escaliers"})
+        rows.push_back({std::string("Béton armé pour ") + work, "m³", 2000});
+    rows.push_back({"Béton armé pour poteaux, coffrage soigné", "m³", 2950});
+    rows.push_back({"Élévation de poteaux métalliques", "m³", 2250});
+    rows.push_back({"Poteaux bois", "m³", 500});
+    rows.push_back({"Poteaux béton préfabriqués", "U", 800});
+    library.learn(library_project("Chantier", "01/01/2026", rows), {"projet:c", "", false});
+
+    RowList wanting;
+    wanting.push_back(make_row("Béton armé pour poteaux en élévation", "M3", 1, 0.0));
+    const std::vector<Proposal> proposals = library.propose(wanting, {0});
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(proposals[0].matched, "Béton armé pour poteaux, coffrage soigné");
+    EXPECT_EQ(proposals[0].price, 2950.0);
+    EXPECT_DOUBLE_EQ(proposals[0].score, 2.0 * 3 / (4 + 5));
+    EXPECT_EQ(proposals[0].line_unite, "M3");
+    EXPECT_EQ(proposals[0].unite, "m³");
+    EXPECT_EQ(proposals[0].numero, "1");
+    EXPECT_EQ(proposals[0].doubt, Doubt::LowScore);
+}
+
+// The review reads first the rows whose best article does not have their very text.
+TEST(PriceLibraryProposals, RowsBelowAFullScoreComeFirst) {
+    test::TempDir folder;
+    PriceLibrary library(folder / "bibliotheque.sqlite");
+    std::vector<test::PricedRow> rows = unrelated_rows();
+    rows.push_back({"Enduit de façade au mortier", "m²", 80});
+    rows.push_back({"Peinture vinylique sur murs", "m²", 25});
+    library.learn(library_project("Chantier", "01/01/2026", rows), {"projet:c", "", false});
+    RowList wanting;
+    wanting.push_back(make_row("Enduit de façade au mortier", "m²", 1, 0.0));
+    JsonValue numbered = make_row("Peinture vinylique sur murs intérieurs", "M2", 1, 0.0);
+    set_member(numbered, kNumero, JsonValue(std::string("2.05")));
+    wanting.push_back(numbered);
+    const std::vector<Proposal> proposals = library.propose(wanting, {0, 1});
+    ASSERT_EQ(proposals.size(), 2u);
+    EXPECT_EQ(proposals[0].row, 1u);
+    EXPECT_EQ(proposals[0].numero, "2.05");
+    EXPECT_EQ(proposals[0].doubt, Doubt::None);
+    EXPECT_EQ(proposals[1].row, 0u);
+    EXPECT_EQ(proposals[1].score, 1.0);
+}
+
+struct DoubtCase {
+    const char* line;
+    const char* article;
+    double score;
+    Doubt doubt;
+};
+
+// The trial's wrong proposals and their near relations that are right.
+TEST(ProposalDoubt, NumbersDimensionsAndContrariesAreNotTakenUnasked) {
+    const DoubtCase cases[] = {
+        {"Mur de clôture, hauteur 2,40 m", "Mur de clôture, hauteur 2,00 m", 0.9, Doubt::Numbers},
+        {"Câble U1000 R2V 4x16 mm²", "Câble U1000 R2V 4x10 mm²", 0.9, Doubt::Numbers},
+        {"Câble 4 x 16", "Câble 4x10", 0.9, Doubt::Numbers},
+        {"Carrelage 60×60", "Carrelage 30×60", 0.9, Doubt::Numbers},
+        {"Enduit ép. 15 cm", "Enduit ép. 15 cm sur 2 faces", 0.9, Doubt::Numbers},
+        {"Maçonnerie en agglos pleins de 20", "Maçonnerie en agglos creux de 20", 0.9,
+         Doubt::Opposed},
+        {"Enduit intérieur au mortier", "Enduit extérieur au mortier", 0.9, Doubt::Opposed},
+        {"Béton armé pour poteaux en élévation", "Béton armé pour semelles", 0.5, Doubt::LowScore},
+        {"Mur de clôture, hauteur 2,40 m", "Mur de clôture hauteur 2.4 m", 0.9, Doubt::None},
+        {"Câble 4 x 16 mm²", "Câble 4X16", 0.9, Doubt::None},
+        {"Carrelage 60×60, pose collée", "Carrelage grès 60x60", 0.8, Doubt::None},
+        {"Câble U1000 R2V", "Câble U1000 R2V sous fourreau", 0.8, Doubt::None},
+        {"Béton dosé à 350 kg/m3", "Béton dosé à 350 kg/m³", 0.9, Doubt::None},
+        {"Agglos creux et pleins", "Agglos creux", 0.8, Doubt::None},
+    };
+    for (const DoubtCase& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.article);
+        EXPECT_EQ(designation_doubt(c.line, c.article, c.score), c.doubt);
+    }
 }
 
 TEST(PriceLibraryExamples, ProposesForAHeldOutProjectWhatTheOthersPriced) {
@@ -238,7 +326,9 @@ TEST(PriceLibraryExamples, ProposesForAHeldOutProjectWhatTheOthersPriced) {
             << "ligne " << none + 1;
 
     apply_proposals(villa.rows, proposals);
-    EXPECT_EQ(unpriced_rows(villa.rows).size(), villa.rows.size() - proposals.size());
+    const auto rows_proposed = static_cast<std::size_t>(std::count_if(
+        proposals.begin(), proposals.end(), [](const Proposal& p) { return !p.alternative; }));
+    EXPECT_EQ(unpriced_rows(villa.rows).size(), villa.rows.size() - rows_proposed);
 }
 
 TEST_F(PriceLibraryTest, ExportedLinesImportIntoAnotherLibraryOnce) {
@@ -326,6 +416,44 @@ TEST(LibraryCommand, ProposerChangesOnlyThePricesItProposes) {
                                 " chercher beton 2>/dev/null")
                   .exit_code,
               1);
+}
+
+// The command line lists the proposals in the review's order, with the buyer's numbers, and
+// takes only those the review checks at first.
+TEST(LibraryCommand, ProposerListsAsTheReviewAndTakesOnlyTheSureOnes) {
+    test::TempDir folder;
+    const std::string cli = test::shell_quote(BORDEREAU_CLI);
+    const std::string library =
+        " --bibliotheque " + test::shell_quote((folder / "b.sqlite").string());
+    save_project(folder / "appris.json",
+                 library_project("Appris", "01/01/2026",
+                                 {{"Mur de clôture, hauteur 2,00 m", "ml", 450},
+                                  {"Peinture vinylique sur murs", "m²", 25}}));
+    ASSERT_EQ(test::run_command(cli + " bibliotheque" + library + " ajouter " +
+                                test::shell_quote((folder / "appris.json").string()))
+                  .exit_code,
+              0);
+    Project wanting = library_project("Nouveau", "01/02/2026", {});
+    wanting.rows.push_back(make_row("Peinture vinylique sur murs", "M2", 10, 0.0));
+    JsonValue wall = make_row("Mur de clôture, hauteur 2,40 m", "ML", 12, 0.0);
+    set_member(wall, kNumero, JsonValue(std::string("3.1")));
+    wanting.rows.push_back(wall);
+    save_project(folder / "nouveau.json", wanting);
+
+    const test::CommandResult result = test::run_command(
+        cli + " bibliotheque proposer " + test::shell_quote((folder / "nouveau.json").string()) +
+        library + " -o " + test::shell_quote((folder / "sortie.json").string()));
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output,
+              "N° 3.1 [ML] : « Mur de clôture, hauteur 2,40 m » ← « Mur de clôture, hauteur 2,00 m "
+              "» [ml] 450.00 MAD (Appris, 01/01/2026) ; ressemblance 83 % ; non repris : nombres "
+              "ou dimensions différents\n"
+              "N° 1 [M2] : « Peinture vinylique sur murs » ← « Peinture vinylique sur murs » [m²] "
+              "25.00 MAD (Appris, 01/01/2026) ; ressemblance 100 % ; repris\n"
+              "1 prix repris, 1 propositions à examiner, pour 2 lignes sans prix.\n");
+    const Project written = read_project(folder / "sortie.json");
+    EXPECT_EQ(written.rows.factors(0).unit_price, 25.0);
+    EXPECT_EQ(written.rows.factors(1).unit_price, 0.0);
 }
 
 } // namespace

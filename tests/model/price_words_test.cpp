@@ -30,8 +30,19 @@ TEST(PriceWords, UnitPhraseThenThePriceSpelledWithItsCurrency) {
         {"L", 9, "MAD", "Le litre : neuf dirhams"},
         {"h", 80, "MAD", "L'heure : quatre-vingts dirhams"},
         {"j", 1200, "MAD", "Le jour : mille deux cents dirhams"},
+        // Any case, dots and blanks aside, as the trial's buyers typed them.
+        {"M3", 1250, "MAD", "Le mètre cube : mille deux cent cinquante dirhams"},
+        {"M²", 10, "MAD", "Le mètre carré : dix dirhams"},
+        {"ML", 180, "MAD", "Le mètre linéaire : cent quatre-vingts dirhams"},
+        {"m.l.", 180, "MAD", "Le mètre linéaire : cent quatre-vingts dirhams"},
+        {"M", 12, "MAD", "Le mètre linéaire : douze dirhams"},
+        {"KG", 3, "MAD", "Le kilogramme : trois dirhams"},
+        {"T", 2, "MAD", "La tonne : deux dirhams"},
+        {"UNITÉ", 1, "EUR", "L'unité : un euro"},
+        {"FT", 1, "EUR", "Le forfait : un euro"},
+        {"Ens.", 1, "EUR", "L'ensemble : un euro"},
         // A unit the table does not know, or none, leaves the price alone.
-        {"M", 12, "MAD", "douze dirhams"},
+        {"mm", 12, "MAD", "douze dirhams"},
         {"m³ env.", 12, "MAD", "douze dirhams"},
         {"", 12, "MAD", "douze dirhams"},
     };

@@ -92,8 +92,10 @@ private slots:
     void results_model_holds_to_the_model_rules();
     void saving_teaches_the_panel_which_inserts_in_one_step();
     void ctrl_return_gives_the_selected_price_rows_the_last_price();
+    void ctrl_return_asks_first_for_rows_of_another_unit();
     void proposals_reviewed_and_undone_in_one_step_data();
     void proposals_reviewed_and_undone_in_one_step();
+    void proposals_reviewed_by_keyboard_alone();
     void imposed_rows_refuse_an_insert_but_take_a_price();
     void a_damaged_library_is_refused_untouched_and_never_stops_saving();
     void learning_on_save_can_be_turned_off();
@@ -242,6 +244,42 @@ void LibraryWindowTest::ctrl_return_gives_the_selected_price_rows_the_last_price
     QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
 }
 
+// "M2" is the article's m²; "ml" is not, and the price is written only when the user says so.
+void LibraryWindowTest::ctrl_return_asks_first_for_rows_of_another_unit() {
+    auto app = window();
+    save_past_job(*app);
+    RowList rows;
+    rows.push_back(make_row("Enduit façade", "M2", 10.0, 0.0));
+    rows.push_back(make_row("Enduit de bandeau", "ml", 20.0, 0.0));
+    start_with_rows(*app, rows);
+    search(*app, QStringLiteral("enduit"));
+    QTRY_COMPARE(found(*app), 1);
+    auto* field = window_part<QLineEdit>(*app, "library_search");
+
+    app->table().select_positions({0});
+    dialogs_.messages.clear();
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));
+    QCOMPARE(app->document().rows().factors(0).unit_price, 85.0);
+
+    app->table().select_positions({1});
+    dialogs_.yes_no_answers = {false};
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(dialogs_.messages.size(), 1);
+    QCOMPARE(dialogs_.messages[0].kind, FakeDialogs::Kind::Question);
+    QCOMPARE(dialogs_.messages[0].text,
+             QStringLiteral("L'article « %1 » est en « m² », les lignes sélectionnées en « ml ». "
+                            "Appliquer quand même son prix ?")
+                 .arg(QString::fromStdString(kEnduit)));
+    QCOMPARE(app->document().rows().factors(1).unit_price, 0.0);
+    QCOMPARE(app->document().undo_stack().count(), 1);
+
+    dialogs_.yes_no_answers = {true};
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(app->document().rows().factors(1).unit_price, 85.0);
+    QCOMPARE(app->document().undo_stack().count(), 2);
+}
+
 void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step_data() {
     QTest::addColumn<bordereau::Positions>("selected");
     QTest::addColumn<int>("proposed");
@@ -306,6 +344,68 @@ void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step() {
     app->actions.undo->trigger();
     QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
     QVERIFY(!app->document().is_modified());
+}
+
+// The review shows the buyer's numbers and units, the least sure lines first and unchecked
+// when in doubt; Space and Return are enough, and the designations take the width gained.
+void LibraryWindowTest::proposals_reviewed_by_keyboard_alone() {
+    auto app = window();
+    save_past_job(*app);
+    struct Line {
+        const char* numero;
+        std::string designation;
+        const char* unit;
+    };
+    const std::vector<Line> lines{
+        {"1.1", kBeton, "M3"},
+        {"1.2", "Peinture acrylique sur murs extérieurs", "m²"},
+        {"1.3", "Fouilles en rigole pour longrines", "m³"},
+    };
+    RowList rows;
+    for (const Line& line : lines) {
+        bordereau::JsonValue row = make_row(line.designation, line.unit, 2.0, 0.0);
+        bordereau::set_member(row, bordereau::kNumero,
+                              bordereau::JsonValue(std::string(line.numero)));
+        rows.push_back(row);
+    }
+    start_with_rows(*app, rows);
+
+    app->actions.propose_prices->trigger();
+    auto* review = app->findChild<ProposalReviewDialog*>();
+    QVERIFY2(review != nullptr, qPrintable(status_of(*app)));
+    QTableWidget* table = review->table();
+    QCOMPARE(table->rowCount(), 3);
+    const auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
+    QCOMPARE(QStringList({cell(0, 0), cell(1, 0), cell(2, 0)}), QStringList({"1.2", "1.3", "1.1"}));
+    QCOMPARE(QStringList({cell(0, 1), cell(1, 1), cell(2, 1)}), QStringList({"m²", "m³", "M3"}));
+    QCOMPARE(cell(0, 3), QString::fromStdString(kPeinture));
+    QCOMPARE(cell(0, 5), QStringLiteral("75 %\ntermes contraires"));
+    QCOMPARE(cell(1, 5), QStringLiteral("80 %"));
+    QCOMPARE(cell(2, 5), QStringLiteral("100 %"));
+    QCOMPARE(table->item(0, 0)->checkState(), Qt::Unchecked);
+    QCOMPARE(table->item(1, 0)->checkState(), Qt::Checked);
+    QVERIFY(review->accept_checked_button()->isDefault());
+    QVERIFY(!review->accept_all_button()->isDefault());
+    QVERIFY(!review->accept_all_button()->autoDefault());
+
+    const int designation = table->columnWidth(2);
+    const int matched = table->columnWidth(3);
+    const int numero = table->columnWidth(0);
+    review->resize(review->width() + 400, review->height());
+    QCoreApplication::processEvents();
+    QVERIFY(table->columnWidth(2) > designation);
+    QVERIFY(table->columnWidth(3) > matched);
+    QCOMPARE(table->columnWidth(0), numero);
+
+    // Checks 1.2, unchecks 1.3, accepts 1.2 and 1.1: rows taken out of their order.
+    QTest::keyClick(table, Qt::Key_Space);
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Space);
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(app->document().rows().factors(0).unit_price, 1200.0);
+    QCOMPARE(app->document().rows().factors(1).unit_price, 40.0);
+    QCOMPARE(app->document().rows().factors(2).unit_price, 0.0);
+    QCOMPARE(app->document().undo_stack().count(), 1);
 }
 
 void LibraryWindowTest::imposed_rows_refuse_an_insert_but_take_a_price() {
