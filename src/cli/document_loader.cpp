@@ -30,6 +30,8 @@ constexpr DocumentModule kWorkbookModule{BORDEREAU_WORKBOOK_MODULE, kWriteWorkbo
                                          "Le classeur ne peut être créé"};
 constexpr DocumentModule kImportModule{BORDEREAU_IMPORT_MODULE, kRunCommandEntry,
                                        "Le bordereau ne peut être importé"};
+constexpr DocumentModule kPricesModule{BORDEREAU_IMPORT_MODULE, kRunPricesEntry,
+                                       "Les prix ne peuvent être fixés"};
 constexpr DocumentModule kFillModule{BORDEREAU_FILL_MODULE, kRunCommandEntry,
                                      "Le fichier de l'acheteur ne peut être rempli"};
 constexpr DocumentModule kBuyerCheckModule{BORDEREAU_FILL_MODULE, kRunBuyerCheckEntry,
@@ -113,6 +115,10 @@ int run_command(const DocumentModule& module, Arguments args) {
 
 int run_importer_module(Arguments args) {
     return run_command(kImportModule, args);
+}
+
+int run_prix_module(Arguments args) {
+    return run_command(kPricesModule, args);
 }
 
 int run_remplir_module(Arguments args) {

@@ -38,6 +38,8 @@ using RunCommand = void(std::span<const std::string_view> args, int& status,
 inline constexpr const char* kWritePdfEntry = "bordereau_write_pdf";
 inline constexpr const char* kWriteWorkbookEntry = "bordereau_write_workbook";
 inline constexpr const char* kRunCommandEntry = "bordereau_run_command";
+/// The bordereau-import module's prix command.
+inline constexpr const char* kRunPricesEntry = "bordereau_run_prices";
 /// The bordereau-fill module's check of the buyer's file, run as a command.
 inline constexpr const char* kRunBuyerCheckEntry = "bordereau_run_buyer_check";
 
@@ -91,6 +93,11 @@ bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Pro
 __attribute__((visibility("default"))) void
 bordereau_run_command(std::span<const std::string_view> args, int& status,
                       bordereau::cli::DocumentOutcome& outcome) noexcept;
+
+/// Runs run_prix: defined by the bordereau-import module, whose readers read the prices.
+__attribute__((visibility("default"))) void
+bordereau_run_prices(std::span<const std::string_view> args, int& status,
+                     bordereau::cli::DocumentOutcome& outcome) noexcept;
 
 /// Runs run_buyer_check: defined by the bordereau-fill module, which controler loads when
 /// the project names the buyer's file.
