@@ -39,6 +39,12 @@ int run_buyer_check_module(Arguments args);
 int run_prix(Arguments args);
 /// Runs run_prix from the bordereau-import module, whose readers read the list and figures.
 int run_prix_module(Arguments args);
+/// Prepares the offer in one folder: PROJET.json -o DOSSIER [--documents bpu,dqe,bpde]
+/// [--pdf|--xlsx] [--acheteur FICHIER] [--malgre-avertissements]. Checks the project (and the
+/// buyer's file), then writes the filled buyer's file, the documents and the check's summary,
+/// all or none; 1 without writing when a document would be refused or, unless told to go on,
+/// when the check finds anything.
+int run_offre(Arguments args);
 /// Runs run_bibliotheque from the bordereau-library module.
 int run_bibliotheque_module(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.

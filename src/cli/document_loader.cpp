@@ -36,6 +36,10 @@ constexpr DocumentModule kFillModule{BORDEREAU_FILL_MODULE, kRunCommandEntry,
                                      "Le fichier de l'acheteur ne peut être rempli"};
 constexpr DocumentModule kBuyerCheckModule{BORDEREAU_FILL_MODULE, kRunBuyerCheckEntry,
                                            "Le fichier de l'acheteur ne peut être contrôlé"};
+constexpr DocumentModule kCheckBuyerModule{BORDEREAU_FILL_MODULE, kCheckBuyerFileEntry,
+                                           "Le fichier de l'acheteur ne peut être contrôlé"};
+constexpr DocumentModule kFillBuyerModule{BORDEREAU_FILL_MODULE, kFillBuyerFileEntry,
+                                          "Le fichier de l'acheteur ne peut être rempli"};
 constexpr DocumentModule kLibraryModule{BORDEREAU_LIBRARY_MODULE, kRunCommandEntry,
                                         "La bibliothèque de prix ne peut être ouverte"};
 
@@ -131,6 +135,27 @@ int run_buyer_check_module(Arguments args) {
 
 int run_bibliotheque_module(Arguments args) {
     return run_command(kLibraryModule, args);
+}
+
+std::vector<std::string> buyer_file_faults(const std::filesystem::path& buyer,
+                                           const Project& project) {
+    auto* const check = reinterpret_cast<CheckBuyerFile*>(load_entry(kCheckBuyerModule));
+    std::vector<std::string> lines;
+    DocumentOutcome outcome;
+    check(buyer, project, lines, outcome);
+    rethrow(outcome);
+    return lines;
+}
+
+std::vector<std::string> fill_buyer_file_with_module(const std::filesystem::path& buyer,
+                                                     const Project& project,
+                                                     const std::filesystem::path& output) {
+    auto* const fill = reinterpret_cast<FillBuyerFile*>(load_entry(kFillBuyerModule));
+    std::vector<std::string> lines;
+    DocumentOutcome outcome;
+    fill(buyer, project, output, lines, outcome);
+    rethrow(outcome);
+    return lines;
 }
 
 void write_pdf(const std::filesystem::path& path, const Project& project, DocumentKind kind) {

@@ -20,6 +20,7 @@ struct WritingCommand {
 const WritingCommand kWritingCommands[] = {
     {"exporter", {"--document"}},
     {"importer", {"--feuille", "--colonnes"}},
+    {"offre", {"--documents"}},
 };
 
 } // namespace

@@ -108,9 +108,145 @@ def check_prix(cli):
                 fail(f"prix {args}", f"exit {result.returncode}")
 
 
+def buyer_workbook(path, lines=60):
+    """A buyer's bordereau of `lines` lines in lots, amounts and totals as formulas, and the
+    "Arrêté" sentence already written."""
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "BPU"
+    ws.append(["N°", "Désignation", "Unité", "Quantité", "Prix unitaire HT", "Montant HT"])
+    first = ws.max_row + 1
+    for k in range(lines):
+        if k % 12 == 0:
+            ws.append([str(k // 12 + 1), f"LOT {k // 12 + 1}"])
+        r = ws.max_row + 1
+        ws.append([f"{k // 12 + 1}.{k % 12 + 1:02}", f"Ouvrage scolaire {k + 1}", "m2", 1.5 + k,
+                   None, f"=D{r}*E{r}"])
+    last = ws.max_row
+    ws.append([None, "Total HT", None, None, None, f"=SUM(F{first}:F{last})"])
+    ws.append([None, "TVA 20 %", None, None, None, f"=F{last + 1}*20%"])
+    ws.append([None, "Total TTC", None, None, None, f"=F{last + 1}+F{last + 2}"])
+    wb.save(path)
+
+
+def imported_priced(cli, work, name="ecole"):
+    """The buyer's file, its project imported beside it with a heading and every line priced
+    by `prix`; returns (buyer, project)."""
+    buyer, project = work / f"{name}.xlsx", work / f"{name}.json"
+    buyer_workbook(buyer)
+    if run(cli, "importer", buyer, "-o", project).returncode != 0:
+        fail("offre", "import refused")
+    data = json.loads(project.read_text(encoding="utf-8"))
+    data.update(project_name="Groupe scolaire", client_name="Commune", date="18/12/2026",
+                soumissionnaire="Atlas BTP")
+    project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+    pairs = [f"{r['numero']}={100 + k},50" for k, r in
+             enumerate(r for r in data["rows"] if "section" not in r)]
+    if run(cli, "prix", project, *pairs).returncode != 0:
+        fail("offre", "prix refused")
+    return buyer, project
+
+
+def listing(folder):
+    return sorted(p.name for p in folder.iterdir()) if folder.exists() else None
+
+
+def check_offre(cli):
+    import openpyxl
+    with tempfile.TemporaryDirectory() as work:
+        work = Path(work)
+        buyer, project = imported_priced(cli, work)
+        out = work / "offre"
+        names = ["bpu_Groupe_scolaire.pdf", "controle_Groupe_scolaire.txt",
+                 "dqe_Groupe_scolaire.pdf", "ecole_offre.xlsx"]
+        result = run(cli, "offre", project, "-o", out)
+        if result.returncode != 0 or listing(out) != names or \
+                result.stdout.splitlines() != [f"Fichier écrit : {out / n}" for n in
+                                               (names[3], names[0], names[2], names[1])]:
+            fail("offre", f"exit {result.returncode}: {result.stdout} {result.stderr} "
+                          f"{listing(out)}")
+            return
+        sheet = openpyxl.load_workbook(out / "ecole_offre.xlsx")["BPU"]
+        if sheet["E3"].value != 100.5 or sheet["E4"].value != 101.5:
+            fail("offre filled", f"E3 {sheet['E3'].value}, E4 {sheet['E4'].value}")
+        bpu = run("pdftotext", "-layout", out / names[0], "-").stdout
+        dqe = run("pdftotext", "-layout", out / names[2], "-").stdout
+        if "Ouvrage scolaire 60" not in bpu or "cent" not in bpu or "Soumissionnaire" not in dqe:
+            fail("offre documents", f"{bpu[:300]!r} {dqe[:300]!r}")
+        summary = (out / names[1]).read_text(encoding="utf-8")
+        for words in ("Contrôle de l'offre : Groupe scolaire", "ecole_offre.xlsx",
+                      "Prix unitaires écrits : 60", "Aucune anomalie."):
+            if words not in summary:
+                fail("offre summary", f"{words!r} not in {summary!r}")
+
+        # The workbooks, over the earlier offer; only the BPDE.
+        result = run(cli, "offre", project, "-o", out, "--xlsx", "--documents", "bpde")
+        if result.returncode != 0 or "bordereau_Groupe_scolaire.xlsx" not in listing(out) or \
+                [n for n in listing(out) if n.startswith(".")]:
+            fail("offre --xlsx", f"exit {result.returncode}: {result.stderr} {listing(out)}")
+
+        # A warning stops it, nothing written, unless the bidder goes on knowingly.
+        data = json.loads(project.read_text(encoding="utf-8"))
+        data["soumissionnaire"] = ""
+        data["rows"][1].pop("prix_unit")
+        project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+        fresh = work / "nouvelle"
+        result = run(cli, "offre", project, "-o", fresh)
+        warnings = ["N° 1.01 : prix unitaire absent.", "En-tête : « Soumissionnaire » est vide."]
+        if result.returncode != 1 or result.stdout.splitlines() != warnings or \
+                "--malgre-avertissements" not in result.stderr or fresh.exists():
+            fail("offre warned", f"exit {result.returncode}: {result.stdout} {result.stderr}")
+        result = run(cli, "offre", project, "-o", fresh, "--malgre-avertissements")
+        summary = (fresh / names[1]).read_text(encoding="utf-8") if fresh.exists() else ""
+        if result.returncode != 0 or not all(w in summary for w in warnings):
+            fail("offre despite warnings", f"exit {result.returncode}: {result.stderr} {summary}")
+
+        # A fill that would be refused (a line changed) leaves the folder as it was.
+        data["rows"][2]["designation"] = "Autre ouvrage"
+        project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+        before = listing(out)
+        result = run(cli, "offre", project, "-o", out, "--malgre-avertissements")
+        if result.returncode != 1 or listing(out) != before or not result.stderr:
+            fail("offre fill refused", f"exit {result.returncode}: {result.stderr} {listing(out)}")
+
+        # The buyer's file neither beside the project nor named.
+        buyer.rename(work / "ailleurs.xlsx")
+        result = run(cli, "offre", project, "-o", fresh / "x")
+        if result.returncode != 1 or "--acheteur" not in result.stderr or (fresh / "x").exists():
+            fail("offre without buyer", f"exit {result.returncode}: {result.stderr}")
+
+        # A document the workbook cannot hold: refused for --xlsx, written as a PDF.
+        long = work / "long.json"
+        long.write_text(json.dumps({"project_name": "Long", "rows": [
+            {"designation": "é" * 32768, "unite": "m", "quantite": 1, "prix_unit": 2}]}),
+            encoding="utf-8")
+        result = run(cli, "offre", long, "-o", work / "long", "--xlsx")
+        if result.returncode != 1 or not result.stdout.startswith("Export bpu, dqe : ") or \
+                (work / "long").exists():
+            fail("offre refused", f"exit {result.returncode}: {result.stdout} {result.stderr}")
+        if run(cli, "offre", long, "-o", work / "long").returncode != 0:
+            fail("offre long pdf", "refused")
+
+        # An output that is an input, by its name in the folder.
+        inside = work / "dedans"
+        inside.mkdir()
+        named = inside / "controle_Long.txt"
+        named.write_bytes(long.read_bytes())
+        result = run(cli, "offre", named, "-o", inside)
+        if result.returncode != 1 or "Écriture refusée" not in result.stderr or \
+                listing(inside) != ["controle_Long.txt"]:
+            fail("offre over its input", f"exit {result.returncode}: {result.stderr}")
+        for args in ([long], [long, "-o"], [long, "-o", out, "--documents", "bpu,bpu"],
+                     [long, "-o", out, "--documents", "devis"], [long, "-o", out, "--pdf", "--xlsx"]):
+            result = run(cli, "offre", *args)
+            if result.returncode != 2 or "bordereau-cli offre" not in result.stderr:
+                fail(f"offre {args}", f"exit {result.returncode}")
+
+
 def main():
     cli, group = os.path.abspath(sys.argv[1]), sys.argv[2]
-    {"prix": check_prix}[group](cli)
+    {"prix": check_prix, "offre": check_offre}[group](cli)
     for line in failures:
         print("FAIL", line)
     print(f"{group}: {len(failures)} failure(s)")
