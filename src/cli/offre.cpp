@@ -1,14 +1,12 @@
 #include "cli/commands.h"
 #include "cli/document_loader.h"
-#include "cli/output_guard.h"
 #include "cli/terminal_text.h"
 
 #include "export/document_format.h"
 #include "export/export_error.h"
-#include "model/atomic_file.h"
 #include "model/project_file.h"
 #include "offer/offer_check.h"
-#include "offer/offer_folder.h"
+#include "offer/offer_writing.h"
 #include "json/system_text.h"
 
 #include <algorithm>
@@ -112,23 +110,6 @@ int run_offre(Arguments args) {
             check.warnings.push_back(std::move(fault));
     }
 
-    std::vector<std::string> names;
-    if (buyer)
-        names.push_back(filled_buyer_name(*buyer));
-    for (const DocumentKind kind : read->request.kinds)
-        names.push_back(proposed_document_name(read->request.format, project.project_name, kind));
-    names.push_back(offer_summary_name(project.project_name));
-    const std::filesystem::path folder{read->folder};
-    std::vector<std::filesystem::path> inputs{project_file};
-    if (buyer)
-        inputs.push_back(*buyer);
-    for (const std::string& name : names) {
-        if (const auto refusal = output_among_inputs(folder / name, inputs)) {
-            print_line(stderr, *refusal);
-            return 1;
-        }
-    }
-
     bool printed = print_all(stdout, check.refusals) && print_all(stdout, check.warnings);
     if (!check.refusals.empty()) {
         print_line(stderr, "Offre refusée : un document demandé ne peut être écrit. Rien n'a "
@@ -142,21 +123,20 @@ int run_offre(Arguments args) {
         return 1;
     }
 
-    OfferFolder offer(folder);
-    std::size_t next = 0;
-    std::vector<std::string> fill_lines;
-    if (buyer)
-        fill_lines = fill_buyer_file_with_module(*buyer, project, offer.staged(names[next++]));
-    for (const DocumentKind kind : read->request.kinds) {
-        const std::filesystem::path path = offer.staged(names[next++]);
-        if (read->request.format == DocumentFormat::Pdf)
-            write_pdf(path, project, kind);
-        else
-            write_workbook(path, project, kind);
-    }
-    write_file_atomically(offer.staged(names[next]),
-                          offer_summary(project, check, names, fill_lines));
-    for (const std::filesystem::path& placed : offer.commit())
+    const OfferWriters writers{
+        [&project](const std::filesystem::path& from, const std::filesystem::path& output) {
+            return fill_buyer_file_with_module(from, project, output);
+        },
+        [&project, format = read->request.format](const std::filesystem::path& output,
+                                                  DocumentKind kind) {
+            if (format == DocumentFormat::Pdf)
+                write_pdf(output, project, kind);
+            else
+                write_workbook(output, project, kind);
+        }};
+    for (const std::filesystem::path& placed :
+         write_offer(std::filesystem::path(read->folder), project, project_file, read->request,
+                     check, buyer, writers))
         printed = print_line(stdout, "Fichier écrit : " + placed.string()) && printed;
     if (printed && std::fflush(stdout) == 0)
         return 0;
