@@ -57,6 +57,7 @@ bench: build
 	bench/memory/memory_bound.py $(BUILD)/src/cli/bordereau-cli
 	bench/import/import_bench.py $(BUILD)/src/cli/bordereau-cli
 	bench/fill/fill_bench.py $(BUILD)/src/cli/bordereau-cli $(BUILD)/bench/fill/fill_bench
+	bench/offer/offer_bench.py $(BUILD)/src/cli/bordereau-cli
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench
 	$(BUILD)/bench/library/library_bench
 

@@ -33,6 +33,18 @@ int run_remplir_module(Arguments args);
 int run_buyer_check(Arguments args);
 /// Runs run_buyer_check from the bordereau-fill module.
 int run_buyer_check_module(Arguments args);
+/// Sets unit prices by the buyer's numbers: PROJET.json [N°=PRIX …] [--depuis LISTE.csv|.tsv];
+/// prints each change and rewrites the project atomically; refused whole, nothing written,
+/// when one price is (set_prices_by_number).
+int run_prix(Arguments args);
+/// Runs run_prix from the bordereau-import module, whose readers read the list and figures.
+int run_prix_module(Arguments args);
+/// Prepares the offer in one folder: PROJET.json -o DOSSIER [--documents bpu,dqe,bpde]
+/// [--pdf|--xlsx] [--acheteur FICHIER] [--malgre-avertissements]. Checks the project (and the
+/// buyer's file), then writes the filled buyer's file, the documents and the check's summary,
+/// all or none; 1 without writing when a document would be refused or, unless told to go on,
+/// when the check finds anything.
+int run_offre(Arguments args);
 /// Runs run_bibliotheque from the bordereau-library module.
 int run_bibliotheque_module(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.

@@ -30,10 +30,16 @@ constexpr DocumentModule kWorkbookModule{BORDEREAU_WORKBOOK_MODULE, kWriteWorkbo
                                          "Le classeur ne peut être créé"};
 constexpr DocumentModule kImportModule{BORDEREAU_IMPORT_MODULE, kRunCommandEntry,
                                        "Le bordereau ne peut être importé"};
+constexpr DocumentModule kPricesModule{BORDEREAU_IMPORT_MODULE, kRunPricesEntry,
+                                       "Les prix ne peuvent être fixés"};
 constexpr DocumentModule kFillModule{BORDEREAU_FILL_MODULE, kRunCommandEntry,
                                      "Le fichier de l'acheteur ne peut être rempli"};
 constexpr DocumentModule kBuyerCheckModule{BORDEREAU_FILL_MODULE, kRunBuyerCheckEntry,
                                            "Le fichier de l'acheteur ne peut être contrôlé"};
+constexpr DocumentModule kCheckBuyerModule{BORDEREAU_FILL_MODULE, kCheckBuyerFileEntry,
+                                           "Le fichier de l'acheteur ne peut être contrôlé"};
+constexpr DocumentModule kFillBuyerModule{BORDEREAU_FILL_MODULE, kFillBuyerFileEntry,
+                                          "Le fichier de l'acheteur ne peut être rempli"};
 constexpr DocumentModule kLibraryModule{BORDEREAU_LIBRARY_MODULE, kRunCommandEntry,
                                         "La bibliothèque de prix ne peut être ouverte"};
 
@@ -115,6 +121,10 @@ int run_importer_module(Arguments args) {
     return run_command(kImportModule, args);
 }
 
+int run_prix_module(Arguments args) {
+    return run_command(kPricesModule, args);
+}
+
 int run_remplir_module(Arguments args) {
     return run_command(kFillModule, args);
 }
@@ -125,6 +135,27 @@ int run_buyer_check_module(Arguments args) {
 
 int run_bibliotheque_module(Arguments args) {
     return run_command(kLibraryModule, args);
+}
+
+std::vector<std::string> buyer_file_faults(const std::filesystem::path& buyer,
+                                           const Project& project) {
+    auto* const check = reinterpret_cast<CheckBuyerFile*>(load_entry(kCheckBuyerModule));
+    std::vector<std::string> lines;
+    DocumentOutcome outcome;
+    check(buyer, project, lines, outcome);
+    rethrow(outcome);
+    return lines;
+}
+
+std::vector<std::string> fill_buyer_file_with_module(const std::filesystem::path& buyer,
+                                                     const Project& project,
+                                                     const std::filesystem::path& output) {
+    auto* const fill = reinterpret_cast<FillBuyerFile*>(load_entry(kFillBuyerModule));
+    std::vector<std::string> lines;
+    DocumentOutcome outcome;
+    fill(buyer, project, output, lines, outcome);
+    rethrow(outcome);
+    return lines;
 }
 
 void write_pdf(const std::filesystem::path& path, const Project& project, DocumentKind kind) {

@@ -4,6 +4,8 @@
 #include "model/project.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace bordereau::cli {
 
@@ -16,5 +18,17 @@ void write_pdf(const std::filesystem::path& path, const Project& project, Docume
 
 /// As write_pdf, for the workbook (generate_bordereau) with the bordereau-xlsx module.
 void write_workbook(const std::filesystem::path& path, const Project& project, DocumentKind kind);
+
+/// The faults of the buyer's file `buyer` against the project (buyer_file_findings), found by
+/// the bordereau-fill module. Throws what buyer_file_findings throws, as ExportError.
+std::vector<std::string> buyer_file_faults(const std::filesystem::path& buyer,
+                                           const Project& project);
+
+/// Fills the buyer's file into `output` (fill_buyer_file) with the bordereau-fill module and
+/// returns what it wrote (fill_summary_lines). Throws what fill_buyer_file throws, as
+/// ExportError.
+std::vector<std::string> fill_buyer_file_with_module(const std::filesystem::path& buyer,
+                                                     const Project& project,
+                                                     const std::filesystem::path& output);
 
 } // namespace bordereau::cli

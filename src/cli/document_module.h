@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bordereau::cli {
 
@@ -34,10 +35,23 @@ using WriteDocument = void(const std::filesystem::path& path, const Project& pro
 using RunCommand = void(std::span<const std::string_view> args, int& status,
                         DocumentOutcome& outcome) noexcept;
 
+/// The bordereau-fill module's entries for an offer, as the CLI finds them by name: the faults
+/// of the buyer's file (buyer_file_findings) in `lines`, and its fill into `output`
+/// (fill_buyer_file) with fill_summary_lines in `lines`.
+using CheckBuyerFile = void(const std::filesystem::path& buyer, const Project& project,
+                            std::vector<std::string>& lines, DocumentOutcome& outcome) noexcept;
+using FillBuyerFile = void(const std::filesystem::path& buyer, const Project& project,
+                           const std::filesystem::path& output, std::vector<std::string>& lines,
+                           DocumentOutcome& outcome) noexcept;
+
 /// The names under which the modules show their entries.
 inline constexpr const char* kWritePdfEntry = "bordereau_write_pdf";
 inline constexpr const char* kWriteWorkbookEntry = "bordereau_write_workbook";
 inline constexpr const char* kRunCommandEntry = "bordereau_run_command";
+inline constexpr const char* kCheckBuyerFileEntry = "bordereau_check_buyer_file";
+inline constexpr const char* kFillBuyerFileEntry = "bordereau_fill_buyer_file";
+/// The bordereau-import module's prix command.
+inline constexpr const char* kRunPricesEntry = "bordereau_run_prices";
 /// The bordereau-fill module's check of the buyer's file, run as a command.
 inline constexpr const char* kRunBuyerCheckEntry = "bordereau_run_buyer_check";
 
@@ -92,9 +106,28 @@ __attribute__((visibility("default"))) void
 bordereau_run_command(std::span<const std::string_view> args, int& status,
                       bordereau::cli::DocumentOutcome& outcome) noexcept;
 
+/// Runs run_prix: defined by the bordereau-import module, whose readers read the prices.
+__attribute__((visibility("default"))) void
+bordereau_run_prices(std::span<const std::string_view> args, int& status,
+                     bordereau::cli::DocumentOutcome& outcome) noexcept;
+
 /// Runs run_buyer_check: defined by the bordereau-fill module, which controler loads when
 /// the project names the buyer's file.
 __attribute__((visibility("default"))) void
 bordereau_run_buyer_check(std::span<const std::string_view> args, int& status,
+                          bordereau::cli::DocumentOutcome& outcome) noexcept;
+}
+
+extern "C" {
+/// The faults of the buyer's file: defined by the bordereau-fill module.
+__attribute__((visibility("default"))) void
+bordereau_check_buyer_file(const std::filesystem::path& buyer, const bordereau::Project& project,
+                           std::vector<std::string>& lines,
+                           bordereau::cli::DocumentOutcome& outcome) noexcept;
+
+/// The buyer's file filled: defined by the bordereau-fill module.
+__attribute__((visibility("default"))) void
+bordereau_fill_buyer_file(const std::filesystem::path& buyer, const bordereau::Project& project,
+                          const std::filesystem::path& output, std::vector<std::string>& lines,
                           bordereau::cli::DocumentOutcome& outcome) noexcept;
 }

@@ -11,3 +11,9 @@ void bordereau_run_command(std::span<const std::string_view> args, int& status,
     bordereau::cli::report_outcome(
         outcome, [&args, &status] { status = bordereau::cli::run_importer(args); });
 }
+
+void bordereau_run_prices(std::span<const std::string_view> args, int& status,
+                          bordereau::cli::DocumentOutcome& outcome) noexcept {
+    bordereau::cli::report_outcome(outcome,
+                                   [&args, &status] { status = bordereau::cli::run_prix(args); });
+}

@@ -1,9 +1,6 @@
 #include "cli/output_guard.h"
 
-#include "json/system_text.h"
-
 #include <algorithm>
-#include <system_error>
 
 namespace bordereau::cli {
 
@@ -20,6 +17,7 @@ struct WritingCommand {
 const WritingCommand kWritingCommands[] = {
     {"exporter", {"--document"}},
     {"importer", {"--feuille", "--colonnes"}},
+    {"offre", {"--documents"}},
 };
 
 } // namespace
@@ -38,19 +36,6 @@ NamedFiles named_files(Arguments args, std::initializer_list<std::string_view> v
         }
     }
     return files;
-}
-
-std::optional<std::string> output_among_inputs(const std::filesystem::path& output,
-                                               const std::vector<std::filesystem::path>& inputs) {
-    for (const std::filesystem::path& input : inputs) {
-        std::error_code unknown;
-        if (std::filesystem::equivalent(output, input, unknown))
-            return "Écriture refusée : la sortie " + quoted_path(output) + " est le fichier lu " +
-                   quoted_path(input) +
-                   ", qu'elle remplacerait. Rien "
-                   "n'a été écrit.";
-    }
-    return std::nullopt;
 }
 
 std::optional<std::string> written_over_input(std::string_view command, Arguments args) {

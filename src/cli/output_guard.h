@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/commands.h"
+#include "model/output_among_inputs.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -20,12 +21,6 @@ struct NamedFiles {
 /// The files of `args`: each argument that is not an option is read, the one after `-o` is
 /// written, and the one after each of `valued` (such as --feuille) is neither.
 NamedFiles named_files(Arguments args, std::initializer_list<std::string_view> valued);
-
-/// The refusal, in French, when `output` is one of `inputs` (the same file, whatever the path
-/// that names it: a link, another spelling), so that writing it would destroy what the command
-/// reads; nothing otherwise.
-std::optional<std::string> output_among_inputs(const std::filesystem::path& output,
-                                               const std::vector<std::filesystem::path>& inputs);
 
 /// The same refusal for a command of the program given its arguments: an exporter or importer
 /// whose -o names one of its inputs. Normaliser may rewrite its project in place; remplir's

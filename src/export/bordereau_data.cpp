@@ -241,9 +241,15 @@ std::string arrete_text(double ttc, std::string_view currency, DocumentKind kind
 }
 
 std::string footer_text(std::string_view date, std::string_view project_name) {
-    std::string text = "Document généré le ";
-    text += date;
-    text += "  \u2014  ";
+    // An imported project may have neither: nothing is said rather than a sentence cut short.
+    std::string text;
+    if (!date.empty()) {
+        text = "Document généré le ";
+        text += date;
+    }
+    if (!text.empty() && !project_name.empty()) {
+        text += "  \u2014  ";
+    }
     text += project_name;
     return text;
 }
@@ -279,10 +285,10 @@ BordereauData prepare_bordereau(const Project& project, const DocumentLimits& li
                        {},
                        {},
                        {}};
-    // The project's own rows always show; the tender's only when filled in.
+    // A label with nothing after it would read as a blank left to fill in.
     for (const HeaderField& field : kHeaderFields) {
         const std::string& text = project.*field.text;
-        if (!field.printed.empty() && !(field.tender && text.empty())) {
+        if (!field.printed.empty() && !text.empty()) {
             data.information.emplace_back(field.printed, text);
         }
     }

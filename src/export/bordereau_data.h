@@ -44,7 +44,7 @@ struct BordereauData {
     /// The title band's words: the project's titre_document, else the kind's title.
     std::string title;
     /// The information rows, label and value (HeaderField::printed): project, client and date,
-    /// then the tender's object, reference, bidder and place when they are not empty. The
+    /// then the tender's object, reference, bidder and place, each only when not empty. The
     /// values are the project's own texts.
     std::vector<std::pair<std::string_view, std::string_view>> information;
     /// The table's columns, in order.
@@ -143,7 +143,8 @@ void for_each_listed_row(const RowList& rows, const RowOutline& outline, Visit v
     close_until(rows.size());
 }
 
-/// The footer: "Document généré le " + date + "  —  " + project name.
+/// The footer: "Document généré le " + date + "  —  " + project name; without the date, the
+/// project name alone; without the name, no separator after the date; empty without both.
 std::string footer_text(std::string_view date, std::string_view project_name);
 
 /// What one document refuses beyond what both refuse (a text that is not valid UTF-8 or

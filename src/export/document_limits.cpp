@@ -66,11 +66,18 @@ const DocumentLimits& pdf_limits() {
 }
 
 std::vector<Finding> export_findings(const Project& project) {
+    constexpr DocumentKind kEveryKind[] = {DocumentKind::Bpde, DocumentKind::Bpu,
+                                           DocumentKind::Dqe};
+    return export_findings(project, kEveryKind, kWorkbookLimits);
+}
+
+std::vector<Finding> export_findings(const Project& project, std::span<const DocumentKind> kinds,
+                                     const DocumentLimits& limits) {
     // Each reason once, with the kinds it refuses, in the order met.
     std::vector<std::pair<std::string, std::string>> refusals;
-    for (const DocumentKind kind : {DocumentKind::Bpde, DocumentKind::Bpu, DocumentKind::Dqe}) {
+    for (const DocumentKind kind : kinds) {
         try {
-            (void)prepare_bordereau(project, kWorkbookLimits, kind);
+            (void)prepare_bordereau(project, limits, kind);
         } catch (const ExportError& error) {
             auto same = refusals.begin();
             while (same != refusals.end() && same->second != error.what()) {
@@ -95,6 +102,9 @@ std::vector<Finding> export_findings(const Project& project) {
 
 std::vector<Finding> hand_in_findings(const Project& project) {
     std::vector<Finding> findings = project_findings(project);
+    for (Finding& blank : header_findings(project)) {
+        findings.push_back(std::move(blank));
+    }
     for (Finding& refused : export_findings(project)) {
         findings.push_back(std::move(refused));
     }

@@ -4,6 +4,7 @@
 #include "model/project.h"
 #include "model/project_checks.h"
 
+#include <span>
 #include <vector>
 
 namespace bordereau {
@@ -24,8 +25,12 @@ const DocumentLimits& pdf_limits();
 /// give them all.
 std::vector<Finding> export_findings(const Project& project);
 
-/// What stands between the project and handing it in: project_findings, then export_findings,
-/// since ready to be handed in means that every document can be written.
+/// The same for the documents of `kinds` only, within `limits` (pdf_limits for PDFs).
+std::vector<Finding> export_findings(const Project& project, std::span<const DocumentKind> kinds,
+                                     const DocumentLimits& limits);
+
+/// What stands between the project and handing it in: project_findings, header_findings, then
+/// export_findings, since ready to be handed in means that every document can be written.
 std::vector<Finding> hand_in_findings(const Project& project);
 
 } // namespace bordereau

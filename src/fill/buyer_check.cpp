@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace bordereau {
 
@@ -47,6 +49,56 @@ std::optional<TotalKind> total_kind(const std::string& label) {
     if (text.find("total") != std::string::npos)
         return TotalKind::Ht;
     return std::nullopt;
+}
+
+// Whether a cell says something: a number, or a text with a letter or a digit (dots, colons
+// and dashes are the blank a form leaves to fill in).
+bool says_something(const SheetTable& table, const SheetCell& cell) {
+    if (cell.kind != SheetCell::Kind::Text)
+        return true;
+    for (const char c : table.text(cell.text)) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            return true;
+    }
+    return false;
+}
+
+// The "Arrêté … à la somme de" cells whose sum, in words, the buyer left for the bidder to
+// write: nothing after the words in the cell, the cells to its right or the sheet row below.
+// The fill writes figures, never this sentence.
+std::vector<std::string> arrete_left_blank(const SheetTable& table, const std::string& prefix) {
+    std::vector<std::string> findings;
+    constexpr std::string_view kSum = "somme de";
+    for (std::size_t i = 0; i < table.row_count(); ++i) {
+        const std::span<const SheetCell> cells = table.cells(i);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (cells[c].kind != SheetCell::Kind::Text)
+                continue;
+            const std::string& text = table.text(cells[c].text);
+            const std::string folded = lower(text);
+            const std::size_t sum = folded.find(kSum);
+            const std::size_t start = folded.find_first_not_of(" \t");
+            if (start == std::string::npos || folded.compare(start, 3, "arr") != 0 ||
+                sum == std::string::npos)
+                continue;
+            bool filled = false;
+            for (const char after : folded.substr(sum + kSum.size()))
+                filled = filled || (after >= 'a' && after <= 'z') || (after >= '0' && after <= '9');
+            for (std::size_t right = c + 1; right < cells.size(); ++right)
+                filled = filled || says_something(table, cells[right]);
+            const std::uint32_t number = table.row(i).number;
+            if (i + 1 < table.row_count() && table.row(i + 1).number == number + 1) {
+                for (const SheetCell& below : table.cells(i + 1))
+                    filled = filled || says_something(table, below);
+            }
+            if (!filled)
+                findings.push_back(prefix + column_letters(cells[c].column) +
+                                   std::to_string(number) + " « " + text +
+                                   " » attend la somme en lettres, que le remplissage n'écrit "
+                                   "pas.");
+        }
+    }
+    return findings;
 }
 
 struct Given {
@@ -166,6 +218,8 @@ std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
         findings.push_back(prefix + "son total TTC " + ttc->cell + " donne " + amount(ttc->value) +
                            ", celui du projet " + amount(totals.ttc) + " (écart " +
                            amount(ttc->value - totals.ttc) + ").");
+    for (std::string& blank : arrete_left_blank(table, prefix))
+        findings.push_back(std::move(blank));
     return findings;
 }
 

@@ -245,4 +245,33 @@ std::vector<Finding> project_findings(const Project& project) {
     return Checker(project).run();
 }
 
+bool prints_tender_documents(const Project& project) {
+    if (!project.imposed && !project.source) {
+        return false;
+    }
+    for (std::size_t i = 0; i < project.rows.size(); ++i) {
+        if (project.rows.kind(i) == RowKind::Price) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Finding> header_findings(const Project& project) {
+    std::vector<Finding> findings;
+    if (!prints_tender_documents(project)) {
+        return findings;
+    }
+    // The buyer reads who offers, to whom and when from these three; an import fills none.
+    for (const HeaderField& field : kHeaderFields) {
+        const bool asked =
+            field.key == "client_name" || field.key == "date" || field.key == "soumissionnaire";
+        if (asked && detail::trim_unicode_space(project.*field.text).empty()) {
+            findings.push_back(
+                {kNoRow, "En-tête : « " + std::string(field.label) + " » est vide."});
+        }
+    }
+    return findings;
+}
+
 } // namespace bordereau

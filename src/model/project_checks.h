@@ -31,4 +31,13 @@ inline constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
 /// TTC: of the Total HT, the adjustments and the TVA).
 std::vector<Finding> project_findings(const Project& project);
 
+/// Whether the project answers a buyer's tender, whose BPU and DQE go to the buyer: its rows
+/// are the buyer's list (bordereau_impose) or were imported (a source), and one is a price row.
+bool prints_tender_documents(const Project& project);
+
+/// The header texts that the BPU and the DQE of a tender project (prints_tender_documents) would
+/// leave out because they are blank: the client, the date and the bidder, each on the totals'
+/// line (row kNoRow) as "En-tête : « Soumissionnaire » est vide." Empty for any other project.
+std::vector<Finding> header_findings(const Project& project);
+
 } // namespace bordereau

@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "ui/offer_controller.h"
 
 #include "export/document_format.h"
 #include "ui/adjustments_dialog.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -80,6 +82,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     rows_ = new RowEditing(*document_, *table_, dialogs_, this);
     files_ = new ProjectFiles(*document_, *table_, dialogs_, this);
     library_ = new LibraryController(*document_, *table_, dialogs_, this);
+    offer_ = new OfferController(*document_, dialogs_, *this, this);
 
     auto* check_dock = new QDockWidget(QStringLiteral("Contrôle avant remise"), this);
     check_dock->setObjectName(QStringLiteral("check_dock"));
@@ -165,6 +168,13 @@ QWidget* MainWindow::build_body() {
         make_label(QStringLiteral("🔒 Bordereau imposé"), FONT_SMALL, TEXT_DIM, status_bar_);
     lock_label_->setObjectName(QStringLiteral("lock_label"));
     status_bar_->addPermanentWidget(lock_label_);
+    // Shown once an offer is prepared: its folder is one click away, without a box to close.
+    auto* open_folder = new QToolButton(status_bar_);
+    open_folder->setObjectName(QStringLiteral("open_offer_folder_button"));
+    open_folder->setDefaultAction(actions.open_offer_folder);
+    open_folder->hide();
+    connect(actions.open_offer_folder, &QAction::enabledChanged, open_folder, &QWidget::setVisible);
+    status_bar_->addPermanentWidget(open_folder);
     layout->addWidget(status_bar_);
     return central;
 }
@@ -196,7 +206,7 @@ void MainWindow::build_menus() {
                       actions.to_price_row, actions.select_block});
 
     QMenu* offer = bar->addMenu(QStringLiteral("&Offre"));
-    offer->addAction(actions.check);
+    offer->addActions({actions.prepare_offer, actions.open_offer_folder, actions.check});
     offer->addSeparator();
     offer->addActions({actions.export_excel, actions.export_pdf});
     QMenu* kinds = offer->addMenu(QStringLiteral("Type de document"));
@@ -299,6 +309,14 @@ void MainWindow::connect_actions() {
        [this] { files_->fill_buyer_file(); });
     on(actions.check, QStringLiteral("Le projet n'a pas pu être contrôlé."),
        [this] { files_->check(); });
+    on(actions.prepare_offer, QStringLiteral("L'offre n'a pas pu être préparée."),
+       [this] { offer_->prepare(); });
+    on(actions.open_offer_folder, QStringLiteral("Le dossier de l'offre n'a pas pu être ouvert."),
+       [this] { offer_->open_folder(); });
+    connect(offer_, &OfferController::status, this, &MainWindow::show_status);
+    connect(offer_, &OfferController::folder_ready, actions.open_offer_folder,
+            &QAction::setEnabled);
+    connect(files_, &ProjectFiles::status, this, &MainWindow::show_status);
     connect(actions.adjustments, &QAction::triggered, this, [this] {
         auto* dialog = new AdjustmentsDialog(document_->project().ajustements, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

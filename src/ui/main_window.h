@@ -16,6 +16,7 @@ namespace bordereau {
 class Dialogs;
 class LibraryController;
 class LibraryDock;
+class OfferController;
 class PriceTableView;
 class ProjectDocument;
 class ProjectFiles;
@@ -74,6 +75,7 @@ private:
     RowEditing* rows_ = nullptr;
     ProjectFiles* files_ = nullptr;
     LibraryController* library_ = nullptr;
+    OfferController* offer_ = nullptr;
     QMenu* library_menu_ = nullptr;
     QDockWidget* library_dock_ = nullptr;
     LibraryDock* library_panel_ = nullptr;

@@ -126,8 +126,7 @@ void ProjectFiles::save_as() {
         return;
     }
     document_.save_as(*path);
-    dialogs_.inform(window(), QStringLiteral("Succès"),
-                    QStringLiteral("Projet sauvegardé :\n") + *path);
+    emit status(QStringLiteral("Projet sauvegardé : ") + *path);
 }
 
 void ProjectFiles::open() {
@@ -262,11 +261,15 @@ void ProjectFiles::fill_buyer_file() {
     if (!filled) {
         return;
     }
-    QString text = QStringLiteral("Fichier rempli :\n") + *output + QLatin1Char('\n');
+    // One line: the file, what was written in it and how many lines were left aside; the
+    // check (F9) lists those.
+    QString text = QStringLiteral("Fichier rempli : ") + *output;
     for (const std::string& line : fill_summary_lines(summary)) {
-        text += QLatin1Char('\n') + QString::fromStdString(line);
+        if (!line.starts_with("  ")) {
+            text += QStringLiteral(" — ") + QString::fromStdString(line);
+        }
     }
-    dialogs_.inform(window(), QStringLiteral("Succès"), text);
+    emit status(text);
 }
 
 CheckDialog* ProjectFiles::check() {

@@ -44,7 +44,8 @@ public:
     void open_file(const QString& path);
     /// Writes the project into its file, or asks where as save_as does when it has none.
     void save();
-    /// Asks where to save and writes the project file there atomically.
+    /// Asks where to save and writes the project file there atomically, then says so on the
+    /// status line.
     void save_as();
     /// Offers to save a changed project first, then asks for a spreadsheet (.xlsx, .ods, .csv,
     /// .tsv) and opens its import preview, returning at once.
@@ -58,12 +59,16 @@ public:
     /// it stands and offers to open it; warns instead when there is no row.
     void generate(DocumentFormat format, DocumentKind kind);
     /// Asks for the buyer's workbook and the offer's name, then writes the prices into the
-    /// offer and says what was written.
+    /// offer and says what was written on the status line.
     void fill_buyer_file();
     /// Checks the project as it stands before it is submitted: the findings in their dialog,
     /// which stays open beside the table and shows a line's row when the line is activated,
     /// and is returned; when there is none, says so and returns null.
     CheckDialog* check();
+
+signals:
+    /// What a finished step did, for the status line: a saved project, a filled file.
+    void status(const QString& message);
 
 private:
     QWidget* window() const;

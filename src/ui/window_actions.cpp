@@ -71,7 +71,12 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.import_sheet = make(owner, QStringLiteral("📥 Importer un bordereau"),
                           Keys{QKeySequence(Qt::CTRL | Qt::Key_I)}, "import_action");
     a.export_excel = make(owner, QStringLiteral("Générer Excel"),
-                          Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, "export_action");
+                          Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}, "export_action");
+    a.prepare_offer = make(owner, QStringLiteral("📦 Préparer l'offre"),
+                           Keys{QKeySequence(Qt::CTRL | Qt::Key_E)}, "prepare_offer_action");
+    a.open_offer_folder =
+        make(owner, QStringLiteral("Ouvrir le dossier"), {}, "open_offer_folder_action");
+    a.open_offer_folder->setEnabled(false);
     a.export_pdf = make(owner, QStringLiteral("Générer PDF"),
                         Keys{QKeySequence(Qt::CTRL | Qt::Key_P)}, "export_pdf_action");
     a.fill_buyer_file = make(owner, QStringLiteral("📤 Remplir le fichier de l'acheteur"), {},

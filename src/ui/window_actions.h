@@ -38,6 +38,10 @@ struct WindowActions {
     QAction* export_pdf = nullptr;
     /// Writes the prices into a copy of the buyer's own workbook.
     QAction* fill_buyer_file = nullptr;
+    /// The check, then the buyer's file filled, the BPU, the DQE and the summary in one folder.
+    QAction* prepare_offer = nullptr;
+    /// Opens the folder of the offer last prepared; enabled once there is one.
+    QAction* open_offer_folder = nullptr;
     /// Lists what is wrong with the project before it goes to the buyer.
     QAction* check = nullptr;
     QAction* adjustments = nullptr;

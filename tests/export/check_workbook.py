@@ -214,7 +214,13 @@ def expected_sheet(case):
     rows = case["rows"]
     rate = case["tva_rate"]
     money = currency_format(case["currency"])
-    cells, heights, merged = {}, {1: 40, 2: 20, 3: 20, 4: 20, 6: 24}, set()
+    # An empty project text has no row: its label alone would read as a blank to fill in.
+    info = [(label, value) for label, value in
+            (("Projet :", case["project_name"]), ("Client :", case["client_name"]),
+             ("Date :", case["date"])) if value != ""]
+    heading_row = len(info) + 3
+    first = heading_row + 1
+    cells, heights, merged = {}, {1: 40, heading_row: 24}, set()
     sizes = {}  # row -> (height on one line, font points) of rows of bold texts
     styled_as = {}  # a merged cell -> the first cell of its range, whose format it must have
     rounding = case.get("arrondi_centime", False)
@@ -225,17 +231,16 @@ def expected_sheet(case):
 
     text("A1", "BORDEREAU DES PRIX", style(True, 18, HEADER_FG, HEADER_BG, False, "center"))
     merged.add("A1:F1")
-    info = [("Projet :", case["project_name"]), ("Client :", case["client_name"]),
-            ("Date :", case["date"])]
     for r, (label, value) in enumerate(info, start=2):
+        heights[r] = 20
         text(f"A{r}", label, style(True, 10, SUBHDR_FG, SUBHDR_BG, False, "right"))
         text(f"C{r}", value, style(False, 10, SUBHDR_FG, SUBHDR_BG, False, "left"))
         merged.update({f"A{r}:B{r}", f"C{r}:F{r}"})
     for col, heading in zip("ABCDEF", HEADINGS):
-        text(f"{col}6", heading, style(True, 10, HEADER_FG, HEADER_BG, True, "center"))
+        text(f"{col}{heading_row}", heading, style(True, 10, HEADER_FG, HEADER_BG, True, "center"))
 
     total_ht = 0.0
-    r = 7
+    r = first
     number = 0
     opened = []  # [level, title, subtotal] of the open lot and chapter, innermost last
     lots = []  # (title, subtotal) of every lot, in order
@@ -327,33 +332,35 @@ def expected_sheet(case):
             cells[f"F{r}"] = (subtotal, "n", style(True, 11, SUBHDR_FG, ROW_ODD, True, "right",
                                                    money))
         r += 1
-    listed = r - 7  # the rows above the blank row before the totals
+    listed = r - first  # the rows above the blank row before the totals
 
     tva = total_ht * rate
     if rounding:
         tva = cents(tva)
     lines = [("Total HT", total_ht, TOTAL), (tva_label(rate), tva, TVA),
              ("Total TTC", total_ht + tva, TTC)]
-    for r, (label, value, (bg, fg)) in enumerate(lines, start=8 + listed):
+    for r, (label, value, (bg, fg)) in enumerate(lines, start=first + 1 + listed):
         heights[r] = 22
         text(f"A{r}", label, style(True, 11, fg, bg, False, "right"))
         cells[f"F{r}"] = (value, "n", style(True, 11, fg, bg, True, "right", money))
         merged.add(f"A{r}:E{r}")
 
     if case.get("arrete_line"):
-        r = 12 + listed
+        r = first + 5 + listed
         text(f"A{r}", case["arrete_line"],
              style(False, 10, "000000", None, False, "left", wrap=True))
         merged.add(f"A{r}:F{r}")
         wraps[f"A{r}"] = (True,) + wrap_plan(case["arrete_line"], sum(WIDTHS.values()) + 25 / 7)[1:]
         heights[r] = None
 
-    footer = 13 + listed
+    footer = first + 6 + listed
     heights[footer] = 16
-    text(f"A{footer}", "Document généré le " + case["date"] + "  \u2014  " + case["project_name"],
+    said = ["Document généré le " + case["date"]] if case["date"] else []
+    said += [case["project_name"]] if case["project_name"] else []
+    text(f"A{footer}", "  \u2014  ".join(said),
          style(False, 9, "888888", None, False, "center", italic=True))
     merged.add(f"A{footer}:F{footer}")
-    return cells, heights, sizes, merged, footer, wraps, styled_as
+    return cells, heights, sizes, merged, footer, wraps, styled_as, heading_row
 
 
 def unescape(text):
@@ -449,7 +456,7 @@ def check(case, path):
         if expected != actual:
             faults.append(f"{what}: expected {expected!r}, got {actual!r}")
 
-    cells, heights, sizes, merged, footer, wraps, styled_as = expected_sheet(case)
+    cells, heights, sizes, merged, footer, wraps, styled_as, heading_row = expected_sheet(case)
     if case.get("tva_label"):
         expect("TVA label of the case table", case["tva_label"], tva_label(case["tva_rate"]))
     wb = openpyxl.load_workbook(path)
@@ -525,7 +532,7 @@ def check(case, path):
             faults.append(f"column {col} width {actual}: expected {width}, or just what its "
                           f"widest amount needs ({widest:.2f})")
     expect("merged ranges", sorted(merged), sorted(str(r) for r in ws.merged_cells.ranges))
-    expect("frozen panes", "A7", ws.freeze_panes)
+    expect("frozen panes", f"A{heading_row + 1}", ws.freeze_panes)
     expect("orientation", "landscape", ws.page_setup.orientation)
     expect("fit to page", True, ws.sheet_properties.pageSetUpPr.fitToPage)
     # An absent fitToWidth means the format's default of 1.
@@ -535,7 +542,7 @@ def check(case, path):
     expect("printed page footer", PAGE_FOOTER, ws.oddFooter.center.text)
     names = [(n.get("name"), n.get("localSheetId"), n.text)
              for n in workbook_xml.iter(f"{{{NS['m']}}}definedName")]
-    expect("defined names", [("_xlnm.Print_Titles", "0", f"'{SHEET}'!$1:$6")], names)
+    expect("defined names", [("_xlnm.Print_Titles", "0", f"'{SHEET}'!$1:${heading_row}")], names)
     return faults
 
 

@@ -480,6 +480,45 @@ TEST(SignatureBlock, KeepsTheLastRowAndTheCarriedTotals) {
     }
 }
 
+// An imported project has no client, date nor bidder yet: every document, in both formats,
+// prints neither their labels nor a footer sentence cut short; the project's name stays.
+TEST(EmptyTexts, NoLabelWithoutValueNorDanglingFooter) {
+    test::TempDir folder;
+    Project project;
+    project.project_name = "Groupe scolaire";
+    project.imposed = true;
+    project.rows.push_back(parse_json(
+        R"({"numero": "1.1", "designation": "Béton", "unite": "m3", "quantite": 2, "prix_unit": 5})"));
+    for (const DocumentKind kind : {DocumentKind::Bpde, DocumentKind::Bpu, DocumentKind::Dqe}) {
+        SCOPED_TRACE(std::string(document_kind_word(kind)));
+        const auto book = folder / "vide.xlsx";
+        generate_document(DocumentFormat::Workbook, book, project, kind);
+        const Cells cells = read_sheet(book);
+        for (const char* label : {"Client :", "Date :", "Soumissionnaire :"}) {
+            EXPECT_EQ(row_with(cells, label, 0), 0) << label;
+        }
+        EXPECT_NE(row_with(cells, "Projet :", 0), 0);
+        EXPECT_NE(row_with(cells, "Groupe scolaire", 0), 0);
+        for (const auto& [place, value] : cells) {
+            EXPECT_FALSE(value.is_text() && value.as_text().find("Document généré") == 0)
+                << value.as_text();
+        }
+        const auto pdf = folder / "vide.pdf";
+        generate_document(DocumentFormat::Pdf, pdf, project, kind);
+        const std::vector<std::string> pages = pdf_pages(pdf);
+        ASSERT_FALSE(pages.empty());
+        for (const std::string& page : pages) {
+            for (const char* words : {"Client:", "Date:", "Documentgénéré", "\u2014"}) {
+                EXPECT_EQ(page.find(words), std::string::npos) << words << " in " << page;
+            }
+            EXPECT_NE(page.find("Groupescolaire"), std::string::npos) << page;
+        }
+    }
+    EXPECT_EQ(footer_text("01/05/2026", ""), "Document généré le 01/05/2026");
+    EXPECT_EQ(footer_text("", ""), "");
+    EXPECT_EQ(footer_text("01/05/2026", "Villa"), "Document généré le 01/05/2026  \u2014  Villa");
+}
+
 TEST(DocumentKindNames, ProposedNamesAndWords) {
     for (const DocumentKind kind : {DocumentKind::Bpde, DocumentKind::Bpu, DocumentKind::Dqe}) {
         EXPECT_EQ(document_kind_named(document_kind_word(kind)), kind);

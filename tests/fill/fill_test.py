@@ -624,7 +624,7 @@ def check_sources(cli, folder, work):
         fail("a line missing from the project", f"exit {result.returncode}: {result.stderr}")
 
 
-def buyer_totals(path, total_ht, tva, prorata=False):
+def buyer_totals(path, total_ht, tva, prorata=False, arrete=False):
     """A DPGF of two lots with their sub-totals, whose TOTAL H.T. and TVA are `total_ht` and
     `tva` (formulas of the buyer's, right or wrong), and a TTC of HT × 1.2; with `prorata`, a
     "Prorata 1,5 %" line between the HT and the TVA, which the TVA and the TTC then count."""
@@ -647,6 +647,9 @@ def buyer_totals(path, total_ht, tva, prorata=False):
     else:
         ws.append([None, "TVA à 20,00 %", None, None, None, tva])
         ws.append([None, "TOTAL T.T.C.", None, None, None, "=F9*1.2"])
+    if arrete:
+        ws.append([])
+        ws.append(["Arrêté le présent bordereau à la somme de :", None, "………………"])
     wb.save(path)
 
 
@@ -718,8 +721,10 @@ def check_ods_cell(cli, folder, work):
 
 
 def check_buyer(cli, folder, work):
-    """controler names each fault of the buyer's own totals by its cell, the buyer's file
-    found beside the project or given with --acheteur; a right file has none."""
+    """controler names each fault of the buyer's own totals by its cell, and the "Arrêté … à
+    la somme de" left for the bidder to write, the buyer's file found beside the project or
+    given with --acheteur; a right file has none. An imported project whose client, date and
+    bidder are blank is told so."""
     # French amounts group their thousands with a no-break space.
     cases = [("faux.xlsx", "=F5", "=F9*0.02",
               ["F9 « TOTAL H.T. » donne 1\u00a0200,00, les lignes font 1\u00a0800,00 (écart "
@@ -728,10 +733,16 @@ def check_buyer(cli, folder, work):
                "son total HT F9 donne 1\u00a0200,00, celui du projet 1\u00a0800,00",
                "son total TTC F11 donne 1\u00a0440,00, celui du projet 2\u00a0160,00"]),
              ("juste.xlsx", "=F5+F8", "=F9*20%", []),
-             ("prorata.xlsx", "=F5+F8", "=(F9+F10)*20%", [])]
+             ("prorata.xlsx", "=F5+F8", "=(F9+F10)*20%", []),
+             ("arrete.xlsx", "=F5+F8", "=F9*20%",
+              ["A13 « Arrêté le présent bordereau à la somme de : » attend la somme en lettres, "
+               "que le remplissage n'écrit pas."])]
+    header = ["En-tête : « Client » est vide.", "En-tête : « Date » est vide.",
+              "En-tête : « Soumissionnaire » est vide."]
     for name, total_ht, tva, expected in cases:
         buyer = work / name
-        buyer_totals(buyer, total_ht, tva, prorata=name == "prorata.xlsx")
+        buyer_totals(buyer, total_ht, tva, prorata=name == "prorata.xlsx",
+                     arrete=name == "arrete.xlsx")
         project = work / (buyer.stem + ".json")
         if run(cli, "importer", buyer, "-o", project).returncode != 0:
             fail(name, "import refused")
@@ -739,6 +750,10 @@ def check_buyer(cli, folder, work):
         data = json.loads(project.read_text(encoding="utf-8"))
         for k, row in enumerate(r for r in data["rows"] if "section" not in r):
             row["prix_unit"] = 10 + k
+        # The arrêté's project keeps the import's blank heading.
+        blank = name == "arrete.xlsx"
+        if not blank:
+            data.update(client_name="Commune", date="18/12/2026", soumissionnaire="Atlas BTP")
         project.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
         for args in ([project], [project, "--acheteur", buyer]):
             result = run(cli, "controler", *args)
@@ -747,6 +762,8 @@ def check_buyer(cli, folder, work):
             for words in expected:
                 if not any(words in line for line in found):
                     fail(f"{name} {args[1:]}", f"no finding {words!r} in {lines}")
+            if [line for line in lines if line.startswith("En-tête")] != (header if blank else []):
+                fail(f"{name} {args[1:]}", f"heading findings {lines}")
             if len(found) != len(expected) or result.returncode != (1 if expected else 0) or \
                     (not expected and lines != ["Aucune anomalie."]):
                 fail(f"{name} {args[1:]}", f"exit {result.returncode}: {lines} {result.stderr}")

@@ -157,5 +157,36 @@ TEST(ProjectFindings, ExamplesAreClean) {
     }
 }
 
+// A tender's documents go to the buyer: who offers, to whom and when must be there. A
+// project of one's own, or one without a price row, prints no tender document.
+TEST(HeaderFindings, BlankClientDateAndBidderOfATenderProject) {
+    const std::string row = R"({"designation": "Béton", "unite": "m3", "quantite": 1})";
+    const struct {
+        std::string file;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {with_rows(row, R"("bordereau_impose": true, "client_name": " ", "date": "",)"),
+         {"En-tête : « Client » est vide.", "En-tête : « Date » est vide.",
+          "En-tête : « Soumissionnaire » est vide."}},
+        {with_rows(row, R"("bordereau_impose": true, "client_name": "C", "date": "D", )"
+                        R"("soumissionnaire": "Atlas",)"),
+         {}},
+        {with_rows(row, R"("source": {"fichier": "a.xlsx", "feuille": "F", "empreinte": ")" +
+                            std::string(64, '0') + R"("}, "client_name": "C", "date": "D",)"),
+         {"En-tête : « Soumissionnaire » est vide."}},
+        {with_rows(row, R"("client_name": "", "date": "",)"), {}},
+        {with_rows(R"({"designation": "LOT 1", "section": 1})", R"("bordereau_impose": true,)"),
+         {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> found;
+        for (const Finding& finding : header_findings(parse_project(c.file))) {
+            EXPECT_EQ(finding.row, kNoRow);
+            found.push_back(finding.text);
+        }
+        EXPECT_EQ(found, c.expected) << c.file;
+    }
+}
+
 } // namespace
 } // namespace bordereau

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,12 +281,9 @@ void FileActionsTest::save() {
     QVERIFY(same_filters(request.filters, kJsonFilters));
     QCOMPARE(request.default_suffix, QStringLiteral("json"));
     QCOMPARE(request.initial_name, QString());
-    QCOMPARE(dialogs_->messages.size(), 1);
-    const FakeDialogs::Message& message = dialogs_->messages.constFirst();
-    QCOMPARE(message.kind, FakeDialogs::Kind::Info);
-    QCOMPARE(message.parent.data(), static_cast<QWidget*>(&app));
-    QCOMPARE(message.title, QStringLiteral("Succès"));
-    QCOMPARE(message.text, QStringLiteral("Projet sauvegardé :\n") + target);
+    // No box to close: the status line says it.
+    QVERIFY(dialogs_->messages.isEmpty());
+    QCOMPARE(app.status_line()->currentMessage(), QStringLiteral("Projet sauvegardé : ") + target);
     compare_states(state_of(app), before);
 }
 
@@ -410,7 +408,8 @@ void FileActionsTest::extra_members_survive_load_and_save() {
     QStringList expected = lines;
     expected.replace(18, R"(      "prix_unit": 100.0)");
     QCOMPARE(read_file(saved), file_text(expected));
-    QCOMPARE(dialogs_->messages.size(), 2);
+    // The load's message; the save says so on the status line.
+    QCOMPARE(dialogs_->messages.size(), 1);
 }
 
 // The PDF goes through its own dialog, then the same "Succès" question as the workbook.
@@ -958,11 +957,11 @@ void FileActionsTest::fill_buyer_file() {
     QCOMPARE(dialogs_->file_requests.at(0).title,
              QStringLiteral("Fichier de l'acheteur à remplir"));
     QCOMPARE(dialogs_->file_requests.at(1).initial_name, offer);
-    QCOMPARE(dialogs_->messages.size(), 1);
-    QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Info);
-    QVERIFY2(dialogs_->messages.constFirst().text.contains(
-                 QStringLiteral("Prix unitaires écrits : 2 ; montants écrits : 2")),
-             qPrintable(dialogs_->messages.constFirst().text));
+    QVERIFY(dialogs_->messages.isEmpty());
+    const QString status = app.status_line()->currentMessage();
+    QVERIFY2(status.startsWith(QStringLiteral("Fichier rempli : ") + offer) &&
+                 status.contains(QStringLiteral("Prix unitaires écrits : 2 ; montants écrits : 2")),
+             qPrintable(status));
     const QJsonObject cells = workbook_cells(offer).value("cells").toObject();
     int priced = 0;
     for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
@@ -982,7 +981,7 @@ void FileActionsTest::fill_buyer_file() {
     const QString refused = path(QStringLiteral("refus.xlsx"));
     dialogs_->file_answers << buyer << refused;
     fill->trigger();
-    QCOMPARE(dialogs_->messages.size(), 2);
+    QCOMPARE(dialogs_->messages.size(), 1);
     const FakeDialogs::Message& message = dialogs_->messages.constLast();
     QCOMPARE(message.kind, FakeDialogs::Kind::Error);
     QVERIFY2(message.text.contains(QStringLiteral("la quantité y est 12,5, 13 dans le projet")),

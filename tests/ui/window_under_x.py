@@ -264,8 +264,7 @@ def drive_by_keys(window, saved):
         time.sleep(1.0)
         keys.type(saved)
         keys.press("Return")
-        time.sleep(1.0)
-        keys.press("Return")          # the "Succès" message
+        time.sleep(1.0)               # saved: the status line says so, no box to close
     finally:
         keys.close()
     deadline = time.monotonic() + 10
