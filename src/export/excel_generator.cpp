@@ -7,6 +7,7 @@
 #include "export/document_limits.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
+#include "export/page_breaks.h"
 #include "export/sheet_text.h"
 #include "export/styles.h"
 #include "export/xlsx_workbook.h"
@@ -51,6 +52,9 @@ constexpr double kMaxRowHeight = 409;
 constexpr double kBoldWidening = 1.05;
 
 constexpr uint8_t kPaperA4 = 9;
+// The printed height of a page: A4 landscape (595.3 points) less the top and bottom
+// margins, 0.75 inch each.
+constexpr double kPrintedHeight = 595.3 - 2 * 54;
 
 // A quantity's format when it has a third decimal: the third shows, two stay the least.
 constexpr std::string_view kThreeDecimalsFormat = "#,##0.00#";
@@ -228,10 +232,68 @@ void lay_out_sheet(lxw_worksheet* sheet, const std::vector<double>& widths,
     check_lxw(worksheet_repeat_rows(sheet, kTitleRow, layout.heading), "Titres à imprimer");
 }
 
-void write_header(lxw_worksheet* sheet, FormatCache& formats, const BordereauData& data,
-                  const SheetLayout& layout) {
+// The heights and roles given to the sheet's rows, kept to cut its pages between them.
+class PrintedRows {
+public:
+    lxw_error set(lxw_worksheet* sheet, lxw_row_t row, double height, PrintedRole role) {
+        if (rows_.size() <= row) {
+            rows_.resize(row + 1, PrintedRow{LXW_DEF_ROW_HEIGHT, PrintedRole::Line});
+            given_.resize(row + 1, false);
+        }
+        rows_[row] = PrintedRow{height, role};
+        given_[row] = true;
+        return worksheet_set_row(sheet, row, height, nullptr);
+    }
+
+    // Rows [first, end): a row left blank takes the role of the next row given, so that
+    // a gap goes with what it opens.
+    std::vector<PrintedRow> range(lxw_row_t first, lxw_row_t end) const {
+        std::vector<PrintedRow> rows(end - first, PrintedRow{LXW_DEF_ROW_HEIGHT, PrintedRole::End});
+        std::optional<PrintedRole> next;
+        for (lxw_row_t r = end; r-- > first;) {
+            if (r < rows_.size() && given_[r]) {
+                rows[r - first] = rows_[r];
+                next = rows_[r].role;
+            } else if (next) {
+                rows[r - first].role =
+                    *next == PrintedRole::End ? PrintedRole::End : PrintedRole::Title;
+            }
+        }
+        return rows;
+    }
+
+private:
+    std::vector<PrintedRow> rows_;
+    std::vector<bool> given_;
+};
+
+// The sheet is printed at most at full size (fitted to the page's width, it only shrinks):
+// pages cut for an A4 landscape's height less the default top and bottom margins hold their
+// rows at any scale, and a reader that honours the breaks adds none of its own.
+void write_page_breaks(lxw_worksheet* sheet, const PrintedRows& printed,
+                       const SheetLayout& layout) {
+    double repeated = 0.0;
+    for (const PrintedRow& row : printed.range(kTitleRow, layout.first_price)) {
+        repeated += row.height;
+    }
+    const std::vector<std::size_t> starts = page_starts(
+        printed.range(layout.first_price, layout.footer + 1), kPrintedHeight - repeated);
+    if (starts.empty()) {
+        return;
+    }
+    // A sheet takes so many breaks at most; pages past them are cut by the reader.
+    std::vector<lxw_row_t> breaks;
+    for (std::size_t k = 0; k < starts.size() && k < LXW_BREAKS_MAX; ++k) {
+        breaks.push_back(static_cast<lxw_row_t>(layout.first_price + starts[k]));
+    }
+    breaks.push_back(0);
+    check_lxw(worksheet_set_h_pagebreaks(sheet, breaks.data()), "Sauts de page");
+}
+
+void write_header(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats,
+                  const BordereauData& data, const SheetLayout& layout) {
     const lxw_col_t last_col = last_column(data);
-    check_lxw(worksheet_set_row(sheet, kTitleRow, kTitleHeight, nullptr), "Titre");
+    check_lxw(printed.set(sheet, kTitleRow, kTitleHeight, PrintedRole::Title), "Titre");
     merge(sheet, kTitleRow, 0, last_col, data.title,
           formats.get(plain_style(kTitleFont, _fill(C_HEADER_BG), std::nullopt, HAlign::Center)),
           "Titre");
@@ -242,7 +304,7 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, const BordereauDat
         plain_style(kInformationValueFont, _fill(C_SUBHDR_BG), std::nullopt, HAlign::Left));
     lxw_row_t row = kFirstInformationRow;
     for (const auto& [name, text] : data.information) {
-        check_lxw(worksheet_set_row(sheet, row, kInformationHeight, nullptr),
+        check_lxw(printed.set(sheet, row, kInformationHeight, PrintedRole::Title),
                   "Informations du projet");
         merge(sheet, row, 0, 1, std::string(name), label, "Informations du projet");
         merge(sheet, row, 2, last_col, std::string(text), value, "Informations du projet");
@@ -260,8 +322,8 @@ void write_header(lxw_worksheet* sheet, FormatCache& formats, const BordereauDat
             ? formats.get(CellStyle{kHeadingFont, _fill(C_HEADER_BG), _border(),
                                     _align(HAlign::Center, VAlign::Center, true), std::nullopt})
             : heading;
-    check_lxw(worksheet_set_row(sheet, layout.heading,
-                                long_headings ? 2 * kHeadingHeight : kHeadingHeight, nullptr),
+    check_lxw(printed.set(sheet, layout.heading,
+                          long_headings ? 2 * kHeadingHeight : kHeadingHeight, PrintedRole::Title),
               "En-têtes de colonnes");
     for (lxw_col_t col = 0; col <= last_col; ++col) {
         check_lxw(worksheet_write_string(sheet, layout.heading, col,
@@ -359,29 +421,29 @@ SectionFormats section_formats(FormatCache& formats, const NumFmt& currency_form
 }
 
 // The section's title over B:F beside an empty N° cell, styled as one band.
-void write_section_title(lxw_worksheet* sheet, lxw_row_t r, const std::string& title,
-                         const SectionFormats::Level& f, std::size_t index,
-                         const std::vector<ColumnLook>& columns) {
+void write_section_title(lxw_worksheet* sheet, PrintedRows& printed, lxw_row_t r,
+                         const std::string& title, const SectionFormats::Level& f,
+                         std::size_t index, const std::vector<ColumnLook>& columns) {
     const auto last_col = static_cast<lxw_col_t>(columns.size() - 1);
     const BoldText text(title, merged_width(columns, 1, last_col), f.points);
     const double height =
         text.wraps ? row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
-    check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), index);
+    check_lxw_row(printed.set(sheet, r, height, PrintedRole::Title), index);
     check_lxw_row(worksheet_write_blank(sheet, r, 0, f.blank), index);
     merge_styled(sheet, r, 1, last_col, title, text.wraps ? f.title_wrapped : f.title,
                  row_place(index));
 }
 
 // "Sous-total " + title over A:E and the subtotal under the amounts.
-void write_subtotal(lxw_worksheet* sheet, lxw_row_t r, const std::string& title, double subtotal,
-                    const SectionFormats::Level& f, std::size_t index,
-                    const std::vector<ColumnLook>& columns) {
+void write_subtotal(lxw_worksheet* sheet, PrintedRows& printed, lxw_row_t r,
+                    const std::string& title, double subtotal, const SectionFormats::Level& f,
+                    std::size_t index, const std::vector<ColumnLook>& columns) {
     const auto last_col = static_cast<lxw_col_t>(columns.size() - 1);
     const std::string label = subtotal_label(title);
     const BoldText text(label, merged_width(columns, 0, last_col - 1), f.points);
     const double height =
         text.wraps ? row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
-    check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), index);
+    check_lxw_row(printed.set(sheet, r, height, PrintedRole::Line), index);
     merge_styled(sheet, r, 0, last_col - 1, label, text.wraps ? f.subtotal_wrapped : f.subtotal,
                  row_place(index));
     check_lxw_row(worksheet_write_number(sheet, r, last_col, subtotal, f.amount), index);
@@ -413,9 +475,9 @@ struct RowNumber {
     }
 };
 
-void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, const JsonValue& row,
-                     const RowNumber& number, const StripeFormats& f, const BordereauData& data,
-                     const Project& project, std::size_t i) {
+void write_price_row(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats, lxw_row_t r,
+                     const JsonValue& row, const RowNumber& number, const StripeFormats& f,
+                     const BordereauData& data, const Project& project, std::size_t i) {
     const bool centimes = project.options.arrondi_centime;
     const PricedRow priced = priced_row(project.rows, i, row);
     const RowAmount factors{priced.quantity, priced.unit_price};
@@ -454,7 +516,7 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
         }
     }
     const double height = wraps ? row_height(lines, kPriceRowHeight) : kPriceRowHeight;
-    check_lxw_row(worksheet_set_row(sheet, r, height, nullptr), i);
+    check_lxw_row(printed.set(sheet, r, height, PrintedRole::Line), i);
     for (lxw_col_t col = 0; col < columns; ++col) {
         switch (data.columns[col].role) {
         case ColumnRole::Number:
@@ -495,8 +557,9 @@ void write_price_row(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t r, co
 
 // The rows in order, each section's subtotal after its last row (a chapter's before its
 // lot's); returns the sheet row after the last one written.
-lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const Project& project,
-                     const BordereauData& data, const NumFmt& currency_format, lxw_row_t first) {
+lxw_row_t write_rows(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats,
+                     const Project& project, const BordereauData& data,
+                     const NumFmt& currency_format, lxw_row_t first) {
     const RowList& rows = project.rows;
     // stripes[k] serves the price rows numbered k + 1, k + 3 …
     const std::array<StripeFormats, 2> stripes = {
@@ -514,11 +577,11 @@ lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const Project& 
         [&](ListedRow listed, std::size_t i, bool) {
             switch (listed) {
             case ListedRow::Title:
-                write_section_title(sheet, r++, section_title(rows[i]), sections->of(rows.kind(i)),
-                                    i, data.columns);
+                write_section_title(sheet, printed, r++, section_title(rows[i]),
+                                    sections->of(rows.kind(i)), i, data.columns);
                 break;
             case ListedRow::Subtotal:
-                write_subtotal(sheet, r++, section_title(rows[i]), outline.subtotal(i),
+                write_subtotal(sheet, printed, r++, section_title(rows[i]), outline.subtotal(i),
                                sections->of(rows.kind(i)), i, data.columns);
                 break;
             case ListedRow::Price: {
@@ -526,7 +589,7 @@ lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const Project& 
                 if (data.numbered) {
                     own = row_number(rows, i);
                 }
-                write_price_row(sheet, formats, r++, rows[i],
+                write_price_row(sheet, printed, formats, r++, rows[i],
                                 RowNumber{count, data.numbered ? &own : nullptr},
                                 stripes[(count - 1) % 2], data, project, i);
                 break;
@@ -538,11 +601,11 @@ lxw_row_t write_rows(lxw_worksheet* sheet, FormatCache& formats, const Project& 
 }
 
 // Each lot's title and subtotal under a heading, laid out as the totals below them.
-void write_recap(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first, const RowList& rows,
-                 const BordereauData& data, const NumFmt& currency_format) {
+void write_recap(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats, lxw_row_t first,
+                 const RowList& rows, const BordereauData& data, const NumFmt& currency_format) {
     const lxw_col_t last_col = last_column(data);
     const Font font = kRecapFont;
-    check_lxw(worksheet_set_row(sheet, first, kTotalHeight, nullptr), "Récapitulatif");
+    check_lxw(printed.set(sheet, first, kTotalHeight, PrintedRole::Title), "Récapitulatif");
     merge(sheet, first, 0, last_col, std::string(kRecapLabel),
           formats.get(plain_style(font, _fill(kRecapHeadingFill), std::nullopt, HAlign::Center)),
           "Récapitulatif");
@@ -559,7 +622,7 @@ void write_recap(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first, co
         const BoldText text(title, merged_width(data.columns, 0, last_col - 1), font.size);
         const double height =
             text.wraps ? row_height(text.lines, kTotalHeight, font.size) : kTotalHeight;
-        check_lxw(worksheet_set_row(sheet, r, height, nullptr), "Récapitulatif");
+        check_lxw(printed.set(sheet, r, height, PrintedRole::Line), "Récapitulatif");
         merge(sheet, r, 0, last_col - 1, title, text.wraps ? label_wrapped : label,
               "Récapitulatif");
         check_lxw(worksheet_write_number(sheet, r, last_col, data.outline.subtotal(lot), amount),
@@ -568,12 +631,12 @@ void write_recap(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first, co
     }
 }
 
-void write_totals(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first,
+void write_totals(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats, lxw_row_t first,
                   const BordereauData& data, const NumFmt& currency_format) {
     const lxw_col_t last_col = last_column(data);
     lxw_row_t row = first;
     for (const TotalLine& line : data.total_lines()) {
-        check_lxw(worksheet_set_row(sheet, row, kTotalHeight, nullptr), "Totaux");
+        check_lxw(printed.set(sheet, row, kTotalHeight, PrintedRole::End), "Totaux");
         const Font font = line.font;
         merge(sheet, row, 0, last_col - 1, line.label,
               formats.get(plain_style(font, _fill(line.background), std::nullopt, HAlign::Right)),
@@ -587,13 +650,13 @@ void write_totals(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t first,
     }
 }
 
-void write_arrete(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
+void write_arrete(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats, lxw_row_t row,
                   const BordereauData& data) {
     const lxw_col_t last_col = last_column(data);
     const std::string& line = data.arrete_line;
     const std::size_t lines =
         wrapped_line_count(line, merged_width(data.columns, 0, last_col), kCellPoints);
-    check_lxw(worksheet_set_row(sheet, row, row_height(lines, kPriceRowHeight), nullptr),
+    check_lxw(printed.set(sheet, row, row_height(lines, kPriceRowHeight), PrintedRole::End),
               "Arrêté en lettres");
     merge(sheet, row, 0, last_col, line,
           formats.get(CellStyle{kCellFont, std::nullopt, std::nullopt,
@@ -602,14 +665,14 @@ void write_arrete(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
 }
 
 // "Fait à …, le …" on the left, the bidder's block on the right half, room left under it.
-void write_signature(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
-                     const BordereauData& data) {
+void write_signature(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats,
+                     lxw_row_t row, const BordereauData& data) {
     const lxw_col_t last = last_column(data);
     const auto right = static_cast<lxw_col_t>(data.columns.size() / 2);
     const std::size_t lines = wrapped_line_count(
         data.signature_line, merged_width(data.columns, 0, right - 1), kSignatureFont.size);
-    check_lxw(worksheet_set_row(
-                  sheet, row, row_height(lines, kInformationHeight, kSignatureFont.size), nullptr),
+    check_lxw(printed.set(sheet, row, row_height(lines, kInformationHeight, kSignatureFont.size),
+                          PrintedRole::End),
               "Bloc de signature");
     merge(sheet, row, 0, right - 1, data.signature_line,
           formats.get(CellStyle{kSignatureFont, std::nullopt, std::nullopt,
@@ -618,16 +681,17 @@ void write_signature(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
     merge(sheet, row, right, last, std::string(kSignatory),
           formats.get(plain_style(kSignatoryFont, std::nullopt, std::nullopt, HAlign::Center)),
           "Bloc de signature");
-    check_lxw(worksheet_set_row(sheet, row + 1, kInformationHeight, nullptr), "Bloc de signature");
+    check_lxw(printed.set(sheet, row + 1, kInformationHeight, PrintedRole::End),
+              "Bloc de signature");
     merge(sheet, row + 1, right, last, std::string(kSignatureNote),
           formats.get(plain_style(kSignatureNoteFont, std::nullopt, std::nullopt, HAlign::Center)),
           "Bloc de signature");
 }
 
-void write_footer(lxw_worksheet* sheet, FormatCache& formats, lxw_row_t row,
+void write_footer(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats, lxw_row_t row,
                   const BordereauData& data, std::string_view project_name, std::string_view date) {
     const lxw_col_t last_col = last_column(data);
-    check_lxw(worksheet_set_row(sheet, row, kFooterHeight, nullptr), "Pied de page");
+    check_lxw(printed.set(sheet, row, kFooterHeight, PrintedRole::End), "Pied de page");
     merge(sheet, row, 0, last_col, footer_text(date, project_name),
           formats.get(plain_style(kFooterFont, std::nullopt, std::nullopt, HAlign::Center)),
           "Pied de page");
@@ -655,24 +719,27 @@ void generate_bordereau(const std::filesystem::path& path, const Project& projec
             XlsxWorkbook workbook(file.temp_path());
             lxw_worksheet* sheet = workbook.add_worksheet(kSheetName);
             FormatCache formats(workbook.get());
+            PrintedRows printed;
             lay_out_sheet(sheet, column_widths(data, project.currency), *layout);
-            write_header(sheet, formats, data, *layout);
-            const lxw_row_t end =
-                write_rows(sheet, formats, project, data, currency_format, layout->first_price);
+            write_header(sheet, printed, formats, data, *layout);
+            const lxw_row_t end = write_rows(sheet, printed, formats, project, data,
+                                             currency_format, layout->first_price);
             if (!data.recap_lots.empty()) {
                 // After a blank row, as the totals.
-                write_recap(sheet, formats, end + 1, rows, data, currency_format);
+                write_recap(sheet, printed, formats, end + 1, rows, data, currency_format);
             }
             if (data.amounts()) {
-                write_totals(sheet, formats, layout->totals, data, currency_format);
+                write_totals(sheet, printed, formats, layout->totals, data, currency_format);
             }
             if (!data.arrete_line.empty()) {
-                write_arrete(sheet, formats, layout->arrete, data);
+                write_arrete(sheet, printed, formats, layout->arrete, data);
             }
             if (!data.signature_line.empty()) {
-                write_signature(sheet, formats, layout->signature, data);
+                write_signature(sheet, printed, formats, layout->signature, data);
             }
-            write_footer(sheet, formats, layout->footer, data, project.project_name, project.date);
+            write_footer(sheet, printed, formats, layout->footer, data, project.project_name,
+                         project.date);
+            write_page_breaks(sheet, printed, *layout);
             workbook.close(path);
         }
         file.commit();

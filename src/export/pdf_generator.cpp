@@ -354,7 +354,9 @@ private:
     }
     double signature_height() const;
     std::size_t pieces_kept_with_end() const;
+    std::size_t trailing_titles(std::size_t first) const;
     void break_page(std::optional<double> carried);
+    void break_page_keeping_titles(std::optional<double> carried);
     void place(PieceKind kind, std::size_t row, qsizetype lines, const Face& face, double least,
                bool last, double amount);
     void place_band(PieceKind kind, std::size_t row, bool last);
@@ -518,8 +520,8 @@ double PdfBordereau::end_height() const {
     return height + 2 * kGapHeight + lines_height(footer_lines_.size(), footer_, kFooterHeight);
 }
 
-// The pieces of the last row, when they can open the next page with the end of the document
-// and leave some row on this one; else none.
+// The pieces of the last row and of the titles just above it, when they can open the next
+// page with the end of the document and leave some row on this one; else none.
 std::size_t PdfBordereau::pieces_kept_with_end() const {
     const std::size_t first_on_page = pages_.back().first_piece;
     if (pieces_.size() <= first_on_page) {
@@ -527,15 +529,29 @@ std::size_t PdfBordereau::pieces_kept_with_end() const {
     }
     const Piece& last = pieces_.back();
     std::size_t first = pieces_.size() - 1;
-    double height = last.height;
     while (first > first_on_page && pieces_[first - 1].kind == last.kind &&
            pieces_[first - 1].row == last.row) {
         --first;
-        height += pieces_[first].height;
+    }
+    first -= trailing_titles(first);
+    double height = 0.0;
+    for (std::size_t k = first; k < pieces_.size(); ++k) {
+        height += pieces_[k].height;
     }
     const double carry = carrying_ ? kCarryHeight : 0.0;
     const bool room = kMargin + heading_height() + carry + height + end_height() <= bottom_;
     return first > first_on_page && room ? pieces_.size() - first : 0;
+}
+
+// How many titles end the pieces before `end` on the current page, when some other piece
+// stays before them; 0 when the titles are all the page holds.
+std::size_t PdfBordereau::trailing_titles(std::size_t end) const {
+    const std::size_t first_on_page = pages_.back().first_piece;
+    std::size_t first = end;
+    while (first > first_on_page && pieces_[first - 1].kind == PieceKind::Title) {
+        --first;
+    }
+    return first > first_on_page ? end - first : 0;
 }
 
 // The gap above the block, its place line (or the bidder's two lines, when taller) and the
@@ -553,6 +569,19 @@ void PdfBordereau::break_page(std::optional<double> carried) {
     pages_.back().end_piece = pieces_.size();
     pages_.back().carried_out = carried;
     pages_.push_back(Page{pieces_.size(), pieces_.size(), carried, std::nullopt, false});
+}
+
+// A title is never the last line of a page: the titles that end it open the next one, over
+// the row they announce.
+void PdfBordereau::break_page_keeping_titles(std::optional<double> carried) {
+    const std::size_t first = pieces_.size() - trailing_titles(pieces_.size());
+    pages_.back().end_piece = first;
+    pages_.back().carried_out = carried;
+    pages_.push_back(Page{first, first, carried, std::nullopt, false});
+    y_ = next_top_;
+    for (std::size_t k = first; k < pieces_.size(); ++k) {
+        y_ += pieces_[k].height;
+    }
 }
 
 BandCells PdfBordereau::band_cells(PieceKind kind, std::size_t row) const {
@@ -595,8 +624,7 @@ void PdfBordereau::place(PieceKind kind, std::size_t row, qsizetype lines, const
     const double carry = last || !carrying_ ? 0.0 : kCarryHeight;
     const bool page_used = pieces_.size() > pages_.back().first_piece;
     if (y_ + height + carry > bottom_ && page_used) {
-        break_page(carried());
-        y_ = next_top_;
+        break_page_keeping_titles(carried());
     }
     if (y_ + height + carry <= bottom_) {
         pieces_.push_back(Piece{kind, row, 0, lines, height});
@@ -650,8 +678,7 @@ void PdfBordereau::place_band(PieceKind kind, std::size_t row, bool last) {
         const bool lot = project_.rows.kind(row) == RowKind::Lot;
         const bool page_used = pieces_.size() > pages_.back().first_piece;
         if (page_used && (y_ + needed > bottom_ || (lot && bottom_ - y_ < page_height_ / 5))) {
-            break_page(carrying_ ? std::optional(running_) : std::nullopt);
-            y_ = next_top_;
+            break_page_keeping_titles(carrying_ ? std::optional(running_) : std::nullopt);
         }
     }
     place(kind, row, lines, face, least, last, 0.0);
@@ -693,12 +720,13 @@ void PdfBordereau::lay_out() {
         }
     }
     if (y_ + end_height() > bottom_) {
-        // The signature block signs the rows: the last of them go with it to the new page.
-        const std::size_t kept = signature_lines_.isEmpty() ? 0 : pieces_kept_with_end();
+        // The totals and the signature close the rows: the last of them go with them to the
+        // new page, which would otherwise hold only the headings.
+        const std::size_t kept = pieces_kept_with_end();
         const std::size_t first = pieces_.size() - kept;
         if (kept > 0) {
             // The page before carries the Total HT without the row that moves.
-            const Piece& moved = pieces_[first];
+            const Piece& moved = pieces_.back();
             const double amount = moved.kind == PieceKind::Price
                                       ? counted_amount(project_.rows.factors(moved.row), centimes())
                                       : 0.0;

@@ -65,11 +65,12 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     actions = make_window_actions(this, document_->undo_stack());
     setWindowTitle(kTitle);
     const QScreen* desktop = screen();
-    const QSize available = desktop != nullptr ? desktop->availableGeometry().size() : QSize();
-    const QSize minimum = minimum_size_within(available);
+    const QRect available = desktop != nullptr ? desktop->availableGeometry() : QRect();
+    // The minimum leaves room for the frame, so that no part of the window starts off-screen.
+    const QSize minimum = minimum_size_within(
+        available.isEmpty() ? QSize() : available.marginsRemoved(kFrameAllowance).size());
     setMinimumSize(minimum);
     const QSize start_size = kRequestedSize.expandedTo(minimum);
-    resize(available.isEmpty() ? start_size : start_size.boundedTo(available));
 
     apply_palette(*this, Surface::Window);
     // A missing or unreadable file gives an icon without images; the same icon, built in,
@@ -99,7 +100,15 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     update_title();
     update_action_states();
     show_lock(document_->rows_locked());
-    restore_window_geometry(*this);
+    if (!restore_window_geometry(*this)) {
+        if (available.isEmpty()) {
+            resize(start_size);
+        } else {
+            const QRect place = first_start_geometry(start_size, available, kFrameAllowance);
+            resize(place.size());
+            move(place.topLeft() - QPoint(kFrameAllowance.left(), kFrameAllowance.top()));
+        }
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -197,6 +206,8 @@ void MainWindow::build_menus() {
     edit->addActions({actions.copy, actions.paste});
     edit->addSeparator();
     edit->addAction(actions.french_figures);
+    edit->addSeparator();
+    edit->addActions({actions.next_unpriced, actions.return_to_unpriced});
 
     QMenu* rows = bar->addMenu(QStringLiteral("&Lignes"));
     rows->addActions({actions.edit, actions.add, actions.insert, actions.insert_section,
@@ -344,6 +355,17 @@ void MainWindow::connect_actions() {
         show_figures(french ? Figures::French : Figures::English);
         save_window_figures(figures_);
     });
+
+    actions.return_to_unpriced->setChecked(return_goes_to_unpriced());
+    table_->set_return_to_unpriced(actions.return_to_unpriced->isChecked());
+    connect(actions.return_to_unpriced, &QAction::toggled, this, [this](bool on) {
+        table_->set_return_to_unpriced(on);
+        remember_return_goes_to_unpriced(on);
+    });
+    connect(actions.next_unpriced, &QAction::triggered, table_,
+            &PriceTableView::go_to_next_unpriced);
+    connect(table_, &PriceTableView::every_row_priced, this,
+            [this] { show_status(QStringLiteral("Toutes les lignes ont un prix.")); });
 
     connect(&table_->table_model(), &PriceTableModel::rows_changed, this,
             [this] { update_action_states(); });

@@ -1,6 +1,7 @@
 #include "ui/price_table_view.h"
 
 #include "model/price_row.h"
+#include "model/totals.h"
 #include "ui/bidder_rows.h"
 #include "ui/dialogs.h"
 #include "ui/price_table_model.h"
@@ -9,6 +10,7 @@
 #include "ui/theme.h"
 #include "ui/typed_number.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -24,6 +26,8 @@ namespace {
 
 constexpr int kRowHeight = 28;
 constexpr int kMinimumColumnWidth = 40;
+// Room on each side of a row's number, as the cells draw their text.
+constexpr int kNumberPadding = 8;
 
 // The first character of a number as people type it: an ASCII digit, a sign or a decimal mark.
 bool begins_number(const QString& text) {
@@ -109,12 +113,44 @@ PriceTableView::PriceTableView(ProjectDocument& document, Dialogs& dialogs, QWid
     headings->setSectionsClickable(false);
     headings->setMinimumSectionSize(kMinimumColumnWidth);
     headings->setSectionResizeMode(QHeaderView::Interactive);
-    // The last column takes the width left over, so headings and stripes span the list.
-    headings->setStretchLastSection(true);
     for (int column = 0; column < PriceTableModel::kColumnCount; ++column) {
         headings->resizeSection(
             column, PriceTableModel::column_width(static_cast<PriceTableModel::Column>(column)));
     }
+    // The designation takes the width the others leave, so that a wider window shows more of
+    // the texts, and headings and stripes span the list.
+    headings->setSectionResizeMode(static_cast<int>(PriceTableModel::Column::Designation),
+                                   QHeaderView::Stretch);
+    connect(model_, &QAbstractItemModel::modelReset, this, &PriceTableView::fit_number_column);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &PriceTableView::fit_number_column);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &PriceTableView::fit_number_column);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &PriceTableView::fit_number_column);
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& top_left) {
+        if (top_left.column() == static_cast<int>(PriceTableModel::Column::Num)) {
+            fit_number_column();
+        }
+    });
+    fit_number_column();
+}
+
+void PriceTableView::fit_number_column() {
+    constexpr int kNumber = static_cast<int>(PriceTableModel::Column::Num);
+    const QFontMetrics plain(font());
+    int widest = PriceTableModel::column_width(PriceTableModel::Column::Num);
+    for (int row = 0, rows = model_->rowCount(); row < rows; ++row) {
+        const QModelIndex cell = model_->index(row, kNumber);
+        const QString number = cell.data().toString();
+        if (number.isEmpty()) {
+            continue;
+        }
+        // Section rows draw their number in a font of their own.
+        const QVariant own_font = cell.data(Qt::FontRole);
+        const int advance = own_font.isValid()
+                                ? QFontMetrics(own_font.value<QFont>()).horizontalAdvance(number)
+                                : plain.horizontalAdvance(number);
+        widest = std::max(widest, advance + 2 * kNumberPadding);
+    }
+    horizontalHeader()->resizeSection(kNumber, widest);
 }
 
 bool PriceTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -145,6 +181,13 @@ void PriceTableView::enter_number(const QModelIndex& index, double value,
     QModelIndex next = index;
     switch (move) {
     case PriceCellDelegate::Move::NextRow: {
+        if (return_to_unpriced_ && column == PriceTableModel::Column::PrixUnit) {
+            if (const std::optional<std::size_t> unpriced = next_unpriced(row)) {
+                next = model_->index(static_cast<int>(*unpriced), index.column());
+                break;
+            }
+            emit every_row_priced();
+        }
         // Section rows hold no numbers: the next price row below, if any, takes the next one.
         const RowList& rows = document_.rows();
         for (std::size_t below = row + 1; below < rows.size(); ++below) {
@@ -164,10 +207,43 @@ void PriceTableView::enter_number(const QModelIndex& index, double value,
     case PriceCellDelegate::Move::Stay:
         return;
     }
+    go_to(next);
+}
+
+void PriceTableView::go_to(const QModelIndex& next) {
     selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect |
                                                 QItemSelectionModel::Rows);
     scrollTo(next);
     setFocus();
+}
+
+std::optional<std::size_t> PriceTableView::next_unpriced(std::size_t row) const {
+    const RowList& rows = document_.rows();
+    const std::size_t count = rows.size();
+    if (rows.unpriced_count() == 0) {
+        return std::nullopt;
+    }
+    for (std::size_t step = 1; step <= count + 1; ++step) {
+        const std::size_t at = (row + step) % (count + 1);
+        if (at < count && is_unpriced(rows.kind(at), rows.factors(at))) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+bool PriceTableView::go_to_next_unpriced() {
+    const QModelIndex current = currentIndex();
+    const std::size_t from =
+        current.isValid() ? static_cast<std::size_t>(current.row()) : document_.rows().size();
+    const std::optional<std::size_t> unpriced = next_unpriced(from);
+    if (!unpriced) {
+        emit every_row_priced();
+        return false;
+    }
+    go_to(model_->index(static_cast<int>(*unpriced),
+                        static_cast<int>(PriceTableModel::Column::PrixUnit)));
+    return true;
 }
 
 Positions PriceTableView::selected_positions() const {

@@ -87,6 +87,12 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.french_figures = make(owner, QStringLiteral("Chiffres à la française (1 234,50)"), {},
                             "french_figures_action");
     a.french_figures->setCheckable(true);
+    a.next_unpriced = make(owner, QStringLiteral("Aller à la prochaine ligne sans prix"),
+                           Keys{Qt::Key_F8}, "next_unpriced_action");
+    a.return_to_unpriced =
+        make(owner, QStringLiteral("Entrée après un prix : prochaine ligne sans prix"), {},
+             "return_to_unpriced_action");
+    a.return_to_unpriced->setCheckable(true);
     a.library_dock =
         make(owner, QStringLiteral("Bibliothèque"), Keys{Qt::Key_F3}, "library_action");
     a.library_dock->setCheckable(true);

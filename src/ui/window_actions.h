@@ -47,6 +47,11 @@ struct WindowActions {
     QAction* adjustments = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
+    /// Goes to the next price row without a price, from anywhere, wrapping round (F8).
+    QAction* next_unpriced = nullptr;
+    /// Checkable: Return after a unit price goes to the next price row without a price, not
+    /// to the next price row.
+    QAction* return_to_unpriced = nullptr;
     /// Checkable: the "Bibliothèque" side panel is shown (F3).
     QAction* library_dock = nullptr;
     /// Proposes prices from the library for the rows without one.

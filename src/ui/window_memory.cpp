@@ -11,20 +11,34 @@ namespace {
 
 const QString kGeometryKey = QStringLiteral("fenetre/geometrie");
 const QString kFolderKey = QStringLiteral("fichiers/dernier_dossier");
+const QString kReturnKey = QStringLiteral("saisie/entree_vers_ligne_sans_prix");
 
 } // namespace
 
-void restore_window_geometry(QWidget& window) {
+bool restore_window_geometry(QWidget& window) {
     const QByteArray geometry = QSettings().value(kGeometryKey).toByteArray();
     // Qt fits a saved geometry to the screens there are now, so that a window closed on a
     // screen since unplugged does not open out of sight.
-    if (!geometry.isEmpty()) {
-        window.restoreGeometry(geometry);
-    }
+    return !geometry.isEmpty() && window.restoreGeometry(geometry);
+}
+
+QRect first_start_geometry(const QSize& requested, const QRect& available, const QMargins& frame) {
+    const QSize framed = requested.grownBy(frame).boundedTo(available.size());
+    const QPoint corner(available.x() + (available.width() - framed.width()) / 2,
+                        available.y() + (available.height() - framed.height()) / 2);
+    return QRect(corner, framed).marginsRemoved(frame);
 }
 
 void save_window_geometry(const QWidget& window) {
     QSettings().setValue(kGeometryKey, window.saveGeometry());
+}
+
+bool return_goes_to_unpriced() {
+    return QSettings().value(kReturnKey, true).toBool();
+}
+
+void remember_return_goes_to_unpriced(bool on) {
+    QSettings().setValue(kReturnKey, on);
 }
 
 QString last_folder() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -7,10 +9,25 @@ class QWidget;
 namespace bordereau {
 
 /// Gives `window` the size, place and maximised state it had when last closed, kept in the
-/// user's settings (QSettings); leaves it as it is the first time.
-void restore_window_geometry(QWidget& window);
+/// user's settings (QSettings); false, the window left as it is, the first time.
+bool restore_window_geometry(QWidget& window);
+
+/// The room a window manager's title bar and borders take around a window, as most draw them;
+/// a window is not yet framed when it first takes its size.
+inline constexpr QMargins kFrameAllowance{4, 32, 4, 4};
+
+/// Where a window first opens on a screen whose free part (panels left out) is `available`:
+/// `requested`, shrunk so that the window and its frame (`frame`) fit there, centred; the
+/// window's own rectangle, frame excluded.
+QRect first_start_geometry(const QSize& requested, const QRect& available, const QMargins& frame);
 /// Keeps the size, place and maximised state of `window` for the next run.
 void save_window_geometry(const QWidget& window);
+
+/// Whether Return after a unit price goes to the next price row without a price, as last
+/// chosen; true the first time.
+bool return_goes_to_unpriced();
+/// Keeps that choice for the next run.
+void remember_return_goes_to_unpriced(bool on);
 
 /// The folder of the file last chosen in a file dialog, when it still exists; empty when
 /// none was or it is gone.

@@ -250,12 +250,14 @@ void LookTest::table_geometry() {
              QStringLiteral("#1e1e2e"));
 
     const QList<int> widths{40, 320, 70, 90, 110, 110};
-    for (int column = 0; column + 1 < widths.size(); ++column) {
-        QCOMPARE(tree->columnWidth(column), widths.at(column));
+    constexpr int kDesignation = 1;
+    for (int column = 0; column < widths.size(); ++column) {
+        if (column != kDesignation) {
+            QCOMPARE(tree->columnWidth(column), widths.at(column));
+        }
     }
-    // The last column fills what the others leave of the list's width.
-    const int last = widths.size() - 1;
-    QVERIFY(tree->columnWidth(last) >= widths.at(last));
+    // The designation fills what the others leave of the list's width.
+    QVERIFY(tree->columnWidth(kDesignation) >= widths.at(kDesignation));
     QCOMPARE(tree->horizontalHeader()->length(), tree->viewport()->width());
     QCOMPARE(image.pixelColor(viewport.right() - 2, viewport.top() + 28 + 3).name(),
              QStringLiteral("#252535"));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace bordereau {
+
+/// What a printed row is to the cutting of pages.
+enum class PrintedRole : unsigned char {
+    Title, ///< a lot's or chapter's title, or a heading: kept with the row after it
+    Line,  ///< a price row, a subtotal or a lot of the récapitulatif
+    End,   ///< the totals, the arrêté, the signature and the footer: one block
+};
+
+struct PrintedRow {
+    double height;
+    PrintedRole role;
+};
+
+/// The rows, by index in `rows`, that begin a new page when a page holds `room` points of
+/// them: a page ends before the row that would not fit; the titles at its foot go to the next
+/// page with the row they announce; the end block, when it does not fit the last page, takes
+/// the last line (and its titles) along to the next, so that no page holds only headings.
+std::vector<std::size_t> page_starts(const std::vector<PrintedRow>& rows, double room);
+
+} // namespace bordereau
