@@ -24,10 +24,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"verifier", run_verifier},      {"controler", run_controler},
-    {"en-lettres", run_en_lettres},  {"normaliser", run_normaliser},
-    {"exporter", run_exporter},      {"importer", run_importer_module},
-    {"remplir", run_remplir_module}, {"bibliotheque", run_bibliotheque_module},
+    {"verifier", run_verifier},       {"controler", run_controler},
+    {"en-lettres", run_en_lettres},   {"normaliser", run_normaliser},
+    {"exporter", run_exporter},       {"importer", run_importer_module},
+    {"remplir", run_remplir_module},  {"bibliotheque", run_bibliotheque_module},
+    {"sous-detail", run_sous_detail},
 };
 
 } // namespace

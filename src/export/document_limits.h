@@ -24,8 +24,8 @@ const DocumentLimits& pdf_limits();
 /// give them all.
 std::vector<Finding> export_findings(const Project& project);
 
-/// What stands between the project and handing it in: project_findings, then export_findings,
-/// since ready to be handed in means that every document can be written.
+/// What stands between the project and handing it in: project_findings, build_up_findings, then
+/// export_findings, since ready to be handed in means that every document can be written.
 std::vector<Finding> hand_in_findings(const Project& project);
 
 } // namespace bordereau
