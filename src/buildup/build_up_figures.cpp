@@ -36,6 +36,13 @@ double selling_coefficient(const std::optional<SellingCoefficient>& coefficient)
     return printed_value(k, kCoefficientDecimals);
 }
 
+std::string coefficient_text(double k) {
+    std::string text = printed_decimal(k, kCoefficientDecimals);
+    if (const std::size_t point = text.find('.'); point != std::string::npos)
+        text[point] = ',';
+    return text;
+}
+
 BuildUpFigures build_up_figures(const std::vector<ResourceLine>& lines, double k) {
     BuildUpFigures figures;
     figures.k = k;

@@ -4,6 +4,7 @@
 #include "model/project.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace bordereau {
@@ -17,6 +18,9 @@ double line_cost(const ResourceLine& line);
 /// price: the project's K given as such, or (1 + frais_chantier) / (1 − frais_generaux −
 /// benefice_aleas); 1 for a project without a selling coefficient.
 double selling_coefficient(const std::optional<SellingCoefficient>& coefficient);
+
+/// K as printed, with four decimals and a decimal comma: "1,3500".
+std::string coefficient_text(double k);
 
 /// The figures of a build-up, each as printed, so that they add up as printed.
 struct BuildUpFigures {

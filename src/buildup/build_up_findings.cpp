@@ -12,13 +12,6 @@ std::string figures(double amount) {
     return printed_amount(amount, Figures::French);
 }
 
-std::string coefficient(double k) {
-    std::string text = printed_decimal(k, 4);
-    if (const std::size_t point = text.find('.'); point != std::string::npos)
-        text[point] = ',';
-    return text;
-}
-
 std::string resource(const PricedBuildUp& build_up, std::size_t line) {
     std::string text = build_up.label + " : sous-détail, ressource " + std::to_string(line + 1);
     if (!build_up.lines[line].designation.empty())
@@ -34,7 +27,7 @@ void check_row(const PricedBuildUp& build_up, std::vector<Finding>& findings) {
                                (build_up.prix_unit ? figures(*build_up.prix_unit) : "absent") +
                                " différent du prix du sous-détail " + figures(figured.prix_derive) +
                                " (déboursé sec " + figures(figured.debourse_sec) + " × K " +
-                               coefficient(figured.k) + ")."});
+                               coefficient_text(figured.k) + ")."});
     for (std::size_t line = 0; line < build_up.lines.size(); ++line) {
         const ResourceLine& resourced = build_up.lines[line];
         if (!resourced.prix)
@@ -64,7 +57,7 @@ std::vector<Finding> build_up_findings(const Project& project) {
         }
     }
     if (any && k <= 1)
-        findings.push_back({kNoRow, "Coefficient de vente : K = " + coefficient(k) +
+        findings.push_back({kNoRow, "Coefficient de vente : K = " + coefficient_text(k) +
                                         " ne dépasse pas 1, les prix du sous-détail ne couvrent "
                                         "pas leur déboursé sec."});
     return findings;
