@@ -305,6 +305,6 @@ with tempfile.TemporaryDirectory() as work:
     check_round_trip(work)
     check_usage(work)
 
-for failure in failures:
+for failure in failures[:20]:
     print(failure)
 sys.exit(1 if failures else 0)
