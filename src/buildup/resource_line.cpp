@@ -1,6 +1,7 @@
 #include "buildup/resource_line.h"
 
 #include "buildup/build_up_error.h"
+#include "buildup/build_up_figures.h"
 #include "model/number.h"
 #include "model/price_row.h"
 #include "json/compact_json.h"
@@ -102,8 +103,12 @@ bool may_hold_build_up(std::string_view compact_row) {
     return compact_row.find(key) != std::string_view::npos;
 }
 
-std::optional<std::vector<ResourceLine>> read_build_up(std::string_view compact_row,
-                                                       std::string_view label) {
+ResourceLine read_resource_line(const JsonValue& object, std::string_view label,
+                                std::size_t index) {
+    return LineReader(label, index).read(object);
+}
+
+std::optional<JsonArray> build_up_values(std::string_view compact_row, std::string_view label) {
     if (compact_row.empty() || compact_row.front() != '{' || !may_hold_build_up(compact_row))
         return std::nullopt;
     const JsonValue members = decode_compact_members(compact_row, {kSousDetail});
@@ -113,12 +118,32 @@ std::optional<std::vector<ResourceLine>> read_build_up(std::string_view compact_
     if (!member->is_array())
         throw BuildUpError(std::string(label) +
                            " : le sous-détail doit être une liste de ressources.");
-    const JsonValue list = nested(*member);
+    JsonValue list = nested(*member);
+    return std::move(list.as_array());
+}
+
+std::optional<std::vector<ResourceLine>> read_build_up(std::string_view compact_row,
+                                                       std::string_view label) {
+    const std::optional<JsonArray> values = build_up_values(compact_row, label);
+    if (!values)
+        return std::nullopt;
     std::vector<ResourceLine> lines;
-    lines.reserve(list.as_array().size());
-    for (const JsonValue& element : list.as_array())
+    lines.reserve(values->size());
+    for (const JsonValue& element : *values)
         lines.push_back(LineReader(label, lines.size()).read(element));
     return lines;
+}
+
+JsonValue row_with_build_up(std::string_view compact_row, JsonArray lines, double k,
+                            std::string_view label) {
+    std::vector<ResourceLine> read;
+    read.reserve(lines.size());
+    for (const JsonValue& element : lines)
+        read.push_back(LineReader(label, read.size()).read(element));
+    JsonValue row = parse_json(compact_row);
+    set_member(row, kSousDetail, JsonValue(std::move(lines)));
+    set_member(row, kPrixUnit, JsonValue(build_up_figures(read, k).prix_derive));
+    return row;
 }
 
 } // namespace bordereau

@@ -76,6 +76,20 @@ struct RowBuildUp {
 std::optional<std::vector<ResourceLine>> read_build_up(std::string_view compact_row,
                                                        std::string_view label);
 
+/// The resource line `object` (an element of "sous_detail") as read; `label` and `index` (from
+/// 0) name it in messages. Throws BuildUpError as read_build_up.
+ResourceLine read_resource_line(const JsonValue& object, std::string_view label, std::size_t index);
+
+/// The elements of the row's "sous_detail" as they are, each member kept: nothing when the row
+/// has none. Throws BuildUpError when the member is not a list.
+std::optional<JsonArray> build_up_values(std::string_view compact_row, std::string_view label);
+
+/// The row given as compact JSON text with `lines` as its "sous_detail" (in its place, or last)
+/// and the derived price at `k` as its "prix_unit", its other members kept. Throws
+/// BuildUpError, naming the row by `label`, when a line does not read.
+JsonValue row_with_build_up(std::string_view compact_row, JsonArray lines, double k,
+                            std::string_view label);
+
 /// True when the row's compact text may hold a build-up, cheaply: most rows have none.
 bool may_hold_build_up(std::string_view compact_row);
 

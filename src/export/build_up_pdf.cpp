@@ -68,6 +68,8 @@ struct Cell {
     std::optional<Rgb> fill;
     Qt::Alignment align;
     std::size_t span = 1;
+    /// Set by the layout when the text does not fit one line.
+    bool wraps = false;
 };
 
 // A line of cells, drawn at a place the layout gives it.
@@ -130,6 +132,7 @@ public:
             if (p > 0 && !writer_.newPage())
                 throw ExportError("Impossible d'ajouter une page au PDF.");
             QPainterPath borders;
+            drawn_font_ = nullptr;
             for (const Placed& placed : pages_[p])
                 draw_line(painter, placed, borders);
             painter.setPen(QPen(qcolor(C_BORDER), kBorderWidth));
@@ -170,6 +173,14 @@ private:
     }
 
     // The width of `count` columns from `first` among the columns set by `set`.
+    // Measured on the PDF device, as drawn; made once per font, as a font is.
+    const QFontMetricsF& metrics_of(const Font& style) {
+        const auto found = metrics_.find(style);
+        if (found != metrics_.end())
+            return found->second;
+        return metrics_.emplace(style, QFontMetricsF(face(style), &writer_)).first->second;
+    }
+
     double span_width(std::size_t set, std::size_t first, std::size_t count) const {
         const std::vector<double>& widths = width_sets_[set];
         double width = 0;
@@ -181,13 +192,14 @@ private:
     // The line's height: one text line, or as many as its tallest wrapped cell needs.
     double measure(Line& line) {
         std::size_t column = 0;
-        for (const Cell& cell : line.cells) {
+        for (Cell& cell : line.cells) {
             const double width =
                 span_width(width_sets_.size() - 1, column, cell.span) - 2 * kPadding;
             column += cell.span;
-            const QFontMetricsF metrics(face(*cell.font), &writer_);
+            const QFontMetricsF& metrics = metrics_of(*cell.font);
             if (cell.text.isEmpty() || metrics.horizontalAdvance(cell.text) <= width)
                 continue;
+            cell.wraps = true;
             const QRectF needed = metrics.boundingRect(
                 QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, cell.text);
             line.height = std::max(line.height, needed.height() + 2 * kPadding);
@@ -213,11 +225,15 @@ private:
                 painter.fillRect(rect, qcolor(*cell.fill));
             borders.addRect(rect);
             if (!cell.text.isEmpty()) {
-                painter.setFont(face(*cell.font));
-                painter.setPen(qcolor(cell.font->color));
+                if (cell.font != drawn_font_) {
+                    painter.setFont(face(*cell.font));
+                    painter.setPen(qcolor(cell.font->color));
+                    drawn_font_ = cell.font;
+                }
                 painter.drawText(rect.adjusted(kPadding, 0, -kPadding, 0),
-                                 cell.align | Qt::AlignVCenter | Qt::TextWordWrap |
-                                     Qt::TextWrapAnywhere,
+                                 cell.wraps ? cell.align | Qt::AlignVCenter | Qt::TextWordWrap |
+                                                  Qt::TextWrapAnywhere
+                                            : cell.align | Qt::AlignVCenter,
                                  cell.text);
             }
             x += rect.width();
@@ -233,6 +249,8 @@ private:
     std::vector<std::vector<double>> width_sets_;
     std::vector<std::vector<Placed>> pages_;
     std::map<Font, QFont> fonts_;
+    std::map<Font, QFontMetricsF> metrics_;
+    const Font* drawn_font_ = nullptr; // the painter's font and pen, while a page is drawn
 };
 
 Line headings(std::span<const BuildUpColumn> columns) {

@@ -41,6 +41,8 @@ struct WindowActions {
     /// Lists what is wrong with the project before it goes to the buyer.
     QAction* check = nullptr;
     QAction* adjustments = nullptr;
+    /// The selling coefficient K of the build-ups, in a dialog.
+    QAction* selling_coefficient = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
     /// Checkable: the "Bibliothèque" side panel is shown (F3).
