@@ -41,23 +41,25 @@ Project built_up_project(std::size_t count) {
     return project;
 }
 
-template <void (*Generate)(const std::filesystem::path&, const Project&)>
-void BM_BuildUp(benchmark::State& state, const char* name) {
+void run(benchmark::State& state, void (*generate)(const std::filesystem::path&, const Project&),
+         const char* name) {
     const Project project = built_up_project(static_cast<std::size_t>(state.range(0)));
     const auto path = std::filesystem::temp_directory_path() / name;
     for (auto _ : state)
-        Generate(path, project);
+        generate(path, project);
     std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK_CAPTURE(BM_BuildUp<generate_build_up_pdf>, pdf, "bordereau-sous-detail-bench.pdf")
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BuildUp<generate_build_up_workbook>, workbook,
-                  "bordereau-sous-detail-bench.xlsx")
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond);
+void BM_BuildUpPdf(benchmark::State& state) {
+    run(state, generate_build_up_pdf, "bordereau-sous-detail-bench.pdf");
+}
+BENCHMARK(BM_BuildUpPdf)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_BuildUpWorkbook(benchmark::State& state) {
+    run(state, generate_build_up_workbook, "bordereau-sous-detail-bench.xlsx");
+}
+BENCHMARK(BM_BuildUpWorkbook)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace bordereau

@@ -29,7 +29,7 @@ namespace {
 constexpr int kPointsPerInch = 72;
 constexpr double kMargin = 28;
 constexpr double kPadding = 3;
-constexpr double kLineHeight = 16;
+constexpr double kLineHeight = 14;
 constexpr double kBlockGap = 12;
 constexpr double kBorderWidth = 0.75;
 constexpr Font kLabelFont{true, 9, C_SUBHDR_FG, false};
