@@ -47,6 +47,9 @@ int run_prix_module(Arguments args);
 int run_offre(Arguments args);
 /// Runs run_bibliotheque from the bordereau-library module.
 int run_bibliotheque_module(Arguments args);
+/// Lists each price row's build-up figures: PROJET.json [--json] [--appliquer -o SORTIE.json],
+/// the last writing the project with every such row priced at its derived price.
+int run_sous_detail(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.
 int run_en_lettres(Arguments args);
 

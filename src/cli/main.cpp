@@ -29,6 +29,7 @@ constexpr Command kCommands[] = {
     {"exporter", run_exporter},      {"importer", run_importer_module},
     {"remplir", run_remplir_module}, {"bibliotheque", run_bibliotheque_module},
     {"prix", run_prix_module},       {"offre", run_offre},
+    {"sous-detail", run_sous_detail},
 };
 
 } // namespace

@@ -7,7 +7,8 @@ namespace bordereau::cli {
 namespace {
 
 // The commands whose output replaces a file of another kind than the one they read, and the
-// options of each that take a value. Remplir is not among them: the fill refuses the buyer's
+// options of each that take a value; sous-detail too, whose project with derived prices must
+// leave the priced one it was made from. Remplir is not among them: the fill refuses the buyer's
 // file itself, in its own words, and any output of another kind than the buyer's.
 struct WritingCommand {
     std::string_view name;
@@ -18,6 +19,7 @@ const WritingCommand kWritingCommands[] = {
     {"exporter", {"--document"}},
     {"importer", {"--feuille", "--colonnes"}},
     {"offre", {"--documents"}},
+    {"sous-detail", {}},
 };
 
 } // namespace

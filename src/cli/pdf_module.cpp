@@ -1,5 +1,6 @@
 #include "cli/document_module.h"
 
+#include "export/build_up_pdf.h"
 #include "export/pdf_generator.h"
 
 #include <QGuiApplication>
@@ -31,6 +32,10 @@ void bordereau_write_pdf(const std::filesystem::path& path, const bordereau::Pro
         static char name[] = "bordereau-cli";
         static char* argv[] = {name, nullptr};
         const QGuiApplication application(argc, argv);
-        bordereau::generate_bordereau_pdf(path, project, kind);
+        if (kind == bordereau::DocumentKind::SousDetail) {
+            bordereau::generate_build_up_pdf(path, project);
+        } else {
+            bordereau::generate_bordereau_pdf(path, project, kind);
+        }
     });
 }

@@ -1,5 +1,6 @@
 #include "cli/document_module.h"
 
+#include "export/build_up_workbook.h"
 #include "export/excel_generator.h"
 
 #include <type_traits>
@@ -10,6 +11,11 @@ static_assert(std::is_same_v<decltype(bordereau_write_workbook), bordereau::cli:
 void bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Project& project,
                               bordereau::DocumentKind kind,
                               bordereau::cli::DocumentOutcome& outcome) noexcept {
-    bordereau::cli::report_outcome(
-        outcome, [&path, &project, kind] { bordereau::generate_bordereau(path, project, kind); });
+    bordereau::cli::report_outcome(outcome, [&path, &project, kind] {
+        if (kind == bordereau::DocumentKind::SousDetail) {
+            bordereau::generate_build_up_workbook(path, project);
+        } else {
+            bordereau::generate_bordereau(path, project, kind);
+        }
+    });
 }

@@ -142,6 +142,8 @@ std::string_view kind_title(DocumentKind kind) {
         return kBpuTitle;
     case DocumentKind::Dqe:
         return kDqeTitle;
+    case DocumentKind::SousDetail:
+        return kBuildUpTitle;
     case DocumentKind::Bpde:
         break;
     }

@@ -54,6 +54,7 @@ inline constexpr std::string_view kTitle = "BORDEREAU DES PRIX";
 /// The title band's words of the bordereau des prix unitaires and of the détail estimatif.
 inline constexpr std::string_view kBpuTitle = "BORDEREAU DES PRIX UNITAIRES";
 inline constexpr std::string_view kDqeTitle = "DÉTAIL QUANTITATIF ET ESTIMATIF";
+inline constexpr std::string_view kBuildUpTitle = "SOUS-DÉTAIL DES PRIX";
 
 /// What a column of the table holds.
 enum class ColumnRole { Number, Designation, Unit, Quantity, PriceWords, UnitPrice, Amount };
@@ -73,7 +74,7 @@ struct ColumnLook {
 /// `numbered` (the rows' own price numbers, "1.1.01", are longer than a count).
 std::vector<ColumnLook> document_columns(DocumentKind kind, bool words, bool numbered);
 
-/// The title band's words of a kind: kTitle, kBpuTitle or kDqeTitle.
+/// The title band's words of a kind: kTitle, kBpuTitle, kDqeTitle or kBuildUpTitle.
 std::string_view kind_title(DocumentKind kind);
 
 /// The signature block's texts: the dotted line where the place or date is to be written, and

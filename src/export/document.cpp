@@ -1,5 +1,7 @@
 #include "export/document.h"
 
+#include "export/build_up_pdf.h"
+#include "export/build_up_workbook.h"
 #include "export/excel_generator.h"
 #include "export/pdf_generator.h"
 
@@ -7,6 +9,14 @@ namespace bordereau {
 
 void generate_document(DocumentFormat format, const std::filesystem::path& path,
                        const Project& project, DocumentKind kind) {
+    if (kind == DocumentKind::SousDetail) {
+        if (format == DocumentFormat::Pdf) {
+            generate_build_up_pdf(path, project);
+        } else {
+            generate_build_up_workbook(path, project);
+        }
+        return;
+    }
     switch (format) {
     case DocumentFormat::Workbook:
         generate_bordereau(path, project, kind);

@@ -22,7 +22,8 @@ std::string_view document_extension(DocumentFormat format) {
 }
 
 std::optional<DocumentKind> document_kind_named(std::string_view word) {
-    for (const DocumentKind kind : {DocumentKind::Bpde, DocumentKind::Bpu, DocumentKind::Dqe}) {
+    for (const DocumentKind kind :
+         {DocumentKind::Bpde, DocumentKind::Bpu, DocumentKind::Dqe, DocumentKind::SousDetail}) {
         if (word == document_kind_word(kind)) {
             return kind;
         }
@@ -36,6 +37,8 @@ std::string_view document_kind_word(DocumentKind kind) {
         return "bpu";
     case DocumentKind::Dqe:
         return "dqe";
+    case DocumentKind::SousDetail:
+        return "sous-detail";
     case DocumentKind::Bpde:
         break;
     }

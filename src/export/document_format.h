@@ -11,13 +11,15 @@ enum class DocumentFormat { Workbook, Pdf };
 
 /// The documents a tender asks for: the bordereau des prix - détail estimatif (both in one
 /// table, the program's first document), the bordereau des prix unitaires (prices in words and
-/// figures, no quantities) and the détail quantitatif et estimatif (quantities and amounts).
-enum class DocumentKind { Bpde, Bpu, Dqe };
+/// figures, no quantities) and the détail quantitatif et estimatif (quantities and amounts);
+/// and the sous-détail des prix, the build-up of each price (generate_build_up_workbook).
+enum class DocumentKind { Bpde, Bpu, Dqe, SousDetail };
 
-/// The kind a word names ("bpde", "bpu", "dqe", as the command line spells them), or nothing.
+/// The kind a word names ("bpde", "bpu", "dqe", "sous-detail", as the command line spells
+/// them), or nothing.
 std::optional<DocumentKind> document_kind_named(std::string_view word);
 
-/// The word that names a kind: "bpde", "bpu" or "dqe".
+/// The word that names a kind: "bpde", "bpu", "dqe" or "sous-detail".
 std::string_view document_kind_word(DocumentKind kind);
 
 /// The format a file name asks for: Pdf when it ends in ".pdf" (in any case), else Workbook.

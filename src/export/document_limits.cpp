@@ -1,5 +1,6 @@
 #include "export/document_limits.h"
 
+#include "buildup/build_up_findings.h"
 #include "export/document_format.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
@@ -104,6 +105,9 @@ std::vector<Finding> hand_in_findings(const Project& project) {
     std::vector<Finding> findings = project_findings(project);
     for (Finding& blank : header_findings(project)) {
         findings.push_back(std::move(blank));
+    }
+    for (Finding& built_up : build_up_findings(project)) {
+        findings.push_back(std::move(built_up));
     }
     for (Finding& refused : export_findings(project)) {
         findings.push_back(std::move(refused));

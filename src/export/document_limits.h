@@ -29,8 +29,9 @@ std::vector<Finding> export_findings(const Project& project);
 std::vector<Finding> export_findings(const Project& project, std::span<const DocumentKind> kinds,
                                      const DocumentLimits& limits);
 
-/// What stands between the project and handing it in: project_findings, header_findings, then
-/// export_findings, since ready to be handed in means that every document can be written.
+/// What stands between the project and handing it in: project_findings, header_findings,
+/// build_up_findings, then export_findings, since ready to be handed in means that every
+/// document can be written.
 std::vector<Finding> hand_in_findings(const Project& project);
 
 } // namespace bordereau

@@ -50,6 +50,19 @@ struct Adjustment {
     friend bool operator==(const Adjustment&, const Adjustment&) = default;
 };
 
+/// The selling coefficient K that turns a déboursé sec into a selling price ("coefficient_vente"):
+/// given by its three parts, K = (1 + frais_chantier) / (1 − frais_generaux − benefice_aleas),
+/// site costs being on the déboursé sec and overheads and profit on the selling price; or given
+/// as K itself.
+struct SellingCoefficient {
+    std::optional<double> k = std::nullopt; ///< K given as such; the parts are then unused
+    double frais_chantier = 0.0;            ///< 0.08 for 8 % of site costs
+    double frais_generaux = 0.0;
+    double benefice_aleas = 0.0;
+
+    friend bool operator==(const SellingCoefficient&, const SellingCoefficient&) = default;
+};
+
 /// The five header texts, the printing options and the price rows.
 struct Project {
     std::string project_name;
@@ -71,6 +84,8 @@ struct Project {
     std::string lieu{};            ///< where the offer is signed ("Fait à …")
     /// Applied in order to the running total HT before the TVA: saved only when not empty.
     std::vector<Adjustment> ajustements{};
+    /// The selling coefficient of the build-ups ("coefficient_vente"): saved only when set.
+    std::optional<SellingCoefficient> coefficient_vente = std::nullopt;
 };
 
 /// The project file keys of the imported-list members, written after the options.
@@ -82,6 +97,22 @@ inline constexpr std::string_view kIgnoredRowsKey = "lignes_ignorees";
 inline constexpr std::string_view kAdjustmentsKey = "ajustements";
 inline constexpr std::string_view kAdjustmentLabelKey = "libelle";
 inline constexpr std::string_view kAdjustmentRateKey = "taux";
+/// The project file keys of the selling coefficient and of its members.
+inline constexpr std::string_view kSellingCoefficientKey = "coefficient_vente";
+inline constexpr std::string_view kCoefficientKKey = "k";
+
+/// A part of the selling coefficient: its project file key and where it is held, in the order
+/// the project file writes them.
+struct CoefficientPart {
+    std::string_view key;
+    double SellingCoefficient::*rate;
+};
+
+inline constexpr CoefficientPart kCoefficientParts[] = {
+    {"frais_chantier", &SellingCoefficient::frais_chantier},
+    {"frais_generaux", &SellingCoefficient::frais_generaux},
+    {"benefice_aleas", &SellingCoefficient::benefice_aleas},
+};
 
 /// A source's members: their project file key and where ProjectSource holds them.
 struct SourceField {

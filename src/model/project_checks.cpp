@@ -241,6 +241,13 @@ private:
 
 } // namespace
 
+std::string finding_label(std::string_view compact_row, std::size_t row) {
+    if (compact_row.empty() || compact_row.front() != '{') {
+        return row_label({}, row);
+    }
+    return row_label(numero_of(decode_compact_members(compact_row, {kNumero})), row);
+}
+
 std::vector<Finding> project_findings(const Project& project) {
     return Checker(project).run();
 }

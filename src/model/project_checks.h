@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bordereau {
@@ -22,6 +23,10 @@ struct Finding {
 };
 
 inline constexpr std::size_t kNoRow = std::numeric_limits<std::size_t>::max();
+
+/// How a finding names row `row` (from 0) given as its compact JSON text: by its "numero" when
+/// it has one (« N° « 2.1 » »), else by its position from 1 (« Ligne 4 »).
+std::string finding_label(std::string_view compact_row, std::size_t row);
 
 /// Every finding, in row order, the totals last: price rows without a mention whose unit
 /// price is absent, 0 or negative, whose quantity is absent, 0 or negative, or whose printed

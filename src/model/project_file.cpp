@@ -127,6 +127,50 @@ std::vector<Adjustment> project_adjustments(const JsonValue& value) {
     return adjustments;
 }
 
+// Refuses both forms at once, negative parts, and overheads with profit that leave nothing of
+// the selling price: K would be infinite or negative.
+SellingCoefficient selling_coefficient(const JsonValue& value) {
+    const std::string member = "Le membre « " + std::string(kSellingCoefficientKey) + " »";
+    const std::string forms = " ({\"frais_chantier\": 0.08, \"frais_generaux\": 0.12, "
+                              "\"benefice_aleas\": 0.08} ou {\"k\": 1.35})";
+    if (!value.is_object())
+        throw ProjectError(member + " doit être un objet" + forms + ".");
+    SellingCoefficient coefficient;
+    bool has_parts = false;
+    const JsonValue object = nested_value(value);
+    for (const JsonMember& part : object.as_object()) {
+        const std::string where = member + ", « " + part.key + " » : ";
+        const std::optional<double> number = finite_number(&part.value);
+        double* rate = nullptr;
+        for (const CoefficientPart& known : kCoefficientParts)
+            if (part.key == known.key)
+                rate = &(coefficient.*known.rate);
+        if (rate == nullptr && part.key != kCoefficientKKey)
+            throw ProjectError(where + "membre inconnu" + forms + ".");
+        if (!number)
+            throw ProjectError(where + "nombre fini attendu.");
+        if (rate == nullptr) {
+            if (*number <= 0)
+                throw ProjectError(where + "le coefficient doit être positif.");
+            coefficient.k = *number;
+        } else {
+            if (*number < 0)
+                throw ProjectError(where + "le taux ne peut pas être négatif.");
+            *rate = *number;
+            has_parts = true;
+        }
+    }
+    if (coefficient.k && has_parts)
+        throw ProjectError(member + " donne à la fois « k » et ses composantes : l'un ou "
+                                    "l'autre.");
+    if (!coefficient.k && !has_parts)
+        throw ProjectError(member + " ne donne ni « k » ni ses composantes" + forms + ".");
+    if (has_parts && coefficient.frais_generaux + coefficient.benefice_aleas >= 1)
+        throw ProjectError(member + " : frais_generaux + benefice_aleas doit rester sous 1 "
+                                    "(100 % du prix de vente).");
+    return coefficient;
+}
+
 std::string header_text(std::string_view key, const JsonValue& value) {
     if (value.is_array() || value.is_object())
         throw ProjectError("Le membre « " + std::string(key) +
@@ -363,6 +407,26 @@ void append_adjustments(std::string& out, const std::vector<Adjustment>& adjustm
     out += "  ],";
 }
 
+void append_selling_coefficient(std::string& out, const SellingCoefficient& coefficient,
+                                std::string_view newline) {
+    append_member_start(out, kSellingCoefficientKey, newline, 1);
+    out += '{';
+    if (coefficient.k) {
+        append_member_start(out, kCoefficientKKey, newline, 2);
+        append_json_double(out, *coefficient.k);
+    } else {
+        const char* separator = "";
+        for (const CoefficientPart& part : kCoefficientParts) {
+            out += separator;
+            append_member_start(out, part.key, newline, 2);
+            append_json_double(out, coefficient.*part.rate);
+            separator = ",";
+        }
+    }
+    out += newline;
+    out += "  },";
+}
+
 // Writes the file with the header's texts, handing `write_rows` the piece being built to
 // append the rows to (each preceded by its separator, see append_row).
 void write_framed(const Project& header, std::string_view newline, bool has_rows,
@@ -398,6 +462,8 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
         append_source(out, *header.source, newline);
     if (!header.ajustements.empty())
         append_adjustments(out, header.ajustements, newline);
+    if (header.coefficient_vente)
+        append_selling_coefficient(out, *header.coefficient_vente, newline);
     out += newline;
     out += "  \"rows\": ";
     if (!has_rows) {
@@ -437,6 +503,8 @@ Project project_header(const JsonValue& document) {
             project.source = project_source(member.value);
         if (member.key == kAdjustmentsKey)
             project.ajustements = project_adjustments(member.value);
+        if (member.key == kSellingCoefficientKey)
+            project.coefficient_vente = selling_coefficient(member.value);
     }
     if (rows && !rows->is_array())
         throw ProjectError("Le membre « rows » doit être une liste de lignes.");

@@ -1,8 +1,10 @@
 #include "ui/main_window.h"
 #include "ui/offer_controller.h"
 
+#include "buildup/project_build_ups.h"
 #include "export/document_format.h"
 #include "ui/adjustments_dialog.h"
+#include "ui/build_up_dock.h"
 #include "ui/dialogs.h"
 #include "ui/library_access.h"
 #include "ui/library_controller.h"
@@ -13,6 +15,7 @@
 #include "ui/project_files.h"
 #include "ui/project_panel.h"
 #include "ui/row_editing.h"
+#include "ui/selling_coefficient_dialog.h"
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
 #include "ui/title_band.h"
@@ -91,6 +94,13 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     addDockWidget(Qt::BottomDockWidgetArea, check_dock);
     check_dock->hide();
     files_->set_check_dock(check_dock);
+
+    build_up_panel_ = new BuildUpDock(*document_, this);
+    build_up_dock_ = new QDockWidget(QStringLiteral("Sous-détail"), this);
+    build_up_dock_->setObjectName(QStringLiteral("build_up_dock_host"));
+    build_up_dock_->setWidget(build_up_panel_);
+    addDockWidget(Qt::RightDockWidgetArea, build_up_dock_);
+    build_up_dock_->hide();
 
     build_menus();
     build_context_menu();
@@ -223,6 +233,7 @@ void MainWindow::build_menus() {
     QMenu* kinds = offer->addMenu(QStringLiteral("Type de document"));
     kinds->addActions({actions.kind_bpde, actions.kind_bpu, actions.kind_dqe});
     offer->addAction(actions.adjustments);
+    offer->addActions({actions.selling_coefficient, build_up_dock_->toggleViewAction()});
     offer->addSeparator();
     offer->addActions({actions.fill_buyer_file, actions.unlock});
 
@@ -338,6 +349,22 @@ void MainWindow::connect_actions() {
         });
         dialog->open();
     });
+    connect(actions.selling_coefficient, &QAction::triggered, this, [this] {
+        auto* dialog = new SellingCoefficientDialog(document_->project().coefficient_vente, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            if (const auto read = dialog->coefficient()) {
+                ActionGuard(dialogs_).run(this, QStringLiteral("K n'a pas pu être appliqué."),
+                                          [this, &read] { set_selling_coefficient(*read); });
+            }
+        });
+        dialog->open();
+    });
+    connect(build_up_panel_, &BuildUpDock::refused, this, &MainWindow::show_status);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        const Positions selected = table_->selected_positions();
+        build_up_panel_->show_row(selected.empty() ? std::nullopt : std::optional(selected.back()));
+    });
     connect(actions.quit, &QAction::triggered, this, &QWidget::close);
     connect(actions.about, &QAction::triggered, this, [this] {
         dialogs_.inform(this, QStringLiteral("À propos de Bordereau"),
@@ -381,6 +408,17 @@ void MainWindow::connect_actions() {
         show_lock(locked);
         update_action_states();
     });
+}
+
+void MainWindow::set_selling_coefficient(const std::optional<SellingCoefficient>& coefficient) {
+    Project project = document_->project();
+    if (project.coefficient_vente == coefficient) {
+        return;
+    }
+    project.coefficient_vente = coefficient;
+    // K and the prices it gives change together: one step of the history.
+    apply_derived_prices(project);
+    document_->replace(std::move(project), table_->selected_positions());
 }
 
 void MainWindow::connect_library() {

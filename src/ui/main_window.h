@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/printed_number.h"
+#include "model/project.h"
 #include "ui/window_actions.h"
 
 #include <QMainWindow>
@@ -15,6 +16,7 @@ namespace bordereau {
 
 class Dialogs;
 class LibraryController;
+class BuildUpDock;
 class LibraryDock;
 class OfferController;
 class PriceTableView;
@@ -47,6 +49,11 @@ public:
     LibraryController& library() const { return *library_; }
     /// The "Bibliothèque" panel; null until first shown.
     LibraryDock* library_dock() const { return library_panel_; }
+    /// The "Sous-détail" panel of the selected price row, and its dock.
+    BuildUpDock& build_up_panel() const { return *build_up_panel_; }
+    QDockWidget* build_up_dock() const { return build_up_dock_; }
+    /// Sets the project's selling coefficient and the prices of its build-ups as one step.
+    void set_selling_coefficient(const std::optional<SellingCoefficient>& coefficient);
     /// The status line under the table, where refused actions say why.
     QStatusBar* status_line() const { return status_bar_; }
     /// Shows `message` in the status bar for a while.
@@ -79,6 +86,8 @@ private:
     QMenu* library_menu_ = nullptr;
     QDockWidget* library_dock_ = nullptr;
     LibraryDock* library_panel_ = nullptr;
+    BuildUpDock* build_up_panel_ = nullptr;
+    QDockWidget* build_up_dock_ = nullptr;
     QStatusBar* status_bar_ = nullptr;
     // Shown in the status bar while the buyer's rows are locked.
     QLabel* lock_label_ = nullptr;

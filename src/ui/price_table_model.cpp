@@ -1,6 +1,7 @@
 #include "ui/price_table_model.h"
 #include "ui/window_figures.h"
 
+#include "buildup/resource_line.h"
 #include "model/number.h"
 #include "model/price_number.h"
 #include "model/price_row.h"
@@ -401,6 +402,9 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
         if (is_unpriced(kind, rows.factors(row))) {
             return QStringLiteral("Ligne sans prix");
         }
+        if (kind == RowKind::Price && may_hold_build_up(rows.text(row))) {
+            return QStringLiteral("Prix tiré du sous-détail");
+        }
         return {};
     case Qt::TextAlignmentRole:
         return static_cast<int>(alignment(field(index.column()).table_align));
@@ -409,6 +413,13 @@ QVariant PriceTableModel::data(const QModelIndex& index, int role) const {
             QFont bold;
             bold.setBold(true);
             return bold;
+        }
+        // A price worked out from its build-up shows apart from a price typed as such.
+        if (static_cast<Column>(index.column()) == Column::PrixUnit &&
+            may_hold_build_up(rows.text(row))) {
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
         }
         return {};
     case Qt::BackgroundRole:

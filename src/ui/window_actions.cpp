@@ -84,6 +84,8 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.check = make(owner, QStringLiteral("Contrôler"), Keys{Qt::Key_F9}, "check_action");
     a.adjustments = make(owner, QStringLiteral("Ajustements du total HT (prorata, remise)…"), {},
                          "adjustments_action");
+    a.selling_coefficient = make(owner, QStringLiteral("Coefficient de vente K (sous-détail)…"), {},
+                                 "selling_coefficient_action");
     a.french_figures = make(owner, QStringLiteral("Chiffres à la française (1 234,50)"), {},
                             "french_figures_action");
     a.french_figures->setCheckable(true);

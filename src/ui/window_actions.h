@@ -45,6 +45,8 @@ struct WindowActions {
     /// Lists what is wrong with the project before it goes to the buyer.
     QAction* check = nullptr;
     QAction* adjustments = nullptr;
+    /// The selling coefficient K of the build-ups, in a dialog.
+    QAction* selling_coefficient = nullptr;
     /// Checkable: the window writes numbers in French figures (1 234,50).
     QAction* french_figures = nullptr;
     /// Goes to the next price row without a price, from anywhere, wrapping round (F8).
