@@ -35,6 +35,8 @@ int run_buyer_check(Arguments args);
 int run_buyer_check_module(Arguments args);
 /// Runs run_bibliotheque from the bordereau-library module.
 int run_bibliotheque_module(Arguments args);
+/// Prints the recap of a progress statement: PROJET.json --situation N [--json].
+int run_situation(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.
 int run_en_lettres(Arguments args);
 

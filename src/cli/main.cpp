@@ -28,6 +28,7 @@ constexpr Command kCommands[] = {
     {"en-lettres", run_en_lettres},  {"normaliser", run_normaliser},
     {"exporter", run_exporter},      {"importer", run_importer_module},
     {"remplir", run_remplir_module}, {"bibliotheque", run_bibliotheque_module},
+    {"situation", run_situation},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/contract_terms.h"
 #include "model/row_list.h"
 
 #include <cstdint>
@@ -70,6 +71,10 @@ struct Project {
     std::string lieu{};            ///< where the offer is signed ("Fait à …")
     /// Applied in order to the running total HT before the TVA: saved only when not empty.
     std::vector<Adjustment> ajustements{};
+    /// After the award: the contract's payment terms ("marche") and its progress statements
+    /// ("situations"), in order; each saved only when present.
+    std::optional<ContractTerms> marche = std::nullopt;
+    std::vector<Situation> situations{};
 };
 
 /// The project file keys of the imported-list members, written after the options.

@@ -4,6 +4,7 @@
 #include "model/atomic_file.h"
 #include "model/number.h"
 #include "model/price_row.h"
+#include "model/statement_members.h"
 #include "model/totals.h"
 #include "json/compact_json.h"
 #include "json/errors.h"
@@ -394,6 +395,10 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
         append_source(out, *header.source, newline);
     if (!header.ajustements.empty())
         append_adjustments(out, header.ajustements, newline);
+    if (header.marche)
+        append_contract_terms(out, *header.marche, newline);
+    if (!header.situations.empty())
+        append_situations(out, header.situations, newline);
     out += newline;
     out += "  \"rows\": ";
     if (!has_rows) {
@@ -433,6 +438,10 @@ Project project_header(const JsonValue& document) {
             project.source = project_source(member.value);
         if (member.key == kAdjustmentsKey)
             project.ajustements = project_adjustments(member.value);
+        if (member.key == kContractTermsKey)
+            project.marche = read_contract_terms(member.value);
+        if (member.key == kSituationsKey)
+            project.situations = read_situations(member.value);
     }
     if (rows && !rows->is_array())
         throw ProjectError("Le membre « rows » doit être une liste de lignes.");
