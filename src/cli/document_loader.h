@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/document_format.h"
+#include "export/statement_sheet.h"
 #include "model/project.h"
 
 #include <filesystem>
@@ -16,5 +17,10 @@ void write_pdf(const std::filesystem::path& path, const Project& project, Docume
 
 /// As write_pdf, for the workbook (generate_bordereau) with the bordereau-xlsx module.
 void write_workbook(const std::filesystem::path& path, const Project& project, DocumentKind kind);
+
+/// As write_pdf and write_workbook, for the attachement or décompte of statement `situation`
+/// (generate_statement_pdf, generate_statement_workbook).
+void write_statement(const std::filesystem::path& path, const Project& project,
+                     StatementDocument document, std::size_t situation, bool pdf);
 
 } // namespace bordereau::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/document_format.h"
+#include "export/statement_sheet.h"
 #include "model/project.h"
 #include "json/errors.h"
 
@@ -34,9 +35,17 @@ using WriteDocument = void(const std::filesystem::path& path, const Project& pro
 using RunCommand = void(std::span<const std::string_view> args, int& status,
                         DocumentOutcome& outcome) noexcept;
 
+/// The entry that writes a progress statement's document, in the PDF module
+/// (bordereau_write_statement_pdf) and in the workbook's (bordereau_write_statement_workbook).
+using WriteStatement = void(const std::filesystem::path& path, const Project& project,
+                            StatementDocument document, std::size_t situation,
+                            DocumentOutcome& outcome) noexcept;
+
 /// The names under which the modules show their entries.
 inline constexpr const char* kWritePdfEntry = "bordereau_write_pdf";
 inline constexpr const char* kWriteWorkbookEntry = "bordereau_write_workbook";
+inline constexpr const char* kWriteStatementPdfEntry = "bordereau_write_statement_pdf";
+inline constexpr const char* kWriteStatementWorkbookEntry = "bordereau_write_statement_workbook";
 inline constexpr const char* kRunCommandEntry = "bordereau_run_command";
 /// The bordereau-fill module's check of the buyer's file, run as a command.
 inline constexpr const char* kRunBuyerCheckEntry = "bordereau_run_buyer_check";
@@ -85,6 +94,19 @@ __attribute__((visibility("default"))) void
 bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Project& project,
                          bordereau::DocumentKind kind,
                          bordereau::cli::DocumentOutcome& outcome) noexcept;
+
+/// Write the attachement or décompte of statement `situation` (generate_statement_pdf,
+/// generate_statement_workbook) and say in `outcome` how it ended: defined by the PDF and the
+/// workbook modules.
+__attribute__((visibility("default"))) void
+bordereau_write_statement_pdf(const std::filesystem::path& path, const bordereau::Project& project,
+                              bordereau::StatementDocument document, std::size_t situation,
+                              bordereau::cli::DocumentOutcome& outcome) noexcept;
+__attribute__((visibility("default"))) void
+bordereau_write_statement_workbook(const std::filesystem::path& path,
+                                   const bordereau::Project& project,
+                                   bordereau::StatementDocument document, std::size_t situation,
+                                   bordereau::cli::DocumentOutcome& outcome) noexcept;
 
 /// Runs the module's command (bordereau-import: importer), which reads with Qt, so that
 /// the other commands never load it.
