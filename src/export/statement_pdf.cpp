@@ -5,10 +5,13 @@
 #include "model/atomic_file.h"
 #include "model/printed_number.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <map>
+#include <memory>
 #include <numeric>
 
 namespace bordereau {
@@ -30,7 +33,7 @@ QColor qcolor(Rgb color) {
                            static_cast<int>((color >> 8) & 0xFF), static_cast<int>(color & 0xFF));
 }
 
-QFont qfont(const Font& style) {
+QFont make_font(const Font& style) {
     QFont font(qtext(kFontFamily));
     font.setPointSizeF(style.size);
     font.setBold(style.bold);
@@ -38,6 +41,12 @@ QFont qfont(const Font& style) {
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
+
+// A font and its metrics on the PDF device, made once per look: thousands of cells share a few.
+struct Face {
+    QFont font;
+    QFontMetricsF metrics;
+};
 
 Qt::Alignment qalign(FieldAlign align) {
     switch (align) {
@@ -103,11 +112,30 @@ public:
     }
 
 private:
+    const Face& face(const Font& style) {
+        std::unique_ptr<Face>& made = faces_[style];
+        if (!made) {
+            QFont font = make_font(style);
+            made = std::make_unique<Face>(Face{font, QFontMetricsF(font, &writer_)});
+        }
+        return *made;
+    }
+
+    void use_font(const Font& style) {
+        if (!current_ || *current_ != style) {
+            painter_.setFont(face(style).font);
+            current_ = style;
+        }
+    }
+
+    // The height of `text` wrapped in a cell `width` wide; one line needs no layout.
     double text_height(const QString& text, const Font& font, double width) {
-        painter_.setFont(qfont(font));
-        return painter_
-            .boundingRect(QRectF(0, 0, width - 2 * kPadding, 1e6), Qt::TextWordWrap, text)
-            .height();
+        const Face& shown = face(font);
+        const double room = width - 2 * kPadding;
+        if (!text.contains(u'\n') && shown.metrics.horizontalAdvance(text) <= room)
+            return shown.metrics.lineSpacing();
+        use_font(font);
+        return painter_.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, text).height();
     }
 
     void make_room(double height, bool repeat_headings) {
@@ -126,7 +154,7 @@ private:
         painter_.fillRect(rect, qcolor(fill));
         painter_.setPen(QPen(qcolor(C_BORDER), 0.75));
         painter_.drawRect(rect);
-        painter_.setFont(qfont(font));
+        use_font(font);
         painter_.setPen(qcolor(font.color));
         painter_.drawText(rect.adjusted(kPadding, 0, -kPadding, 0), align | Qt::TextWordWrap, text);
     }
@@ -192,7 +220,7 @@ private:
     }
 
     void footer() {
-        painter_.setFont(qfont(kFooterFont));
+        use_font(kFooterFont);
         painter_.setPen(qcolor(kFooterFont.color));
         painter_.drawText(QRectF(kMargin, writer_.height() - kMargin - kFooterHeight,
                                  left_.back() + width_.back() - kMargin, kFooterHeight),
@@ -208,6 +236,8 @@ private:
     double bottom_ = 0;
     double y_ = kMargin;
     int page_ = 1;
+    std::map<Font, std::unique_ptr<Face>> faces_;
+    std::optional<Font> current_;
 };
 
 } // namespace
