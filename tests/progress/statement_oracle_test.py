@@ -108,7 +108,8 @@ def main():
     cli, data = sys.argv[1], Path(sys.argv[2])
     failures = []
     projects = {}
-    for path in sorted(data.glob("marche_*.json")):
+    # Then the example projects given after the folder.
+    for path in sorted(data.glob("marche_*.json")) + [Path(extra) for extra in sys.argv[3:]]:
         project = json.loads(path.read_text(encoding="utf-8"), parse_float=Decimal,
                              parse_int=Decimal)
         projects[path.stem] = project
