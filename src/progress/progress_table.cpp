@@ -79,31 +79,50 @@ ProgressTable::ProgressTable(const Project& project)
     works_.assign(statements_ + 1, 0);
     for (std::size_t row = 0; row < count; ++row) {
         factors_.push_back(project.rows.factors(row));
-        const std::string_view text = project.rows.text(row);
-        // Most rows of a large project are never executed: they are not parsed again.
-        if (text.find("\"executes\"") == std::string_view::npos &&
-            text.find("\"avancement\"") == std::string_view::npos)
-            continue;
-        const JsonValue members = parse_json(text);
-        const JsonValue* executes = members.find(kExecutes);
-        const JsonValue* avancement = members.find(kAvancement);
-        if (executes == nullptr && avancement == nullptr)
-            continue;
-        if (executes != nullptr && avancement != nullptr)
-            throw ProgressError(row_name(row) +
-                                " : « executes » et « avancement » ne vont pas ensemble ; une "
-                                "ligne se facture soit en quantité, soit en pourcentage.");
-        if (project.rows.kind(row) != RowKind::Price)
-            throw ProgressError(row_name(row) + " : un lot ou un chapitre ne s'exécute pas (« " +
-                                std::string(executes ? kExecutes : kAvancement) + " »).");
-        billing_[row] = executes ? Billing::Quantity : Billing::Percentage;
-        const std::vector<std::optional<double>> entries =
-            executes ? read_entries(*executes, row, kExecutes, false, statements_)
-                     : read_entries(*avancement, row, kAvancement, true, statements_);
-        for (std::size_t k = 0; k < entries.size(); ++k)
-            entries_[row * statements_ + k] = entries[k];
-        resolve(row);
+        read_row(project, row);
     }
+}
+
+void ProgressTable::reread_row(const Project& project, std::size_t row) {
+    const RowAmount& now = project.rows.factors(row);
+    const RowAmount& before = factors_[row];
+    // Only a new quantity or price changes the contract; a typed cumulative leaves it be.
+    if (now.quantity != before.quantity || now.unit_price != before.unit_price ||
+        now.mention != before.mention)
+        contract_ = project_totals(project);
+    factors_[row] = now;
+    billing_[row] = Billing::None;
+    for (std::size_t k = 0; k < statements_; ++k)
+        entries_[row * statements_ + k].reset();
+    resolve(row);
+    read_row(project, row);
+}
+
+void ProgressTable::read_row(const Project& project, std::size_t row) {
+    const std::string_view text = project.rows.text(row);
+    // Most rows of a large project are never executed: they are not parsed again.
+    if (text.find("\"executes\"") == std::string_view::npos &&
+        text.find("\"avancement\"") == std::string_view::npos)
+        return;
+    const JsonValue members = parse_json(text);
+    const JsonValue* executes = members.find(kExecutes);
+    const JsonValue* avancement = members.find(kAvancement);
+    if (executes == nullptr && avancement == nullptr)
+        return;
+    if (executes != nullptr && avancement != nullptr)
+        throw ProgressError(row_name(row) +
+                            " : « executes » et « avancement » ne vont pas ensemble ; une "
+                            "ligne se facture soit en quantité, soit en pourcentage.");
+    if (project.rows.kind(row) != RowKind::Price)
+        throw ProgressError(row_name(row) + " : un lot ou un chapitre ne s'exécute pas (« " +
+                            std::string(executes ? kExecutes : kAvancement) + " »).");
+    const std::vector<std::optional<double>> entries =
+        executes ? read_entries(*executes, row, kExecutes, false, statements_)
+                 : read_entries(*avancement, row, kAvancement, true, statements_);
+    billing_[row] = executes ? Billing::Quantity : Billing::Percentage;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        entries_[row * statements_ + k] = entries[k];
+    resolve(row);
 }
 
 void ProgressTable::resolve(std::size_t row) {
@@ -148,6 +167,24 @@ void ProgressTable::set_cumulative(std::size_t row, std::size_t n, double value)
     check_value(row, n, billing_[row], value);
     entries_[row * statements_ + n - 1] = value;
     resolve(row);
+}
+
+} // namespace bordereau
+
+namespace bordereau {
+
+JsonValue with_cumulative(std::string_view row_text, std::size_t n, double value) {
+    JsonValue row = parse_json(row_text);
+    const std::string_view member = row.find(kAvancement) ? kAvancement : kExecutes;
+    JsonArray entries;
+    if (const JsonValue* held = row.find(member); held && held->is_array())
+        entries = (held->kind() == JsonValue::Kind::Raw ? parse_json(held->as_raw().text) : *held)
+                      .as_array();
+    if (entries.size() < n)
+        entries.resize(n);
+    entries[n - 1] = JsonValue(value);
+    set_member(row, member, JsonValue(std::move(entries)));
+    return row;
 }
 
 } // namespace bordereau

@@ -47,7 +47,13 @@ public:
     /// change. Throws ProgressError for a value the constructor would refuse.
     void set_cumulative(std::size_t row, std::size_t n, double value);
 
+    /// Reads row `row` of `project` again, as the constructor reads it (after the row changed
+    /// in place). Throws ProgressError as the constructor, the row then not billed.
+    void reread_row(const Project& project, std::size_t row);
+
 private:
+    // Reads the row's member into its entries and resolves it.
+    void read_row(const Project& project, std::size_t row);
     // Fills the row's resolved cumulatives and amounts from its entries and adds them in.
     void resolve(std::size_t row);
 
@@ -60,6 +66,12 @@ private:
     std::vector<std::int64_t> amounts_;          // row × statement, centimes
     std::vector<std::int64_t> works_;            // per statement, centimes
 };
+
+/// Row `row_text` (its compact JSON text) with `value` as its cumulative at statement `n`: in
+/// its "avancement" when it has one, else in its "executes", made when absent; the entries
+/// before n that the list lacks are null (they repeat the one before), every other member
+/// kept in its place.
+JsonValue with_cumulative(std::string_view row_text, std::size_t n, double value);
 
 /// `amount` (a figure rounded to the centime) in whole centimes.
 std::int64_t to_centimes(double amount);

@@ -75,6 +75,8 @@ private:
     ProjectFiles* files_ = nullptr;
     LibraryController* library_ = nullptr;
     QMenu* library_menu_ = nullptr;
+    /// Shows or hides the progress statements (Offre menu, F7).
+    QAction* situations_action_ = nullptr;
     QDockWidget* library_dock_ = nullptr;
     LibraryDock* library_panel_ = nullptr;
     QStatusBar* status_bar_ = nullptr;
