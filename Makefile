@@ -60,6 +60,8 @@ bench: build
 	bench/offer/offer_bench.py $(BUILD)/src/cli/bordereau-cli
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/ui/ui_bench
 	$(BUILD)/bench/library/library_bench
+	BUILD=$(BUILD) bench/progress/decompte_pdf.sh
+	$(BUILD)/bench/progress/progress_bench
 
 FORMATTED = git ls-files '*.cpp' '*.h' '*.c'
 

@@ -50,6 +50,9 @@ int run_bibliotheque_module(Arguments args);
 /// Lists each price row's build-up figures: PROJET.json [--json] [--appliquer -o SORTIE.json],
 /// the last writing the project with every such row priced at its derived price.
 int run_sous_detail(Arguments args);
+
+/// Prints the recap of a progress statement: PROJET.json --situation N [--json].
+int run_situation(Arguments args);
 /// Prints MONTANT [DEVISE] in French words, the currency MAD by default.
 int run_en_lettres(Arguments args);
 

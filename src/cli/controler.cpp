@@ -4,6 +4,7 @@
 #include "export/document_limits.h"
 #include "model/project_checks.h"
 #include "model/project_file.h"
+#include "progress/progress_findings.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -42,10 +43,14 @@ int run_controler(Arguments args) {
         return usage_error();
     const std::filesystem::path path{std::string(files[0])};
     const Project project = read_project(path);
-    const std::vector<Finding> findings = hand_in_findings(project);
+    std::vector<Finding> findings = hand_in_findings(project);
+    const ProgressFindings progress = progress_findings(project);
+    findings.insert(findings.end(), progress.faults.begin(), progress.faults.end());
     bool written = true;
     for (const Finding& finding : findings)
         written = written && print_line(stdout, finding.text);
+    for (const Finding& warning : progress.warnings)
+        written = written && print_line(stdout, "Attention : " + warning.text);
     bool buyer_faults = false;
     if (const std::optional<std::filesystem::path> file = buyer_file(path, project, buyer)) {
         std::fflush(stdout);
@@ -53,7 +58,7 @@ int run_controler(Arguments args) {
         const std::string_view check[] = {file_text, files[0]};
         buyer_faults = run_buyer_check_module(check) != 0;
     }
-    if (findings.empty() && !buyer_faults)
+    if (findings.empty() && progress.warnings.empty() && !buyer_faults)
         written = print_line(stdout, "Aucune anomalie.");
     if (!written || std::fflush(stdout) != 0) {
         std::fputs("Impossible d'écrire le contrôle sur la sortie standard.\n", stderr);

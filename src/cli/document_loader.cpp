@@ -28,6 +28,10 @@ constexpr DocumentModule kPdfModule{BORDEREAU_PDF_MODULE, kWritePdfEntry,
                                     "Le PDF ne peut être créé"};
 constexpr DocumentModule kWorkbookModule{BORDEREAU_WORKBOOK_MODULE, kWriteWorkbookEntry,
                                          "Le classeur ne peut être créé"};
+constexpr DocumentModule kStatementPdfModule{BORDEREAU_PDF_MODULE, kWriteStatementPdfEntry,
+                                             "Le PDF ne peut être créé"};
+constexpr DocumentModule kStatementWorkbookModule{
+    BORDEREAU_WORKBOOK_MODULE, kWriteStatementWorkbookEntry, "Le classeur ne peut être créé"};
 constexpr DocumentModule kImportModule{BORDEREAU_IMPORT_MODULE, kRunCommandEntry,
                                        "Le bordereau ne peut être importé"};
 constexpr DocumentModule kPricesModule{BORDEREAU_IMPORT_MODULE, kRunPricesEntry,
@@ -164,6 +168,15 @@ void write_pdf(const std::filesystem::path& path, const Project& project, Docume
 
 void write_workbook(const std::filesystem::path& path, const Project& project, DocumentKind kind) {
     write_document(kWorkbookModule, path, project, kind);
+}
+
+void write_statement(const std::filesystem::path& path, const Project& project,
+                     StatementDocument document, std::size_t situation, bool pdf) {
+    auto* const write = reinterpret_cast<WriteStatement*>(
+        load_entry(pdf ? kStatementPdfModule : kStatementWorkbookModule));
+    DocumentOutcome outcome;
+    write(path, project, document, situation, outcome);
+    rethrow(outcome);
 }
 
 } // namespace bordereau::cli

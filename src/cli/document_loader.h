@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/document_format.h"
+#include "export/statement_sheet.h"
 #include "model/project.h"
 
 #include <filesystem>
@@ -30,5 +31,10 @@ std::vector<std::string> buyer_file_faults(const std::filesystem::path& buyer,
 std::vector<std::string> fill_buyer_file_with_module(const std::filesystem::path& buyer,
                                                      const Project& project,
                                                      const std::filesystem::path& output);
+
+/// As write_pdf and write_workbook, for the attachement or décompte of statement `situation`
+/// (generate_statement_pdf, generate_statement_workbook).
+void write_statement(const std::filesystem::path& path, const Project& project,
+                     StatementDocument document, std::size_t situation, bool pdf);
 
 } // namespace bordereau::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/document_format.h"
+#include "export/statement_sheet.h"
 #include "model/project.h"
 #include "json/errors.h"
 
@@ -44,9 +45,17 @@ using FillBuyerFile = void(const std::filesystem::path& buyer, const Project& pr
                            const std::filesystem::path& output, std::vector<std::string>& lines,
                            DocumentOutcome& outcome) noexcept;
 
+/// The entry that writes a progress statement's document, in the PDF module
+/// (bordereau_write_statement_pdf) and in the workbook's (bordereau_write_statement_workbook).
+using WriteStatement = void(const std::filesystem::path& path, const Project& project,
+                            StatementDocument document, std::size_t situation,
+                            DocumentOutcome& outcome) noexcept;
+
 /// The names under which the modules show their entries.
 inline constexpr const char* kWritePdfEntry = "bordereau_write_pdf";
 inline constexpr const char* kWriteWorkbookEntry = "bordereau_write_workbook";
+inline constexpr const char* kWriteStatementPdfEntry = "bordereau_write_statement_pdf";
+inline constexpr const char* kWriteStatementWorkbookEntry = "bordereau_write_statement_workbook";
 inline constexpr const char* kRunCommandEntry = "bordereau_run_command";
 inline constexpr const char* kCheckBuyerFileEntry = "bordereau_check_buyer_file";
 inline constexpr const char* kFillBuyerFileEntry = "bordereau_fill_buyer_file";
@@ -99,6 +108,19 @@ __attribute__((visibility("default"))) void
 bordereau_write_workbook(const std::filesystem::path& path, const bordereau::Project& project,
                          bordereau::DocumentKind kind,
                          bordereau::cli::DocumentOutcome& outcome) noexcept;
+
+/// Write the attachement or décompte of statement `situation` (generate_statement_pdf,
+/// generate_statement_workbook) and say in `outcome` how it ended: defined by the PDF and the
+/// workbook modules.
+__attribute__((visibility("default"))) void
+bordereau_write_statement_pdf(const std::filesystem::path& path, const bordereau::Project& project,
+                              bordereau::StatementDocument document, std::size_t situation,
+                              bordereau::cli::DocumentOutcome& outcome) noexcept;
+__attribute__((visibility("default"))) void
+bordereau_write_statement_workbook(const std::filesystem::path& path,
+                                   const bordereau::Project& project,
+                                   bordereau::StatementDocument document, std::size_t situation,
+                                   bordereau::cli::DocumentOutcome& outcome) noexcept;
 
 /// Runs the module's command (bordereau-import: importer), which reads with Qt, so that
 /// the other commands never load it.

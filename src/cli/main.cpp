@@ -24,12 +24,12 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"verifier", run_verifier},      {"controler", run_controler},
-    {"en-lettres", run_en_lettres},  {"normaliser", run_normaliser},
-    {"exporter", run_exporter},      {"importer", run_importer_module},
-    {"remplir", run_remplir_module}, {"bibliotheque", run_bibliotheque_module},
-    {"prix", run_prix_module},       {"offre", run_offre},
-    {"sous-detail", run_sous_detail},
+    {"verifier", run_verifier},       {"controler", run_controler},
+    {"en-lettres", run_en_lettres},   {"normaliser", run_normaliser},
+    {"exporter", run_exporter},       {"importer", run_importer_module},
+    {"remplir", run_remplir_module},  {"bibliotheque", run_bibliotheque_module},
+    {"prix", run_prix_module},        {"offre", run_offre},
+    {"sous-detail", run_sous_detail}, {"situation", run_situation},
 };
 
 } // namespace

@@ -23,8 +23,8 @@ struct NamedFiles {
 NamedFiles named_files(Arguments args, std::initializer_list<std::string_view> valued);
 
 /// The same refusal for a command of the program given its arguments: an exporter, importer or
-/// sous-detail whose -o names one of its inputs. Normaliser may rewrite its project in place; remplir's
-/// own checks refuse the buyer's file and any output of another kind.
+/// sous-detail whose -o names one of its inputs. Normaliser may rewrite its project in place;
+/// remplir's own checks refuse the buyer's file and any output of another kind.
 std::optional<std::string> written_over_input(std::string_view command, Arguments args);
 
 } // namespace bordereau::cli

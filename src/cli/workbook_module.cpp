@@ -2,6 +2,7 @@
 
 #include "export/build_up_workbook.h"
 #include "export/excel_generator.h"
+#include "export/statement_workbook.h"
 
 #include <type_traits>
 
@@ -17,5 +18,19 @@ void bordereau_write_workbook(const std::filesystem::path& path, const bordereau
         } else {
             bordereau::generate_bordereau(path, project, kind);
         }
+    });
+}
+
+static_assert(
+    std::is_same_v<decltype(bordereau_write_statement_workbook), bordereau::cli::WriteStatement>,
+    "the CLI calls the entry as a WriteStatement");
+
+void bordereau_write_statement_workbook(const std::filesystem::path& path,
+                                        const bordereau::Project& project,
+                                        bordereau::StatementDocument document,
+                                        std::size_t situation,
+                                        bordereau::cli::DocumentOutcome& outcome) noexcept {
+    bordereau::cli::report_outcome(outcome, [&path, &project, document, situation] {
+        bordereau::generate_statement_workbook(path, project, document, situation);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/contract_terms.h"
 #include "model/row_list.h"
 
 #include <cstdint>
@@ -86,6 +87,11 @@ struct Project {
     std::vector<Adjustment> ajustements{};
     /// The selling coefficient of the build-ups ("coefficient_vente"): saved only when set.
     std::optional<SellingCoefficient> coefficient_vente = std::nullopt;
+
+    /// After the award: the contract's payment terms ("marche") and its progress statements
+    /// ("situations"), in order; each saved only when present.
+    std::optional<ContractTerms> marche = std::nullopt;
+    std::vector<Situation> situations{};
 };
 
 /// The project file keys of the imported-list members, written after the options.

@@ -4,6 +4,7 @@
 #include "model/atomic_file.h"
 #include "model/number.h"
 #include "model/price_row.h"
+#include "model/statement_members.h"
 #include "model/totals.h"
 #include "json/compact_json.h"
 #include "json/errors.h"
@@ -464,6 +465,10 @@ void write_framed(const Project& header, std::string_view newline, bool has_rows
         append_adjustments(out, header.ajustements, newline);
     if (header.coefficient_vente)
         append_selling_coefficient(out, *header.coefficient_vente, newline);
+    if (header.marche)
+        append_contract_terms(out, *header.marche, newline);
+    if (!header.situations.empty())
+        append_situations(out, header.situations, newline);
     out += newline;
     out += "  \"rows\": ";
     if (!has_rows) {
@@ -505,6 +510,10 @@ Project project_header(const JsonValue& document) {
             project.ajustements = project_adjustments(member.value);
         if (member.key == kSellingCoefficientKey)
             project.coefficient_vente = selling_coefficient(member.value);
+        if (member.key == kContractTermsKey)
+            project.marche = read_contract_terms(member.value);
+        if (member.key == kSituationsKey)
+            project.situations = read_situations(member.value);
     }
     if (rows && !rows->is_array())
         throw ProjectError("Le membre « rows » doit être une liste de lignes.");

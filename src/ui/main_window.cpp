@@ -16,6 +16,7 @@
 #include "ui/project_panel.h"
 #include "ui/row_editing.h"
 #include "ui/selling_coefficient_dialog.h"
+#include "ui/situations_view.h"
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
 #include "ui/title_band.h"
@@ -25,12 +26,15 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -50,6 +54,17 @@ namespace bordereau {
 namespace {
 
 constexpr QSize kRequestedSize{1100, 720};
+
+// The date of a new statement, as typed; today's proposed.
+std::optional<QString> ask_statement_date(QWidget* parent) {
+    bool accepted = false;
+    const QString date = QInputDialog::getText(
+        parent, QStringLiteral("Nouvelle situation"), QStringLiteral("Date de la situation :"),
+        QLineEdit::Normal, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return date;
+}
 constexpr QSize kMinimumSize{900, 900};
 // Long enough to read the sentence, short enough not to stay after the next action.
 constexpr int kStatusMs = 10000;
@@ -101,6 +116,14 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     build_up_dock_->setWidget(build_up_panel_);
     addDockWidget(Qt::RightDockWidgetArea, build_up_dock_);
     build_up_dock_->hide();
+    // After the award: the progress statements, a mode of their own beside the bordereau.
+    auto* situations_dock = new QDockWidget(QStringLiteral("Situations"), this);
+    situations_dock->setObjectName(QStringLiteral("situations_dock"));
+    situations_dock->setWidget(new SituationsView(*document_, ask_statement_date, situations_dock));
+    addDockWidget(Qt::RightDockWidgetArea, situations_dock);
+    situations_dock->hide();
+    situations_action_ = situations_dock->toggleViewAction();
+    situations_action_->setShortcut(Qt::Key_F7);
 
     build_menus();
     build_context_menu();
@@ -234,6 +257,7 @@ void MainWindow::build_menus() {
     kinds->addActions({actions.kind_bpde, actions.kind_bpu, actions.kind_dqe});
     offer->addAction(actions.adjustments);
     offer->addActions({actions.selling_coefficient, build_up_dock_->toggleViewAction()});
+    offer->addAction(situations_action_);
     offer->addSeparator();
     offer->addActions({actions.fill_buyer_file, actions.unlock});
 

@@ -84,6 +84,8 @@ private:
     LibraryController* library_ = nullptr;
     OfferController* offer_ = nullptr;
     QMenu* library_menu_ = nullptr;
+    /// Shows or hides the progress statements (Offre menu, F7).
+    QAction* situations_action_ = nullptr;
     QDockWidget* library_dock_ = nullptr;
     LibraryDock* library_panel_ = nullptr;
     BuildUpDock* build_up_panel_ = nullptr;
