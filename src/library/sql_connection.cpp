@@ -21,9 +21,8 @@ LibraryError sql_error(const std::filesystem::path& file, const QSqlError& error
 // The name SQLite opens `file` under: the path itself, or for an unshared reading a URI that
 // asks it to take no lock and keep no log beside the file.
 QString database_name(const std::filesystem::path& file, SqliteAccess access) {
-    const QString path = QString::fromStdString(file.string());
     if (access != SqliteAccess::Unshared)
-        return path;
+        return QString::fromStdString(file.string());
     const QString absolute = QString::fromStdString(std::filesystem::absolute(file).string());
     return QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) +
            QStringLiteral("?immutable=1");
