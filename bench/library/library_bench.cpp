@@ -199,6 +199,35 @@ int main(int argc, char** argv) {
         report("Recherche, 95e centile (400 recherches)", searches[searches.size() * 95 / 100],
                search_cpu[search_cpu.size() * 95 / 100], 20);
 
+        // Texts that once kept a search running for seconds or minutes: hundreds of the same
+        // prefix, thousands of different ones, one-letter prefixes, a pasted block of text.
+        std::string same_prefix;
+        std::string many_prefixes;
+        for (std::size_t i = 0; i < 300; ++i)
+            same_prefix += "b* ";
+        for (std::size_t i = 0; i < 3000; ++i) {
+            many_prefixes += 'b';
+            many_prefixes += std::to_string(i);
+            many_prefixes += "* ";
+        }
+        const std::string hostile[] = {same_prefix,
+                                       many_prefixes,
+                                       "b*",
+                                       "e* p* c*",
+                                       "1* 2* 5*",
+                                       std::string(100000, 'b'),
+                                       std::string(5000, '*'),
+                                       "a* de* la* en*"};
+        double slowest = 0.0;
+        double slowest_cpu = 0.0;
+        for (const std::string& text : hostile) {
+            const Timer searching;
+            library.search(text);
+            slowest = std::max(slowest, searching.elapsed());
+            slowest_cpu = std::max(slowest_cpu, searching.cpu());
+        }
+        report("Recherche de textes hostiles, la plus lente", slowest, slowest_cpu, 100);
+
         // Rows priced nowhere yet, in words close to the library's: other places, other
         // thicknesses, purposes of other works.
         Project wanting;

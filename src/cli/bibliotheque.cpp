@@ -5,6 +5,7 @@
 #include "library/learned_project.h"
 #include "library/price_library.h"
 #include "model/number.h"
+#include "model/printed_number.h"
 #include "model/project_file.h"
 #include "model/totals.h"
 #include "json/errors.h"
@@ -134,10 +135,11 @@ int run_chercher(const std::filesystem::path& file, Arguments args) {
         print_line(stdout, "Aucun article ne correspond.");
     for (const library::SearchHit& hit : hits)
         print_line(stdout, hit.designation + " [" + hit.unite +
-                               "] : " + format_amount(hit.last_price) + ' ' + hit.currency +
-                               " le " + hit.last_date + " (" + hit.project + ") ; médiane " +
-                               format_amount(hit.median) + " sur " + std::to_string(hit.count) +
-                               " prix" + (hit.imposed ? " ; bordereau imposé" : ""));
+                               "] : " + printed_amount(hit.last_price, Figures::French) + ' ' +
+                               hit.currency + " le " + hit.last_date + " (" + hit.project +
+                               ") ; médiane " + printed_amount(hit.median, Figures::French) +
+                               " sur " + std::to_string(hit.count) + " prix" +
+                               (hit.imposed ? " ; bordereau imposé" : ""));
     return 0;
 }
 
@@ -145,9 +147,9 @@ int run_chercher(const std::filesystem::path& file, Arguments args) {
 std::string proposal_line(const library::Proposal& proposal, const std::string& currency) {
     std::string line = "N° " + proposal.numero + " [" + proposal.line_unite + "] : « " +
                        proposal.designation + " » ← « " + proposal.matched + " » [" +
-                       proposal.unite + "] " + format_amount(proposal.price) + ' ' +
-                       proposal.currency + " (" + proposal.project + ", " + proposal.last_date +
-                       ") ; ressemblance " +
+                       proposal.unite + "] " + printed_amount(proposal.price, Figures::French) +
+                       ' ' + proposal.currency + " (" + proposal.project + ", " +
+                       proposal.last_date + ") ; ressemblance " +
                        std::to_string(library::score_percent(proposal.score)) + " %";
     if (proposal.doubt == library::Doubt::None)
         line += " ; repris";
@@ -225,13 +227,36 @@ int run_importer(const std::filesystem::path& file, Arguments args) {
 struct Subcommand {
     std::string_view name;
     int (*run)(const std::filesystem::path&, Arguments);
+    /// Whether the subcommand only reads the library: a library that does not exist is then a
+    /// mistyped path, never a new empty library to make.
+    bool reads_only;
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"ajouter", run_ajouter},   {"chercher", run_chercher},
-    {"proposer", run_proposer}, {"exporter", run_exporter_bibliotheque},
-    {"importer", run_importer},
+    {"ajouter", run_ajouter, false},   {"chercher", run_chercher, true},
+    {"proposer", run_proposer, true},  {"exporter", run_exporter_bibliotheque, true},
+    {"importer", run_importer, false},
 };
+
+// The files SQLite keeps beside the library while it is used: writing over one of them would
+// damage the library as surely as writing over the library itself.
+std::optional<std::string> library_log_written(const std::filesystem::path& output,
+                                               const std::filesystem::path& library) {
+    std::error_code unknown;
+    const std::filesystem::path written = std::filesystem::weakly_canonical(output, unknown);
+    const std::filesystem::path held = std::filesystem::weakly_canonical(library, unknown);
+    if (unknown)
+        return std::nullopt;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::filesystem::path log = held;
+        log += suffix;
+        if (written == log)
+            return "Écriture refusée : la sortie " + quoted_path(output) +
+                   " est un fichier de la bibliothèque de prix " + quoted_path(library) +
+                   ", qu'elle endommagerait. Rien n'a été écrit.";
+    }
+    return std::nullopt;
+}
 
 // The subcommands that write: ajouter and importer the library, from the files they read;
 // proposer and exporter their -o, from the library (proposer may rewrite its project).
@@ -241,8 +266,11 @@ std::optional<std::string> library_written_over_input(std::string_view subcomman
     const NamedFiles files = named_files(args, {"--unite"});
     if (subcommand == "ajouter" || subcommand == "importer")
         return output_among_inputs(library, files.inputs);
-    if ((subcommand == "proposer" || subcommand == "exporter") && files.output)
-        return output_among_inputs(*files.output, {library});
+    if ((subcommand == "proposer" || subcommand == "exporter") && files.output) {
+        if (auto refusal = output_among_inputs(*files.output, {library}))
+            return refusal;
+        return library_log_written(*files.output, library);
+    }
     return std::nullopt;
 }
 
@@ -258,6 +286,14 @@ int run_bibliotheque(Arguments args) {
         const Arguments rest = Arguments(read->rest).subspan(1);
         if (const auto refusal = library_written_over_input(subcommand.name, read->file, rest)) {
             print_line(stderr, *refusal);
+            return 1;
+        }
+        std::error_code unknown;
+        if (subcommand.reads_only && !std::filesystem::exists(read->file, unknown) && !unknown) {
+            print_line(stderr, "La bibliothèque de prix " + quoted_path(read->file) +
+                                   " n'existe pas : vérifiez le chemin donné à --bibliotheque, ou "
+                                   "apprenez d'abord des prix avec « bibliotheque ajouter ». Rien "
+                                   "n'a été créé.");
             return 1;
         }
         return subcommand.run(read->file, rest);

@@ -64,7 +64,7 @@ LibraryFileState check_library_file(const std::filesystem::path& path) {
     check_header(path, size);
 
     // Read only: a foreign database must not even be switched to another journal mode.
-    SqlConnection connection(path, true, 30000);
+    SqlConnection connection(path, reading_access(path), 30000);
     const auto refuse_damaged = [&path] {
         return untouched(path, "est une bibliothèque de prix endommagée");
     };

@@ -1,6 +1,7 @@
 #include "library/observation_lines.h"
 
 #include "library/library_error.h"
+#include "library/price_limit.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 
@@ -72,6 +73,8 @@ ObservationLine read_observation_line(std::string_view line, std::size_t number)
         read.prix_unit = std::strtod(price.as_whole().digits.c_str(), nullptr);
     if (!(std::isfinite(read.prix_unit) && read.prix_unit > 0.0))
         throw line_error(number, "« prix_unit » n'est pas un prix supérieur à 0");
+    if (const std::optional<std::string> fault = price_beyond_documents(read.prix_unit))
+        throw line_error(number, *fault);
     const JsonValue& imposed = member(object, "bordereau_impose", number);
     if (imposed.kind() != JsonValue::Kind::Bool)
         throw line_error(number, "« bordereau_impose » ne vaut ni true ni false");

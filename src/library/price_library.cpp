@@ -5,7 +5,10 @@
 #include "library/library_error.h"
 #include "library/library_file.h"
 #include "library/observation_lines.h"
+#include "library/price_limit.h"
+#include "library/search_terms.h"
 #include "library/sql_connection.h"
+#include "library/sqlite_errors.h"
 #include "model/number.h"
 #include "model/outline.h"
 #include "model/price_number.h"
@@ -103,6 +106,34 @@ QString sortable_day(const std::string& date) {
     return (day.isValid() ? day : QDate::currentDate()).toString(Qt::ISODate);
 }
 
+// Makes the tables of a new library, or brings an earlier version's up to date, all or none.
+void bring_up_to_date(SqlConnection& sql) {
+    WriteTransaction transaction(sql);
+    // Another program may have done it meanwhile.
+    const int version = sql.value(QStringLiteral("PRAGMA user_version")).toInt();
+    if (version == 0) {
+        // Another program may have put something else there since the file was looked at.
+        if (sql.value(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() != 0)
+            throw LibraryError(quoted_path(sql.file()) + " n'est pas une bibliothèque de prix.");
+        for (const QString& statement : kSchema)
+            sql.run(statement);
+        for (const Migration& migration : kMigrations)
+            for (const QString& statement : migration.statements)
+                sql.run(statement);
+        sql.run(QStringLiteral("PRAGMA application_id = %1").arg(kLibraryApplicationId));
+    } else {
+        for (const Migration& migration : kMigrations) {
+            if (migration.version <= version)
+                continue;
+            for (const QString& statement : migration.statements)
+                sql.run(statement);
+        }
+    }
+    if (version < kLibraryVersion)
+        sql.run(QStringLiteral("PRAGMA user_version = %1").arg(kLibraryVersion));
+    transaction.commit();
+}
+
 double median(std::vector<double> prices) {
     std::sort(prices.begin(), prices.end());
     const std::size_t middle = prices.size() / 2;
@@ -119,7 +150,14 @@ std::filesystem::path default_library_path() {
 }
 
 struct PriceLibrary::Connection {
-    explicit Connection(const std::filesystem::path& file) : sql(file, false, kBusyMilliseconds) {}
+    Connection(const std::filesystem::path& file, SqliteAccess access)
+        : sql(file, access, kBusyMilliseconds) {}
+
+    // Throws, before anything is asked of the file, when it can only be read.
+    void require_writable() const {
+        if (read_only)
+            throw LibraryError(read_only_library(sql.file()));
+    }
 
     // The article of that designation and unit key, or 0.
     qlonglong find_article(const QString& key, const QString& unit_key) {
@@ -204,6 +242,7 @@ struct PriceLibrary::Connection {
     }
 
     SqlConnection sql;
+    bool read_only = false;
     // Declared after `sql`, so gone before its connection is removed.
     QSqlQuery find;
     QSqlQuery vocabulary;
@@ -215,46 +254,42 @@ struct PriceLibrary::Connection {
 };
 
 PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
-    if (check_library_file(file) == LibraryFileState::Absent && file.has_parent_path()) {
+    const bool absent = check_library_file(file) == LibraryFileState::Absent;
+    if (absent && file.has_parent_path()) {
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
         if (error)
             throw LibraryError("Impossible de créer le dossier de la bibliothèque de prix " +
                                quoted_path(file.parent_path()) + " (" + error.message() + ").");
     }
-    connection_ = std::make_unique<Connection>(file);
+    // A library no one may write is still read: an archived job's folder, a read-only share.
+    const bool writable = absent || library_writable(file);
+    connection_ = std::make_unique<Connection>(file, writable ? SqliteAccess::ReadWrite
+                                                              : reading_access(file));
+    connection_->read_only = !writable;
     SqlConnection& sql = connection_->sql;
-    // Readers never wait for the writer, and a writer that dies leaves the file whole.
-    sql.run(QStringLiteral("PRAGMA journal_mode = WAL"));
-    sql.run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (writable) {
+        // Readers never wait for the writer, and a writer that dies leaves the file whole. Only
+        // a new file is switched: switching takes a lock that a writer may be holding.
+        if (sql.value(QStringLiteral("PRAGMA journal_mode")).toString() != QStringLiteral("wal"))
+            sql.run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        sql.run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
     // SQLite's default page cache is 2 MB; a search or a proposal then spends most of its time
     // in read() calls. Mapped pages cost no copy, and a larger cache keeps the index's lists.
     sql.run(QStringLiteral("PRAGMA mmap_size = 268435456"));
     sql.run(QStringLiteral("PRAGMA cache_size = -32768"));
 
-    WriteTransaction transaction(sql);
-    const int version = sql.value(QStringLiteral("PRAGMA user_version")).toInt();
-    if (version == 0) {
-        // Another program may have put something else there since the file was looked at.
-        if (sql.value(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() != 0)
-            throw LibraryError(quoted_path(file) + " n'est pas une bibliothèque de prix.");
-        for (const QString& statement : kSchema)
-            sql.run(statement);
-        for (const Migration& migration : kMigrations)
-            for (const QString& statement : migration.statements)
-                sql.run(statement);
-        sql.run(QStringLiteral("PRAGMA application_id = %1").arg(kLibraryApplicationId));
-    } else {
-        for (const Migration& migration : kMigrations) {
-            if (migration.version <= version)
-                continue;
-            for (const QString& statement : migration.statements)
-                sql.run(statement);
-        }
+    // Reading the version waits for no writer: the write lock is asked for only when there is
+    // something to bring up to date, so that a search opens at once while another learns.
+    if (sql.value(QStringLiteral("PRAGMA user_version")).toInt() < kLibraryVersion) {
+        if (!writable)
+            throw LibraryError(quoted_path(file) +
+                               " vient d'une version antérieure de Bordereau et est en lecture "
+                               "seule : elle ne peut pas être mise à jour pour être lue ; le "
+                               "fichier n'a pas été modifié.");
+        bring_up_to_date(sql);
     }
-    if (version < kLibraryVersion)
-        sql.run(QStringLiteral("PRAGMA user_version = %1").arg(kLibraryVersion));
-    transaction.commit();
     // In the connection's own temporary schema: the file is not changed by it.
     sql.run(QStringLiteral("CREATE VIRTUAL TABLE temp.article_mots USING "
                            "fts5vocab(main, article_texte, 'row')"));
@@ -266,7 +301,12 @@ const std::filesystem::path& PriceLibrary::file() const {
     return connection_->sql.file();
 }
 
+bool PriceLibrary::read_only() const {
+    return connection_->read_only;
+}
+
 LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& source) {
+    connection_->require_writable();
     SqlConnection& sql = connection_->sql;
     connection_->documents.clear();
     WriteTransaction transaction(sql);
@@ -311,6 +351,10 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
         const std::string& designation = ShownMember(fields, kDesignation).text();
         if (article_key(designation).empty())
             continue;
+        if (const std::optional<std::string> fault = price_beyond_documents(price))
+            throw LibraryError((source.file.empty() ? "L" : quoted_path(source.file) + ", l") +
+                               "igne " + std::to_string(i + 1) + " : " + *fault +
+                               " ; rien n'a été appris.");
         const qlonglong article =
             connection_->article_for(designation, ShownMember(fields, kUnite).text());
         sql.exec(observe, {article, source_id, static_cast<qlonglong>(i + 1), price, currency});
@@ -328,8 +372,8 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
 
 std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_view unit,
                                             std::size_t limit) {
-    const std::vector<SearchWord> words = search_words(text);
-    const std::string query = search_query(text);
+    const std::vector<SearchWord> words = bounded_search_words(text);
+    const std::string query = search_words_query(words);
     if (query.empty() || limit == 0)
         return {};
     // Every article matching holds every whole word, so the rarest bounds the matches.
@@ -340,6 +384,13 @@ std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_v
                                connection_->articles_with(word.word));
     }
     SqlConnection& sql = connection_->sql;
+    // A prefix's articles are counted nowhere: a query of prefixes alone ("b*") may match most
+    // of the library, so its matches are counted, up to the bound, before ranking any.
+    if (!matches)
+        matches = sql.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM article_texte "
+                                           "WHERE article_texte MATCH ? LIMIT ?)"),
+                            {qt(query), kMostRanked + 1})
+                      .toLongLong();
     QVariantList values = {qt(query)};
     QString statement =
         QStringLiteral("SELECT a.id, a.designation, a.unite FROM article_texte "
@@ -502,6 +553,7 @@ void PriceLibrary::export_lines(const TextSink& sink) {
 }
 
 ImportReport PriceLibrary::import_lines(std::string_view text) {
+    connection_->require_writable();
     connection_->documents.clear();
     // Every line is read before anything is written: a bad line adds nothing.
     std::vector<ObservationLine> lines;

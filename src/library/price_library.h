@@ -86,6 +86,10 @@ public:
 
     const std::filesystem::path& file() const;
 
+    /// Whether the library can only be read (its file or folder is read-only): it is searched
+    /// and proposes, and learn and import_lines throw a LibraryError that says so.
+    bool read_only() const;
+
     /// Records every priced row of `project` (a price row with a unit price above 0 and a
     /// designation), replacing all that the same source taught before, in one transaction.
     /// Throws LibraryError.

@@ -1,10 +1,10 @@
 #include "library/sql_connection.h"
 
 #include "library/library_error.h"
-#include "library/library_file.h"
-#include "json/system_text.h"
+#include "library/sqlite_errors.h"
 
 #include <QSqlError>
+#include <QUrl>
 
 #include <atomic>
 
@@ -14,41 +14,37 @@ namespace {
 
 std::atomic<unsigned> connection_count{0};
 
-// SQLite's primary result codes, which Qt hands on as text.
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteNotADatabase = 26;
-
 LibraryError sql_error(const std::filesystem::path& file, const QSqlError& error) {
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    if (code == kSqliteBusy || code == kSqliteLocked)
-        return LibraryError("La bibliothèque de prix " + quoted_path(file) +
-                            " est occupée par un autre programme depuis trop longtemps ; "
-                            "rien n'a été modifié, réessayez.");
-    if (code == kSqliteCorrupt || code == kSqliteNotADatabase)
-        return LibraryError("La bibliothèque de prix " + quoted_path(file) + " est endommagée (" +
-                            error.databaseText().toStdString() + ").");
-    return LibraryError("La bibliothèque de prix " + quoted_path(file) +
-                        " n'a pas pu être lue ou écrite (" + error.text().toStdString() + ").");
+    return LibraryError(sqlite_failure(file, error.nativeErrorCode().toInt()));
+}
+
+// The name SQLite opens `file` under: the path itself, or for an unshared reading a URI that
+// asks it to take no lock and keep no log beside the file.
+QString database_name(const std::filesystem::path& file, SqliteAccess access) {
+    if (access != SqliteAccess::Unshared)
+        return QString::fromStdString(file.string());
+    const QString absolute = QString::fromStdString(std::filesystem::absolute(file).string());
+    return QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?immutable=1");
 }
 
 } // namespace
 
-SqlConnection::SqlConnection(const std::filesystem::path& file, bool read_only, int busy_ms)
+SqlConnection::SqlConnection(const std::filesystem::path& file, SqliteAccess access, int busy_ms)
     : file_(file), name_(QStringLiteral("bordereau-bibliotheque-%1").arg(++connection_count)) {
     database_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     if (!database_.isValid())
         throw LibraryError("La bibliothèque de prix ne peut pas être ouverte : le pilote SQLite "
                            "de Qt (paquet libqt6sql6-sqlite) n'est pas installé.");
-    database_.setDatabaseName(QString::fromStdString(file.string()));
+    database_.setDatabaseName(database_name(file, access));
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_ms);
-    if (read_only)
+    if (access != SqliteAccess::ReadWrite)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    if (access == SqliteAccess::Unshared)
+        options += QStringLiteral(";QSQLITE_OPEN_URI");
     database_.setConnectOptions(options);
     if (!database_.open())
-        throw LibraryError("Impossible d'ouvrir la bibliothèque de prix " + quoted_path(file) +
-                           " (" + database_.lastError().text().toStdString() + ").");
+        throw sql_error(file, database_.lastError());
 }
 
 SqlConnection::~SqlConnection() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/library_access_mode.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -13,9 +15,9 @@ namespace bordereau::library {
 /// Qt's list when this object goes; the queries it made must be gone by then.
 class SqlConnection {
 public:
-    /// Opens `file` for reading and writing (creating it when absent) or for reading only,
-    /// waiting up to `busy_ms` for another program's lock. Throws LibraryError.
-    SqlConnection(const std::filesystem::path& file, bool read_only, int busy_ms);
+    /// Opens `file` as `access` says, waiting up to `busy_ms` for another program's lock.
+    /// Throws LibraryError.
+    SqlConnection(const std::filesystem::path& file, SqliteAccess access, int busy_ms);
     ~SqlConnection();
     SqlConnection(const SqlConnection&) = delete;
     SqlConnection& operator=(const SqlConnection&) = delete;

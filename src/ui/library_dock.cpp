@@ -162,6 +162,12 @@ void LibraryDock::search_now() {
         view_->setCurrentIndex(model_->index(0, 0));
     }
     show_count();
+    // Said where the user looks, before a save finds that nothing was learned.
+    if (access_.library().read_only()) {
+        message_->setText(message_->text() +
+                          QStringLiteral(" Bibliothèque en lecture seule : on y cherche, mais "
+                                         "elle n'apprend rien."));
+    }
 }
 
 void LibraryDock::show_count() {

@@ -446,10 +446,10 @@ TEST(LibraryCommand, ProposerListsAsTheReviewAndTakesOnlyTheSureOnes) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output,
               "N° 3.1 [ML] : « Mur de clôture, hauteur 2,40 m » ← « Mur de clôture, hauteur 2,00 m "
-              "» [ml] 450.00 MAD (Appris, 01/01/2026) ; ressemblance 83 % ; non repris : nombres "
+              "» [ml] 450,00 MAD (Appris, 01/01/2026) ; ressemblance 83 % ; non repris : nombres "
               "ou dimensions différents\n"
               "N° 1 [M2] : « Peinture vinylique sur murs » ← « Peinture vinylique sur murs » [m²] "
-              "25.00 MAD (Appris, 01/01/2026) ; ressemblance 100 % ; repris\n"
+              "25,00 MAD (Appris, 01/01/2026) ; ressemblance 100 % ; repris\n"
               "1 prix repris, 1 propositions à examiner, pour 2 lignes sans prix.\n");
     const Project written = read_project(folder / "sortie.json");
     EXPECT_EQ(written.rows.factors(0).unit_price, 25.0);

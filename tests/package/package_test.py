@@ -106,6 +106,11 @@ def check_control(deb, version, root):
     for package in RUNTIME_PACKAGES:
         if package not in depends:
             fail("Depends", f"{package} missing from {fields.get('Depends')!r}")
+    # The shared price library's driver is recommended, never required: the .deb works with
+    # no server.
+    recommends = dependency_names(fields.get("Recommends", ""))
+    if "libqt6sql6-psql" not in recommends or "libqt6sql6-psql" in depends:
+        fail("Recommends", f"libqt6sql6-psql not only recommended: {fields.get('Recommends')!r}")
     # What dpkg-shlibdeps found must cover every library the programs link to.
     for program in ["usr/bin/bordereau", "usr/bin/bordereau-cli", *MODULES]:
         for library, package in linked_packages(os.path.join(root, program)).items():

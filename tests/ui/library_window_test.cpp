@@ -11,7 +11,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -100,6 +102,7 @@ private slots:
     void a_damaged_library_is_refused_untouched_and_never_stops_saving();
     void learning_on_save_can_be_turned_off();
     void the_default_library_is_the_command_line_s();
+    void a_read_only_library_is_searched_and_says_it_cannot_learn();
 
 private:
     // A window using the library at library_ (chosen as a user would), its dialogs answered
@@ -501,6 +504,33 @@ void LibraryWindowTest::the_default_library_is_the_command_line_s() {
     QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));
     QVERIFY(
         QFile::exists(folder_->filePath(QStringLiteral("donnees/bordereau/bibliotheque.sqlite"))));
+}
+
+void LibraryWindowTest::a_read_only_library_is_searched_and_says_it_cannot_learn() {
+    const QString archives = folder_->filePath(QStringLiteral("archives"));
+    QVERIFY(QDir().mkpath(archives));
+    library_ = archives + QStringLiteral("/bibliotheque.sqlite");
+    auto app = window();
+    save_past_job(*app);
+    app.reset();
+    const QFileDevice::Permissions writable = QFile::permissions(archives);
+    QVERIFY(QFile::setPermissions(archives, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther));
+
+    MainWindow next(dialogs_);
+    search(next, QStringLiteral("peinture"));
+    QTRY_COMPARE(found(next), 1);
+    const QString message = window_part<QLabel>(next, "library_message")->text();
+    QVERIFY2(message.contains(QStringLiteral("lecture seule")), qPrintable(message));
+    start_with_rows(next, past_rows());
+    dialogs_.file_answers << folder_->filePath(QStringLiteral("autre.json"));
+    next.actions.save_as->trigger();
+    QVERIFY(!next.document().is_modified());
+    QVERIFY2(status_of(next).contains(library_ + QStringLiteral(" » est en lecture seule")),
+             qPrintable(status_of(next)));
+    QCOMPARE(QDir(archives).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("bibliotheque.sqlite")});
+    QVERIFY(QFile::setPermissions(archives, writable));
 }
 
 QTEST_MAIN(LibraryWindowTest)
