@@ -61,7 +61,7 @@ std::string utf8(const std::u32string& text) {
 }
 
 // Words of the folded text; `prefixed` tells, for each, whether a * follows it directly.
-std::vector<std::string> folded_words(std::string_view text, std::vector<bool>* prefixed) {
+std::vector<std::string> folded_words(std::string_view text, std::vector<bool>& prefixed) {
     const std::u32string letters = folded(text);
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -74,8 +74,7 @@ std::vector<std::string> folded_words(std::string_view text, std::vector<bool>* 
         while (i < letters.size() && is_word_char(letters[i]))
             ++i;
         words.push_back(utf8(letters.substr(start, i - start)));
-        if (prefixed)
-            prefixed->push_back(i < letters.size() && letters[i] == U'*');
+        prefixed.push_back(i < letters.size() && letters[i] == U'*');
     }
     return words;
 }
@@ -114,13 +113,9 @@ std::string article_key(std::string_view text) {
     return first < last ? utf8(std::u32string(first, last)) : std::string();
 }
 
-std::vector<std::string> key_words(std::string_view text) {
-    return folded_words(text, nullptr);
-}
-
 std::string search_query(std::string_view text) {
     std::vector<bool> prefixed;
-    const std::vector<std::string> words = folded_words(text, &prefixed);
+    const std::vector<std::string> words = folded_words(text, prefixed);
     std::string query;
     for (std::size_t i = 0; i < words.size(); ++i) {
         // A word holds letters and digits only, so the quotes around it need no escape.
@@ -133,18 +128,11 @@ std::string search_query(std::string_view text) {
 
 std::vector<SearchWord> search_words(std::string_view text) {
     std::vector<bool> prefixed;
-    const std::vector<std::string> words = folded_words(text, &prefixed);
+    const std::vector<std::string> words = folded_words(text, prefixed);
     std::vector<SearchWord> read;
     for (std::size_t i = 0; i < words.size(); ++i)
         read.push_back({words[i], prefixed[i]});
     return read;
-}
-
-std::string all_words_query(const std::vector<std::string>& words) {
-    std::string query;
-    for (const std::string& word : words)
-        query += (query.empty() ? "\"" : " \"") + word + '"';
-    return query;
 }
 
 std::vector<std::string> significant_words(std::string_view text) {

@@ -11,12 +11,9 @@ namespace bordereau::library {
 /// out (œ, æ), every run of blanks made one blank, punctuation and blanks trimmed at both ends.
 std::string article_key(std::string_view text);
 
-/// The words of `text` as the full-text index splits it, each as its key: "Béton armé, 25 MPa"
-/// gives beton, arme, 25, mpa.
-std::vector<std::string> key_words(std::string_view text);
-
-/// The distinct words of `text` as key_words gives them, sorted, without the French words
-/// that say nothing of the work ("de", "la", "pour", "y", "compris"…).
+/// The distinct words of `text` as the full-text index splits it, each as its key ("Béton
+/// armé, 25 MPa" gives 25, arme, beton, mpa), sorted, without the French words that say
+/// nothing of the work ("de", "la", "pour", "y", "compris"…).
 std::vector<std::string> significant_words(std::string_view text);
 
 /// significant_words of a text whose article_key is `key`, read from the key alone: the key
@@ -36,8 +33,5 @@ struct SearchWord {
 
 /// The words of the user's search text, in order.
 std::vector<SearchWord> search_words(std::string_view text);
-
-/// A full-text query matching every one of `words`, each quoted as a plain term.
-std::string all_words_query(const std::vector<std::string>& words);
 
 } // namespace bordereau::library
