@@ -265,7 +265,9 @@ void LockedRowsTest::price_stays_editable() {
              QStringLiteral(R"({"numero": "1.02", "designation": "Semelles", "unite": "m³", )"
                             R"("quantite": 3.0, "prix_unit": 120.0})"));
     QCOMPARE(app_->document().undo_stack().count(), 2);
-    QVERIFY(app_->status_line()->currentMessage().isEmpty());
+    // Nothing refused: the status line only says that no row is left to price.
+    QCOMPARE(app_->status_line()->currentMessage(),
+             QStringLiteral("Toutes les lignes ont un prix."));
     // Header texts stay free too.
     app_->document().set_header(0, QStringLiteral("École Jules Ferry"));
     QCOMPARE(app_->document().project().project_name, std::string("École Jules Ferry"));
