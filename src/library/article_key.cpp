@@ -113,19 +113,6 @@ std::string article_key(std::string_view text) {
     return first < last ? utf8(std::u32string(first, last)) : std::string();
 }
 
-std::string search_query(std::string_view text) {
-    std::vector<bool> prefixed;
-    const std::vector<std::string> words = folded_words(text, prefixed);
-    std::string query;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        // A word holds letters and digits only, so the quotes around it need no escape.
-        query += (query.empty() ? "\"" : " \"") + words[i] + '"';
-        if (prefixed[i])
-            query += '*';
-    }
-    return query;
-}
-
 std::vector<SearchWord> search_words(std::string_view text) {
     std::vector<bool> prefixed;
     const std::vector<std::string> words = folded_words(text, prefixed);

@@ -20,11 +20,6 @@ std::vector<std::string> significant_words(std::string_view text);
 /// is already folded, so this costs a split and no normalisation.
 std::vector<std::string> significant_key_words(std::string_view key);
 
-/// A full-text query matching every word of the user's `text`, each quoted as a plain term so
-/// that quotes, *, NEAR, -, : and parentheses are only text. A * ending a word keeps its
-/// prefix meaning ("fondation*" finds "fondations"). Empty when `text` holds no word.
-std::string search_query(std::string_view text);
-
 /// A word of the user's search text, as its key, and whether a * ending it asks for a prefix.
 struct SearchWord {
     std::string word;

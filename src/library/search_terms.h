@@ -28,8 +28,9 @@ inline constexpr std::size_t kLongestSearchText = 4096;
 /// kLongestSearchWord characters as prefixes, at most kMostSearchWords words, in order.
 std::vector<SearchWord> bounded_search_words(std::string_view text);
 
-/// The full-text query matching every one of `words`, each quoted as a plain term, a prefix
-/// followed by *. Empty for no word.
+/// The full-text query matching every one of `words`, each quoted as a plain term so that
+/// quotes, *, NEAR, -, : and parentheses are only text, a prefix followed by * ("fondation*"
+/// finds "fondations"). Empty for no word.
 std::string search_words_query(const std::vector<SearchWord>& words);
 
 } // namespace bordereau::library

@@ -1,4 +1,5 @@
 #include "library/article_key.h"
+#include "library/search_terms.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(SearchQuery, QuotesEveryWordSoThatNoTextIsSyntax) {
         {"béton* *armé", "\"beton\"* \"arme\""},
     };
     for (const QueryCase& c : cases)
-        EXPECT_EQ(search_query(c.text), c.query) << c.text;
+        EXPECT_EQ(search_words_query(bounded_search_words(c.text)), c.query) << c.text;
 }
 
 TEST(SignificantWords, LeavesOutWordsThatSayNothingOfTheWork) {
