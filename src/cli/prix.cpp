@@ -63,13 +63,12 @@ int run_prix(Arguments args) {
     std::optional<std::string_view> list;
     std::vector<std::pair<std::string_view, std::size_t>> pairs;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool option = looks_like_option(args[i]);
         if (args[i] == "--depuis" && i + 1 < args.size() && !list)
             list = args[++i];
-        else if (looks_like_option(args[i]))
-            return usage_error();
-        else if (!project_file)
+        else if (!option && !project_file)
             project_file = args[i];
-        else if (args[i].find('=') != std::string_view::npos)
+        else if (!option && args[i].find('=') != std::string_view::npos)
             pairs.emplace_back(args[i], i + 2);
         else
             return usage_error();

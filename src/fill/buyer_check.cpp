@@ -91,11 +91,12 @@ std::vector<std::string> arrete_left_blank(const SheetTable& table, const std::s
                 for (const SheetCell& below : table.cells(i + 1))
                     filled = filled || says_something(table, below);
             }
-            if (!filled)
-                findings.push_back(prefix + column_letters(cells[c].column) +
-                                   std::to_string(number) + " « " + text +
-                                   " » attend la somme en lettres, que le remplissage n'écrit "
-                                   "pas.");
+            if (filled)
+                continue;
+            std::string finding = prefix + column_letters(cells[c].column);
+            finding.append(std::to_string(number)).append(" « ").append(text);
+            finding.append(" » attend la somme en lettres, que le remplissage n'écrit pas.");
+            findings.push_back(std::move(finding));
         }
     }
     return findings;

@@ -87,7 +87,13 @@ std::optional<std::filesystem::path> buyer_file_beside(const ProjectDocument& do
 
 ProjectFiles::ProjectFiles(ProjectDocument& document, PriceTableView& table, Dialogs& dialogs,
                            QObject* parent)
-    : QObject(parent), document_(document), table_(table), dialogs_(dialogs), guard_(dialogs) {}
+    : QObject(parent), document_(document), table_(table), dialogs_(dialogs), guard_(dialogs) {
+    // Connected before anything that learns from the saved project, whose own line (what the
+    // library learned) then follows this one.
+    connect(&document_, &ProjectDocument::saved, this, [this](const QString& path) {
+        emit status(QStringLiteral("Projet sauvegardé : ") + path);
+    });
+}
 
 QWidget* ProjectFiles::window() const {
     return table_.window();
@@ -126,7 +132,6 @@ void ProjectFiles::save_as() {
         return;
     }
     document_.save_as(*path);
-    emit status(QStringLiteral("Projet sauvegardé : ") + *path);
 }
 
 void ProjectFiles::open() {

@@ -44,8 +44,8 @@ public:
     void open_file(const QString& path);
     /// Writes the project into its file, or asks where as save_as does when it has none.
     void save();
-    /// Asks where to save and writes the project file there atomically, then says so on the
-    /// status line.
+    /// Asks where to save and writes the project file there atomically. Every save is said on
+    /// the status line (status).
     void save_as();
     /// Offers to save a changed project first, then asks for a spreadsheet (.xlsx, .ods, .csv,
     /// .tsv) and opens its import preview, returning at once.

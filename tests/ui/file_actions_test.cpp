@@ -281,9 +281,12 @@ void FileActionsTest::save() {
     QVERIFY(same_filters(request.filters, kJsonFilters));
     QCOMPARE(request.default_suffix, QStringLiteral("json"));
     QCOMPARE(request.initial_name, QString());
-    // No box to close: the status line says it.
+    // No box to close: the status line says it, or what saving taught the library.
     QVERIFY(dialogs_->messages.isEmpty());
-    QCOMPARE(app.status_line()->currentMessage(), QStringLiteral("Projet sauvegardé : ") + target);
+    const QString status = app.status_line()->currentMessage();
+    QVERIFY2(status == QStringLiteral("Projet sauvegardé : ") + target ||
+                 status.startsWith(QStringLiteral("Projet enregistré ; bibliothèque : ")),
+             qPrintable(status));
     compare_states(state_of(app), before);
 }
 
