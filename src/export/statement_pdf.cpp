@@ -94,8 +94,8 @@ public:
             throw ExportError("Impossible de commencer le PDF.");
         band(qtext(data_.title), kTitleFont, C_HEADER_BG, kTitleHeight);
         band(qtext(data_.subtitle), kRecapFont, C_SUBHDR_BG, kHeadingHeight);
-        for (const auto& [label, value] : data_.information)
-            band(qtext(label + " " + value), kInformationValueFont, C_ROW_EVEN, kInformationHeight);
+        for (const std::string& line : data_.information)
+            band(qtext(line), kInformationValueFont, C_ROW_EVEN, kInformationHeight);
         y_ += kPadding * 2;
         headings();
         std::size_t stripe = 0;
@@ -156,7 +156,8 @@ private:
         painter_.drawRect(rect);
         use_font(font);
         painter_.setPen(qcolor(font.color));
-        painter_.drawText(rect.adjusted(kPadding, 0, -kPadding, 0), align | Qt::TextWordWrap, text);
+        painter_.drawText(rect.adjusted(kPadding, 0, -kPadding, 0),
+                          static_cast<int>(align | Qt::TextWordWrap), text);
     }
 
     void band(const QString& text, const Font& font, Rgb fill, double height) {

@@ -176,9 +176,14 @@ StatementSheet statement_sheet(const Project& project, StatementDocument documen
     sheet.title = priced ? "DÉCOMPTE PROVISOIRE" : "ATTACHEMENT";
     sheet.subtitle = statement_title(recap);
     sheet.currency = project.currency;
-    for (const HeaderField& field : kHeaderFields)
-        if (!field.printed.empty() && !(project.*field.text).empty())
-            sheet.information.emplace_back(field.printed, project.*field.text);
+    for (const HeaderField& field : kHeaderFields) {
+        if (field.printed.empty() || (project.*field.text).empty())
+            continue;
+        std::string line(field.printed);
+        line += ' ';
+        line += project.*field.text;
+        sheet.information.push_back(std::move(line));
+    }
     if (priced)
         sheet.columns.assign(std::begin(kDecompteColumns), std::end(kDecompteColumns));
     else

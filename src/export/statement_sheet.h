@@ -54,9 +54,9 @@ struct StatementLine {
 
 /// Everything a statement's document shows, for the workbook and the PDF alike.
 struct StatementSheet {
-    std::string title;    ///< "ATTACHEMENT" or "DÉCOMPTE PROVISOIRE"
-    std::string subtitle; ///< "Situation n° 2 du 28/02/2027"
-    std::vector<std::pair<std::string, std::string>> information; ///< the header's texts
+    std::string title;                    ///< "ATTACHEMENT" or "DÉCOMPTE PROVISOIRE"
+    std::string subtitle;                 ///< "Situation n° 2 du 28/02/2027"
+    std::vector<std::string> information; ///< the header's texts, "Projet : …"
     std::vector<StatementColumn> columns;
     std::vector<StatementLine> lines;
     std::vector<RecapLine> recap; ///< the décompte's recap, none for the attachement

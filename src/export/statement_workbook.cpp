@@ -48,8 +48,8 @@ public:
             check(worksheet_set_column(sheet_, col, col, data_.columns[col].width, nullptr));
         banner(data_.title, kTitleFont, C_HEADER_BG, kTitleHeight);
         banner(data_.subtitle, kRecapFont, C_SUBHDR_BG, kHeadingHeight);
-        for (const auto& [label, value] : data_.information)
-            banner(label + " " + value, kInformationValueFont, C_ROW_EVEN, kInformationHeight);
+        for (const std::string& line : data_.information)
+            banner(line, kInformationValueFont, C_ROW_EVEN, kInformationHeight);
         ++row_;
         for (lxw_col_t col = 0; col <= last_; ++col)
             check(write_text(sheet_, row_, col, std::string(data_.columns[col].heading),

@@ -40,16 +40,21 @@ void check_dates(const Project& project, std::vector<Finding>& faults) {
         const std::string& date = project.situations[k].date;
         if (date.empty())
             continue;
-        const std::string name = "Situation " + std::to_string(k + 1);
+        std::string text = "Situation " + std::to_string(k + 1);
         const std::optional<long> order = date_order(date);
         if (!order) {
-            faults.push_back(
-                {kNoRow, name + " : la date « " + date + " » ne se lit pas comme JJ/MM/AAAA."});
+            text += " : la date « ";
+            text += date;
+            text += " » ne se lit pas comme JJ/MM/AAAA.";
+            faults.push_back({kNoRow, std::move(text)});
             continue;
         }
-        if (previous && *order < *previous)
-            faults.push_back({kNoRow, name + " : sa date (" + date +
-                                          ") précède celle de la situation précédente."});
+        if (previous && *order < *previous) {
+            text += " : sa date (";
+            text += date;
+            text += ") précède celle de la situation précédente.";
+            faults.push_back({kNoRow, std::move(text)});
+        }
         previous = order;
     }
 }

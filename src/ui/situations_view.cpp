@@ -58,9 +58,12 @@ SituationsView::SituationsView(ProjectDocument& document, AskDate ask_date, QWid
         static_cast<int>(SituationsModel::Column::Designation), QHeaderView::Stretch);
     fault_->setWordWrap(true);
     fault_->setTextFormat(Qt::PlainText);
+    over_runs_->setTextFormat(Qt::PlainText);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("Situation :"), this));
+    auto* chosen = new QLabel(QStringLiteral("Situation :"), this);
+    chosen->setTextFormat(Qt::PlainText);
+    bar->addWidget(chosen);
     bar->addWidget(statements_, 1);
     bar->addWidget(new_statement_);
     auto* side = new QVBoxLayout;
