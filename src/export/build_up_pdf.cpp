@@ -2,6 +2,7 @@
 
 #include "export/build_up_sheet.h"
 #include "export/export_error.h"
+#include "export/pdf_text.h"
 #include "model/atomic_file.h"
 #include "model/printed_number.h"
 #include "json/errors.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -39,24 +39,6 @@ constexpr Font kPriceFont{true, 9, C_TOTAL_FG, false};
 constexpr Font kWordsFont{false, 9, C_BLACK, true};
 constexpr Font kBlockFont{true, 10, C_HEADER_FG, false};
 
-QString qtext(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QColor qcolor(Rgb color) {
-    return QColor::fromRgb(static_cast<int>((color >> 16) & 0xFF),
-                           static_cast<int>((color >> 8) & 0xFF), static_cast<int>(color & 0xFF));
-}
-
-// As the bordereau's PDF: Calibri, else Carlito drawn to its metrics, else the default family.
-QString font_family() {
-    const QStringList families = QFontDatabase::families();
-    for (const QString& name : {qtext(kFontFamily), QStringLiteral("Carlito")})
-        if (families.contains(name, Qt::CaseInsensitive))
-            return name;
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-}
-
 QString figures(double value) {
     return qtext(printed_amount(value, Figures::French));
 }
@@ -83,7 +65,7 @@ struct Line {
 class BuildUpPdf {
 public:
     BuildUpPdf(QPdfWriter& writer, std::string_view title)
-        : writer_(writer), family_(font_family()), title_(qtext(title)),
+        : writer_(writer), family_(pdf_font_family()), title_(qtext(title)),
           bottom_(writer.height() - kMargin - kLineHeight) {}
 
     void columns(std::span<const BuildUpColumn> columns) {

@@ -4,6 +4,7 @@
 #include "export/bordereau_look.h"
 #include "export/document_limits.h"
 #include "export/export_error.h"
+#include "export/pdf_text.h"
 #include "model/amount_words.h"
 #include "model/atomic_file.h"
 #include "model/number.h"
@@ -15,7 +16,6 @@
 #include "json/system_text.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -107,27 +107,6 @@ constexpr std::string_view kCarriedOutLabel = "À reporter";
 constexpr Font kChapterFont = section_look(RowKind::Chapter).font;
 constexpr std::string_view kCarriedInLabel = "Report";
 constexpr char16_t kEllipsis = u'\u2026';
-
-QString qtext(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QColor qcolor(Rgb color) {
-    return QColor::fromRgb(static_cast<int>((color >> 16) & 0xFF),
-                           static_cast<int>((color >> 8) & 0xFF), static_cast<int>(color & 0xFF));
-}
-
-// Calibri where the machine has it, else Carlito, drawn to Calibri's metrics, so that texts
-// wrap as in the workbook; the default family only when neither is installed.
-QString font_family() {
-    const QStringList families = QFontDatabase::families();
-    for (const QString& name : {qtext(kFontFamily), QStringLiteral("Carlito")}) {
-        if (families.contains(name, Qt::CaseInsensitive)) {
-            return name;
-        }
-    }
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-}
 
 // A font with the metrics measured on the PDF device, so that measuring and drawing agree.
 struct Face {
@@ -253,7 +232,7 @@ public:
     PdfBordereau(const Project& project, const BordereauData& data,
                  std::optional<std::string> arrete, QPdfWriter& writer)
         : project_(project), data_(data), arrete_(std::move(arrete)), writer_(writer),
-          family_(font_family()), title_(family_, kTitleFont, &writer),
+          family_(pdf_font_family()), title_(family_, kTitleFont, &writer),
           label_(family_, kInformationLabelFont, &writer),
           value_(family_, kInformationValueFont, &writer), heading_(family_, kHeadingFont, &writer),
           cell_(family_, kCellFont, &writer),

@@ -2,6 +2,7 @@
 
 #include "export/bordereau_look.h"
 #include "export/export_error.h"
+#include "export/pdf_text.h"
 #include "model/atomic_file.h"
 #include "model/printed_number.h"
 
@@ -24,17 +25,8 @@ constexpr double kPadding = 3;
 constexpr double kFooterRoom = 20;
 constexpr Rgb kOverRunFill = 0xFDE68A;
 
-QString qtext(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QColor qcolor(Rgb color) {
-    return QColor::fromRgb(static_cast<int>((color >> 16) & 0xFF),
-                           static_cast<int>((color >> 8) & 0xFF), static_cast<int>(color & 0xFF));
-}
-
 QFont make_font(const Font& style) {
-    QFont font(qtext(kFontFamily));
+    QFont font(pdf_font_family());
     font.setPointSizeF(style.size);
     font.setBold(style.bold);
     font.setItalic(style.italic);
