@@ -212,10 +212,11 @@ private:
                     painter.setPen(qcolor(cell.font->color));
                     drawn_font_ = cell.font;
                 }
-                painter.drawText(rect.adjusted(kPadding, 0, -kPadding, 0),
-                                 cell.wraps ? cell.align | Qt::AlignVCenter | Qt::TextWordWrap |
-                                                  Qt::TextWrapAnywhere
-                                            : cell.align | Qt::AlignVCenter,
+                const Qt::Alignment align = cell.align | Qt::AlignVCenter;
+                const unsigned flags = cell.wraps
+                                           ? align.toInt() | Qt::TextWordWrap | Qt::TextWrapAnywhere
+                                           : align.toInt();
+                painter.drawText(rect.adjusted(kPadding, 0, -kPadding, 0), static_cast<int>(flags),
                                  cell.text);
             }
             x += rect.width();

@@ -147,7 +147,8 @@ SellingCoefficient selling_coefficient(const JsonValue& value) {
             if (part.key == known.key)
                 rate = &(coefficient.*known.rate);
         if (rate == nullptr && part.key != kCoefficientKKey)
-            throw ProjectError(where + "membre inconnu" + forms + ".");
+            throw ProjectError(
+                std::string(where).append("membre inconnu").append(forms).append("."));
         if (!number)
             throw ProjectError(where + "nombre fini attendu.");
         if (rate == nullptr) {
