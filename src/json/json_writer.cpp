@@ -76,6 +76,14 @@ void append_string(std::string& out, std::string_view text) {
 
 } // namespace
 
+void append_member_start(std::string& out, std::string_view key, std::string_view newline,
+                         int depth) {
+    out += newline;
+    out.append(2 * static_cast<std::size_t>(depth), ' ');
+    append_json_string(out, key);
+    out += ": ";
+}
+
 void append_json_double(std::string& out, double value) {
     if (std::isnan(value))
         out += "NaN";

@@ -26,6 +26,11 @@ void append_json_string(std::string& out, std::string_view text);
 /// Appends a double as append_json writes it: number text, NaN, Infinity or -Infinity.
 void append_json_double(std::string& out, double value);
 
+/// Starts an object's member on a line of its own at `depth`: the newline, the indent, the
+/// quoted key and ": ", as append_json lays members out.
+void append_member_start(std::string& out, std::string_view key, std::string_view newline,
+                         int depth);
+
 std::string to_json(const JsonValue& value, std::string_view newline = kNativeNewline);
 
 } // namespace bordereau

@@ -345,14 +345,6 @@ private:
 };
 
 // Starts the line of a member at `depth`, after the members before it.
-void append_member_start(std::string& out, std::string_view key, std::string_view newline,
-                         int depth) {
-    out += newline;
-    out.append(2 * static_cast<std::size_t>(depth), ' ');
-    append_json_string(out, key);
-    out += ": ";
-}
-
 void append_source(std::string& out, const ProjectSource& source, std::string_view newline) {
     append_member_start(out, kSourceKey, newline, 1);
     out += '{';

@@ -35,13 +35,6 @@ std::string member_name(std::string_view key) {
     return "Le membre « " + std::string(kContractTermsKey) + "." + std::string(key) + " »";
 }
 
-void append_key(std::string& out, std::string_view key, std::string_view newline, int depth) {
-    out += newline;
-    out.append(2 * static_cast<std::size_t>(depth), ' ');
-    append_json_string(out, key);
-    out += ": ";
-}
-
 } // namespace
 
 ContractTerms read_contract_terms(const JsonValue& value) {
@@ -112,7 +105,7 @@ std::vector<Situation> read_situations(const JsonValue& value) {
 }
 
 void append_contract_terms(std::string& out, const ContractTerms& terms, std::string_view newline) {
-    append_key(out, kContractTermsKey, newline, 1);
+    append_member_start(out, kContractTermsKey, newline, 1);
     out += '{';
     const char* separator = "";
     for (const ContractTermField& field : kContractTermFields) {
@@ -120,7 +113,7 @@ void append_contract_terms(std::string& out, const ContractTerms& terms, std::st
         if (!term)
             continue;
         out += separator;
-        append_key(out, field.key, newline, 2);
+        append_member_start(out, field.key, newline, 2);
         append_json_double(out, *term);
         separator = ",";
     }
@@ -133,17 +126,17 @@ void append_contract_terms(std::string& out, const ContractTerms& terms, std::st
 
 void append_situations(std::string& out, const std::vector<Situation>& situations,
                        std::string_view newline) {
-    append_key(out, kSituationsKey, newline, 1);
+    append_member_start(out, kSituationsKey, newline, 1);
     out += '[';
     const char* separator = "";
     for (const Situation& situation : situations) {
         out += separator;
         out += newline;
         out += "    {";
-        append_key(out, kSituationDateKey, newline, 3);
+        append_member_start(out, kSituationDateKey, newline, 3);
         append_json_string(out, situation.date);
         out += ',';
-        append_key(out, kSituationPenaltiesKey, newline, 3);
+        append_member_start(out, kSituationPenaltiesKey, newline, 3);
         append_json_double(out, situation.penalites);
         out += newline;
         out += "    }";

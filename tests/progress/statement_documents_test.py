@@ -2,7 +2,6 @@
 pdftotext: the same figures as bordereau-cli situation --json and as the decimal computation
 of statement_oracle_test.py."""
 
-import importlib.util
 import subprocess
 import sys
 import tempfile
@@ -12,9 +11,8 @@ from pathlib import Path
 import openpyxl
 
 HERE = Path(__file__).resolve().parent
-SPEC = importlib.util.spec_from_file_location("oracle", HERE / "statement_oracle_test.py")
-oracle = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(oracle)
+sys.path.insert(0, str(HERE))
+import statement_oracle_test as oracle  # noqa: E402  (found beside this file)
 
 CASES = [("marche_maroc.json", 3, "Situation n° 3 du 31/03/2027"),
          ("marche_france.json", 2, "Situation n° 2 du 31/05/2027")]
