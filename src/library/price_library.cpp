@@ -6,6 +6,7 @@
 #include "library/library_file.h"
 #include "library/observation_lines.h"
 #include "library/price_limit.h"
+#include "library/resource_lines.h"
 #include "library/search_terms.h"
 #include "library/sql_connection.h"
 #include "library/sqlite_errors.h"
@@ -75,6 +76,25 @@ const Migration kMigrations[] = {
     {2,
      {QStringLiteral("ALTER TABLE source ADD COLUMN impose INTEGER NOT NULL DEFAULT 0"),
       QStringLiteral("CREATE INDEX observation_article ON observation(article)")}},
+    // Resource lines are articles of a nature ('' for a price article): one designation may be
+    // both a price and a resource, so the article's uniqueness takes the nature in, which
+    // only a new table can do. The ids are kept, and with them the text index and the
+    // observations.
+    {3,
+     {QStringLiteral("CREATE TABLE article_3 (id INTEGER PRIMARY KEY, designation TEXT NOT NULL, "
+                     "unite TEXT NOT NULL, cle TEXT NOT NULL, unite_cle TEXT NOT NULL, "
+                     "nature TEXT NOT NULL DEFAULT '', UNIQUE (nature, cle, unite_cle))"),
+      QStringLiteral("INSERT INTO article_3 (id, designation, unite, cle, unite_cle) "
+                     "SELECT id, designation, unite, cle, unite_cle FROM article"),
+      QStringLiteral("DROP TABLE article"),
+      QStringLiteral("ALTER TABLE article_3 RENAME TO article"),
+      QStringLiteral("CREATE TRIGGER article_ajout AFTER INSERT ON article BEGIN INSERT INTO "
+                     "article_texte(rowid, cle) VALUES (new.id, new.cle); END"),
+      QStringLiteral("CREATE TRIGGER article_retrait AFTER DELETE ON article BEGIN INSERT INTO "
+                     "article_texte(article_texte, rowid, cle) VALUES ('delete', old.id, "
+                     "old.cle); END"),
+      // The build-up of the row observed, as compact JSON, when it had one.
+      QStringLiteral("ALTER TABLE observation ADD COLUMN sous_detail TEXT")}},
 };
 
 QString qt(std::string_view text) {
@@ -159,28 +179,32 @@ struct PriceLibrary::Connection {
             throw LibraryError(read_only_library(sql.file()));
     }
 
-    // The article of that designation and unit key, or 0.
-    qlonglong find_article(const QString& key, const QString& unit_key) {
+    // The article of that nature, designation and unit key, or 0.
+    qlonglong find_article(const QString& nature, const QString& key, const QString& unit_key) {
         // Prepared on first use: a new library has no tables when the connection opens.
         if (!find_ready)
-            find = sql.prepare(
-                QStringLiteral("SELECT id FROM article WHERE cle = ? AND unite_cle = ?"));
+            find = sql.prepare(QStringLiteral(
+                "SELECT id FROM article WHERE nature = ? AND cle = ? AND unite_cle = ?"));
         find_ready = true;
-        sql.exec(find, {key, unit_key});
+        sql.exec(find, {nature, key, unit_key});
         const qlonglong id = find.next() ? find.value(0).toLongLong() : 0;
         find.finish();
         return id;
     }
 
-    qlonglong article_for(const std::string& designation, const std::string& unite) {
+    // A price article for an empty `nature`, else a resource line of that nature.
+    qlonglong article_for(const std::string& designation, const std::string& unite,
+                          std::string_view nature = {}) {
         const QString key = qt(article_key(designation));
         const QString unit_key = qt(article_key(unite));
-        if (const qlonglong id = find_article(key, unit_key))
+        // A price article's nature is '', not NULL, which is what Qt binds an empty view as.
+        const QString kind = nature.empty() ? QStringLiteral("") : qt(nature);
+        if (const qlonglong id = find_article(kind, key, unit_key))
             return id;
-        QSqlQuery insert =
-            sql.run(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle) "
-                                   "VALUES (?, ?, ?, ?)"),
-                    {qt(designation), qt(unite), key, unit_key});
+        QSqlQuery insert = sql.run(
+            QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, nature) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {qt(designation), qt(unite), key, unit_key, kind});
         return insert.lastInsertId().toLongLong();
     }
 
@@ -188,9 +212,10 @@ struct PriceLibrary::Connection {
     SearchHit summary(qlonglong article, const QString& designation, const QString& unite) {
         if (!summary_ready)
             observations =
-                sql.prepare(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose "
-                                           "FROM observation o JOIN source s ON s.id = o.source "
-                                           "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC"));
+                sql.prepare(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose, "
+                                           "o.sous_detail FROM observation o JOIN source s ON "
+                                           "s.id = o.source WHERE o.article = ? ORDER BY s.jour "
+                                           "DESC, o.id DESC"));
         summary_ready = true;
         QSqlQuery& query = observations;
         sql.exec(query, {article});
@@ -210,6 +235,8 @@ struct PriceLibrary::Connection {
             }
             if (currency.toStdString() == hit.currency)
                 prices.push_back(query.value(0).toDouble());
+            if (hit.sous_detail.empty() && !query.value(5).isNull())
+                hit.sous_detail = utf8(query.value(5));
         }
         query.finish();
         hit.count = prices.size();
@@ -326,8 +353,11 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
         while (taught.next())
             earlier_articles.push_back(taught.value(0).toLongLong());
         report.replaced = static_cast<std::size_t>(
-            sql.run(QStringLiteral("DELETE FROM observation WHERE source = ?"), {source_id})
-                .numRowsAffected());
+            sql.value(QStringLiteral("SELECT count(*) FROM observation o JOIN article a ON a.id "
+                                     "= o.article WHERE o.source = ? AND a.nature = ''"),
+                      {source_id})
+                .toLongLong());
+        sql.run(QStringLiteral("DELETE FROM observation WHERE source = ?"), {source_id});
         sql.run(QStringLiteral("UPDATE source SET projet = ?, client = ?, date = ?, jour = ?, "
                                "fichier = ?, impose = ? WHERE id = ?"),
                 facts + QVariantList{source_id});
@@ -339,9 +369,15 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
                         .toLongLong();
     }
 
-    QSqlQuery observe = sql.prepare(QStringLiteral(
-        "INSERT INTO observation (article, source, ligne, prix, devise) VALUES (?, ?, ?, ?, ?)"));
+    QSqlQuery observe =
+        sql.prepare(QStringLiteral("INSERT INTO observation (article, source, ligne, prix, devise, "
+                                   "sous_detail) VALUES (?, ?, ?, ?, ?, ?)"));
     const QString currency = qt(project.currency).trimmed();
+    const auto refused = [&source](std::size_t row, const std::string& fault) {
+        return LibraryError((source.file.empty() ? "L" : quoted_path(source.file) + ", l") +
+                            "igne " + std::to_string(row + 1) + " : " + fault +
+                            " ; rien n'a été appris.");
+    };
     for (std::size_t i = 0; i < project.rows.size(); ++i) {
         // The row list holds each price row's unit price as read (0 when absent).
         const double price = project.rows.factors(i).unit_price;
@@ -352,13 +388,24 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
         if (article_key(designation).empty())
             continue;
         if (const std::optional<std::string> fault = price_beyond_documents(price))
-            throw LibraryError((source.file.empty() ? "L" : quoted_path(source.file) + ", l") +
-                               "igne " + std::to_string(i + 1) + " : " + *fault +
-                               " ; rien n'a été appris.");
+            throw refused(i, *fault);
+        const std::optional<RowResources> resources = row_resources(project.rows.text(i));
         const qlonglong article =
             connection_->article_for(designation, ShownMember(fields, kUnite).text());
-        sql.exec(observe, {article, source_id, static_cast<qlonglong>(i + 1), price, currency});
+        const qlonglong ligne = static_cast<qlonglong>(i + 1);
+        sql.exec(observe, {article, source_id, ligne, price, currency,
+                           resources ? QVariant(qt(resources->build_up)) : QVariant()});
         ++report.learned;
+        if (!resources)
+            continue;
+        for (const ResourceLine& line : resources->priced) {
+            if (const std::optional<std::string> fault = price_beyond_documents(*line.prix))
+                throw refused(i, "sous-détail, « " + line.designation + " » : " + *fault);
+            const qlonglong resource = connection_->article_for(line.designation, line.unite,
+                                                                nature_name(line.nature).code);
+            sql.exec(observe, {resource, source_id, ligne, *line.prix, currency, QVariant()});
+            ++report.resources;
+        }
     }
     // An article nothing observes any more would only be found to say nothing.
     QSqlQuery forget = sql.prepare(QStringLiteral("DELETE FROM article WHERE id = ? AND NOT EXISTS "
@@ -372,6 +419,22 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
 
 std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_view unit,
                                             std::size_t limit) {
+    return search_articles(text, unit, "a.nature = ''", {}, limit);
+}
+
+std::vector<SearchHit> PriceLibrary::search_resources(std::string_view text,
+                                                      std::optional<Nature> nature,
+                                                      std::size_t limit) {
+    if (nature)
+        return search_articles(text, {}, "a.nature = ?", {std::string(nature_name(*nature).code)},
+                               limit);
+    return search_articles(text, {}, "a.nature <> ''", {}, limit);
+}
+
+std::vector<SearchHit> PriceLibrary::search_articles(std::string_view text, std::string_view unit,
+                                                     std::string_view natures,
+                                                     const std::vector<std::string>& values,
+                                                     std::size_t limit) {
     const std::vector<SearchWord> words = bounded_search_words(text);
     const std::string query = search_words_query(words);
     if (query.empty() || limit == 0)
@@ -391,26 +454,30 @@ std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_v
                                            "WHERE article_texte MATCH ? LIMIT ?)"),
                             {qt(query), kMostRanked + 1})
                       .toLongLong();
-    QVariantList values = {qt(query)};
-    QString statement =
-        QStringLiteral("SELECT a.id, a.designation, a.unite FROM article_texte "
-                       "JOIN article a ON a.id = article_texte.rowid WHERE article_texte MATCH ?");
+    QVariantList bound = {qt(query)};
+    QString statement = QStringLiteral(
+        "SELECT a.id, a.designation, a.unite, a.nature FROM article_texte JOIN article a ON a.id "
+        "= article_texte.rowid WHERE article_texte MATCH ? AND ");
+    statement += qt(natures);
+    for (const std::string& value : values)
+        bound.push_back(qt(value));
     if (!unit.empty()) {
         statement += QStringLiteral(" AND a.unite_cle = ?");
-        values.push_back(qt(article_key(unit)));
+        bound.push_back(qt(article_key(unit)));
     }
     statement += matches && *matches > kMostRanked
                      ? QStringLiteral(" ORDER BY article_texte.rowid DESC LIMIT ?")
                      : QStringLiteral(" ORDER BY article_texte.rank LIMIT ?");
-    values.push_back(static_cast<qlonglong>(std::min<std::size_t>(limit, 1000000)));
-    QSqlQuery found = sql.run(statement, values);
-    std::vector<std::tuple<qlonglong, QString, QString>> articles;
+    bound.push_back(static_cast<qlonglong>(std::min<std::size_t>(limit, 1000000)));
+    QSqlQuery found = sql.run(statement, bound);
+    std::vector<std::tuple<qlonglong, QString, QString, std::string>> articles;
     while (found.next())
         articles.emplace_back(found.value(0).toLongLong(), found.value(1).toString(),
-                              found.value(2).toString());
+                              found.value(2).toString(), utf8(found.value(3)));
     std::vector<SearchHit> hits;
-    for (const auto& [id, designation, unite] : articles) {
+    for (const auto& [id, designation, unite, nature] : articles) {
         SearchHit hit = connection_->summary(id, designation, unite);
+        hit.nature = nature;
         if (hit.count > 0)
             hits.push_back(std::move(hit));
     }
@@ -424,7 +491,7 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
     // Every article is scored against every row rather than those a first full-text query
     // returns: the best by the score shown may share only the row's commonest words.
     ArticleScores scores;
-    QSqlQuery all = sql.run(QStringLiteral("SELECT id, cle, unite FROM article"));
+    QSqlQuery all = sql.run(QStringLiteral("SELECT id, cle, unite FROM article WHERE nature = ''"));
     while (all.next())
         scores.add(all.value(0).toLongLong(), all.value(1).toString().toStdString(),
                    all.value(2).toString().toStdString());
@@ -498,6 +565,7 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
             made.last_date = from.last_date;
             made.project = from.project;
             made.doubt = designation_doubt(made.designation, made.matched, score);
+            made.sous_detail = from.sous_detail;
             return made;
         };
         proposals.push_back(filled(proposal, hit, scored[chosen].score));
@@ -534,7 +602,8 @@ void PriceLibrary::export_lines(const TextSink& sink) {
     QSqlQuery all = connection_->sql.run(QStringLiteral(
         "SELECT a.designation, a.unite, o.prix, o.devise, s.projet, s.client, s.date, "
         "s.fichier, s.impose, s.cle, o.ligne FROM observation o "
-        "JOIN article a ON a.id = o.article JOIN source s ON s.id = o.source ORDER BY o.id"));
+        "JOIN article a ON a.id = o.article JOIN source s ON s.id = o.source "
+        "WHERE a.nature = '' ORDER BY o.id"));
     while (all.next()) {
         ObservationLine line;
         line.designation = utf8(all.value(0));
@@ -616,17 +685,27 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
 }
 
 std::size_t PriceLibrary::article_count() {
-    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM article")).toULongLong();
+    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM article WHERE nature = ''"))
+        .toULongLong();
 }
 
 std::size_t PriceLibrary::observation_count() {
-    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM observation")).toULongLong();
+    return connection_->sql
+        .value(QStringLiteral("SELECT count(*) FROM observation o JOIN article a ON a.id = "
+                              "o.article WHERE a.nature = ''"))
+        .toULongLong();
+}
+
+std::size_t PriceLibrary::resource_count() {
+    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM article WHERE nature <> ''"))
+        .toULongLong();
 }
 
 void apply_proposals(RowList& rows, const std::vector<Proposal>& proposals) {
     for (const Proposal& proposal : proposals) {
         JsonValue row = parse_json(rows.text(proposal.row));
         set_member(row, kPrixUnit, JsonValue(proposal.price));
+        bring_build_up_along(row, proposal.sous_detail);
         rows.replace(proposal.row, row);
     }
 }
