@@ -424,11 +424,11 @@ std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_v
 
 std::vector<SearchHit> PriceLibrary::search_resources(std::string_view text,
                                                       std::optional<Nature> nature,
-                                                      std::size_t limit) {
+                                                      std::string_view unit, std::size_t limit) {
     if (nature)
-        return search_articles(text, {}, "a.nature = ?", {std::string(nature_name(*nature).code)},
+        return search_articles(text, unit, "a.nature = ?", {std::string(nature_name(*nature).code)},
                                limit);
-    return search_articles(text, {}, "a.nature <> ''", {}, limit);
+    return search_articles(text, unit, "a.nature <> ''", {}, limit);
 }
 
 std::vector<SearchHit> PriceLibrary::search_articles(std::string_view text, std::string_view unit,

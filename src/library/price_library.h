@@ -114,10 +114,10 @@ public:
 
     /// The resource lines learned from build-ups whose designation holds every word of
     /// `text`, found and ranked as search() finds articles; with a `nature`, only resources of
-    /// that nature. Throws LibraryError.
+    /// that nature, and with a `unit`, only those of that unit. Throws LibraryError.
     std::vector<SearchHit> search_resources(std::string_view text,
                                             std::optional<Nature> nature = std::nullopt,
-                                            std::size_t limit = 20);
+                                            std::string_view unit = {}, std::size_t limit = 20);
 
     /// Proposals for the price rows of `rows` at `positions` (for instance unpriced_rows) that
     /// share a significant word with an article of their unit (by unit_key) scoring at least

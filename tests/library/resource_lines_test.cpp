@@ -3,6 +3,8 @@
 #include "library_test_support.h"
 
 #include "model/price_row.h"
+#include "model/project_file.h"
+#include "shell_command.h"
 #include "temp_dir.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
@@ -140,6 +142,40 @@ TEST(ResourceLines, AProposalBringsTheBuildUpAlongIntoARowWithoutOne) {
     EXPECT_EQ(member(1, kPrixUnit), JsonValue(2450.0));
     EXPECT_EQ(member(2, kSousDetail), parse_json(own));
     EXPECT_EQ(member(2, kPrixUnit), JsonValue(95.0));
+}
+
+TEST(LibraryCommand, ChercherFindsResourcesWithTheirNature) {
+    test::TempDir folder;
+    save_project(folder / "chantier.json", built_up_project(kWallBuildUp));
+    const std::string bibliotheque = test::shell_quote(BORDEREAU_CLI) +
+                                     " bibliotheque --bibliotheque " +
+                                     test::shell_quote((folder / "b.sqlite").string()) + ' ';
+    const test::CommandResult learned = test::run_command(
+        bibliotheque + "ajouter " + test::shell_quote((folder / "chantier.json").string()));
+    EXPECT_EQ(learned.exit_code, 0);
+    EXPECT_NE(learned.output.find(": 3 prix appris avec 4 ressources de sous-détails."),
+              std::string::npos)
+        << learned.output;
+
+    struct Case {
+        std::string arguments;
+        int exit_code;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"chercher maco* --ressources", 0, "MO Maçon qualifié [h] : 42,50 MAD le 12/03/2026"},
+        {"chercher beton --nature MAT", 0, "MAT Béton armé pour fondations [m³] : 1"},
+        {"chercher beton --nature MO", 0, "Aucune ressource ne correspond."},
+        {"chercher macon", 0, "Aucun article ne correspond."},
+        {"chercher manoeuvre --ressources --unite H --json", 0, R"("nature": "MO",)"},
+        {"chercher beton --nature XX", 2, "Nature de ressource inconnue « XX » : MO, MAT"},
+    };
+    for (const Case& c : cases) {
+        const test::CommandResult result = test::run_command(bibliotheque + c.arguments + " 2>&1");
+        EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments;
+        EXPECT_NE(result.output.find(c.output), std::string::npos) << c.arguments << '\n'
+                                                                   << result.output;
+    }
 }
 
 TEST(ResourceLines, ARowWithoutABuildUpOrWithOneThatDoesNotReadTeachesNoResource) {
