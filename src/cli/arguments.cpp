@@ -62,7 +62,7 @@ constexpr const char* kUsage =
     "                                       les articles, ou les ressources des sous-détails\n"
     "        proposer PROJET.json [-o SORTIE.json]\n"
     "                                       propose un prix aux lignes qui n'en ont pas\n"
-    "        exporter [-o FICHIER.jsonl]    une ligne JSON par prix\n"
+    "        exporter [-o FICHIER.jsonl]    une ligne JSON par prix ou ressource\n"
     "        importer FICHIER.jsonl         ajoute les prix qu'elle ne connaît pas\n"
     "  bordereau-cli situation PROJET.json --situation N [--json]\n"
     "      Récapitulatif de la situation de travaux n° N : travaux HT cumulés, TVA, TTC,\n"

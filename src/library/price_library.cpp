@@ -601,9 +601,8 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
 void PriceLibrary::export_lines(const TextSink& sink) {
     QSqlQuery all = connection_->sql.run(QStringLiteral(
         "SELECT a.designation, a.unite, o.prix, o.devise, s.projet, s.client, s.date, "
-        "s.fichier, s.impose, s.cle, o.ligne FROM observation o "
-        "JOIN article a ON a.id = o.article JOIN source s ON s.id = o.source "
-        "WHERE a.nature = '' ORDER BY o.id"));
+        "s.fichier, s.impose, s.cle, o.ligne, a.nature, o.sous_detail FROM observation o "
+        "JOIN article a ON a.id = o.article JOIN source s ON s.id = o.source ORDER BY o.id"));
     while (all.next()) {
         ObservationLine line;
         line.designation = utf8(all.value(0));
@@ -617,6 +616,8 @@ void PriceLibrary::export_lines(const TextSink& sink) {
         line.bordereau_impose = all.value(8).toBool();
         line.source = utf8(all.value(9));
         line.ligne = all.value(10).toLongLong();
+        line.nature = utf8(all.value(11));
+        line.sous_detail = utf8(all.value(12));
         sink(observation_line(line) + '\n');
     }
 }
@@ -645,8 +646,9 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
     QSqlQuery same = sql.prepare(
         QStringLiteral("SELECT 1 FROM observation WHERE source = ? AND ligne = ? AND article = ? "
                        "AND prix = ? AND devise = ?"));
-    QSqlQuery observe = sql.prepare(QStringLiteral(
-        "INSERT INTO observation (article, source, ligne, prix, devise) VALUES (?, ?, ?, ?, ?)"));
+    QSqlQuery observe =
+        sql.prepare(QStringLiteral("INSERT INTO observation (article, source, ligne, prix, devise, "
+                                   "sous_detail) VALUES (?, ?, ?, ?, ?, ?)"));
     for (const ObservationLine& line : lines) {
         auto [place, fresh] = sources.try_emplace(line.source, 0);
         if (fresh) {
@@ -665,7 +667,8 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
         }
         if (article_key(line.designation).empty())
             continue;
-        const qlonglong article = connection_->article_for(line.designation, line.unite);
+        const qlonglong article =
+            connection_->article_for(line.designation, line.unite, line.nature);
         const QVariantList values = {place->second, static_cast<qlonglong>(line.ligne), article,
                                      line.prix_unit, qt(line.devise)};
         sql.exec(same, values);
@@ -676,7 +679,8 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
             continue;
         }
         sql.exec(observe, {article, place->second, static_cast<qlonglong>(line.ligne),
-                           line.prix_unit, qt(line.devise)});
+                           line.prix_unit, qt(line.devise),
+                           line.sous_detail.empty() ? QVariant() : QVariant(qt(line.sous_detail))});
         ++report.added;
     }
     connection_->optimize_index();

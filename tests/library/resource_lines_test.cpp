@@ -1,3 +1,4 @@
+#include "library/library_error.h"
 #include "library/price_library.h"
 #include "library/resource_lines.h"
 #include "library_test_support.h"
@@ -175,6 +176,41 @@ TEST(LibraryCommand, ChercherFindsResourcesWithTheirNature) {
         EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments;
         EXPECT_NE(result.output.find(c.output), std::string::npos) << c.arguments << '\n'
                                                                    << result.output;
+    }
+}
+
+// An exported library carries the resource lines and the build-ups, and another library
+// learns them from it once.
+TEST(ResourceLines, ExportedLinesCarryTheResourcesAndTheBuildUps) {
+    test::TempDir folder;
+    PriceLibrary library(folder / "bibliotheque.sqlite");
+    library.learn(built_up_project(kWallBuildUp), {"projet:B", "", false});
+    std::string lines;
+    library.export_lines([&lines](std::string_view text) { lines += text; });
+    EXPECT_NE(lines.find(R"({"nature": "MO", "designation": "Maçon qualifié", "unite": "h", )"
+                         R"("prix_unit": 42.5, )"),
+              std::string::npos)
+        << lines;
+
+    PriceLibrary other(folder / "autre.sqlite");
+    const ImportReport imported = other.import_lines(lines);
+    EXPECT_EQ(imported.added, 7u);
+    EXPECT_EQ(other.article_count(), 3u);
+    EXPECT_EQ(other.resource_count(), 4u);
+    EXPECT_EQ(found(other.search_resources("parpaing")),
+              (std::vector<Found>{{"Parpaing creux 20 cm", "u", "MAT", 6.2}}));
+    EXPECT_EQ(parse_json(other.search("semelles")[0].sous_detail), parse_json(kFootingBuildUp));
+    EXPECT_EQ(other.import_lines(lines).already_known, 7u);
+
+    const std::string bad_nature = R"({"nature": "XX", "designation": "Maçon", "unite": "h", )"
+                                   R"("prix_unit": 42.5, "devise": "MAD", "projet": "P", )"
+                                   R"("client": "C", "date": "", "fichier": "", )"
+                                   R"("bordereau_impose": false, "source": "s", "ligne": 1})";
+    try {
+        other.import_lines(bad_nature);
+        ADD_FAILURE() << "a line of an unknown nature was imported";
+    } catch (const LibraryError& error) {
+        EXPECT_STREQ(error.what(), "Ligne 1 : « nature » n'est pas MO, MAT, MATL, TR, ST ou DIV.");
     }
 }
 
