@@ -392,7 +392,7 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
         const std::optional<RowResources> resources = row_resources(project.rows.text(i));
         const qlonglong article =
             connection_->article_for(designation, ShownMember(fields, kUnite).text());
-        const qlonglong ligne = static_cast<qlonglong>(i + 1);
+        const qlonglong ligne = static_cast<qlonglong>(i) + 1;
         sql.exec(observe, {article, source_id, ligne, price, currency,
                            resources ? QVariant(qt(resources->build_up)) : QVariant()});
         ++report.learned;
