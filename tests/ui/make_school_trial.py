@@ -153,6 +153,8 @@ OTHER_ARTICLES = [
     ("Lustrerie décorative", "u", 1500),
 ]
 
+BIDDER = "Atlas Bâtiment SARL"
+
 HEADING = ["N° prix", "Désignation des ouvrages", "Unité", "Quantité",
            "Prix unitaire HT (en chiffres)", "Montant HT"]
 
@@ -198,7 +200,7 @@ def write_buyer(path):
 
 def project(name, date, rows):
     return {"project_name": name, "client_name": "Commune", "date": date, "currency": "MAD",
-            "tva": "20", "rows": rows}
+            "tva": "20", "soumissionnaire": BIDDER, "rows": rows}
 
 
 def row(designation, unit, quantity, price):

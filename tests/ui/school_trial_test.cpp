@@ -7,13 +7,17 @@
 #include "library/learned_project.h"
 #include "library/price_library.h"
 #include "model/price_row.h"
+#include "model/project_file.h"
 #include "model/totals.h"
 #include "model/unit_key.h"
 #include "ui/check_dialog.h"
+#include "ui/file_path.h"
 #include "ui/main_window.h"
 #include "ui/price_table_model.h"
 #include "ui/project_document.h"
+#include "ui/project_files.h"
 #include "ui/proposal_review_dialog.h"
+#include "ui/text_entry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,6 +187,7 @@ private slots:
 private:
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void type(const QString& text);
+    void click(QWidget* widget);
 
     void import_buyer_file();
     void review_proposals();
@@ -231,6 +236,11 @@ void SchoolTrialTest::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTRY_VERIFY(key_target() != nullptr);
     tally_.keys(1);
     QTest::keyClick(key_target(), key, modifiers);
+}
+
+void SchoolTrialTest::click(QWidget* widget) {
+    tally_.clicks(1);
+    QTest::mouseClick(widget, Qt::LeftButton);
 }
 
 void SchoolTrialTest::type(const QString& text) {
@@ -336,10 +346,19 @@ void SchoolTrialTest::type_remaining_prices() {
 void SchoolTrialTest::check_and_prepare() {
     tally_.start(QStringLiteral("Contrôle"));
     key(Qt::Key_F9);
+    // The bidder is the one of the past job; the date is the offer's own, to be typed.
+    auto* check = app_->findChild<bordereau::CheckDialog*>();
+    QVERIFY(check != nullptr);
+    QStringList findings;
+    for (int i = 0; i < check->list()->count(); ++i)
+        findings << check->list()->item(i)->text();
+    QCOMPARE(findings, QStringList{QStringLiteral("En-tête : « Date » est vide.")});
+    click(bordereau::test::header_field(*app_, "date_var"));
+    type(QStringLiteral("18/12/2026"));
 
     tally_.start(QStringLiteral("Préparer l'offre"));
-    dialogs_->yes_no_answers.push_back(true);
     key(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.value(0).text));
 
     tally_.start(QStringLiteral("Enregistrer"));
     dialogs_->file_answers << app_->document().proposed_file();
@@ -352,6 +371,10 @@ void SchoolTrialTest::the_offer_in_one_pass() {
     app_ = std::make_unique<MainWindow>(*dialogs_);
     app_->showMaximized();
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+    // The last job the estimator saved in the window, under the firm's name.
+    app_->files().open_file(QString::fromStdString((folder_ / "passe_2.json").string()));
+    app_->actions.save->trigger();
+    QVERIFY(dialogs_->messages.isEmpty());
     qInfo("Fenêtre %dx%d", app_->frameGeometry().width(), app_->frameGeometry().height());
 
     for (void (SchoolTrialTest::*step)() :
@@ -370,7 +393,10 @@ void SchoolTrialTest::the_offer_in_one_pass() {
     // Every file of the offer is written, and the buyer's workbook filled adds up, by its own
     // formulas, to the project's totals.
     const QString project_file = app_->document().file();
-    QVERIFY(QFile::exists(project_file));
+    const bordereau::Project saved = bordereau::read_project(bordereau::file_path(project_file));
+    QCOMPARE(saved.rows.unpriced_count(), std::size_t{0});
+    QCOMPARE(saved.date, std::string("18/12/2026"));
+    QCOMPARE(saved.soumissionnaire, std::string("Atlas Bâtiment SARL"));
     const QDir folder = QFileInfo(project_file).dir();
     const QStringList offers =
         folder.entryList({QStringLiteral("offre_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
