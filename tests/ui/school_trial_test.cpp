@@ -18,6 +18,7 @@
 #include "ui/project_files.h"
 #include "ui/proposal_review_dialog.h"
 #include "ui/text_entry.h"
+#include "ui/window_memory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,11 +90,13 @@ private:
 };
 
 // The desktop's dialogs, answered as the estimator would and counted by one rule each:
-// - choosing a file to open: the dialog shows the folder holding it; one click on the file in
-//   the list, one click on "Ouvrir";
+// - choosing a file to open: the dialog opens in the folder last chosen in, as the window's
+//   own does; a file there takes one click on it and one on "Ouvrir", a file elsewhere its
+//   whole path typed, one key per character, and Return;
 // - saving: Return when the dialog already proposes the name wanted; else the name typed, one
 //   key per character, and Return;
-// - a question: Return on its default button (which must be the answer wanted);
+// - cancelling a file dialog: Escape;
+// - a question: Return on its default button, or Escape for the other answer;
 // - a message box: Return closes it.
 class CountedDialogs : public FakeDialogs {
 public:
@@ -109,8 +112,17 @@ public:
     }
     std::optional<QString> open_file_name(QWidget* parent, const QString& title,
                                           const QList<bordereau::FileFilter>& filters) override {
-        tally_.clicks(2);
-        return FakeDialogs::open_file_name(parent, title, filters);
+        const std::optional<QString> answer = FakeDialogs::open_file_name(parent, title, filters);
+        if (!answer) {
+            tally_.keys(1);
+        } else if (QFileInfo(*answer).absolutePath() == bordereau::last_folder()) {
+            tally_.clicks(2);
+        } else {
+            tally_.keys(int(answer->size()) + 1);
+        }
+        if (answer)
+            bordereau::remember_folder_of(*answer);
+        return answer;
     }
     std::optional<QString> save_file_name(QWidget* parent, const QString& title,
                                           const QList<bordereau::FileFilter>& filters,
@@ -118,9 +130,8 @@ public:
                                           const QString& initial_name) override {
         const std::optional<QString> answer =
             FakeDialogs::save_file_name(parent, title, filters, default_suffix, initial_name);
-        if (answer)
-            tally_.keys(*answer == initial_name ? 1
-                                                : int(QFileInfo(*answer).fileName().size()) + 1);
+        tally_.keys(
+            !answer || *answer == initial_name ? 1 : int(QFileInfo(*answer).fileName().size()) + 1);
         return answer;
     }
 
@@ -353,6 +364,7 @@ void SchoolTrialTest::check_and_prepare() {
     for (int i = 0; i < check->list()->count(); ++i)
         findings << check->list()->item(i)->text();
     QCOMPARE(findings, QStringList{QStringLiteral("En-tête : « Date » est vide.")});
+    tally_.start(QStringLiteral("Date de l'offre"));
     click(bordereau::test::header_field(*app_, "date_var"));
     type(QStringLiteral("18/12/2026"));
 
@@ -371,8 +383,11 @@ void SchoolTrialTest::the_offer_in_one_pass() {
     app_ = std::make_unique<MainWindow>(*dialogs_);
     app_->showMaximized();
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));
-    // The last job the estimator saved in the window, under the firm's name.
-    app_->files().open_file(QString::fromStdString((folder_ / "passe_2.json").string()));
+    // The last job the estimator saved in the window, under the firm's name, from the folder
+    // where the buyer's file now is.
+    const QString past_job = QString::fromStdString((folder_ / "passe_2.json").string());
+    bordereau::remember_folder_of(past_job);
+    app_->files().open_file(past_job);
     app_->actions.save->trigger();
     QVERIFY(dialogs_->messages.isEmpty());
     qInfo("Fenêtre %dx%d", app_->frameGeometry().width(), app_->frameGeometry().height());
