@@ -183,11 +183,11 @@ struct Article {
 
 } // namespace
 
-// The offer for a 60-line school bordereau, done in the window as the estimator does it, by
-// keys and clicks alone: import the buyer's workbook, review the price library's proposals,
-// type the other prices, check, prepare the offer (filled workbook, BPU, DQE), save. The job
-// must take at most 140 keys and 15 clicks, the library proposing each line's best article
-// and taking no wrong one unasked.
+// The offer for a school's bordereau (56 price lines under five lots), done in the window as the
+// estimator does it, by keys and clicks alone: import the buyer's workbook, review the price
+// library's proposals, type the other prices, check, prepare the offer (filled workbook, BPU, DQE),
+// save. The job must take at most 140 keys and 15 clicks, the library proposing each line's best
+// article and taking no wrong one unasked.
 class SchoolTrialTest : public QObject {
     Q_OBJECT
 
@@ -306,6 +306,8 @@ void SchoolTrialTest::review_proposals() {
         QVERIFY2(qFuzzyCompare(resemblance(designation, matched), best),
                  qPrintable(numero + QStringLiteral(" : ") + QString::fromStdString(matched)));
         QCOMPARE(QString::fromStdString(matched), planned[u"article"].toString());
+        QVERIFY(table->item(line, 5)->text().startsWith(QString::number(std::lround(best * 100.0)) +
+                                                        QStringLiteral(" %")));
         const bool checked = table->item(line, 0)->checkState() == Qt::Checked;
         const bool right = planned[u"juste"].toBool();
         QVERIFY2(right || !checked, qPrintable(numero + QStringLiteral(" coché à tort")));
