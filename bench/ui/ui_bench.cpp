@@ -60,6 +60,14 @@ public:
                                                         const bordereau::SectionFields&) override {
         return std::nullopt;
     }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&,
+                                    const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<bordereau::OfferRequest>
+    ask_offer_documents(QWidget*, const bordereau::OfferRequest&) override {
+        return std::nullopt;
+    }
     bool open_with_desktop(const QString&) override { return false; }
 };
 

@@ -2,8 +2,11 @@
 
 #include "export/build_up_sheet.h"
 #include "export/c_numeric_locale.h"
+#include "export/cell_lines.h"
 #include "export/export_error.h"
 #include "export/lxw_check.h"
+#include "export/page_breaks.h"
+#include "export/printed_page.h"
 #include "export/sheet_text.h"
 #include "export/styles.h"
 #include "export/xlsx_workbook.h"
@@ -13,6 +16,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bordereau {
 
@@ -46,9 +50,30 @@ CellStyle style(Font font, Rgb fill, HAlign align,
 class SheetWriter {
 public:
     SheetWriter(lxw_worksheet* sheet, FormatCache& formats, std::span<const BuildUpColumn> columns)
-        : sheet_(sheet), formats_(formats), last_(static_cast<lxw_col_t>(columns.size() - 1)) {
+        : sheet_(sheet), formats_(formats), last_(static_cast<lxw_col_t>(columns.size() - 1)),
+          columns_(columns) {
         for (lxw_col_t c = 0; c <= last_; ++c)
             check_lxw(worksheet_set_column(sheet_, c, c, columns[c].width, nullptr), "Colonnes");
+        set_printed_page(sheet_);
+    }
+
+    /// Gives the row the height that shows `text` whole, wrapped in columns `first` to `last`
+    /// in `font`; a text of one line keeps the default height.
+    void fit(std::string_view text, lxw_col_t first, lxw_col_t last, const Font& font) {
+        double width = 0;
+        for (lxw_col_t c = first; c <= last; ++c)
+            width += columns_[c].width;
+        const std::size_t lines =
+            wrapped_line_count(text, width, font.size * (font.bold ? kBoldWidening : 1.0));
+        if (lines > 1)
+            height(wrapped_row_height(lines, LXW_DEF_ROW_HEIGHT, font.size));
+    }
+
+    void height(double points) {
+        check_lxw(worksheet_set_row(sheet_, row_, points, nullptr), "Hauteur des lignes");
+        if (heights_.size() <= row_)
+            heights_.resize(row_ + 1, LXW_DEF_ROW_HEIGHT);
+        heights_[row_] = points;
     }
 
     void text(lxw_col_t col, std::string_view text, const CellStyle& look, std::string_view where) {
@@ -74,7 +99,7 @@ public:
     }
 
     void title(std::string_view words) {
-        check_lxw(worksheet_set_row(sheet_, row_, kTitleHeight, nullptr), "Titre");
+        height(kTitleHeight);
         merged(0, last_, words, style(kTitleFont, C_HEADER_BG, HAlign::Center), "Titre");
         ++row_;
     }
@@ -87,8 +112,16 @@ public:
     }
 
     lxw_col_t last() const { return last_; }
+    lxw_row_t row() const { return row_; }
     /// Moves to the next row.
     void next() { ++row_; }
+    /// The printed height of each row written so far.
+    std::vector<double> heights() const {
+        std::vector<double> all(heights_);
+        all.resize(row_, LXW_DEF_ROW_HEIGHT);
+        return all;
+    }
+    lxw_worksheet* sheet() const { return sheet_; }
 
 private:
     void text_at(lxw_col_t col, std::string_view text, const CellStyle& look,
@@ -100,7 +133,9 @@ private:
     lxw_worksheet* sheet_;
     FormatCache& formats_;
     lxw_col_t last_;
+    std::span<const BuildUpColumn> columns_;
     lxw_row_t row_ = 0;
+    std::vector<double> heights_;
 };
 
 void write_information(SheetWriter& out, const BuildUpSheet& sheet) {
@@ -118,6 +153,7 @@ void write_block_line(SheetWriter& out, const BlockLine& line, const std::string
         out.merged(0, 5, line.label, style(kBoldCellFont, C_ROW_ODD, HAlign::Left), where);
         return;
     case BlockLineKind::Resource:
+        out.fit(line.label, 0, 0, kCellFont);
         out.text(0, line.label, style(kCellFont, kNoFill, HAlign::Left, {}, true), where);
         out.text(1, line.unite, style(kCellFont, kNoFill, HAlign::Center), where);
         out.number(2, line.quantite, style(kCellFont, kNoFill, HAlign::Right, kQuantityFormat),
@@ -132,6 +168,7 @@ void write_block_line(SheetWriter& out, const BlockLine& line, const std::string
                    where);
         return;
     case BlockLineKind::Words:
+        out.fit(line.label, 0, 5, kWordsFont);
         out.merged(0, 5, line.label, style(kWordsFont, kNoFill, HAlign::Left, {}, true), where);
         return;
     case BlockLineKind::Subtotal:
@@ -153,12 +190,16 @@ void write_block_line(SheetWriter& out, const BlockLine& line, const std::string
     out.number(5, *line.value, style(font, fill, HAlign::Right, format), where);
 }
 
+// A block, with the blank row after it, is printed whole on a page when it can be.
 void write_blocks(SheetWriter& out, const BuildUpSheet& sheet) {
+    std::vector<std::size_t> block_firsts;
     for (const BuildUpBlock& block : sheet.blocks) {
         const std::string where = "N° " + block.numero;
         std::string heading = "N° " + block.numero + " \u2014 " + block.designation;
         if (!block.unite.empty())
             heading += " (" + block.unite + ")";
+        block_firsts.push_back(out.row());
+        out.fit(heading, 0, 5, kHeadingFont);
         out.merged(0, 5, heading, style(kHeadingFont, C_HEADER_BG, HAlign::Left, {}, true), where);
         out.next();
         out.headings(kBlockColumns);
@@ -168,6 +209,8 @@ void write_blocks(SheetWriter& out, const BuildUpSheet& sheet) {
         }
         out.next();
     }
+    write_page_starts(out.sheet(),
+                      block_page_starts(out.heights(), block_firsts, kPrintedPageHeight), 0);
 }
 
 void write_summary(SheetWriter& out, const BuildUpSheet& sheet) {
@@ -210,6 +253,8 @@ void generate_build_up_workbook(const std::filesystem::path& path, const Project
             write_blocks(blocks, sheet);
             SheetWriter summary(workbook.add_worksheet(kSummarySheet), formats, kSummaryColumns);
             summary.title(kBuildUpSummaryTitle);
+            // The title and the headings on every printed page of the summary.
+            check_lxw(worksheet_repeat_rows(summary.sheet(), 0, 1), "Titres à imprimer");
             write_summary(summary, sheet);
             workbook.close(path);
         }

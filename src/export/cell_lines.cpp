@@ -1,5 +1,6 @@
 #include "export/cell_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -38,6 +39,14 @@ constexpr std::array<std::uint16_t, 352> kAdvances = {
 };
 
 constexpr double kUnitsPerEm = 2048;
+// Texts that do not fit one line wrap, and their row grows by a line's height for each
+// line: Calibri 10's line is 12.75 points in Excel and less in LibreOffice; the padding
+// keeps what a one-line row of 20 points has beyond its line.
+constexpr double kReferencePoints = 10;
+constexpr double kLinePoints = 13;
+constexpr double kRowPadding = 7;
+// The tallest row a sheet can have.
+constexpr double kMaxRowHeight = 409;
 // Other characters: a whole em for punctuation and symbols (Carlito's widest, the em dash,
 // is 1854 units), more for the ideographs and emoji that fall back to wider fonts.
 constexpr double kOtherAdvance = 2048;
@@ -193,6 +202,12 @@ double tight_line_width(std::string_view text, double points) {
 
 bool has_line_break(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+double wrapped_row_height(std::size_t lines, double single, double points) {
+    return std::clamp(static_cast<double>(lines) * kLinePoints * points / kReferencePoints +
+                          kRowPadding,
+                      single, kMaxRowHeight);
 }
 
 } // namespace bordereau

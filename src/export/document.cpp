@@ -4,6 +4,8 @@
 #include "export/build_up_workbook.h"
 #include "export/excel_generator.h"
 #include "export/pdf_generator.h"
+#include "export/statement_pdf.h"
+#include "export/statement_workbook.h"
 
 namespace bordereau {
 
@@ -23,6 +25,19 @@ void generate_document(DocumentFormat format, const std::filesystem::path& path,
         return;
     case DocumentFormat::Pdf:
         generate_bordereau_pdf(path, project, kind);
+        return;
+    }
+}
+
+void generate_statement_document(DocumentFormat format, const std::filesystem::path& path,
+                                 const Project& project, StatementDocument document,
+                                 std::size_t n) {
+    switch (format) {
+    case DocumentFormat::Workbook:
+        generate_statement_workbook(path, project, document, n);
+        return;
+    case DocumentFormat::Pdf:
+        generate_statement_pdf(path, project, document, n);
         return;
     }
 }

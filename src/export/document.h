@@ -1,8 +1,10 @@
 #pragma once
 
 #include "export/document_format.h"
+#include "export/statement_sheet.h"
 #include "model/project.h"
 
+#include <cstddef>
 #include <filesystem>
 
 namespace bordereau {
@@ -12,5 +14,11 @@ namespace bordereau {
 /// QGuiApplication).
 void generate_document(DocumentFormat format, const std::filesystem::path& path,
                        const Project& project, DocumentKind kind = DocumentKind::Bpde);
+
+/// Writes the attachement or décompte of statement `n` of `project` in `format` to `path`:
+/// generate_statement_workbook or generate_statement_pdf, with their checks, promises and
+/// failures.
+void generate_statement_document(DocumentFormat format, const std::filesystem::path& path,
+                                 const Project& project, StatementDocument document, std::size_t n);
 
 } // namespace bordereau

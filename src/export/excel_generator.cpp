@@ -8,6 +8,7 @@
 #include "export/export_error.h"
 #include "export/lxw_check.h"
 #include "export/page_breaks.h"
+#include "export/printed_page.h"
 #include "export/sheet_text.h"
 #include "export/styles.h"
 #include "export/xlsx_workbook.h"
@@ -39,26 +40,10 @@ constexpr lxw_row_t kFirstInformationRow = 1;
 // The signature block's rows, with the room under them for the stamp and the signature.
 constexpr std::size_t kSignatureRows = 5;
 
-// Texts that do not fit one line wrap, and their row grows by a line's height for each
-// line: Calibri 10's line is 12.75 points in Excel and less in LibreOffice; the padding
-// keeps what a one-line row of 20 points has beyond its line.
 constexpr double kCellPoints = kCellFont.size;
-constexpr double kLinePoints = 13;
-constexpr double kRowPadding = 7;
-// The tallest row a sheet can have.
-constexpr double kMaxRowHeight = 409;
-// Section rows are bold: Calibri Bold runs about 5% wider than the regular face whose widths
-// cell_lines counts.
-constexpr double kBoldWidening = 1.05;
-
-constexpr uint8_t kPaperA4 = 9;
-// The printed height of a page: A4 landscape (595.3 points) less the top and bottom
-// margins, 0.75 inch each.
-constexpr double kPrintedHeight = 595.3 - 2 * 54;
 
 // A quantity's format when it has a third decimal: the third shows, two stay the least.
 constexpr std::string_view kThreeDecimalsFormat = "#,##0.00#";
-constexpr const char* kPageFooter = "&CPage &P / &N";
 
 // libxlsxwriter pads a width the way Excel's dialog does (45 is stored as 45.71);
 // this gives the width that makes it store exactly `chars`, for a 7-pixel digit.
@@ -66,13 +51,6 @@ double unpadded_width(double chars) {
     constexpr double kDigitPixels = 7;
     constexpr double kPaddingPixels = 5;
     return (chars * kDigitPixels - kPaddingPixels) / kDigitPixels;
-}
-
-// The height of a row whose tallest cell shows `lines` lines of a `points` font, never below
-// `single`.
-double row_height(std::size_t lines, double single, double points = kCellPoints) {
-    return std::clamp(static_cast<double>(lines) * kLinePoints * points / kCellPoints + kRowPadding,
-                      single, kMaxRowHeight);
 }
 
 // The sheet's width of merged columns, in the unit of one column's width.
@@ -224,11 +202,7 @@ void lay_out_sheet(lxw_worksheet* sheet, const std::vector<double>& widths,
                   "Largeur des colonnes");
     }
     worksheet_freeze_panes(sheet, layout.first_price, 0);
-    worksheet_set_landscape(sheet);
-    worksheet_set_paper(sheet, kPaperA4);
-    check_lxw(worksheet_set_footer(sheet, kPageFooter), "Pied de page imprimé");
-    // Height 0 lets the pages grow downwards so that the heading rows repeat on each one.
-    worksheet_fit_to_pages(sheet, 1, 0);
+    set_printed_page(sheet);
     check_lxw(worksheet_repeat_rows(sheet, kTitleRow, layout.heading), "Titres à imprimer");
 }
 
@@ -277,17 +251,8 @@ void write_page_breaks(lxw_worksheet* sheet, const PrintedRows& printed,
         repeated += row.height;
     }
     const std::vector<std::size_t> starts = page_starts(
-        printed.range(layout.first_price, layout.footer + 1), kPrintedHeight - repeated);
-    if (starts.empty()) {
-        return;
-    }
-    // A sheet takes so many breaks at most; pages past them are cut by the reader.
-    std::vector<lxw_row_t> breaks;
-    for (std::size_t k = 0; k < starts.size() && k < LXW_BREAKS_MAX; ++k) {
-        breaks.push_back(static_cast<lxw_row_t>(layout.first_price + starts[k]));
-    }
-    breaks.push_back(0);
-    check_lxw(worksheet_set_h_pagebreaks(sheet, breaks.data()), "Sauts de page");
+        printed.range(layout.first_price, layout.footer + 1), kPrintedPageHeight - repeated);
+    write_page_starts(sheet, starts, layout.first_price);
 }
 
 void write_header(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& formats,
@@ -427,7 +392,7 @@ void write_section_title(lxw_worksheet* sheet, PrintedRows& printed, lxw_row_t r
     const auto last_col = static_cast<lxw_col_t>(columns.size() - 1);
     const BoldText text(title, merged_width(columns, 1, last_col), f.points);
     const double height =
-        text.wraps ? row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
+        text.wraps ? wrapped_row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
     check_lxw_row(printed.set(sheet, r, height, PrintedRole::Title), index);
     check_lxw_row(worksheet_write_blank(sheet, r, 0, f.blank), index);
     merge_styled(sheet, r, 1, last_col, title, text.wraps ? f.title_wrapped : f.title,
@@ -442,7 +407,7 @@ void write_subtotal(lxw_worksheet* sheet, PrintedRows& printed, lxw_row_t r,
     const std::string label = subtotal_label(title);
     const BoldText text(label, merged_width(columns, 0, last_col - 1), f.points);
     const double height =
-        text.wraps ? row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
+        text.wraps ? wrapped_row_height(text.lines, kPriceRowHeight, f.points) : kPriceRowHeight;
     check_lxw_row(printed.set(sheet, r, height, PrintedRole::Line), index);
     merge_styled(sheet, r, 0, last_col - 1, label, text.wraps ? f.subtotal_wrapped : f.subtotal,
                  row_place(index));
@@ -515,7 +480,8 @@ void write_price_row(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& fo
             lines = std::max(lines, cell_lines);
         }
     }
-    const double height = wraps ? row_height(lines, kPriceRowHeight) : kPriceRowHeight;
+    const double height =
+        wraps ? wrapped_row_height(lines, kPriceRowHeight, kCellPoints) : kPriceRowHeight;
     check_lxw_row(printed.set(sheet, r, height, PrintedRole::Line), i);
     for (lxw_col_t col = 0; col < columns; ++col) {
         switch (data.columns[col].role) {
@@ -621,7 +587,7 @@ void write_recap(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& format
         const std::string title = section_title(rows[lot]);
         const BoldText text(title, merged_width(data.columns, 0, last_col - 1), font.size);
         const double height =
-            text.wraps ? row_height(text.lines, kTotalHeight, font.size) : kTotalHeight;
+            text.wraps ? wrapped_row_height(text.lines, kTotalHeight, font.size) : kTotalHeight;
         check_lxw(printed.set(sheet, r, height, PrintedRole::Line), "Récapitulatif");
         merge(sheet, r, 0, last_col - 1, title, text.wraps ? label_wrapped : label,
               "Récapitulatif");
@@ -656,7 +622,8 @@ void write_arrete(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& forma
     const std::string& line = data.arrete_line;
     const std::size_t lines =
         wrapped_line_count(line, merged_width(data.columns, 0, last_col), kCellPoints);
-    check_lxw(printed.set(sheet, row, row_height(lines, kPriceRowHeight), PrintedRole::End),
+    check_lxw(printed.set(sheet, row, wrapped_row_height(lines, kPriceRowHeight, kCellPoints),
+                          PrintedRole::End),
               "Arrêté en lettres");
     merge(sheet, row, 0, last_col, line,
           formats.get(CellStyle{kCellFont, std::nullopt, std::nullopt,
@@ -671,7 +638,8 @@ void write_signature(lxw_worksheet* sheet, PrintedRows& printed, FormatCache& fo
     const auto right = static_cast<lxw_col_t>(data.columns.size() / 2);
     const std::size_t lines = wrapped_line_count(
         data.signature_line, merged_width(data.columns, 0, right - 1), kSignatureFont.size);
-    check_lxw(printed.set(sheet, row, row_height(lines, kInformationHeight, kSignatureFont.size),
+    check_lxw(printed.set(sheet, row,
+                          wrapped_row_height(lines, kInformationHeight, kSignatureFont.size),
                           PrintedRole::End),
               "Bloc de signature");
     merge(sheet, row, 0, right - 1, data.signature_line,

@@ -52,4 +52,37 @@ std::vector<std::size_t> page_starts(const std::vector<PrintedRow>& rows, double
     return starts;
 }
 
+std::vector<std::size_t> block_page_starts(const std::vector<double>& heights,
+                                           const std::vector<std::size_t>& block_firsts,
+                                           double room) {
+    std::vector<std::size_t> starts;
+    std::size_t page_first = 0;
+    double used = 0.0;
+    std::size_t next_block = 0;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        if (next_block < block_firsts.size() && block_firsts[next_block] == i) {
+            const std::size_t end = next_block + 1 < block_firsts.size()
+                                        ? block_firsts[next_block + 1]
+                                        : heights.size();
+            double block = 0.0;
+            for (std::size_t k = i; k < end; ++k) {
+                block += heights[k];
+            }
+            ++next_block;
+            if (used + block > room && i > page_first) {
+                starts.push_back(i);
+                page_first = i;
+                used = 0.0;
+            }
+        }
+        if (used + heights[i] > room && i > page_first) {
+            starts.push_back(i);
+            page_first = i;
+            used = 0.0;
+        }
+        used += heights[i];
+    }
+    return starts;
+}
+
 } // namespace bordereau

@@ -23,4 +23,13 @@ struct PrintedRow {
 /// the last line (and its titles) along to the next, so that no page holds only headings.
 std::vector<std::size_t> page_starts(const std::vector<PrintedRow>& rows, double room);
 
+/// The rows, by index in `heights` (each row's printed height), that begin a new page when a
+/// page holds `room` points of them and the rows from each of `block_firsts` (in order) to the
+/// next are one block: a block that does not fit what is left of a page begins the next one;
+/// a block taller than a page begins one and runs on, cut before the row that would not fit.
+/// The rows before the first block go first, as lines.
+std::vector<std::size_t> block_page_starts(const std::vector<double>& heights,
+                                           const std::vector<std::size_t>& block_firsts,
+                                           double room);
+
 } // namespace bordereau

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/price_row.h"
+#include "offer/offer_check.h"
 #include "json/errors.h"
 
 #include <QList>
@@ -68,6 +69,16 @@ public:
     /// nothing when the user cancels.
     virtual std::optional<SectionFields> ask_section(QWidget* parent, const QString& title,
                                                      const SectionFields& initial) = 0;
+
+    /// Asks for one line of text under `label`, the field holding `initial` at first; nothing
+    /// when the user cancels.
+    virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
+                                            const QString& label, const QString& initial) = 0;
+
+    /// Asks which documents an offer holds beside the buyer's filled file, and in which
+    /// format, starting from `initial`; nothing when the user cancels.
+    virtual std::optional<OfferRequest> ask_offer_documents(QWidget* parent,
+                                                            const OfferRequest& initial) = 0;
 
     /// Hands the file to the application the desktop associates with it, without waiting.
     /// False when the desktop could not.

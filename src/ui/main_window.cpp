@@ -3,6 +3,7 @@
 
 #include "buildup/project_build_ups.h"
 #include "export/document_format.h"
+#include "export/statement_sheet.h"
 #include "ui/adjustments_dialog.h"
 #include "ui/build_up_dock.h"
 #include "ui/dialogs.h"
@@ -16,6 +17,7 @@
 #include "ui/project_panel.h"
 #include "ui/row_editing.h"
 #include "ui/selling_coefficient_dialog.h"
+#include "ui/situations_model.h"
 #include "ui/situations_view.h"
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
@@ -26,15 +28,12 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QDate>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -55,20 +54,25 @@ namespace {
 
 constexpr QSize kRequestedSize{1100, 720};
 
-// The date of a new statement, as typed; today's proposed.
-std::optional<QString> ask_statement_date(QWidget* parent) {
-    bool accepted = false;
-    const QString date = QInputDialog::getText(
-        parent, QStringLiteral("Nouvelle situation"), QStringLiteral("Date de la situation :"),
-        QLineEdit::Normal, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), &accepted);
-    if (!accepted)
-        return std::nullopt;
-    return date;
-}
 constexpr QSize kMinimumSize{900, 900};
 // Long enough to read the sentence, short enough not to stay after the next action.
 constexpr int kStatusMs = 10000;
 const QString kTitle = QStringLiteral("Bordereau des Prix");
+
+QList<QAction*> document_kinds(const WindowActions& actions) {
+    return {actions.kind_bpde,        actions.kind_bpu,         actions.kind_dqe,
+            actions.kind_sous_detail, actions.kind_attachement, actions.kind_decompte};
+}
+
+// A button in `bar` for `action`, shown while the action is enabled.
+void add_status_button(QStatusBar& bar, QAction& action, const char* name) {
+    auto* button = new QToolButton(&bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setDefaultAction(&action);
+    button->setVisible(action.isEnabled());
+    QObject::connect(&action, &QAction::enabledChanged, button, &QWidget::setVisible);
+    bar.addPermanentWidget(button);
+}
 
 QAction* separator(QObject* owner) {
     auto* line = new QAction(owner);
@@ -119,7 +123,8 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     // After the award: the progress statements, a mode of their own beside the bordereau.
     auto* situations_dock = new QDockWidget(QStringLiteral("Situations"), this);
     situations_dock->setObjectName(QStringLiteral("situations_dock"));
-    situations_dock->setWidget(new SituationsView(*document_, ask_statement_date, situations_dock));
+    situations_ = new SituationsView(*document_, dialogs_, situations_dock);
+    situations_dock->setWidget(situations_);
     addDockWidget(Qt::RightDockWidgetArea, situations_dock);
     situations_dock->hide();
     situations_action_ = situations_dock->toggleViewAction();
@@ -162,9 +167,8 @@ QWidget* MainWindow::build_body() {
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new TitleBand(*document_, *actions.export_pdf,
-                                   {actions.kind_bpde, actions.kind_bpu, actions.kind_dqe},
-                                   central));
+    outer->addWidget(
+        new TitleBand(*document_, *actions.export_pdf, document_kinds(actions), central));
 
     auto* body = new QFrame(central);
     body->setObjectName(QStringLiteral("body"));
@@ -210,13 +214,10 @@ QWidget* MainWindow::build_body() {
         make_label(QStringLiteral("🔒 Bordereau imposé"), FONT_SMALL, TEXT_DIM, status_bar_);
     lock_label_->setObjectName(QStringLiteral("lock_label"));
     status_bar_->addPermanentWidget(lock_label_);
-    // Shown once an offer is prepared: its folder is one click away, without a box to close.
-    auto* open_folder = new QToolButton(status_bar_);
-    open_folder->setObjectName(QStringLiteral("open_offer_folder_button"));
-    open_folder->setDefaultAction(actions.open_offer_folder);
-    open_folder->hide();
-    connect(actions.open_offer_folder, &QAction::enabledChanged, open_folder, &QWidget::setVisible);
-    status_bar_->addPermanentWidget(open_folder);
+    // Shown once a document is generated or an offer prepared: it is one click away, without a
+    // box to close.
+    add_status_button(*status_bar_, *actions.open_document, "open_document_button");
+    add_status_button(*status_bar_, *actions.open_offer_folder, "open_offer_folder_button");
     layout->addWidget(status_bar_);
     return central;
 }
@@ -252,9 +253,9 @@ void MainWindow::build_menus() {
     QMenu* offer = bar->addMenu(QStringLiteral("&Offre"));
     offer->addActions({actions.prepare_offer, actions.open_offer_folder, actions.check});
     offer->addSeparator();
-    offer->addActions({actions.export_excel, actions.export_pdf});
+    offer->addActions({actions.export_excel, actions.export_pdf, actions.open_document});
     QMenu* kinds = offer->addMenu(QStringLiteral("Type de document"));
-    kinds->addActions({actions.kind_bpde, actions.kind_bpu, actions.kind_dqe});
+    kinds->addActions(document_kinds(actions));
     offer->addAction(actions.adjustments);
     offer->addActions({actions.selling_coefficient, build_up_dock_->toggleViewAction()});
     offer->addAction(situations_action_);
@@ -348,9 +349,11 @@ void MainWindow::connect_actions() {
     on(actions.import_sheet, QStringLiteral("Le bordereau n'a pas pu être importé."),
        [this] { files_->import_spreadsheet(); });
     on(actions.export_excel, QStringLiteral("Le fichier Excel n'a pas pu être généré."),
-       [this] { files_->generate(DocumentFormat::Workbook, checked_kind()); });
+       [this] { generate(DocumentFormat::Workbook); });
     on(actions.export_pdf, QStringLiteral("Le fichier PDF n'a pas pu être généré."),
-       [this] { files_->generate(DocumentFormat::Pdf, checked_kind()); });
+       [this] { generate(DocumentFormat::Pdf); });
+    on(actions.open_document, QStringLiteral("Le document n'a pas pu être ouvert."),
+       [this] { files_->open_document(); });
     on(actions.fill_buyer_file, QStringLiteral("Le fichier de l'acheteur n'a pas pu être rempli."),
        [this] { files_->fill_buyer_file(); });
     on(actions.check, QStringLiteral("Le projet n'a pas pu être contrôlé."),
@@ -363,6 +366,7 @@ void MainWindow::connect_actions() {
     connect(offer_, &OfferController::folder_ready, actions.open_offer_folder,
             &QAction::setEnabled);
     connect(files_, &ProjectFiles::status, this, &MainWindow::show_status);
+    connect(files_, &ProjectFiles::document_ready, actions.open_document, &QAction::setEnabled);
     connect(actions.adjustments, &QAction::triggered, this, [this] {
         auto* dialog = new AdjustmentsDialog(document_->project().ajustements, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -385,10 +389,14 @@ void MainWindow::connect_actions() {
         dialog->open();
     });
     connect(build_up_panel_, &BuildUpDock::refused, this, &MainWindow::show_status);
-    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    // Rows that come or go above the selection move it without a change of the current index:
+    // the dock follows it after every change of the rows too.
+    const auto show_build_up = [this] {
         const Positions selected = table_->selected_positions();
         build_up_panel_->show_row(selected.empty() ? std::nullopt : std::optional(selected.back()));
-    });
+    };
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, show_build_up);
+    connect(document_, &ProjectDocument::rows_changed, this, show_build_up);
     connect(actions.quit, &QAction::triggered, this, &QWidget::close);
     connect(actions.about, &QAction::triggered, this, [this] {
         dialogs_.inform(this, QStringLiteral("À propos de Bordereau"),
@@ -515,9 +523,24 @@ void MainWindow::show_figures(Figures figures) {
 }
 
 DocumentKind MainWindow::checked_kind() const {
+    if (actions.kind_sous_detail->isChecked()) {
+        return DocumentKind::SousDetail;
+    }
     return actions.kind_bpu->isChecked()   ? DocumentKind::Bpu
            : actions.kind_dqe->isChecked() ? DocumentKind::Dqe
                                            : DocumentKind::Bpde;
+}
+
+void MainWindow::generate(DocumentFormat format) {
+    if (actions.kind_attachement->isChecked() || actions.kind_decompte->isChecked()) {
+        files_->generate_statement(format,
+                                   actions.kind_decompte->isChecked()
+                                       ? StatementDocument::Decompte
+                                       : StatementDocument::Attachement,
+                                   situations_->model().statement());
+        return;
+    }
+    files_->generate(format, checked_kind());
 }
 
 void MainWindow::update_title() {

@@ -24,6 +24,8 @@ class ProjectDocument;
 class ProjectFiles;
 class ProjectPanel;
 class RowEditing;
+class SituationsView;
+enum class DocumentFormat;
 enum class DocumentKind;
 
 /// The main window: the menus, the title band, the side panel, the price table with its status
@@ -74,6 +76,8 @@ private:
     void update_action_states();
     void show_lock(bool locked);
     DocumentKind checked_kind() const;
+    /// Writes the document of the checked kind in `format`.
+    void generate(DocumentFormat format);
 
     Dialogs& dialogs_;
     ProjectDocument* document_ = nullptr;
@@ -86,6 +90,7 @@ private:
     QMenu* library_menu_ = nullptr;
     /// Shows or hides the progress statements (Offre menu, F7).
     QAction* situations_action_ = nullptr;
+    SituationsView* situations_ = nullptr;
     QDockWidget* library_dock_ = nullptr;
     LibraryDock* library_panel_ = nullptr;
     BuildUpDock* build_up_panel_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/dialogs.h"
 #include "ui/file_path.h"
 #include "ui/project_document.h"
+#include "ui/window_memory.h"
 
 #include <QFileInfo>
 
@@ -67,8 +68,15 @@ void OfferController::prepare() {
                                            "un dossier à côté de lui."));
         return;
     }
+    const std::optional<OfferRequest> asked =
+        dialogs_.ask_offer_documents(&window_, remembered_offer_request());
+    if (!asked) {
+        emit status(QStringLiteral("Offre non préparée."));
+        return;
+    }
+    const OfferRequest& request = *asked;
+    remember_offer_request(request);
     const std::filesystem::path project_file = file_path(QFileInfo(named).absoluteFilePath());
-    const OfferRequest request;
     OfferCheck check = check_offer(project, request);
     std::optional<std::filesystem::path> buyer;
     if (project.source) {

@@ -14,11 +14,11 @@ namespace bordereau {
 class Dialogs;
 class ProjectDocument;
 
-/// "Préparer l'offre": the check, then the filled buyer's file, the BPU, the DQE and the check's
-/// summary in one folder beside the project (offre_<project>), as bordereau-cli offre writes
-/// them. The buyer's file is the one beside the project, else asked once and remembered; the
-/// warnings are listed and asked about once; success shows no box, only the status line and
-/// the folder to open.
+/// "Préparer l'offre": the documents and format asked (remembered from the last offer), the
+/// check, then the filled buyer's file, the documents and the check's summary in one folder
+/// beside the project (offre_<project>), as bordereau-cli offre writes them. The buyer's file is
+/// the one beside the project, else asked once and remembered; the warnings are listed and asked
+/// about once; success shows no box, only the status line and the folder to open.
 class OfferController : public QObject {
     Q_OBJECT
 

@@ -51,21 +51,18 @@ struct DocumentTexts {
     QString dialog_title;
     QString filter_name;
     QString write_failure; // with %1 for the path
-    QString open_failure;
 };
 
 DocumentTexts texts_of(DocumentFormat format) {
     switch (format) {
     case DocumentFormat::Workbook:
         return {QStringLiteral("Enregistrer le fichier Excel"), QStringLiteral("Excel"),
-                QStringLiteral("Le classeur « %1 » n'a pas pu être généré."),
-                QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.")};
+                QStringLiteral("Le classeur « %1 » n'a pas pu être généré.")};
     case DocumentFormat::Pdf:
         break;
     }
     return {QStringLiteral("Enregistrer le fichier PDF"), QStringLiteral("PDF"),
-            QStringLiteral("Le PDF « %1 » n'a pas pu être généré."),
-            QStringLiteral("Le fichier PDF a été généré mais n'a pas pu être ouvert.")};
+            QStringLiteral("Le PDF « %1 » n'a pas pu être généré.")};
 }
 
 // Where an imported project is first proposed to be saved: beside the buyer's file, under its
@@ -202,6 +199,33 @@ ImportPreviewDialog* ProjectFiles::preview_import(const QString& path) {
 }
 
 void ProjectFiles::generate(DocumentFormat format, DocumentKind kind) {
+    const Project& project = document_.project();
+    write_document(format, proposed_document_name(format, project.project_name, kind),
+                   [&project, format, kind](const std::filesystem::path& path) {
+                       generate_document(format, path, project, kind);
+                   });
+}
+
+void ProjectFiles::generate_statement(DocumentFormat format, StatementDocument document,
+                                      std::size_t n) {
+    const Project& project = document_.project();
+    if (n == 0 || n > project.situations.size()) {
+        dialogs_.warn(window(), QStringLiteral("Attention"),
+                      QStringLiteral("Aucune situation choisie : commencez-en une dans les "
+                                     "situations (F7) avant de générer son attachement ou son "
+                                     "décompte."));
+        return;
+    }
+    write_document(
+        format,
+        proposed_statement_name(document, n, project.project_name, format == DocumentFormat::Pdf),
+        [&project, format, document, n](const std::filesystem::path& path) {
+            generate_statement_document(format, path, project, document, n);
+        });
+}
+
+void ProjectFiles::write_document(DocumentFormat format, const std::string& proposed,
+                                  const std::function<void(const std::filesystem::path&)>& write) {
     if (document_.rows().empty()) {
         dialogs_.warn(window(), QStringLiteral("Attention"),
                       QStringLiteral("Ajoutez au moins une ligne avant de générer."));
@@ -213,32 +237,26 @@ void ProjectFiles::generate(DocumentFormat format, DocumentKind kind) {
     const std::optional<QString> path = dialogs_.save_file_name(
         window(), texts.dialog_title,
         {{texts.filter_name, QStringLiteral("*.") + suffix}, {kAll, QStringLiteral("*.*")}}, suffix,
-        QString::fromStdString(
-            proposed_document_name(format, document_.project().project_name, kind)));
+        QString::fromStdString(proposed));
     if (!path) {
         return;
     }
     // The project as it stands now; the document's own messages name the row at fault but not
     // always the file.
-    const bool written = guard_.run(window(), texts.write_failure.arg(*path), [&] {
-        generate_document(format, file_path(*path), document_.project(), kind);
-    });
-    if (!written) {
+    if (!guard_.run(window(), texts.write_failure.arg(*path), [&] { write(file_path(*path)); })) {
         return;
     }
+    // No box to close: the line says where the file is, and "Ouvrir" opens it when wanted.
+    last_document_ = *path;
+    emit document_ready(true);
+    emit status(QStringLiteral("Fichier généré : ") + *path);
+}
 
-    const QString question =
-        QStringLiteral("Fichier généré :\n") + *path + QStringLiteral("\n\nOuvrir maintenant ?");
-    if (!dialogs_.ask_yes_no(window(), QStringLiteral("Succès"), question)) {
-        return;
+void ProjectFiles::open_document() {
+    if (!last_document_.isEmpty() && !dialogs_.open_with_desktop(last_document_)) {
+        throw DesktopError("Aucune application n'a pu ouvrir le fichier « " +
+                           last_document_.toStdString() + " ».");
     }
-    // The document is written whatever happens here, so this failure has its own sentence.
-    guard_.run(window(), texts.open_failure, [this, &path] {
-        if (!dialogs_.open_with_desktop(*path)) {
-            throw DesktopError("Aucune application n'a pu ouvrir le fichier « " +
-                               path->toStdString() + " ».");
-        }
-    });
 }
 
 void ProjectFiles::fill_buyer_file() {

@@ -6,6 +6,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+
 class QDockWidget;
 
 namespace bordereau {
@@ -17,6 +22,7 @@ class PriceTableView;
 class ProjectDocument;
 enum class DocumentFormat;
 enum class DocumentKind;
+enum class StatementDocument;
 
 /// The project's files as the user handles them: opening and saving the project, importing the
 /// buyer's spreadsheet, generating the documents, filling the buyer's workbook, checking the
@@ -55,9 +61,15 @@ public:
     /// file yet. Returns the preview, or nullptr when the file is refused: the reason is shown
     /// in an "Erreur" box and nothing changes.
     ImportPreviewDialog* preview_import(const QString& path);
-    /// Asks where to write the document of `format` and `kind`, writes it from the project as
-    /// it stands and offers to open it; warns instead when there is no row.
+    /// Asks where to write the document of `format` and `kind` and writes it from the project
+    /// as it stands; says so on the status line, the file ready to open (document_ready,
+    /// open_document). Warns instead when there is no row.
     void generate(DocumentFormat format, DocumentKind kind);
+    /// As generate, for the attachement or décompte of statement `n` (from 1); warns instead
+    /// when the project has no such statement.
+    void generate_statement(DocumentFormat format, StatementDocument document, std::size_t n);
+    /// Hands the document last generated to the desktop's application for it.
+    void open_document();
     /// Asks for the buyer's workbook and the offer's name, then writes the prices into the
     /// offer and says what was written on the status line.
     void fill_buyer_file();
@@ -69,9 +81,15 @@ public:
 signals:
     /// What a finished step did, for the status line: a saved project, a filled file.
     void status(const QString& message);
+    /// A generated document is there to open.
+    void document_ready(bool ready);
 
 private:
     QWidget* window() const;
+    /// Asks where to write a document of `format` (`proposed` its name) and writes it there
+    /// with `write`; the shared part of generate and generate_statement.
+    void write_document(DocumentFormat format, const std::string& proposed,
+                        const std::function<void(const std::filesystem::path&)>& write);
 
     ProjectDocument& document_;
     PriceTableView& table_;
@@ -79,6 +97,7 @@ private:
     ActionGuard guard_;
     QPointer<CheckDialog> check_dialog_;
     QDockWidget* check_dock_ = nullptr;
+    QString last_document_;
 };
 
 } // namespace bordereau

@@ -1,11 +1,13 @@
 #include "ui/qt_dialogs.h"
 
+#include "ui/offer_documents_dialog.h"
 #include "ui/section_dialog.h"
 #include "ui/window_memory.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -82,6 +84,30 @@ std::optional<SectionFields> QtDialogs::ask_section(QWidget* parent, const QStri
         return std::nullopt;
     }
     return dialog.fields();
+}
+
+std::optional<QString> QtDialogs::ask_text(QWidget* parent, const QString& title,
+                                           const QString& label, const QString& initial) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(initial);
+    // The French texts are set here: the toolkit's translations may not be installed.
+    dialog.setOkButtonText(QStringLiteral("Valider"));
+    dialog.setCancelButtonText(QStringLiteral("Annuler"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue();
+}
+
+std::optional<OfferRequest> QtDialogs::ask_offer_documents(QWidget* parent,
+                                                           const OfferRequest& initial) {
+    OfferDocumentsDialog dialog(initial, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.request();
 }
 
 SaveChoice QtDialogs::ask_save_changes(QWidget* parent, const QString& title, const QString& text) {

@@ -1,11 +1,13 @@
 #include "ui/situations_view.h"
 
 #include "progress/recap_lines.h"
+#include "ui/dialogs.h"
 #include "ui/project_document.h"
 #include "ui/situations_model.h"
 #include "ui/window_figures.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,8 +43,8 @@ protected:
 
 } // namespace
 
-SituationsView::SituationsView(ProjectDocument& document, AskDate ask_date, QWidget* parent)
-    : QWidget(parent), document_(document), ask_date_(std::move(ask_date)),
+SituationsView::SituationsView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), document_(document), dialogs_(dialogs),
       model_(new SituationsModel(document, this)), statements_(new QComboBox(this)),
       new_statement_(new QPushButton(QStringLiteral("Nouvelle situation"), this)),
       table_(new MeasuringTable(this)), recap_(new QFormLayout), over_runs_(new QLabel(this)),
@@ -88,7 +90,9 @@ SituationsView::SituationsView(ProjectDocument& document, AskDate ask_date, QWid
 }
 
 void SituationsView::add_statement() {
-    const std::optional<QString> date = ask_date_(this);
+    const std::optional<QString> date = dialogs_.ask_text(
+        this, QStringLiteral("Nouvelle situation"), QStringLiteral("Date de la situation :"),
+        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     if (!date)
         return;
     Project project = document_.project();

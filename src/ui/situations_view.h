@@ -2,9 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
 class QComboBox;
 class QFormLayout;
 class QLabel;
@@ -13,6 +10,7 @@ class QTableView;
 
 namespace bordereau {
 
+class Dialogs;
 class ProjectDocument;
 class SituationsModel;
 
@@ -23,22 +21,21 @@ class SituationsView : public QWidget {
     Q_OBJECT
 
 public:
-    /// Asks the new statement's date; nothing when the user cancels.
-    using AskDate = std::function<std::optional<QString>(QWidget* parent)>;
-
-    SituationsView(ProjectDocument& document, AskDate ask_date, QWidget* parent = nullptr);
+    /// Both must outlive the view; the new statement's date is asked through `dialogs`.
+    SituationsView(ProjectDocument& document, Dialogs& dialogs, QWidget* parent = nullptr);
 
     SituationsModel& model() const { return *model_; }
     QTableView& table() const { return *table_; }
-    /// Adds a statement dated as the user answers, starting from the previous cumulatives (a
-    /// missing entry repeats the one before), as one undoable step, and shows it.
+    /// Asks the new statement's date, today's proposed, and adds a statement so dated, starting
+    /// from the previous cumulatives (a missing entry repeats the one before), as one undoable
+    /// step, and shows it.
     void add_statement();
 
 private:
     void refresh();
 
     ProjectDocument& document_;
-    AskDate ask_date_;
+    Dialogs& dialogs_;
     SituationsModel* model_;
     QComboBox* statements_;
     QPushButton* new_statement_;

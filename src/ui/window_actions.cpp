@@ -79,6 +79,8 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.open_offer_folder->setEnabled(false);
     a.export_pdf = make(owner, QStringLiteral("Générer PDF"),
                         Keys{QKeySequence(Qt::CTRL | Qt::Key_P)}, "export_pdf_action");
+    a.open_document = make(owner, QStringLiteral("Ouvrir le document"), {}, "open_document_action");
+    a.open_document->setEnabled(false);
     a.fill_buyer_file = make(owner, QStringLiteral("📤 Remplir le fichier de l'acheteur"), {},
                              "fill_buyer_file_action");
     a.check = make(owner, QStringLiteral("Contrôler"), Keys{Qt::Key_F9}, "check_action");
@@ -113,8 +115,18 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
                       {}, "kind_bpu_action");
     a.kind_dqe =
         make(owner, QStringLiteral("DQE — détail quantitatif et estimatif"), {}, "kind_dqe_action");
+    a.kind_sous_detail =
+        make(owner, QStringLiteral("Sous-détail — sous-détail des prix (déboursé sec, K)"), {},
+             "kind_sous_detail_action");
+    a.kind_attachement =
+        make(owner, QStringLiteral("Attachement — quantités de la situation choisie (F7)"), {},
+             "kind_attachement_action");
+    a.kind_decompte =
+        make(owner, QStringLiteral("Décompte — décompte provisoire de la situation choisie (F7)"),
+             {}, "kind_decompte_action");
     auto* kinds = new QActionGroup(owner);
-    for (QAction* kind : {a.kind_bpde, a.kind_bpu, a.kind_dqe}) {
+    for (QAction* kind : {a.kind_bpde, a.kind_bpu, a.kind_dqe, a.kind_sous_detail,
+                          a.kind_attachement, a.kind_decompte}) {
         kind->setCheckable(true);
         kinds->addAction(kind);
     }

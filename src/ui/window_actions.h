@@ -36,6 +36,8 @@ struct WindowActions {
     QAction* import_sheet = nullptr;
     QAction* export_excel = nullptr;
     QAction* export_pdf = nullptr;
+    /// Opens the document last generated; enabled once there is one.
+    QAction* open_document = nullptr;
     /// Writes the prices into a copy of the buyer's own workbook.
     QAction* fill_buyer_file = nullptr;
     /// The check, then the buyer's file filled, the BPU, the DQE and the summary in one folder.
@@ -65,10 +67,14 @@ struct WindowActions {
     /// Asks which file is the price library.
     QAction* choose_library = nullptr;
     /// Checkable, one of them checked (the bpde at first): the document kind that the generate
-    /// actions write.
+    /// actions write. The attachement and the décompte are those of the statement chosen in
+    /// the "Situations" mode.
     QAction* kind_bpde = nullptr;
     QAction* kind_bpu = nullptr;
     QAction* kind_dqe = nullptr;
+    QAction* kind_sous_detail = nullptr;
+    QAction* kind_attachement = nullptr;
+    QAction* kind_decompte = nullptr;
     /// Closes the window, asking first about unsaved work.
     QAction* quit = nullptr;
     /// Says what the program is.

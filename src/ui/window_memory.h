@@ -1,5 +1,7 @@
 #pragma once
 
+#include "offer/offer_check.h"
+
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -28,6 +30,12 @@ void save_window_geometry(const QWidget& window);
 bool return_goes_to_unpriced();
 /// Keeps that choice for the next run.
 void remember_return_goes_to_unpriced(bool on);
+
+/// The documents and format last chosen for an offer; the BPU and the DQE in PDF the first
+/// time, as `bordereau-cli offre` writes them.
+OfferRequest remembered_offer_request();
+/// Keeps that choice for the next offer and the next run.
+void remember_offer_request(const OfferRequest& request);
 
 /// The folder of the file last chosen in a file dialog, when it still exists; empty when
 /// none was or it is gone.

@@ -45,5 +45,33 @@ TEST(PageStarts, TitlesGoWithTheirRowAndTheEndWithTheLastLine) {
     }
 }
 
+struct BlockCase {
+    const char* name;
+    std::vector<double> heights;
+    std::vector<std::size_t> block_firsts;
+    double room;
+    std::vector<std::size_t> starts;
+};
+
+TEST(BlockPageStarts, ABlockStaysWholeUnlessTallerThanAPage) {
+    const std::vector<BlockCase> cases = {
+        {"all on one page", {10, 10, 10, 10}, {1, 3}, 40, {}},
+        {"a block that does not fit begins the next page", {10, 10, 10, 10, 10}, {0, 2}, 40, {2}},
+        {"the rows before the first block are lines", {10, 10, 10, 10, 10}, {3}, 30, {3}},
+        {"blocks that fit share a page", {10, 10, 10, 10, 10, 10}, {0, 2, 4}, 40, {4}},
+        {"a block taller than a page begins one and is cut",
+         {10, 10, 10, 10, 10, 10, 10},
+         {0, 1},
+         30,
+         {1, 4}},
+        {"a tall block at the top of a page is cut only", {10, 10, 10, 10, 10}, {0}, 30, {3}},
+        {"a block exactly a page high", {10, 10, 10, 10, 10}, {0, 2}, 30, {2}},
+        {"a tall row alone on its page", {10, 50, 10}, {0, 1, 2}, 40, {1, 2}},
+    };
+    for (const BlockCase& c : cases) {
+        EXPECT_EQ(block_page_starts(c.heights, c.block_firsts, c.room), c.starts) << c.name;
+    }
+}
+
 } // namespace
 } // namespace bordereau

@@ -74,6 +74,34 @@ std::optional<SectionFields> FakeDialogs::ask_section(QWidget*, const QString& t
     return answer;
 }
 
+std::optional<QString> FakeDialogs::ask_text(QWidget*, const QString& title, const QString& label,
+                                             const QString& initial) {
+    text_requests.append({title, label, initial});
+    if (text_answers.empty()) {
+        return std::nullopt;
+    }
+    // Copied out whole: GCC takes an optional QString copied from the queue for one maybe
+    // left uninitialised.
+    const bool answered = text_answers.front().has_value();
+    const QString answer = answered ? *text_answers.front() : QString();
+    text_answers.pop_front();
+    if (!answered) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::optional<OfferRequest> FakeDialogs::ask_offer_documents(QWidget*,
+                                                             const OfferRequest& initial) {
+    offer_requests.append(initial);
+    if (offer_answers.empty()) {
+        return initial;
+    }
+    std::optional<OfferRequest> answer = offer_answers.front();
+    offer_answers.pop_front();
+    return answer;
+}
+
 bool FakeDialogs::open_with_desktop(const QString& path) {
     opened_paths.append(path);
     return desktop_opens;

@@ -62,6 +62,7 @@ private slots:
     void a_refused_paste_changes_nothing();
     void the_project_k_reprices_the_build_ups_in_one_step();
     void the_dock_follows_the_selection();
+    void the_dock_follows_its_row_when_rows_go_above_it();
 };
 
 void BuildUpDockTest::lines_typed_in_cells_price_the_row_in_one_step() {
@@ -164,6 +165,28 @@ void BuildUpDockTest::the_dock_follows_the_selection() {
     table->setCurrentIndex(table->model()->index(1, 1));
     QCOMPARE(app.build_up_panel().row(), std::nullopt); // a lot has no build-up
     QVERIFY(!app.build_up_panel().table()->isEnabled());
+}
+
+// An undone insertion that selects nothing moves the current row up without changing the
+// current index: the dock still shows that row.
+void BuildUpDockTest::the_dock_follows_its_row_when_rows_go_above_it() {
+    FakeDialogs dialogs;
+    MainWindow app(dialogs);
+    bordereau::Project project = app.document().project();
+    project.rows.push_back(bordereau::make_row("Béton de propreté", "m³", 10, 0));
+    project.rows.push_back(bordereau::make_section("Lot 2", bordereau::RowKind::Lot));
+    project.rows.push_back(bordereau::make_row("Remblai", "m³", 5, 20));
+    bordereau::test::show_project(app, std::move(project));
+    QTableView* table = bordereau::test::price_table(app);
+    bordereau::RowList added;
+    added.push_back(bordereau::make_row("Fouilles", "m³", 3, 15));
+    QVERIFY(app.document().insert_rows(QStringLiteral("Insérer"), 0, std::move(added), {}));
+    table->setCurrentIndex(table->model()->index(3, 1));
+    QCOMPARE(app.build_up_panel().row(), std::optional<std::size_t>(3));
+
+    app.document().undo_stack().undo();
+    QCOMPARE(table->currentIndex().row(), 2);
+    QCOMPARE(app.build_up_panel().row(), std::optional<std::size_t>(2));
 }
 
 QTEST_MAIN(BuildUpDockTest)

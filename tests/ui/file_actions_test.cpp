@@ -174,8 +174,8 @@ private slots:
     void export_initial_name();
     void export_reads_the_fields_as_they_stand_data();
     void export_reads_the_fields_as_they_stand();
-    void answer_to_open_data();
-    void answer_to_open();
+    void open_after_generating_data();
+    void open_after_generating();
     void failed_export_data();
     void failed_export();
     void fill_buyer_file();
@@ -415,7 +415,7 @@ void FileActionsTest::extra_members_survive_load_and_save() {
     QCOMPARE(dialogs_->messages.size(), 1);
 }
 
-// The PDF goes through its own dialog, then the same "Succès" question as the workbook.
+// The PDF goes through its own dialog, then says so on the status line as the workbook does.
 void FileActionsTest::export_pdf() {
     MainWindow& app = *app_;
     app.actions.add->trigger();
@@ -431,8 +431,8 @@ void FileActionsTest::export_pdf() {
     QCOMPARE(request.default_suffix, QStringLiteral("pdf"));
     QCOMPARE(request.initial_name, QStringLiteral("bordereau_Lycée___bloc_A.pdf"));
     QVERIFY(read_file(target).startsWith("%PDF-"));
-    QCOMPARE(dialogs_->messages.size(), 1);
-    QCOMPARE(dialogs_->messages.constFirst().title, QStringLiteral("Succès"));
+    QVERIFY(dialogs_->messages.isEmpty());
+    QCOMPARE(app.status_line()->currentMessage(), QStringLiteral("Fichier généré : ") + target);
 }
 
 void FileActionsTest::export_of_each_kind_data() {
@@ -453,6 +453,15 @@ void FileActionsTest::export_of_each_kind_data() {
                                   << "excel_button"
                                   << "dqe_Lycée.xlsx"
                                   << "DÉTAIL QUANTITATIF ET ESTIMATIF";
+    // The sous-détail through the exporter `exporter --document sous-detail` uses.
+    QTest::newRow("sous-détail workbook") << "kind_sous_detail_action"
+                                          << "excel_button"
+                                          << "sous-detail_Lycée.xlsx"
+                                          << "SOUS-DÉTAIL DES PRIX";
+    QTest::newRow("sous-détail pdf") << "kind_sous_detail_action"
+                                     << "pdf_button"
+                                     << "sous-detail_Lycée.pdf"
+                                     << "SOUS-DÉTAIL DES PRIX";
 }
 
 // The kind chosen in the title band's menu is the one both generate buttons write, under its
@@ -810,16 +819,10 @@ void FileActionsTest::export_reads_the_fields_as_they_stand() {
 
     const QString workbook = path(QStringLiteral("bordereau_Villa_Anfa.xlsx"));
     dialogs_->file_answers << workbook;
-    dialogs_->yes_no_answers.push_back(false);
     click(app, "excel_button");
 
-    QCOMPARE(dialogs_->messages.size(), 1);
-    const FakeDialogs::Message& question = dialogs_->messages.constFirst();
-    QCOMPARE(question.kind, FakeDialogs::Kind::Question);
-    QCOMPARE(question.parent.data(), static_cast<QWidget*>(&app));
-    QCOMPARE(question.title, QStringLiteral("Succès"));
-    QCOMPARE(question.text, QStringLiteral("Fichier généré :\n") + workbook +
-                                QStringLiteral("\n\nOuvrir maintenant ?"));
+    QVERIFY(dialogs_->messages.isEmpty());
+    QCOMPARE(app.status_line()->currentMessage(), QStringLiteral("Fichier généré : ") + workbook);
     QCOMPARE(dialogs_->file_requests.constFirst().initial_name,
              QStringLiteral("bordereau_Villa_Anfa.xlsx"));
     compare_states(state_of(app), before);
@@ -840,45 +843,54 @@ void FileActionsTest::export_reads_the_fields_as_they_stand() {
     QCOMPARE(cells.value("F11").toDouble(), 125.0 + tva_amount);
 }
 
-void FileActionsTest::answer_to_open_data() {
-    QTest::addColumn<bool>("answer");
+void FileActionsTest::open_after_generating_data() {
     QTest::addColumn<bool>("desktop_opens");
 
-    QTest::newRow("no") << false << true;
-    QTest::newRow("yes") << true << true;
-    QTest::newRow("yes, the desktop cannot") << true << false;
+    QTest::newRow("the desktop opens it") << true;
+    QTest::newRow("the desktop cannot") << false;
 }
 
-void FileActionsTest::answer_to_open() {
-    QFETCH(bool, answer);
+// A generated document asks nothing: the status line names it and "Ouvrir le document", in
+// the status bar and the Offre menu, opens it when wanted.
+void FileActionsTest::open_after_generating() {
     QFETCH(bool, desktop_opens);
 
     MainWindow& app = *app_;
     app.actions.add->trigger();
+    QAction* open = app.actions.open_document;
+    auto* button = window_part<QToolButton>(app, "open_document_button");
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QVERIFY(!open->isEnabled());
+    QVERIFY(!button->isVisible());
     const QString workbook = path(QStringLiteral("b.xlsx"));
     dialogs_->file_answers << workbook;
-    dialogs_->yes_no_answers.push_back(answer);
     dialogs_->desktop_opens = desktop_opens;
-    StderrCapture capture;
     click(app, "excel_button");
-    const QString report = capture.finish();
 
     QVERIFY(QFile::exists(workbook));
-    QCOMPARE(dialogs_->opened_paths, answer ? QStringList{workbook} : QStringList());
-    QCOMPARE(dialogs_->messages.constFirst().kind, FakeDialogs::Kind::Question);
+    QVERIFY(dialogs_->messages.isEmpty());
+    QVERIFY(dialogs_->opened_paths.isEmpty());
+    QCOMPARE(app.status_line()->currentMessage(), QStringLiteral("Fichier généré : ") + workbook);
+    QVERIFY(open->isEnabled());
+    QVERIFY(button->isVisible());
+
+    StderrCapture capture;
+    button->click();
+    const QString report = capture.finish();
+    QCOMPARE(dialogs_->opened_paths, QStringList{workbook});
     if (desktop_opens) {
-        QCOMPARE(dialogs_->messages.size(), 1);
+        QVERIFY(dialogs_->messages.isEmpty());
         QVERIFY(report.isEmpty());
         return;
     }
-    const QString text =
-        QStringLiteral("Le fichier Excel a été généré mais n'a pas pu être ouvert.\n"
-                       "Aucune application n'a pu ouvrir le fichier « %1 ».")
-            .arg(workbook);
-    QCOMPARE(dialogs_->messages.size(), 2);
-    QCOMPARE(dialogs_->messages.at(1).kind, FakeDialogs::Kind::Error);
-    QCOMPARE(dialogs_->messages.at(1).title, QStringLiteral("Erreur"));
-    QCOMPARE(dialogs_->messages.at(1).text, text);
+    const QString text = QStringLiteral("Le document n'a pas pu être ouvert.\n"
+                                        "Aucune application n'a pu ouvrir le fichier « %1 ».")
+                             .arg(workbook);
+    QCOMPARE(dialogs_->messages.size(), 1);
+    QCOMPARE(dialogs_->messages.at(0).kind, FakeDialogs::Kind::Error);
+    QCOMPARE(dialogs_->messages.at(0).title, QStringLiteral("Erreur"));
+    QCOMPARE(dialogs_->messages.at(0).text, text);
     QCOMPARE(report, QStringLiteral("bordereau: ") + QString(text).replace('\n', ' ') + '\n');
 }
 
@@ -911,7 +923,6 @@ void FileActionsTest::failed_export() {
     const WindowState before = state_of(app);
     const QString chosen = path(target);
     dialogs_->file_answers << chosen;
-    dialogs_->yes_no_answers.push_back(true);
     StderrCapture capture;
     click(app, "excel_button");
     const QString report = capture.finish();
@@ -1016,9 +1027,9 @@ void FileActionsTest::examples_load_and_export() {
 
     QCOMPARE(header_field(app, "project_name")->text(), project.value("project_name").toString());
     QCOMPARE(price_table(app)->model()->rowCount(), row_count);
-    QCOMPARE(dialogs_->messages.size(), 2);
+    QCOMPARE(dialogs_->messages.size(), 1);
     QCOMPARE(dialogs_->messages.at(0).text, QStringLiteral("Projet chargé avec succès."));
-    QCOMPARE(dialogs_->messages.at(1).kind, FakeDialogs::Kind::Question);
+    QCOMPARE(app.status_line()->currentMessage(), QStringLiteral("Fichier généré : ") + workbook);
     // A section row (a "section" of 1 or 2, no quantity or unit price) takes a title row and a
     // subtotal row and no number; two lots or more add a récapitulatif (a heading, one row per
     // lot and a blank row) above the totals.

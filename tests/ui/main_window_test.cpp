@@ -152,6 +152,7 @@ void MainWindowTest::every_action_is_in_a_menu_with_its_keys() {
                               a.import_sheet,
                               a.export_excel,
                               a.export_pdf,
+                              a.open_document,
                               a.fill_buyer_file,
                               a.check,
                               a.french_figures,
@@ -163,6 +164,9 @@ void MainWindowTest::every_action_is_in_a_menu_with_its_keys() {
                               a.kind_bpde,
                               a.kind_bpu,
                               a.kind_dqe,
+                              a.kind_sous_detail,
+                              a.kind_attachement,
+                              a.kind_decompte,
                               a.quit,
                               a.about};
     for (QAction* action : all) {

@@ -39,6 +39,8 @@ private slots:
     void warnings_are_asked_once();
     void a_buyer_file_elsewhere_is_asked_once();
     void the_last_bidder_answers_the_next_tender();
+    void the_documents_chosen_are_written_and_remembered();
+    void a_cancelled_choice_writes_nothing();
 
 private:
     // Imports the buyer's workbook into a project saved beside it, priced but for its first
@@ -56,6 +58,8 @@ private:
 };
 
 void OfferWindowTest::init() {
+    // Each test starts from the first run's choice of documents.
+    QSettings().remove(QStringLiteral("offre"));
     folder_ = std::make_unique<bordereau::test::TempDir>();
     dialogs_ = std::make_unique<FakeDialogs>();
     app_ = std::make_unique<MainWindow>(*dialogs_);
@@ -124,6 +128,11 @@ void OfferWindowTest::a_ready_offer_is_written_without_a_box() {
 
     QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.value(0).text));
     QVERIFY(dialogs_->file_requests.isEmpty());
+    // The first time, the choice shown is what `bordereau-cli offre` writes by default.
+    QCOMPARE(dialogs_->offer_requests.size(), 1);
+    QVERIFY((dialogs_->offer_requests.constFirst().kinds ==
+             std::vector{bordereau::DocumentKind::Bpu, bordereau::DocumentKind::Dqe}));
+    QCOMPARE(dialogs_->offer_requests.constFirst().format, bordereau::DocumentFormat::Pdf);
     QCOMPARE(offer_files(), (QStringList{"bpu_Ecole.pdf", "controle_Ecole.txt", "dqe_Ecole.pdf",
                                          "ecole_offre.xlsx"}));
     QVERIFY2(status().startsWith(QStringLiteral("Offre prête : 4 fichiers")), qPrintable(status()));
@@ -190,6 +199,40 @@ void OfferWindowTest::the_last_bidder_answers_the_next_tender() {
     import_through_the_window();
     QVERIFY(app_->document().file().isEmpty());
     QCOMPARE(app_->document().project().soumissionnaire, std::string("Atlas BTP"));
+}
+
+// The documents and the format chosen are the offer's, and the next offer, in this window or
+// the next, starts from them.
+void OfferWindowTest::the_documents_chosen_are_written_and_remembered() {
+    open_imported(0);
+    const bordereau::OfferRequest chosen{
+        {bordereau::DocumentKind::Dqe, bordereau::DocumentKind::SousDetail},
+        bordereau::DocumentFormat::Workbook};
+    dialogs_->offer_answers.push_back(chosen);
+    app_->actions.prepare_offer->trigger();
+    QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.value(0).text));
+    QCOMPARE(offer_files(), (QStringList{"controle_Ecole.txt", "dqe_Ecole.xlsx", "ecole_offre.xlsx",
+                                         "sous-detail_Ecole.xlsx"}));
+    QVERIFY2(status().startsWith(QStringLiteral("Offre prête : 4 fichiers")), qPrintable(status()));
+
+    FakeDialogs next_dialogs;
+    MainWindow next(next_dialogs);
+    next.files().open_file(QString::fromStdString((*folder_ / "ecole.json").string()));
+    next_dialogs.offer_answers.push_back(std::nullopt);
+    next.actions.prepare_offer->trigger();
+    QCOMPARE(next_dialogs.offer_requests.size(), 1);
+    QVERIFY(next_dialogs.offer_requests.constFirst().kinds == chosen.kinds);
+    QCOMPARE(next_dialogs.offer_requests.constFirst().format, chosen.format);
+}
+
+void OfferWindowTest::a_cancelled_choice_writes_nothing() {
+    open_imported(0);
+    dialogs_->offer_answers.push_back(std::nullopt);
+    app_->actions.prepare_offer->trigger();
+    QVERIFY(dialogs_->messages.isEmpty());
+    QVERIFY(!QDir(QString::fromStdString((*folder_ / "offre_Ecole").string())).exists());
+    QCOMPARE(status(), QStringLiteral("Offre non préparée."));
+    QVERIFY(!app_->actions.open_offer_folder->isEnabled());
 }
 
 QTEST_MAIN(OfferWindowTest)

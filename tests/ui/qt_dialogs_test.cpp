@@ -1,11 +1,13 @@
 #include "modal_answer.h"
 #include "ui/french_texts.h"
+#include "ui/offer_documents_dialog.h"
 #include "ui/qt_dialogs.h"
 #include "ui/section_dialog.h"
 #include "ui/text_entry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,7 +22,11 @@
 
 #include <functional>
 
+using bordereau::DocumentFormat;
+using bordereau::DocumentKind;
 using bordereau::FileFilter;
+using bordereau::OfferDocumentsDialog;
+using bordereau::OfferRequest;
 using bordereau::QtDialogs;
 using bordereau::RowKind;
 using bordereau::SectionDialog;
@@ -49,6 +55,10 @@ private slots:
     void section_dialog_data();
     void section_dialog();
     void section_level_alone();
+    void text_question_data();
+    void text_question();
+    void offer_documents_by_keys();
+    void offer_documents_need_one();
 
 private:
     QTranslator toolkit_texts_;
@@ -321,6 +331,89 @@ void QtDialogsTest::section_level_alone() {
     QVERIFY(result.has_value());
     QCOMPARE(result->kind, RowKind::Chapter);
     QVERIFY(!result->title_asked);
+}
+
+void QtDialogsTest::text_question_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("Return accepts") << "30/06/2027" << int(Qt::Key_Return) << "30/06/2027";
+    QTest::newRow("Escape cancels") << "30/06/2027" << int(Qt::Key_Escape) << QString();
+}
+
+// One line of text, asked with the proposed text selected: typing replaces it.
+void QtDialogsTest::text_question() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, answer);
+
+    QString shown_title;
+    when_modal([&](QWidget* modal) {
+        shown_title = modal->windowTitle();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    });
+    const std::optional<QString> result = QtDialogs().ask_text(
+        nullptr, QStringLiteral("Nouvelle situation"), QStringLiteral("Date de la situation :"),
+        QStringLiteral("18/12/2026"));
+    QCOMPARE(shown_title, QStringLiteral("Nouvelle situation"));
+    QCOMPARE(result.has_value(), !answer.isNull());
+    if (result) {
+        QCOMPARE(*result, answer);
+    }
+}
+
+// The offer's documents chosen with the keyboard alone: Space ticks, Tab moves on, an arrow
+// picks the format, Return accepts.
+void QtDialogsTest::offer_documents_by_keys() {
+    QList<bool> shown;
+    when_modal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<OfferDocumentsDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        for (const DocumentKind kind :
+             {DocumentKind::Bpu, DocumentKind::Dqe, DocumentKind::Bpde, DocumentKind::SousDetail}) {
+            shown << dialog->document_box(kind)->isChecked();
+        }
+        shown << dialog->pdf_button()->isChecked();
+        const auto key = [](Qt::Key pressed) {
+            QTest::keyClick(QApplication::focusWidget(), pressed);
+        };
+        key(Qt::Key_Space); // BPU off
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Space); // BPDE on
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Right); // from PDF to the workbook
+        key(Qt::Key_Return);
+    });
+    const std::optional<OfferRequest> chosen = QtDialogs().ask_offer_documents(nullptr, {});
+    QCOMPARE(shown, (QList<bool>{true, true, false, false, true}));
+    QVERIFY(chosen.has_value());
+    QVERIFY((chosen->kinds == std::vector{DocumentKind::Dqe, DocumentKind::Bpde}));
+    QCOMPARE(chosen->format, DocumentFormat::Workbook);
+}
+
+// With no document ticked, Return accepts nothing; one ticked again, it does.
+void QtDialogsTest::offer_documents_need_one() {
+    OfferDocumentsDialog dialog({{DocumentKind::Dqe}, DocumentFormat::Workbook});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(dialog.workbook_button()->isChecked());
+    QCOMPARE(QApplication::focusWidget(), dialog.document_box(DocumentKind::Bpu));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!dialog.accept_button()->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY((dialog.request().kinds == std::vector{DocumentKind::Dqe}));
 }
 
 QTEST_MAIN(QtDialogsTest)

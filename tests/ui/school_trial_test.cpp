@@ -97,7 +97,9 @@ private:
 //   key per character, and Return;
 // - cancelling a file dialog: Escape;
 // - a question: Return on its default button, or Escape for the other answer;
-// - a message box: Return closes it.
+// - a message box: Return closes it;
+// - the offer's documents: Return takes the choice shown, when it is the one wanted (the BPU
+//   and the DQE in PDF); else Down and Space to each box to change, and Return.
 class CountedDialogs : public FakeDialogs {
 public:
     explicit CountedDialogs(Tally& tally) : tally_(tally) {}
@@ -133,6 +135,12 @@ public:
         tally_.keys(
             !answer || *answer == initial_name ? 1 : int(QFileInfo(*answer).fileName().size()) + 1);
         return answer;
+    }
+
+    std::optional<bordereau::OfferRequest>
+    ask_offer_documents(QWidget* parent, const bordereau::OfferRequest& initial) override {
+        tally_.keys(1);
+        return FakeDialogs::ask_offer_documents(parent, initial);
     }
 
 private:
@@ -373,6 +381,11 @@ void SchoolTrialTest::check_and_prepare() {
     tally_.start(QStringLiteral("Préparer l'offre"));
     key(Qt::Key_E, Qt::ControlModifier);
     QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.value(0).text));
+    // The documents wanted are those shown, so Return was the whole answer.
+    QCOMPARE(dialogs_->offer_requests.size(), 1);
+    QVERIFY(dialogs_->offer_requests.constFirst().kinds ==
+            (std::vector{bordereau::DocumentKind::Bpu, bordereau::DocumentKind::Dqe}));
+    QCOMPARE(dialogs_->offer_requests.constFirst().format, bordereau::DocumentFormat::Pdf);
 
     tally_.start(QStringLiteral("Enregistrer"));
     dialogs_->file_answers << app_->document().proposed_file();

@@ -5,13 +5,19 @@
 #include "progress/statement_recap.h"
 #include "ui/main_window.h"
 #include "ui/project_document.h"
+#include "ui/project_files.h"
 #include "ui/situations_model.h"
 #include "ui/situations_view.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QDockWidget>
+#include <QProcess>
+#include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
@@ -75,6 +81,9 @@ private slots:
     void over_runs_are_tinted_and_counted();
     void new_statement_starts_from_previous_cumulatives();
     void offer_menu_shows_the_mode();
+    void statement_documents_from_the_window_data();
+    void statement_documents_from_the_window();
+    void statement_documents_need_a_statement();
 };
 
 void SituationsTest::typed_cumulative_moves_down_updates_recap_and_undoes_data() {
@@ -93,7 +102,8 @@ void SituationsTest::typed_cumulative_moves_down_updates_recap_and_undoes() {
     QFETCH(QString, member);
     ProjectDocument document;
     document.open(kFixture);
-    SituationsView view(document, [](QWidget*) { return std::nullopt; });
+    bordereau::test::FakeDialogs dialogs;
+    SituationsView view(document, dialogs);
     view.show();
     QVERIFY(QTest::qWaitForWindowActive(&view));
     view.model().set_statement(3);
@@ -128,8 +138,19 @@ void SituationsTest::over_runs_are_tinted_and_counted() {
 void SituationsTest::new_statement_starts_from_previous_cumulatives() {
     ProjectDocument document;
     document.open(kFixture);
-    SituationsView view(document, [](QWidget*) { return QStringLiteral("30/06/2027"); });
+    bordereau::test::FakeDialogs dialogs;
+    SituationsView view(document, dialogs);
+    // The date is asked through the window's dialogs, today's proposed; cancelled, nothing.
+    dialogs.text_answers = {std::nullopt, QStringLiteral("30/06/2027")};
     view.add_statement();
+    QCOMPARE(document.project().situations.size(), std::size_t{5});
+    QVERIFY(!document.is_modified());
+    view.add_statement();
+    QCOMPARE(dialogs.text_requests.size(), 2);
+    QCOMPARE(dialogs.text_requests.constFirst().title, QStringLiteral("Nouvelle situation"));
+    QCOMPARE(dialogs.text_requests.constFirst().label, QStringLiteral("Date de la situation :"));
+    QCOMPARE(dialogs.text_requests.constFirst().initial,
+             QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     const auto& situations = document.project().situations;
     QCOMPARE(situations.size(), std::size_t{6});
     QCOMPARE(situations.back().date, std::string("30/06/2027"));
@@ -155,6 +176,83 @@ void SituationsTest::offer_menu_shows_the_mode() {
     shown->trigger();
     QVERIFY(!dock->isHidden());
     QVERIFY(dock->findChild<SituationsView*>() != nullptr);
+}
+
+void SituationsTest::statement_documents_from_the_window_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("attachement, classeur") << "kind_attachement_action" << false
+                                           << "attachement_3_Aménagement_de_la_place_centrale.xlsx"
+                                           << "ATTACHEMENT";
+    QTest::newRow("décompte, PDF")
+        << "kind_decompte_action" << true << "decompte_3_Aménagement_de_la_place_centrale.pdf"
+        << "DÉCOMPTE PROVISOIRE";
+}
+
+// The attachement and the décompte of the statement chosen in the Situations mode are the
+// document kinds' last two: the generate actions write them through the exporter that
+// `exporter --document attachement|decompte --situation N` uses, and say so on the status line.
+void SituationsTest::statement_documents_from_the_window() {
+    QFETCH(QString, kind);
+    QFETCH(bool, pdf);
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    bordereau::test::FakeDialogs dialogs;
+    bordereau::MainWindow window(dialogs);
+    window.files().open_file(kFixture);
+    window.findChild<QDockWidget*>(QStringLiteral("situations_dock"))
+        ->toggleViewAction()
+        ->trigger();
+    auto* statements = window.findChild<QComboBox*>(QStringLiteral("statement_selector"));
+    QCOMPARE(statements->count(), 5);
+    statements->setCurrentIndex(2);
+    window.findChild<QAction*>(kind)->trigger();
+    const QString target = folder.filePath(file);
+    dialogs.file_answers << target;
+    (pdf ? window.actions.export_pdf : window.actions.export_excel)->trigger();
+
+    QCOMPARE(dialogs.file_requests.size(), 1);
+    QCOMPARE(dialogs.file_requests.constFirst().initial_name, file);
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.value(0).text));
+    QCOMPARE(window.status_line()->currentMessage(), QStringLiteral("Fichier généré : ") + target);
+    QVERIFY(window.actions.open_document->isEnabled());
+    QProcess reader;
+    if (pdf) {
+        reader.start(QStringLiteral("pdftotext"), {target, QStringLiteral("-")});
+    } else {
+        reader.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl, sys\n"
+                            "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows("
+                            "values_only=True):\n"
+                            "    print(' '.join(str(v) for v in row if v is not None))"),
+             target});
+    }
+    QVERIFY(reader.waitForFinished(60000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QVERIFY2(text.contains(title), qPrintable(text.left(400)));
+    QVERIFY2(text.contains(QStringLiteral("Situation n° 3 du 31/03/2027")),
+             qPrintable(text.left(400)));
+}
+
+void SituationsTest::statement_documents_need_a_statement() {
+    bordereau::test::FakeDialogs dialogs;
+    bordereau::MainWindow window(dialogs);
+    window.actions.add->trigger();
+    window.actions.kind_decompte->trigger();
+    window.actions.export_pdf->trigger();
+    QVERIFY(dialogs.file_requests.isEmpty());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.constFirst().kind, bordereau::test::FakeDialogs::Kind::Warning);
+    QVERIFY(
+        dialogs.messages.constFirst().text.startsWith(QStringLiteral("Aucune situation choisie")));
 }
 
 QTEST_MAIN(SituationsTest)
