@@ -13,7 +13,9 @@
 #include "ui/import_preview_dialog.h"
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
+#include "ui/window_memory.h"
 #include "json/errors.h"
+#include "json/utf8.h"
 
 #include <QDialog>
 #include <QDir>
@@ -88,6 +90,10 @@ ProjectFiles::ProjectFiles(ProjectDocument& document, PriceTableView& table, Dia
     // Connected before anything that learns from the saved project, whose own line (what the
     // library learned) then follows this one.
     connect(&document_, &ProjectDocument::saved, this, [this](const QString& path) {
+        const std::string& bidder = document_.project().soumissionnaire;
+        if (!detail::trim_unicode_space(bidder).empty()) {
+            remember_bidder(QString::fromStdString(bidder));
+        }
         emit status(QStringLiteral("Projet sauvegardé : ") + path);
     });
 }
@@ -178,8 +184,13 @@ ImportPreviewDialog* ProjectFiles::preview_import(const QString& path) {
         new ImportPreviewDialog(std::move(*plan), std::move(read_sheet), guard_, window());
     connect(preview, &QDialog::accepted, this, [this, preview, path] {
         guard_.run(window(), kImportFailure, [&] {
-            document_.take_imported(build_project(preview->plan()).project,
-                                    proposed_project_file(path));
+            Project project = build_project(preview->plan()).project;
+            // A buyer's file never names the bidder; the firm that answered the last tender
+            // answers this one.
+            if (project.soumissionnaire.empty()) {
+                project.soumissionnaire = remembered_bidder().toStdString();
+            }
+            document_.take_imported(std::move(project), proposed_project_file(path));
         });
     });
     connect(preview, &QDialog::finished, &table_, &PriceTableView::take_keys);

@@ -57,6 +57,16 @@ QString TextEntry::whole_text() const {
     return cut_ ? whole_ : text();
 }
 
+bool TextEntry::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->keyCombination() ==
+            QKeyCombination(Qt::ControlModifier, Qt::Key_E)) {
+        event->ignore();
+        return false;
+    }
+    return QLineEdit::event(event);
+}
+
 void TextEntry::keyPressEvent(QKeyEvent* event) {
     // Typing over the whole selection replaces the whole text, as it would in any entry.
     if (cut_ && edits(*event) && selectionLength() == text().size()) {

@@ -11,7 +11,9 @@ namespace bordereau {
 /// paints its whole text at every change, about a millisecond per 3,000 characters.
 inline constexpr qsizetype kEntryCharsMax = 100'000;
 
-/// A single-line entry for a text that may come from a file and be of any length.
+/// A single-line entry for a text that may come from a file and be of any length. Ctrl+E is
+/// left to the window ("Préparer l'offre"), though X11 desktops make it a line edit's "end of
+/// line", which End does as well.
 class TextEntry : public QLineEdit {
     Q_OBJECT
 
@@ -28,6 +30,7 @@ public:
     bool shows_cut() const { return cut_; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -18,6 +18,7 @@ namespace {
 const QString kGeometryKey = QStringLiteral("fenetre/geometrie");
 const QString kFolderKey = QStringLiteral("fichiers/dernier_dossier");
 const QString kReturnKey = QStringLiteral("saisie/entree_vers_ligne_sans_prix");
+const QString kBidderKey = QStringLiteral("offre/soumissionnaire");
 const QString kOfferDocumentsKey = QStringLiteral("offre/pieces");
 const QString kOfferFormatKey = QStringLiteral("offre/format");
 
@@ -89,6 +90,14 @@ QString last_folder() {
 
 void remember_folder_of(const QString& file) {
     QSettings().setValue(kFolderKey, QFileInfo(file).absolutePath());
+}
+
+QString remembered_bidder() {
+    return QSettings().value(kBidderKey).toString();
+}
+
+void remember_bidder(const QString& name) {
+    QSettings().setValue(kBidderKey, name);
 }
 
 } // namespace bordereau

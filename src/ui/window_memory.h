@@ -43,4 +43,10 @@ QString last_folder();
 /// Keeps the folder of `file`, chosen in a file dialog, as the one the next dialog opens in.
 void remember_folder_of(const QString& file);
 
+/// The bidder named in the last project saved with one: a firm answers tender after tender
+/// under its own name. Empty the first time.
+QString remembered_bidder();
+/// Keeps `name` as that bidder.
+void remember_bidder(const QString& name);
+
 } // namespace bordereau

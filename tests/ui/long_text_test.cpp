@@ -1,6 +1,7 @@
 #include "ui/shown_text.h"
 #include "ui/text_entry.h"
 
+#include <QKeyEvent>
 #include <QTest>
 
 using bordereau::kEntryCharsMax;
@@ -31,6 +32,7 @@ private slots:
     void typing_over_all_of_a_long_text_replaces_it_data();
     void typing_over_all_of_a_long_text_replaces_it();
     void part_of_a_long_text_cannot_be_edited();
+    void ctrl_e_is_left_to_the_window();
 };
 
 void LongTextTest::shown_text_is_cut_data() {
@@ -120,6 +122,21 @@ void LongTextTest::part_of_a_long_text_cannot_be_edited() {
     QVERIFY(entry.shows_cut());
     QCOMPARE(entry.whole_text(), long_text);
     QCOMPARE(entry.text(), chars(kShownCharsMax) + kEllipsis);
+}
+
+// Run under X11 too (ui.entry_keys_under_x), whose desktops bind Ctrl+E in every line edit:
+// typed in a header field, the key still prepares the offer, and the entry keeps its own keys.
+void LongTextTest::ctrl_e_is_left_to_the_window() {
+    TextEntry entry;
+    entry.setText(QStringLiteral("18/12/2026"));
+    const auto overridden = [&entry](Qt::Key key) {
+        QKeyEvent override_event(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+        override_event.ignore();
+        QCoreApplication::sendEvent(&entry, &override_event);
+        return override_event.isAccepted();
+    };
+    QVERIFY(!overridden(Qt::Key_E));
+    QVERIFY(overridden(Qt::Key_C));
 }
 
 QTEST_MAIN(LongTextTest)

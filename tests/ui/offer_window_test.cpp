@@ -5,6 +5,7 @@
 #include "model/price_row.h"
 #include "model/project_file.h"
 #include "temp_dir.h"
+#include "ui/import_preview_dialog.h"
 #include "ui/main_window.h"
 #include "ui/project_document.h"
 #include "ui/project_files.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -36,6 +38,7 @@ private slots:
     void a_ready_offer_is_written_without_a_box();
     void warnings_are_asked_once();
     void a_buyer_file_elsewhere_is_asked_once();
+    void the_last_bidder_answers_the_next_tender();
     void the_documents_chosen_are_written_and_remembered();
     void a_cancelled_choice_writes_nothing();
 
@@ -44,6 +47,8 @@ private:
     // `unpriced` lines, and opens it in the window.
     void open_imported(int unpriced);
     QStringList offer_files() const;
+    // Imports the buyer's workbook through the window's preview, as it proposes it.
+    void import_through_the_window();
     QString status() const { return app_->status_line()->currentMessage(); }
 
     std::unique_ptr<bordereau::test::TempDir> folder_;
@@ -171,6 +176,29 @@ void OfferWindowTest::a_buyer_file_elsewhere_is_asked_once() {
              QStringLiteral("Fichier de l'acheteur à remplir"));
     QVERIFY2(dialogs_->messages.isEmpty(), qPrintable(dialogs_->messages.value(0).text));
     QCOMPARE(offer_files().size(), 4);
+}
+
+void OfferWindowTest::import_through_the_window() {
+    dialogs_->file_answers << QString::fromStdString(buyer_.string());
+    app_->actions.import_sheet->trigger();
+    auto* preview = app_->findChild<bordereau::ImportPreviewDialog*>();
+    QVERIFY(preview != nullptr);
+    preview->import_button()->click();
+    bordereau::test::flush_deletions();
+}
+
+void OfferWindowTest::the_last_bidder_answers_the_next_tender() {
+    QSettings().clear();
+    import_through_the_window();
+    QCOMPARE(app_->document().project().soumissionnaire, std::string());
+    QVERIFY(app_->document().project().source.has_value());
+
+    // A project saved under a bidder's name: the next tender imported is that bidder's.
+    open_imported(0);
+    app_->actions.save->trigger();
+    import_through_the_window();
+    QVERIFY(app_->document().file().isEmpty());
+    QCOMPARE(app_->document().project().soumissionnaire, std::string("Atlas BTP"));
 }
 
 // The documents and the format chosen are the offer's, and the next offer, in this window or
