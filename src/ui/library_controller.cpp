@@ -44,13 +44,24 @@ LibraryController::LibraryController(ProjectDocument& document, PriceTableView& 
                                      Dialogs& dialogs, QObject* parent)
     : QObject(parent), document_(document), table_(table), dialogs_(dialogs), guard_(dialogs) {
     connect(&document_, &ProjectDocument::saved, this, [this] { learn_after_save(); });
+    reader_.use(access_.path());
+    connect(&reader_, &LibraryReader::proposed, this, &LibraryController::review);
+    connect(&reader_, &LibraryReader::propose_failed, this,
+            [this](std::uint64_t request, const QString& reason) {
+                if (request == proposals_asked_) {
+                    dialogs_.error(table_.window(), QStringLiteral("Erreur"),
+                                   QStringLiteral("La bibliothèque de prix n'a pas pu être "
+                                                  "utilisée.\n") +
+                                       reason);
+                }
+            });
 }
 
 LibraryDock* LibraryController::panel(QMenu* menu, QWidget* parent) {
     if (panel_ != nullptr) {
         return panel_;
     }
-    panel_ = new LibraryDock(access_, menu, parent);
+    panel_ = new LibraryDock(reader_, menu, parent);
     panel_->set_figures(figures_);
     connect(panel_, &LibraryDock::insert_requested, this,
             [this](const std::vector<library::SearchHit>& hits) {
@@ -133,7 +144,7 @@ void LibraryController::apply_price(const library::SearchHit& hit) {
                          QString::fromStdString(hit.currency), rows_text(count)));
 }
 
-ProposalReviewDialog* LibraryController::propose() {
+void LibraryController::propose() {
     const RowList& rows = document_.rows();
     const Positions selected = table_.selected_positions();
     std::vector<std::size_t> unpriced;
@@ -150,15 +161,30 @@ ProposalReviewDialog* LibraryController::propose() {
         emit status(selected.size() > 1
                         ? QStringLiteral("Aucune ligne sans prix parmi les lignes sélectionnées.")
                         : QStringLiteral("Aucune ligne sans prix."));
-        return nullptr;
+        return;
     }
-    std::vector<library::Proposal> proposals = access_.library().propose(rows, unpriced);
+    proposed_rows_ = rows;
+    proposed_count_ = unpriced.size();
+    proposals_asked_ = reader_.propose(rows, unpriced);
+    emit status(QStringLiteral("Recherche des prix dans la bibliothèque…"));
+}
+
+void LibraryController::review(std::uint64_t request, std::vector<library::Proposal> proposals) {
+    if (request != proposals_asked_) {
+        return;
+    }
+    // The proposals name rows by their place: edited meanwhile, the rows may be others.
+    if (!(document_.rows() == proposed_rows_)) {
+        emit status(QStringLiteral("Les lignes ont changé pendant la recherche des prix : "
+                                   "relancez « Proposer les prix »."));
+        return;
+    }
     if (proposals.empty()) {
         emit status(QStringLiteral("La bibliothèque n'a aucun prix pour %1 sans prix.")
-                        .arg(unpriced.size() == 1
+                        .arg(proposed_count_ == 1
                                  ? QStringLiteral("la ligne")
-                                 : QStringLiteral("les %1 lignes").arg(unpriced.size())));
-        return nullptr;
+                                 : QStringLiteral("les %1 lignes").arg(proposed_count_)));
+        return;
     }
     auto* review = new ProposalReviewDialog(std::move(proposals), figures_, table_.window());
     review->setAttribute(Qt::WA_DeleteOnClose);
@@ -178,7 +204,7 @@ ProposalReviewDialog* LibraryController::propose() {
     // Modal to the window, so that the rows stay as proposed until the review ends, yet
     // returning at once.
     review->open();
-    return review;
+    emit status(QString());
 }
 
 library::LearnReport LibraryController::learned() {
@@ -219,6 +245,7 @@ void LibraryController::choose() {
         return;
     }
     access_.choose(*path);
+    reader_.use(*path);
     if (panel_ != nullptr) {
         panel_->refresh();
     }

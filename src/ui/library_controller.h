@@ -4,10 +4,12 @@
 #include "model/printed_number.h"
 #include "ui/action_guard.h"
 #include "ui/library_access.h"
+#include "ui/library_reader.h"
 
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class QMenu;
@@ -44,10 +46,11 @@ public:
     /// Gives the selected price rows the last price of `hit` as one undoable step; asks first
     /// when one of them has another unit (by unit_key).
     void apply_price(const library::SearchHit& hit);
-    /// Asks the library for prices for the rows without one (the selected ones when several
-    /// rows are selected) and opens their review, returning at once; null when there is
-    /// nothing to review. The prices accepted are one undoable step.
-    ProposalReviewDialog* propose();
+    /// Asks the library, on its reader's thread, for prices for the rows without one (the
+    /// selected ones when several rows are selected) and returns at once; their review opens
+    /// when they come, unless the rows changed meanwhile. The prices accepted are one
+    /// undoable step.
+    void propose();
     /// Records the priced rows of the project in the library.
     void learn();
     /// Asks for another library file and uses it once it is accepted as a library.
@@ -62,12 +65,18 @@ private:
     // by `status`, never stopping the save.
     void learn_after_save();
     library::LearnReport learned();
+    void review(std::uint64_t request, std::vector<library::Proposal> proposals);
 
     ProjectDocument& document_;
     PriceTableView& table_;
     Dialogs& dialogs_;
     ActionGuard guard_;
     LibraryAccess access_;
+    LibraryReader reader_;
+    // The rows the latest proposals were asked for, as they were then.
+    std::uint64_t proposals_asked_ = 0;
+    RowList proposed_rows_;
+    std::size_t proposed_count_ = 0;
     LibraryDock* panel_ = nullptr;
     Figures figures_ = Figures::English;
 };

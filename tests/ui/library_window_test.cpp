@@ -1,6 +1,9 @@
 #include "fake_dialogs.h"
+#include "library/learned_project.h"
+#include "library/price_library.h"
 #include "model/price_row.h"
 #include "model/project.h"
+#include "ui/file_path.h"
 #include "ui/library_dock.h"
 #include "ui/library_results_model.h"
 #include "ui/main_window.h"
@@ -11,16 +14,20 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <memory>
@@ -103,6 +110,8 @@ private slots:
     void learning_on_save_can_be_turned_off();
     void the_default_library_is_the_command_line_s();
     void a_read_only_library_is_searched_and_says_it_cannot_learn();
+    void a_pasted_flood_of_prefixes_leaves_the_window_answering();
+    void only_the_latest_search_is_shown();
 
 private:
     // A window using the library at library_ (chosen as a user would), its dialogs answered
@@ -322,8 +331,8 @@ void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step() {
     app->table().select_positions(selected);
 
     app->actions.propose_prices->trigger();
+    QTRY_VERIFY2(app->findChild<ProposalReviewDialog*>() != nullptr, qPrintable(status_of(*app)));
     auto* review = app->findChild<ProposalReviewDialog*>();
-    QVERIFY2(review != nullptr, qPrintable(status_of(*app)));
     QCOMPARE(review->table()->rowCount(), proposed);
     review->set_checked(0, false);
     if (answer == QStringLiteral("all")) {
@@ -374,8 +383,8 @@ void LibraryWindowTest::proposals_reviewed_by_keyboard_alone() {
     start_with_rows(*app, rows);
 
     app->actions.propose_prices->trigger();
+    QTRY_VERIFY2(app->findChild<ProposalReviewDialog*>() != nullptr, qPrintable(status_of(*app)));
     auto* review = app->findChild<ProposalReviewDialog*>();
-    QVERIFY2(review != nullptr, qPrintable(status_of(*app)));
     QTableWidget* table = review->table();
     QCOMPARE(table->rowCount(), 3);
     const auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
@@ -531,6 +540,73 @@ void LibraryWindowTest::a_read_only_library_is_searched_and_says_it_cannot_learn
     QCOMPARE(QDir(archives).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("bibliotheque.sqlite")});
     QVERIFY(QFile::setPermissions(archives, writable));
+}
+
+// The search runs on the library's own thread: while it works, the window's event loop goes on
+// turning (a timer ticks) and the articles come once it is done.
+void LibraryWindowTest::a_pasted_flood_of_prefixes_leaves_the_window_answering() {
+    {
+        // Many articles whose words start with b, so that every prefix finds work to do.
+        bordereau::library::PriceLibrary library(bordereau::file_path(library_));
+        Project past;
+        past.project_name = "Archives";
+        const std::vector<std::string> words{"béton",   "bois", "brique",   "bardage",
+                                             "bordure", "buse", "badigeon", "bitume"};
+        for (std::size_t i = 0; i < 4000; ++i) {
+            past.rows.push_back(make_row(words[i % words.size()] + " " +
+                                             words[(i / words.size()) % words.size()] + " b" +
+                                             std::to_string(i),
+                                         "m²", 1.0, 10.0 + static_cast<double>(i)));
+        }
+        library.learn(past, bordereau::library::project_source(past, {}, false));
+    }
+    auto app = window();
+    app->actions.library_dock->trigger();
+    LibraryDock* dock = app->library_dock();
+    QString flood;
+    const QStringList prefixes{"b*", "bé*", "bo*", "b1*"};
+    for (int i = 0; flood.size() < 900; ++i) {
+        flood += prefixes[i % prefixes.size()] + QLatin1Char(' ');
+    }
+    int ticks_while_searching = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (dock->searching()) {
+            ++ticks_while_searching;
+        }
+    });
+    ticker.start();
+
+    QApplication::clipboard()->setText(flood);
+    auto* field = window_part<QLineEdit>(*app, "library_search");
+    dock->focus_search();
+    QTest::keySequence(field, QKeySequence::Paste);
+    QCOMPARE(field->text(), flood);
+    dock->search_now();
+    QVERIFY(dock->searching());
+    QTRY_VERIFY(!dock->searching());
+    QVERIFY2(ticks_while_searching > 0, "la fenêtre a attendu la recherche");
+    QVERIFY(found(*app) > 0);
+}
+
+// A text typed over one whose search has not answered: only the newer one's articles show.
+void LibraryWindowTest::only_the_latest_search_is_shown() {
+    auto app = window();
+    save_past_job(*app);
+    app->actions.library_dock->trigger();
+    LibraryDock* dock = app->library_dock();
+    QSignalSpy shown(&dock->results(), &QAbstractItemModel::modelReset);
+    auto* field = window_part<QLineEdit>(*app, "library_search");
+    for (const QString& text : QStringList{"beton", "enduit", "fouilles", "peinture"}) {
+        field->setText(text);
+        dock->search_now();
+    }
+    QTRY_VERIFY(!dock->searching());
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(found(*app), 1);
+    QCOMPARE(dock->results().hits().front().designation, kPeinture);
 }
 
 QTEST_MAIN(LibraryWindowTest)
