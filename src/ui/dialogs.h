@@ -69,6 +69,11 @@ public:
     virtual std::optional<SectionFields> ask_section(QWidget* parent, const QString& title,
                                                      const SectionFields& initial) = 0;
 
+    /// Asks for one line of text under `label`, `initial` proposed; nothing when the user
+    /// cancels.
+    virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
+                                            const QString& label, const QString& initial) = 0;
+
     /// Hands the file to the application the desktop associates with it, without waiting.
     /// False when the desktop could not.
     virtual bool open_with_desktop(const QString& path) = 0;

@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/file_path.h"
 #include "ui/library_dock.h"
+#include "ui/library_settings.h"
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
 #include "ui/proposal_review_dialog.h"
@@ -25,15 +26,6 @@ namespace bordereau {
 
 namespace {
 
-// What went wrong, for the status bar: the user's own message, or a general one.
-QString reason_of(const std::exception& error) {
-    if (dynamic_cast<const UserError*>(&error) != nullptr) {
-        return QString::fromStdString(error.what());
-    }
-    return QStringLiteral("Erreur interne du programme (%1).")
-        .arg(QString::fromStdString(error.what()));
-}
-
 QString rows_text(std::size_t count) {
     return count == 1 ? QStringLiteral("1 ligne") : QStringLiteral("%1 lignes").arg(count);
 }
@@ -44,24 +36,24 @@ LibraryController::LibraryController(ProjectDocument& document, PriceTableView& 
                                      Dialogs& dialogs, QObject* parent)
     : QObject(parent), document_(document), table_(table), dialogs_(dialogs), guard_(dialogs) {
     connect(&document_, &ProjectDocument::saved, this, [this] { learn_after_save(); });
-    reader_.use(access_.path());
-    connect(&reader_, &LibraryReader::proposed, this, &LibraryController::review);
-    connect(&reader_, &LibraryReader::propose_failed, this,
-            [this](std::uint64_t request, const QString& reason) {
-                if (request == proposals_asked_) {
-                    dialogs_.error(table_.window(), QStringLiteral("Erreur"),
-                                   QStringLiteral("La bibliothèque de prix n'a pas pu être "
-                                                  "utilisée.\n") +
-                                       reason);
-                }
-            });
+    connect(&worker_, &LibraryWorker::proposed, this, &LibraryController::review);
+    connect(&worker_, &LibraryWorker::learned, this, &LibraryController::answer_learned);
+    connect(&worker_, &LibraryWorker::failed, this, &LibraryController::answer_failed);
+    connect(&worker_, &LibraryWorker::opened, this, &LibraryController::answer_opened);
+    connect(&worker_, &LibraryWorker::refused, this, &LibraryController::answer_refused);
+    // The file first: a shared library that does not answer leaves the window with it.
+    worker_.use(LibrarySettings::file());
+    const QString server = LibrarySettings::server();
+    if (!server.isEmpty()) {
+        try_location(server, Opening::SavedServer);
+    }
 }
 
 LibraryDock* LibraryController::panel(QMenu* menu, QWidget* parent) {
     if (panel_ != nullptr) {
         return panel_;
     }
-    panel_ = new LibraryDock(reader_, menu, parent);
+    panel_ = new LibraryDock(worker_, menu, parent);
     panel_->set_figures(figures_);
     connect(panel_, &LibraryDock::insert_requested, this,
             [this](const std::vector<library::SearchHit>& hits) {
@@ -165,11 +157,13 @@ void LibraryController::propose() {
     }
     proposed_rows_ = rows;
     proposed_count_ = unpriced.size();
-    proposals_asked_ = reader_.propose(rows, unpriced);
+    proposals_asked_ = worker_.propose(rows, unpriced);
+    asked_[proposals_asked_] = Asked::Proposals;
     emit status(QStringLiteral("Recherche des prix dans la bibliothèque…"));
 }
 
 void LibraryController::review(std::uint64_t request, std::vector<library::Proposal> proposals) {
+    asked_.erase(request);
     if (request != proposals_asked_) {
         return;
     }
@@ -186,6 +180,7 @@ void LibraryController::review(std::uint64_t request, std::vector<library::Propo
                                  : QStringLiteral("les %1 lignes").arg(proposed_count_)));
         return;
     }
+    emit status(QString());
     auto* review = new ProposalReviewDialog(std::move(proposals), figures_, table_.window());
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &QDialog::accepted, this, [this, review] {
@@ -204,36 +199,53 @@ void LibraryController::review(std::uint64_t request, std::vector<library::Propo
     // Modal to the window, so that the rows stay as proposed until the review ends, yet
     // returning at once.
     review->open();
-    emit status(QString());
 }
 
-library::LearnReport LibraryController::learned() {
+void LibraryController::ask_learning(Asked asked) {
     const Project& project = document_.project();
     const QString& file = document_.file();
     const library::ProjectSource source = library::project_source(
         project, file.isEmpty() ? std::filesystem::path() : file_path(file), project.imposed);
-    return access_.library().learn(project, source);
+    asked_[worker_.learn(project, source)] = asked;
 }
 
 void LibraryController::learn() {
-    const library::LearnReport report = learned();
-    emit status(QStringLiteral("Bibliothèque : %1 appris.")
-                    .arg(report.learned == 1 ? QStringLiteral("1 prix")
-                                             : QStringLiteral("%1 prix").arg(report.learned)));
+    ask_learning(Asked::Learning);
 }
 
 void LibraryController::learn_after_save() {
-    if (!LibraryAccess::learns_on_save()) {
+    if (LibrarySettings::learns_on_save()) {
+        ask_learning(Asked::LearningOnSave);
+    }
+}
+
+void LibraryController::answer_learned(std::uint64_t request, const library::LearnReport& report) {
+    const Asked asked = asked_[request];
+    asked_.erase(request);
+    emit status(asked == Asked::LearningOnSave
+                    ? QStringLiteral("Projet enregistré ; bibliothèque : %1 prix appris.")
+                          .arg(report.learned)
+                    : QStringLiteral("Bibliothèque : %1 prix appris.").arg(report.learned));
+    search_again();
+}
+
+void LibraryController::answer_failed(std::uint64_t request, const QString& reason) {
+    const auto found = asked_.find(request);
+    if (found == asked_.end()) {
         return;
     }
-    try {
-        const library::LearnReport report = learned();
-        emit status(QStringLiteral("Projet enregistré ; bibliothèque : %1 prix appris.")
-                        .arg(report.learned));
-    } catch (const std::exception& error) {
+    const Asked asked = found->second;
+    asked_.erase(found);
+    if (asked == Asked::LearningOnSave) {
         emit status(QStringLiteral("Projet enregistré, mais ses prix n'ont pas été appris : ") +
-                    reason_of(error));
+                    reason);
+        return;
     }
+    if (asked == Asked::Proposals && request != proposals_asked_) {
+        return;
+    }
+    dialogs_.error(table_.window(), QStringLiteral("Erreur"),
+                   QStringLiteral("La bibliothèque de prix n'a pas pu être utilisée.\n") + reason);
 }
 
 void LibraryController::choose() {
@@ -241,15 +253,65 @@ void LibraryController::choose() {
         table_.window(), QStringLiteral("Choisir la bibliothèque de prix"),
         {{QStringLiteral("Bibliothèque de prix"), QStringLiteral("*.sqlite")},
          {QStringLiteral("Tous"), QStringLiteral("*.*")}});
-    if (!path) {
+    if (path) {
+        try_location(*path, Opening::File);
+    }
+}
+
+void LibraryController::try_location(const QString& location, Opening opening) {
+    opening_[location] = opening;
+    emit status(opening == Opening::File
+                    ? QStringLiteral("Ouverture de la bibliothèque « %1 »…").arg(location)
+                    : QStringLiteral("Connexion à la bibliothèque partagée « %1 »…").arg(location));
+    worker_.try_location(location);
+}
+
+void LibraryController::answer_opened(const QString& location) {
+    const auto found = opening_.find(location);
+    if (found == opening_.end()) {
         return;
     }
-    access_.choose(*path);
-    reader_.use(*path);
+    const Opening opening = found->second;
+    opening_.erase(found);
+    if (opening == Opening::File) {
+        LibrarySettings::set_file(location);
+        LibrarySettings::set_server(QString());
+        emit status(QStringLiteral("Bibliothèque de prix : ") + location);
+    } else {
+        LibrarySettings::set_server(location);
+        emit status(QStringLiteral("Bibliothèque partagée : ") + location);
+    }
     if (panel_ != nullptr) {
         panel_->refresh();
     }
-    emit status(QStringLiteral("Bibliothèque de prix : ") + *path);
+}
+
+void LibraryController::answer_refused(const QString& location, const QString& reason) {
+    const auto found = opening_.find(location);
+    if (found == opening_.end()) {
+        return;
+    }
+    const Opening opening = found->second;
+    opening_.erase(found);
+    if (opening == Opening::File) {
+        dialogs_.error(table_.window(), QStringLiteral("Erreur"),
+                       QStringLiteral("La bibliothèque n'a pas pu être ouverte.\n") + reason);
+        return;
+    }
+    const QString message =
+        QStringLiteral("Bibliothèque partagée injoignable : %1 La fenêtre continue avec la "
+                       "bibliothèque « %2 ».")
+            .arg(reason, LibrarySettings::file());
+    emit status(message);
+    if (opening == Opening::Server) {
+        dialogs_.warn(table_.window(), QStringLiteral("Bibliothèque partagée"), message);
+    }
+}
+
+void LibraryController::search_again() {
+    if (panel_ != nullptr) {
+        panel_->search_again();
+    }
 }
 
 } // namespace bordereau

@@ -1,7 +1,7 @@
 #include "ui/library_dock.h"
 
-#include "ui/library_reader.h"
 #include "ui/library_results_model.h"
+#include "ui/library_worker.h"
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
 
@@ -43,8 +43,8 @@ bool is_return(const QKeyEvent& key) {
 
 } // namespace
 
-LibraryDock::LibraryDock(LibraryReader& reader, QMenu* menu, QWidget* parent)
-    : QFrame(parent), reader_(reader), model_(new LibraryResultsModel(this)),
+LibraryDock::LibraryDock(LibraryWorker& worker, QMenu* menu, QWidget* parent)
+    : QFrame(parent), worker_(worker), model_(new LibraryResultsModel(this)),
       pause_(new QTimer(this)) {
     setObjectName(QStringLiteral("library_dock"));
     setStyleSheet(QStringLiteral("#library_dock { background: %1; }").arg(css(SURFACE)));
@@ -113,8 +113,8 @@ LibraryDock::LibraryDock(LibraryReader& reader, QMenu* menu, QWidget* parent)
     connect(pause_, &QTimer::timeout, this, &LibraryDock::search_now);
     connect(search_, &QLineEdit::textChanged, pause_, qOverload<>(&QTimer::start));
     connect(unit_, &QLineEdit::textChanged, pause_, qOverload<>(&QTimer::start));
-    connect(&reader_, &LibraryReader::found, this, &LibraryDock::show_found);
-    connect(&reader_, &LibraryReader::search_failed, this, &LibraryDock::show_failure);
+    connect(&worker_, &LibraryWorker::found, this, &LibraryDock::show_found);
+    connect(&worker_, &LibraryWorker::search_failed, this, &LibraryDock::show_failure);
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         const auto& hits = model_->hits();
         emit insert_requested({hits[static_cast<std::size_t>(index.row())]});
@@ -145,7 +145,7 @@ void LibraryDock::search_now() {
     pause_->stop();
     QString text = search_->text();
     if (text.trimmed().isEmpty()) {
-        reader_.forget_search();
+        worker_.forget_search();
         searching_ = false;
         return_waiting_.reset();
         model_->set_hits({});
@@ -158,7 +158,7 @@ void LibraryDock::search_now() {
         text += QLatin1Char('*');
     }
     searching_ = true;
-    reader_.search(text, unit_->text().trimmed(), kResultsMax);
+    worker_.search(text, unit_->text().trimmed(), kResultsMax);
 }
 
 void LibraryDock::show_found(const std::vector<library::SearchHit>& hits, bool read_only) {

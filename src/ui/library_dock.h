@@ -16,11 +16,11 @@ class QTimer;
 
 namespace bordereau {
 
-class LibraryReader;
+class LibraryWorker;
 class LibraryResultsModel;
 
 /// The "Bibliothèque" side panel: a search field that searches the price library as the
-/// user types, a unit filter and the articles found. The searches run on the reader's thread
+/// user types, a unit filter and the articles found. The searches run on the worker's thread
 /// and only the latest one's articles are shown. Return or a double-click asks for the chosen
 /// articles to be inserted, Ctrl+Return for the current one's last price to be applied; the
 /// window decides what that does to the project.
@@ -28,8 +28,8 @@ class LibraryDock : public QFrame {
     Q_OBJECT
 
 public:
-    /// Searches through `reader`; its menu button shows `menu`. Both must outlive the dock.
-    LibraryDock(LibraryReader& reader, QMenu* menu, QWidget* parent = nullptr);
+    /// Searches through `worker`; its menu button shows `menu`. Both must outlive the dock.
+    LibraryDock(LibraryWorker& worker, QMenu* menu, QWidget* parent = nullptr);
 
     /// Writes the prices in `figures` (window_amount).
     void set_figures(Figures figures);
@@ -69,7 +69,7 @@ private:
     // Return, or Ctrl+Return when `apply`, on the articles shown.
     void act_on_return(bool apply);
 
-    LibraryReader& reader_;
+    LibraryWorker& worker_;
     LibraryResultsModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
     QLineEdit* unit_ = nullptr;

@@ -6,9 +6,9 @@
 #include "ui/adjustments_dialog.h"
 #include "ui/build_up_dock.h"
 #include "ui/dialogs.h"
-#include "ui/library_access.h"
 #include "ui/library_controller.h"
 #include "ui/library_dock.h"
+#include "ui/library_settings.h"
 #include "ui/price_table_model.h"
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
@@ -446,9 +446,9 @@ void MainWindow::set_selling_coefficient(const std::optional<SellingCoefficient>
 }
 
 void MainWindow::connect_library() {
-    actions.learn_on_save->setChecked(LibraryAccess::learns_on_save());
+    actions.learn_on_save->setChecked(LibrarySettings::learns_on_save());
     connect(actions.learn_on_save, &QAction::toggled, this,
-            [](bool on) { LibraryAccess::set_learns_on_save(on); });
+            [](bool on) { LibrarySettings::set_learns_on_save(on); });
     connect(actions.library_dock, &QAction::toggled, this,
             [this](bool shown) { show_library(shown); });
     const QString failure = QStringLiteral("La bibliothèque de prix n'a pas pu être utilisée.");

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -82,6 +84,17 @@ std::optional<SectionFields> QtDialogs::ask_section(QWidget* parent, const QStri
         return std::nullopt;
     }
     return dialog.fields();
+}
+
+std::optional<QString> QtDialogs::ask_text(QWidget* parent, const QString& title,
+                                           const QString& label, const QString& initial) {
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &accepted);
+    if (!accepted) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 SaveChoice QtDialogs::ask_save_changes(QWidget* parent, const QString& title, const QString& text) {

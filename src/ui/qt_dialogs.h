@@ -34,6 +34,8 @@ public:
                                           const QString& initial_name) override;
     std::optional<SectionFields> ask_section(QWidget* parent, const QString& title,
                                              const SectionFields& initial) override;
+    std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
+                                    const QString& initial) override;
     bool open_with_desktop(const QString& path) override;
 };
 

@@ -74,6 +74,22 @@ std::optional<SectionFields> FakeDialogs::ask_section(QWidget*, const QString& t
     return answer;
 }
 
+std::optional<QString> FakeDialogs::ask_text(QWidget*, const QString& title, const QString& label,
+                                             const QString& initial) {
+    text_requests.append({title, label, initial});
+    if (text_answers.empty()) {
+        return std::nullopt;
+    }
+    // Taken apart as ask_section does: GCC sees an optional's copy as maybe uninitialized.
+    const bool answered = text_answers.front().has_value();
+    const QString answer = answered ? *text_answers.front() : QString();
+    text_answers.pop_front();
+    if (!answered) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
 bool FakeDialogs::open_with_desktop(const QString& path) {
     opened_paths.append(path);
     return desktop_opens;

@@ -45,6 +45,8 @@ public:
                                           const QString& initial_name) override;
     std::optional<SectionFields> ask_section(QWidget* parent, const QString& title,
                                              const SectionFields& initial) override;
+    std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
+                                    const QString& initial) override;
     bool open_with_desktop(const QString& path) override;
 
     QList<Message> messages;
@@ -70,6 +72,16 @@ public:
     /// missing answer cancels.
     QList<SectionRequest> section_requests;
     std::deque<std::optional<SectionFields>> section_answers;
+
+    struct TextRequest {
+        QString title;
+        QString label;
+        QString initial;
+    };
+    /// The lines of text asked for, and the answers given in order; an empty queue or a
+    /// missing answer cancels.
+    QList<TextRequest> text_requests;
+    std::deque<std::optional<QString>> text_answers;
 
 private:
     std::optional<QString> next_file_answer();

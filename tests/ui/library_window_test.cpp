@@ -6,6 +6,7 @@
 #include "ui/file_path.h"
 #include "ui/library_dock.h"
 #include "ui/library_results_model.h"
+#include "ui/library_settings.h"
 #include "ui/main_window.h"
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
@@ -146,6 +147,10 @@ std::unique_ptr<MainWindow> LibraryWindowTest::window() {
     auto app = std::make_unique<MainWindow>(dialogs_);
     dialogs_.file_answers << library_;
     app->actions.choose_library->trigger();
+    // Opened on the library's thread; chosen once the settings keep it.
+    if (!QTest::qWaitFor([this] { return bordereau::LibrarySettings::file() == library_; })) {
+        QTest::qFail("la bibliothèque choisie n'a pas été ouverte", __FILE__, __LINE__);
+    }
     return app;
 }
 
@@ -200,8 +205,8 @@ void LibraryWindowTest::results_model_holds_to_the_model_rules() {
 void LibraryWindowTest::saving_teaches_the_panel_which_inserts_in_one_step() {
     auto app = window();
     save_past_job(*app);
-    QVERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
-             qPrintable(status_of(*app)));
+    QTRY_VERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
+                 qPrintable(status_of(*app)));
 
     // Accents and case aside, a word's start is enough; the unit narrows.
     search(*app, QStringLiteral("beton fondation"));
@@ -463,7 +468,7 @@ void LibraryWindowTest::a_damaged_library_is_refused_untouched_and_never_stops_s
     dialogs_.messages.clear();
     dialogs_.file_answers << damaged;
     app->actions.choose_library->trigger();
-    QCOMPARE(dialogs_.messages.size(), 1);
+    QTRY_COMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages.front().kind, FakeDialogs::Kind::Error);
     QVERIFY2(dialogs_.messages.front().text.contains(damaged),
              qPrintable(dialogs_.messages.front().text));
@@ -484,7 +489,7 @@ void LibraryWindowTest::a_damaged_library_is_refused_untouched_and_never_stops_s
     next.actions.save_as->trigger();
     QVERIFY(QFile::exists(saved));
     QVERIFY(!next.document().is_modified());
-    QVERIFY2(status_of(next).contains(library_), qPrintable(status_of(next)));
+    QTRY_VERIFY2(status_of(next).contains(library_), qPrintable(status_of(next)));
     QCOMPARE(file_bytes(library_), bytes);
 }
 
@@ -510,6 +515,8 @@ void LibraryWindowTest::the_default_library_is_the_command_line_s() {
     MainWindow app(dialogs_);
     start_with_rows(app, past_rows());
     app.actions.learn_prices->trigger();
+    QTRY_VERIFY2(status_of(app).contains(QStringLiteral("5 prix appris")),
+                 qPrintable(status_of(app)));
     QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));
     QVERIFY(
         QFile::exists(folder_->filePath(QStringLiteral("donnees/bordereau/bibliotheque.sqlite"))));
@@ -535,8 +542,8 @@ void LibraryWindowTest::a_read_only_library_is_searched_and_says_it_cannot_learn
     dialogs_.file_answers << folder_->filePath(QStringLiteral("autre.json"));
     next.actions.save_as->trigger();
     QVERIFY(!next.document().is_modified());
-    QVERIFY2(status_of(next).contains(library_ + QStringLiteral(" » est en lecture seule")),
-             qPrintable(status_of(next)));
+    QTRY_VERIFY2(status_of(next).contains(library_ + QStringLiteral(" » est en lecture seule")),
+                 qPrintable(status_of(next)));
     QCOMPARE(QDir(archives).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("bibliotheque.sqlite")});
     QVERIFY(QFile::setPermissions(archives, writable));

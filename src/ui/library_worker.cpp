@@ -1,4 +1,4 @@
-#include "ui/library_reader.h"
+#include "ui/library_worker.h"
 
 #include "ui/action_guard.h"
 #include "ui/file_path.h"
@@ -8,48 +8,52 @@
 
 namespace bordereau {
 
-library::PriceLibrary& LibraryReader::Store::opened() {
+std::unique_ptr<library::PriceLibrary> open_library(const QString& location) {
+    return std::make_unique<library::PriceLibrary>(file_path(location));
+}
+
+library::PriceLibrary& LibraryWorker::Store::opened() {
     if (!library) {
-        library = std::make_unique<library::PriceLibrary>(file_path(location));
+        library = open_library(location);
     }
     return *library;
 }
 
-LibraryReader::LibraryReader(QObject* parent) : QObject(parent), worker_(new QObject) {
+LibraryWorker::LibraryWorker(QObject* parent) : QObject(parent), context_(new QObject) {
     thread_.setObjectName(QStringLiteral("bibliotheque"));
-    worker_->moveToThread(&thread_);
+    context_->moveToThread(&thread_);
     thread_.start();
 }
 
-LibraryReader::~LibraryReader() {
+LibraryWorker::~LibraryWorker() {
     ++latest_search_;
     // The library's connection belongs to the thread that opened it: it is closed there.
     QMetaObject::invokeMethod(
-        worker_, [this] { store_.library.reset(); }, Qt::BlockingQueuedConnection);
+        context_, [this] { store_.library.reset(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
-    delete worker_;
+    delete context_;
 }
 
-template <typename Job> void LibraryReader::on_thread(Job job) {
-    QMetaObject::invokeMethod(worker_, std::move(job), Qt::QueuedConnection);
+template <typename Job> void LibraryWorker::on_thread(Job job) {
+    QMetaObject::invokeMethod(context_, std::move(job), Qt::QueuedConnection);
 }
 
-template <typename Answer> void LibraryReader::answer(Answer answer) {
+template <typename Answer> void LibraryWorker::answer(Answer answer) {
     QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
 }
 
-void LibraryReader::use(const QString& location) {
+void LibraryWorker::use(const QString& location) {
     on_thread([this, location] {
         store_.library.reset();
         store_.location = location;
     });
 }
 
-void LibraryReader::try_location(const QString& location) {
+void LibraryWorker::try_location(const QString& location) {
     on_thread([this, location] {
         try {
-            auto tried = std::make_unique<library::PriceLibrary>(file_path(location));
+            std::unique_ptr<library::PriceLibrary> tried = open_library(location);
             store_.library = std::move(tried);
             store_.location = location;
         } catch (...) {
@@ -61,7 +65,7 @@ void LibraryReader::try_location(const QString& location) {
     });
 }
 
-void LibraryReader::search(const QString& text, const QString& unit, std::size_t limit) {
+void LibraryWorker::search(const QString& text, const QString& unit, std::size_t limit) {
     const std::uint64_t request = ++latest_search_;
     on_thread([this, request, text, unit, limit] {
         // Replaced while it waited: the newer search answers instead.
@@ -89,25 +93,37 @@ void LibraryReader::search(const QString& text, const QString& unit, std::size_t
     });
 }
 
-void LibraryReader::forget_search() {
+void LibraryWorker::forget_search() {
     ++latest_search_;
 }
 
-std::uint64_t LibraryReader::propose(const RowList& rows,
-                                     const std::vector<std::size_t>& positions) {
-    const std::uint64_t request = ++requests_;
-    on_thread([this, request, rows, positions] {
+template <typename Job> std::uint64_t LibraryWorker::request(Job job) {
+    const std::uint64_t number = ++requests_;
+    on_thread([this, number, job = std::move(job)] {
         try {
-            std::vector<library::Proposal> proposals = store_.opened().propose(rows, positions);
-            answer([this, request, proposals = std::move(proposals)] {
-                emit proposed(request, proposals);
-            });
+            job(number, store_.opened());
         } catch (...) {
             const QString reason = failure_reason(std::current_exception());
-            answer([this, request, reason] { emit propose_failed(request, reason); });
+            answer([this, number, reason] { emit failed(number, reason); });
         }
     });
-    return request;
+    return number;
+}
+
+std::uint64_t LibraryWorker::propose(const RowList& rows,
+                                     const std::vector<std::size_t>& positions) {
+    return request([this, rows, positions](std::uint64_t number, library::PriceLibrary& library) {
+        std::vector<library::Proposal> proposals = library.propose(rows, positions);
+        answer(
+            [this, number, proposals = std::move(proposals)] { emit proposed(number, proposals); });
+    });
+}
+
+std::uint64_t LibraryWorker::learn(const Project& project, const library::ProjectSource& source) {
+    return request([this, project, source](std::uint64_t number, library::PriceLibrary& library) {
+        const library::LearnReport report = library.learn(project, source);
+        answer([this, number, report] { emit learned(number, report); });
+    });
 }
 
 } // namespace bordereau
