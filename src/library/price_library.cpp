@@ -5,6 +5,9 @@
 #include "library/library_error.h"
 #include "library/library_file.h"
 #include "library/observation_lines.h"
+#include "library/postgres_errors.h"
+#include "library/postgres_schema.h"
+#include "library/postgres_words.h"
 #include "library/price_limit.h"
 #include "library/search_terms.h"
 #include "library/sql_connection.h"
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <tuple>
 
@@ -150,13 +154,14 @@ std::filesystem::path default_library_path() {
 }
 
 struct PriceLibrary::Connection {
-    Connection(const std::filesystem::path& file, SqliteAccess access)
-        : sql(file, access, kBusyMilliseconds) {}
+    Connection(const LibraryLocation& location, SqliteAccess access)
+        : sql(location, access, kBusyMilliseconds) {}
 
-    // Throws, before anything is asked of the file, when it can only be read.
+    // Throws, before anything is asked of the library, when it can only be read.
     void require_writable() const {
         if (read_only)
-            throw LibraryError(read_only_library(sql.file()));
+            throw LibraryError(sql.server() ? read_only_server(sql.location().shown())
+                                            : read_only_library(sql.file()));
     }
 
     // The article of that designation and unit key, or 0.
@@ -177,11 +182,58 @@ struct PriceLibrary::Connection {
         const QString unit_key = qt(article_key(unite));
         if (const qlonglong id = find_article(key, unit_key))
             return id;
-        QSqlQuery insert =
-            sql.run(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle) "
-                                   "VALUES (?, ?, ?, ?)"),
-                    {qt(designation), qt(unite), key, unit_key});
-        return insert.lastInsertId().toLongLong();
+        if (!sql.server())
+            return sql
+                .value(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle) "
+                                      "VALUES (?, ?, ?, ?) RETURNING id"),
+                       {qt(designation), qt(unite), key, unit_key})
+                .toLongLong();
+        const std::vector<std::string> words = key_words(key.toStdString());
+        // Another writer may be adding the same article: this one then waits for it to commit
+        // and takes its article.
+        const QVariant added =
+            sql.value(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, "
+                                     "mots) VALUES (?, ?, ?, ?, CAST(? AS text[])) ON CONFLICT "
+                                     "(cle, unite_cle) DO NOTHING RETURNING id"),
+                      {qt(designation), qt(unite), key, unit_key, text_array(words)});
+        if (added.isValid()) {
+            word_changes.added(words);
+            return added.toLongLong();
+        }
+        if (const qlonglong id = find_article(key, unit_key))
+            return id;
+        throw WriteConflict(postgres_failure(sql.location().shown(), "40001"));
+    }
+
+    // Removes the articles among `articles` that nothing observes any more: they would only
+    // be found to say nothing.
+    void forget_unobserved(const std::vector<qlonglong>& articles) {
+        QSqlQuery forget = sql.prepare(
+            QStringLiteral("DELETE FROM article WHERE id = ? AND NOT EXISTS (SELECT 1 FROM "
+                           "observation WHERE article = ?) RETURNING cle"));
+        for (const qlonglong article : articles) {
+            sql.exec(forget, {article, article});
+            if (forget.next())
+                word_changes.removed(key_words(utf8(forget.value(0))));
+            forget.finish();
+        }
+    }
+
+    // Ends a write: the index made compact on SQLite, the word counts written on a server,
+    // and the windows that listen told once it commits.
+    void end_write() {
+        if (sql.server()) {
+            word_changes.write(sql);
+            sql.run(QStringLiteral("NOTIFY ") + QLatin1String(kLibraryChannel));
+        } else {
+            optimize_index();
+        }
+        forget_counts();
+    }
+
+    void forget_counts() {
+        documents.clear();
+        totals.reset();
     }
 
     // The article's observations, most recent first, summed up as a search shows them.
@@ -218,14 +270,16 @@ struct PriceLibrary::Connection {
         return hit;
     }
 
-    // How many articles hold `word` (a key word), from the index's own vocabulary.
+    // How many articles hold `word` (a key word), from the index's own vocabulary on SQLite,
+    // from the counts the writes keep on a server.
     qlonglong articles_with(const std::string& word) {
         const auto known = documents.find(word);
         if (known != documents.end())
             return known->second;
         if (!vocabulary_ready)
-            vocabulary =
-                sql.prepare(QStringLiteral("SELECT doc FROM temp.article_mots WHERE term = ?"));
+            vocabulary = sql.prepare(
+                sql.server() ? QStringLiteral("SELECT articles FROM mot WHERE mot = ?")
+                             : QStringLiteral("SELECT doc FROM temp.article_mots WHERE term = ?"));
         vocabulary_ready = true;
         sql.exec(vocabulary, {qt(word)});
         const qlonglong count = vocabulary.next() ? vocabulary.value(0).toLongLong() : 0;
@@ -234,11 +288,70 @@ struct PriceLibrary::Connection {
         return count;
     }
 
+    // How many articles hold a word starting with `prefix`, on a server.
+    qlonglong articles_with_prefix(const std::string& prefix) {
+        const std::string held = prefix + '*';
+        const auto known = documents.find(held);
+        if (known != documents.end())
+            return known->second;
+        const qlonglong count =
+            sql.value(QStringLiteral("SELECT count(*) FROM article WHERE texte @@ CAST(? AS "
+                                     "tsquery)"),
+                      {words_tsquery({{prefix, true}})})
+                .toLongLong();
+        documents.emplace(held, count);
+        return count;
+    }
+
+    // The articles and their words on a server, as its index's totals.
+    std::pair<qlonglong, qlonglong> index_totals() {
+        if (!totals) {
+            QSqlQuery read = sql.run(QStringLiteral("SELECT articles, mots FROM totaux"));
+            totals.emplace(0, 0);
+            if (read.next())
+                totals.emplace(read.value(0).toLongLong(), read.value(1).toLongLong());
+        }
+        return *totals;
+    }
+
+    // SQLite's bm25 rank of an article, as its full-text index computes it (k1 = 1.2,
+    // b = 0.75, a word most articles hold weighing 1e-6), negated: on a server, from the
+    // counts the writes keep and the key words of each article. The arithmetic is SQLite's,
+    // step for step, so that equal ranks stay equal and the order is the same. Appends the
+    // values it binds to `values`.
+    QString bm25(const std::vector<SearchWord>& words, QVariantList& values) {
+        constexpr double kK1 = 1.2;
+        constexpr double kB = 0.75;
+        const auto [articles, total_words] = index_totals();
+        const auto rows = static_cast<double>(articles);
+        const double average = articles > 0 ? static_cast<double>(total_words) / rows : 1.0;
+        QStringList terms;
+        for (const SearchWord& word : words) {
+            const auto holding = static_cast<double>(word.prefix ? articles_with_prefix(word.word)
+                                                                 : articles_with(word.word));
+            double idf = std::log((rows - holding + 0.5) / (holding + 0.5));
+            if (idf <= 0.0)
+                idf = 1e-6;
+            const QString frequency =
+                QStringLiteral("CAST((SELECT count(*) FROM unnest(a.mots) AS w(m) WHERE ") +
+                (word.prefix ? QStringLiteral("starts_with(m, CAST(? AS text))")
+                             : QStringLiteral("m = CAST(? AS text)")) +
+                QStringLiteral(") AS double precision)");
+            terms.push_back(QStringLiteral("CAST(? AS double precision) * (") + frequency +
+                            QStringLiteral(" * CAST(? AS double precision)) / (") + frequency +
+                            QStringLiteral(" + CAST(? AS double precision) * (CAST(? AS double "
+                                           "precision) + CAST(? AS double precision) * "
+                                           "cardinality(a.mots) / CAST(? AS double precision)))"));
+            const QString spelled = qt(word.word);
+            values << idf << spelled << kK1 + 1.0 << spelled << kK1 << 1 - kB << kB << average;
+        }
+        return QLatin1Char('(') + terms.join(QStringLiteral(" + ")) + QLatin1Char(')');
+    }
+
     // Merges the index's segments into one: a query then reads one list a word instead of
     // one per transaction that added articles, four times quicker on a large library.
     void optimize_index() {
         sql.run(QStringLiteral("INSERT INTO article_texte(article_texte) VALUES ('optimize')"));
-        documents.clear();
     }
 
     SqlConnection sql;
@@ -250,10 +363,22 @@ struct PriceLibrary::Connection {
     bool find_ready = false;
     bool vocabulary_ready = false;
     bool summary_ready = false;
-    std::map<std::string, qlonglong> documents; // articles_with, until the next write
+    std::map<std::string, qlonglong> documents;            // articles_with, until the next write
+    std::optional<std::pair<qlonglong, qlonglong>> totals; // index_totals, likewise
+    WordCountChanges word_changes;                         // of the write under way on a server
 };
 
-PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
+PriceLibrary::PriceLibrary(const std::filesystem::path& file)
+    : PriceLibrary(LibraryLocation(file)) {}
+
+PriceLibrary::PriceLibrary(const LibraryLocation& location) {
+    if (location.is_server()) {
+        connection_ = std::make_unique<Connection>(location, SqliteAccess::ReadWrite);
+        bring_server_up_to_date(connection_->sql);
+        connection_->read_only = !server_writable(connection_->sql);
+        return;
+    }
+    const std::filesystem::path& file = location.file();
     const bool absent = check_library_file(file) == LibraryFileState::Absent;
     if (absent && file.has_parent_path()) {
         std::error_code error;
@@ -264,8 +389,8 @@ PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
     }
     // A library no one may write is still read: an archived job's folder, a read-only share.
     const bool writable = absent || library_writable(file);
-    connection_ = std::make_unique<Connection>(file, writable ? SqliteAccess::ReadWrite
-                                                              : reading_access(file));
+    connection_ = std::make_unique<Connection>(location, writable ? SqliteAccess::ReadWrite
+                                                                  : reading_access(file));
     connection_->read_only = !writable;
     SqlConnection& sql = connection_->sql;
     if (writable) {
@@ -301,22 +426,37 @@ const std::filesystem::path& PriceLibrary::file() const {
     return connection_->sql.file();
 }
 
+const LibraryLocation& PriceLibrary::location() const {
+    return connection_->sql.location();
+}
+
 bool PriceLibrary::read_only() const {
     return connection_->read_only;
 }
 
 LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& source) {
     connection_->require_writable();
+    LearnReport report;
+    with_write_retries(connection_->sql, [&] { report = learn_once(project, source); });
+    return report;
+}
+
+LearnReport PriceLibrary::learn_once(const Project& project, const ProjectSource& source) {
     SqlConnection& sql = connection_->sql;
-    connection_->documents.clear();
+    connection_->forget_counts();
+    connection_->word_changes = {};
     WriteTransaction transaction(sql);
     LearnReport report;
     const QVariantList facts = {qt(project.project_name), qt(project.client_name),
                                 qt(project.date),         sortable_day(project.date),
                                 qt(source.file),          source.imposed ? 1 : 0};
     std::vector<qlonglong> earlier_articles;
+    // The update locks a known project's row: another program learning the same project
+    // waits for this one, then replaces what it taught.
     const QVariant known =
-        sql.value(QStringLiteral("SELECT id FROM source WHERE cle = ?"), {qt(source.key)});
+        sql.value(QStringLiteral("UPDATE source SET projet = ?, client = ?, date = ?, jour = ?, "
+                                 "fichier = ?, impose = ? WHERE cle = ? RETURNING id"),
+                  facts + QVariantList{qt(source.key)});
     qlonglong source_id = 0;
     if (known.isValid()) {
         source_id = known.toLongLong();
@@ -328,15 +468,16 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
         report.replaced = static_cast<std::size_t>(
             sql.run(QStringLiteral("DELETE FROM observation WHERE source = ?"), {source_id})
                 .numRowsAffected());
-        sql.run(QStringLiteral("UPDATE source SET projet = ?, client = ?, date = ?, jour = ?, "
-                               "fichier = ?, impose = ? WHERE id = ?"),
-                facts + QVariantList{source_id});
     } else {
-        source_id = sql.run(QStringLiteral("INSERT INTO source (projet, client, date, jour, "
-                                           "fichier, impose, cle) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                            facts + QVariantList{qt(source.key)})
-                        .lastInsertId()
-                        .toLongLong();
+        const QVariant added =
+            sql.value(QStringLiteral(
+                          "INSERT INTO source (projet, client, date, jour, fichier, impose, cle) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (cle) DO NOTHING RETURNING id"),
+                      facts + QVariantList{qt(source.key)});
+        // Another program learned the same project meanwhile: this one runs again after it.
+        if (!added.isValid())
+            throw WriteConflict(postgres_failure(sql.location().shown(), "40001"));
+        source_id = added.toLongLong();
     }
 
     QSqlQuery observe = sql.prepare(QStringLiteral(
@@ -360,12 +501,8 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
         sql.exec(observe, {article, source_id, static_cast<qlonglong>(i + 1), price, currency});
         ++report.learned;
     }
-    // An article nothing observes any more would only be found to say nothing.
-    QSqlQuery forget = sql.prepare(QStringLiteral("DELETE FROM article WHERE id = ? AND NOT EXISTS "
-                                                  "(SELECT 1 FROM observation WHERE article = ?)"));
-    for (const qlonglong article : earlier_articles)
-        sql.exec(forget, {article, article});
-    connection_->optimize_index();
+    connection_->forget_unobserved(earlier_articles);
+    connection_->end_write();
     transaction.commit();
     return report;
 }
@@ -373,9 +510,11 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
 std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_view unit,
                                             std::size_t limit) {
     const std::vector<SearchWord> words = bounded_search_words(text);
-    const std::string query = search_words_query(words);
-    if (query.empty() || limit == 0)
+    if (words.empty() || limit == 0)
         return {};
+    SqlConnection& sql = connection_->sql;
+    const bool server = sql.server();
+    const QString query = server ? words_tsquery(words) : qt(search_words_query(words));
     // Every article matching holds every whole word, so the rarest bounds the matches.
     std::optional<qlonglong> matches;
     for (const SearchWord& word : words) {
@@ -383,25 +522,38 @@ std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_v
             matches = std::min(matches.value_or(connection_->articles_with(word.word)),
                                connection_->articles_with(word.word));
     }
-    SqlConnection& sql = connection_->sql;
     // A prefix's articles are counted nowhere: a query of prefixes alone ("b*") may match most
     // of the library, so its matches are counted, up to the bound, before ranking any.
     if (!matches)
-        matches = sql.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM article_texte "
-                                           "WHERE article_texte MATCH ? LIMIT ?)"),
-                            {qt(query), kMostRanked + 1})
+        matches = sql.value(server ? QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM article "
+                                                    "WHERE texte @@ CAST(? AS tsquery) LIMIT ?) "
+                                                    "AS correspondants")
+                                   : QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM "
+                                                    "article_texte WHERE article_texte MATCH ? "
+                                                    "LIMIT ?)"),
+                            {query, kMostRanked + 1})
                       .toLongLong();
-    QVariantList values = {qt(query)};
+    const bool ranked = !matches || *matches <= kMostRanked;
+    QVariantList values = {query};
     QString statement =
-        QStringLiteral("SELECT a.id, a.designation, a.unite FROM article_texte "
-                       "JOIN article a ON a.id = article_texte.rowid WHERE article_texte MATCH ?");
+        server ? QStringLiteral("SELECT a.id, a.designation, a.unite FROM article a "
+                                "WHERE a.texte @@ CAST(? AS tsquery)")
+               : QStringLiteral("SELECT a.id, a.designation, a.unite FROM article_texte JOIN "
+                                "article a ON a.id = article_texte.rowid WHERE article_texte "
+                                "MATCH ?");
     if (!unit.empty()) {
         statement += QStringLiteral(" AND a.unite_cle = ?");
         values.push_back(qt(article_key(unit)));
     }
-    statement += matches && *matches > kMostRanked
-                     ? QStringLiteral(" ORDER BY article_texte.rowid DESC LIMIT ?")
-                     : QStringLiteral(" ORDER BY article_texte.rank LIMIT ?");
+    // Equal ranks go to the article learned first, on both stores alike.
+    if (!ranked)
+        statement += server ? QStringLiteral(" ORDER BY a.id DESC LIMIT ?")
+                            : QStringLiteral(" ORDER BY article_texte.rowid DESC LIMIT ?");
+    else if (server)
+        statement += QStringLiteral(" ORDER BY ") + connection_->bm25(words, values) +
+                     QStringLiteral(" DESC, a.id LIMIT ?");
+    else
+        statement += QStringLiteral(" ORDER BY article_texte.rank, a.id LIMIT ?");
     values.push_back(static_cast<qlonglong>(std::min<std::size_t>(limit, 1000000)));
     QSqlQuery found = sql.run(statement, values);
     std::vector<std::tuple<qlonglong, QString, QString>> articles;
@@ -554,7 +706,6 @@ void PriceLibrary::export_lines(const TextSink& sink) {
 
 ImportReport PriceLibrary::import_lines(std::string_view text) {
     connection_->require_writable();
-    connection_->documents.clear();
     // Every line is read before anything is written: a bad line adds nothing.
     std::vector<ObservationLine> lines;
     std::size_t number = 0;
@@ -568,8 +719,15 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
         if (line.find_first_not_of(" \t") != std::string_view::npos)
             lines.push_back(read_observation_line(line, number));
     }
+    ImportReport report;
+    with_write_retries(connection_->sql, [&] { report = import_once(lines); });
+    return report;
+}
 
+ImportReport PriceLibrary::import_once(const std::vector<ObservationLine>& lines) {
     SqlConnection& sql = connection_->sql;
+    connection_->forget_counts();
+    connection_->word_changes = {};
     WriteTransaction transaction(sql);
     ImportReport report;
     std::map<std::string, qlonglong> sources;
@@ -581,18 +739,17 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
     for (const ObservationLine& line : lines) {
         auto [place, fresh] = sources.try_emplace(line.source, 0);
         if (fresh) {
-            const QVariant known =
-                sql.value(QStringLiteral("SELECT id FROM source WHERE cle = ?"), {qt(line.source)});
-            place->second =
-                known.isValid()
-                    ? known.toLongLong()
-                    : sql.run(QStringLiteral("INSERT INTO source (projet, client, date, jour, "
-                                             "fichier, impose, cle) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                              {qt(line.projet), qt(line.client), qt(line.date),
-                               sortable_day(line.date), qt(line.fichier),
-                               line.bordereau_impose ? 1 : 0, qt(line.source)})
-                          .lastInsertId()
-                          .toLongLong();
+            // Another program adding the same project meanwhile has it found once committed.
+            QVariant id = sql.value(
+                QStringLiteral("INSERT INTO source (projet, client, date, jour, fichier, impose, "
+                               "cle) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (cle) DO NOTHING "
+                               "RETURNING id"),
+                {qt(line.projet), qt(line.client), qt(line.date), sortable_day(line.date),
+                 qt(line.fichier), line.bordereau_impose ? 1 : 0, qt(line.source)});
+            if (!id.isValid())
+                id = sql.value(QStringLiteral("SELECT id FROM source WHERE cle = ?"),
+                               {qt(line.source)});
+            place->second = id.toLongLong();
         }
         if (article_key(line.designation).empty())
             continue;
@@ -610,7 +767,7 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
                            line.prix_unit, qt(line.devise)});
         ++report.added;
     }
-    connection_->optimize_index();
+    connection_->end_write();
     transaction.commit();
     return report;
 }
