@@ -1,6 +1,8 @@
 #include "ui/library_controller.h"
 
 #include "library/learned_project.h"
+#include "library/library_error.h"
+#include "library/library_location.h"
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "model/unit_key.h"
@@ -26,6 +28,20 @@ namespace bordereau {
 
 namespace {
 
+// The URL as the settings keep it: read as libpq reads it, and holding no password. Throws
+// LibraryError.
+QString shared_library_url(const QString& typed) {
+    const QString url = typed.trimmed();
+    const library::LibraryLocation location = library_location(url);
+    if (!location.is_server()) {
+        throw library::LibraryError(
+            "« " + url.toStdString() +
+            " » n'est pas l'adresse d'une bibliothèque partagée : elle commence par "
+            "postgresql://, comme postgresql://UTILISATEUR@HÔTE:PORT/BASE.");
+    }
+    return QString::fromStdString(location.shown());
+}
+
 QString rows_text(std::size_t count) {
     return count == 1 ? QStringLiteral("1 ligne") : QStringLiteral("%1 lignes").arg(count);
 }
@@ -41,6 +57,8 @@ LibraryController::LibraryController(ProjectDocument& document, PriceTableView& 
     connect(&worker_, &LibraryWorker::failed, this, &LibraryController::answer_failed);
     connect(&worker_, &LibraryWorker::opened, this, &LibraryController::answer_opened);
     connect(&worker_, &LibraryWorker::refused, this, &LibraryController::answer_refused);
+    // What others learn shows in the panel's results without waiting for the next search.
+    connect(&worker_, &LibraryWorker::changed, this, &LibraryController::search_again);
     // The file first: a shared library that does not answer leaves the window with it.
     worker_.use(LibrarySettings::file());
     const QString server = LibrarySettings::server();
@@ -256,6 +274,28 @@ void LibraryController::choose() {
     if (path) {
         try_location(*path, Opening::File);
     }
+}
+
+void LibraryController::share() {
+    const QString saved = LibrarySettings::server();
+    const std::optional<QString> typed = dialogs_.ask_text(
+        table_.window(), QStringLiteral("Bibliothèque partagée"),
+        QStringLiteral("Adresse de la bibliothèque du bureau sur son serveur PostgreSQL\n"
+                       "(postgresql://UTILISATEUR@HÔTE:PORT/BASE ; le mot de passe vient de "
+                       "PGPASSWORD ou de ~/.pgpass) :"),
+        saved.isEmpty() ? QStringLiteral("postgresql://") : saved);
+    if (!typed || typed->trimmed().isEmpty()) {
+        return;
+    }
+    try_location(shared_library_url(*typed), Opening::Server);
+}
+
+void LibraryController::use_file() {
+    LibrarySettings::set_server(QString());
+    const QString file = LibrarySettings::file();
+    worker_.use(file);
+    search_again();
+    emit status(QStringLiteral("Bibliothèque de prix : ") + file);
 }
 
 void LibraryController::try_location(const QString& location, Opening opening) {

@@ -56,6 +56,11 @@ public:
     void learn();
     /// Asks for another library file and uses it once it is opened as a library.
     void choose();
+    /// Asks for the URL of the office's shared library and uses it once the server answers;
+    /// one that cannot be reached is said and the library in use stays.
+    void share();
+    /// Goes back from the shared library to the library file.
+    void use_file();
 
 signals:
     /// A sentence for the status bar.

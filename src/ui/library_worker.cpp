@@ -1,5 +1,6 @@
 #include "ui/library_worker.h"
 
+#include "library/library_error.h"
 #include "ui/action_guard.h"
 #include "ui/file_path.h"
 
@@ -8,13 +9,15 @@
 
 namespace bordereau {
 
-std::unique_ptr<library::PriceLibrary> open_library(const QString& location) {
-    return std::make_unique<library::PriceLibrary>(file_path(location));
+library::LibraryLocation library_location(const QString& location) {
+    library::LibraryLocation parsed = library::LibraryLocation::parse(location.toStdString());
+    // A file's name takes the file system's own encoding, as the dialogs give it.
+    return parsed.is_server() ? parsed : library::LibraryLocation(file_path(location));
 }
 
 library::PriceLibrary& LibraryWorker::Store::opened() {
     if (!library) {
-        library = open_library(location);
+        library = std::make_unique<library::PriceLibrary>(library_location(location));
     }
     return *library;
 }
@@ -29,7 +32,12 @@ LibraryWorker::~LibraryWorker() {
     ++latest_search_;
     // The library's connection belongs to the thread that opened it: it is closed there.
     QMetaObject::invokeMethod(
-        context_, [this] { store_.library.reset(); }, Qt::BlockingQueuedConnection);
+        context_,
+        [this] {
+            store_.watcher.reset();
+            store_.library.reset();
+        },
+        Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
     delete context_;
@@ -45,6 +53,7 @@ template <typename Answer> void LibraryWorker::answer(Answer answer) {
 
 void LibraryWorker::use(const QString& location) {
     on_thread([this, location] {
+        store_.watcher.reset();
         store_.library.reset();
         store_.location = location;
     });
@@ -53,9 +62,11 @@ void LibraryWorker::use(const QString& location) {
 void LibraryWorker::try_location(const QString& location) {
     on_thread([this, location] {
         try {
-            std::unique_ptr<library::PriceLibrary> tried = open_library(location);
+            auto tried = std::make_unique<library::PriceLibrary>(library_location(location));
+            store_.watcher.reset();
             store_.library = std::move(tried);
             store_.location = location;
+            watch(store_.library->location());
         } catch (...) {
             const QString reason = failure_reason(std::current_exception());
             answer([this, location, reason] { emit refused(location, reason); });
@@ -63,6 +74,22 @@ void LibraryWorker::try_location(const QString& location) {
         }
         answer([this, location] { emit opened(location); });
     });
+}
+
+void LibraryWorker::watch(const library::LibraryLocation& location) {
+    if (!location.is_server()) {
+        return;
+    }
+    try {
+        store_.watcher = std::make_unique<library::LibraryWatcher>(location);
+    } catch (const library::LibraryError&) {
+        // The library itself answered: it is used all the same, its panel refreshed by the
+        // user's next search.
+        return;
+    }
+    // Made on this thread, the watcher hears the server through this thread's event loop.
+    connect(store_.watcher.get(), &library::LibraryWatcher::changed, this,
+            [this] { emit changed(); });
 }
 
 void LibraryWorker::search(const QString& text, const QString& unit, std::size_t limit) {

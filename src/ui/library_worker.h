@@ -1,6 +1,8 @@
 #pragma once
 
 #include "library/learned_project.h"
+#include "library/library_location.h"
+#include "library/library_watcher.h"
 #include "library/price_library.h"
 #include "model/project.h"
 #include "model/row_list.h"
@@ -64,14 +66,20 @@ signals:
     void opened(const QString& location);
     /// try_location's library could not be opened; the one in use stays.
     void refused(const QString& location, const QString& message);
+    /// The shared library in use was written, by this window or another program.
+    void changed();
 
 private:
     // What lives on the worker's thread and is touched nowhere else.
     struct Store {
         QString location;
         std::unique_ptr<library::PriceLibrary> library;
+        std::unique_ptr<library::LibraryWatcher> watcher;
         library::PriceLibrary& opened();
     };
+
+    // Listens, on the thread, to the shared library just opened; a file has nothing to hear.
+    void watch(const library::LibraryLocation& location);
 
     // Runs `job` on the worker's thread, after the jobs asked before it.
     template <typename Job> void on_thread(Job job);
@@ -88,7 +96,7 @@ private:
 };
 
 /// The library at `location`: a postgresql:// URL names a server, anything else a file.
-/// Throws LibraryError.
-std::unique_ptr<library::PriceLibrary> open_library(const QString& location);
+/// Throws LibraryError for a URL that cannot be read.
+library::LibraryLocation library_location(const QString& location);
 
 } // namespace bordereau

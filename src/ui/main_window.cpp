@@ -265,7 +265,8 @@ void MainWindow::build_menus() {
     library_menu_->setObjectName(QStringLiteral("library_menu"));
     library_menu_->addActions({actions.library_dock, actions.propose_prices, actions.learn_prices});
     library_menu_->addSeparator();
-    library_menu_->addActions({actions.learn_on_save, actions.choose_library});
+    library_menu_->addActions({actions.learn_on_save, actions.choose_library,
+                               actions.shared_library, actions.library_file});
 
     QMenu* help = bar->addMenu(QStringLiteral("&Aide"));
     help->addAction(actions.about);
@@ -462,6 +463,13 @@ void MainWindow::connect_library() {
         ActionGuard(dialogs_).run(this, QStringLiteral("La bibliothèque n'a pas pu être ouverte."),
                                   [this] { library_->choose(); });
     });
+    connect(actions.shared_library, &QAction::triggered, this, [this] {
+        ActionGuard(dialogs_).run(this,
+                                  QStringLiteral("La bibliothèque partagée n'a pas pu être "
+                                                 "ouverte."),
+                                  [this] { library_->share(); });
+    });
+    connect(actions.library_file, &QAction::triggered, library_, &LibraryController::use_file);
     connect(library_, &LibraryController::status, this, &MainWindow::show_status);
 }
 
