@@ -339,7 +339,7 @@ void LibraryController::answer_refused(const QString& location, const QString& r
         return;
     }
     const QString message =
-        QStringLiteral("Bibliothèque partagée injoignable : %1 La fenêtre continue avec la "
+        QStringLiteral("Bibliothèque partagée non ouverte : %1 La fenêtre continue avec la "
                        "bibliothèque « %2 ».")
             .arg(reason, LibrarySettings::file());
     emit status(message);

@@ -135,6 +135,10 @@ void LibraryDock::refresh() {
     search_now();
 }
 
+bool LibraryDock::searching() const {
+    return searching_ || pause_->isActive();
+}
+
 void LibraryDock::search_again() {
     if (!pause_->isActive()) {
         search_now();

@@ -42,8 +42,8 @@ public:
     /// Searches the field's text again, the results shown until the new ones come: another
     /// estimator may have taught the library new prices.
     void search_again();
-    /// Whether a search was asked and its articles have not come yet.
-    bool searching() const { return searching_; }
+    /// Whether a search was asked, by typing or otherwise, and its articles have not come yet.
+    bool searching() const;
 
     LibraryResultsModel& results() const { return *model_; }
     /// The articles selected in the results, in order; the current one when none is.
