@@ -4,14 +4,25 @@
 
 namespace bordereau::library {
 
-QString text_array(const std::vector<std::string>& words) {
+QString literal_array(const std::vector<QString>& values) {
     QString text = QStringLiteral("{");
-    for (const std::string& word : words) {
+    for (const QString& value : values) {
         if (text.size() > 1)
             text += QLatin1Char(',');
-        text += QLatin1Char('"') + QString::fromStdString(word) + QLatin1Char('"');
+        QString escaped = value;
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        text += QLatin1Char('"') + escaped + QLatin1Char('"');
     }
     return text + QLatin1Char('}');
+}
+
+QString text_array(const std::vector<std::string>& words) {
+    std::vector<QString> values;
+    values.reserve(words.size());
+    for (const std::string& word : words)
+        values.push_back(QString::fromStdString(word));
+    return literal_array(values);
 }
 
 QString words_tsquery(const std::vector<SearchWord>& words) {

@@ -9,8 +9,11 @@
 
 namespace bordereau::library {
 
-/// The words of `words` as a PostgreSQL text[] value ({"beton","arme"}); a key's words hold
-/// letters and digits only, so none needs an escape.
+/// `values` as a PostgreSQL array value ({"a","b \"c\""}), each element quoted, for a text[]
+/// or, once cast, any other array.
+QString literal_array(const std::vector<QString>& values);
+
+/// The words of `words` as a PostgreSQL text[] value ({"beton","arme"}).
 QString text_array(const std::vector<std::string>& words);
 
 /// The tsquery matching every one of `words`, a prefix followed by :* ('beton' &

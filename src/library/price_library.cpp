@@ -138,6 +138,14 @@ void bring_up_to_date(SqlConnection& sql) {
     transaction.commit();
 }
 
+// A priced row a project teaches.
+struct LearnedRow {
+    std::string designation;
+    std::string unite;
+    qlonglong line = 0; ///< from 1
+    double price = 0.0;
+};
+
 double median(std::vector<double> prices) {
     std::sort(prices.begin(), prices.end());
     const std::size_t middle = prices.size() / 2;
@@ -203,6 +211,114 @@ struct PriceLibrary::Connection {
         if (const qlonglong id = find_article(key, unit_key))
             return id;
         throw WriteConflict(postgres_failure(sql.location().shown(), "40001"));
+    }
+
+    // Records the observations of `rows` for the source `source`, their articles made when
+    // absent. On a server, in a few statements rather than two or three a row: each is a trip
+    // to the server and back.
+    void observe(qlonglong source, const std::vector<LearnedRow>& rows, const QString& currency) {
+        if (!sql.server()) {
+            QSqlQuery insert = sql.prepare(QStringLiteral("INSERT INTO observation (article, "
+                                                          "source, ligne, prix, devise) VALUES "
+                                                          "(?, ?, ?, ?, ?)"));
+            for (const LearnedRow& row : rows)
+                sql.exec(insert, {article_for(row.designation, row.unite), source, row.line,
+                                  row.price, currency});
+            return;
+        }
+        const std::vector<qlonglong> articles = server_articles_for(rows);
+        std::vector<QString> prices;
+        std::vector<QString> lines;
+        std::vector<QString> ids;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ids.push_back(QString::number(articles[i]));
+            lines.push_back(QString::number(rows[i].line));
+            // Seventeen digits give back the very same double.
+            prices.push_back(QString::number(rows[i].price, 'g', 17));
+        }
+        sql.run(
+            QStringLiteral("INSERT INTO observation (article, source, ligne, prix, devise) "
+                           "SELECT a, ?, l, p, ? FROM unnest(CAST(? AS bigint[]), CAST(? AS "
+                           "bigint[]), CAST(? AS double precision[])) WITH ORDINALITY AS "
+                           "n(a, l, p, rang) ORDER BY rang"),
+            {source, currency, literal_array(ids), literal_array(lines), literal_array(prices)});
+    }
+
+    // The article of each row on a server, made when absent: those known found at once, the
+    // others added in the rows' order, so that articles are numbered as SQLite numbers them
+    // (equal ranks go to the lower number). Two writers adding the same articles in other
+    // orders may deadlock: the server stops one, which runs again.
+    std::vector<qlonglong> server_articles_for(const std::vector<LearnedRow>& rows) {
+        std::map<std::pair<QString, QString>, qlonglong> ids;
+        std::vector<std::pair<QString, QString>> keys;
+        for (const LearnedRow& row : rows) {
+            keys.emplace_back(qt(article_key(row.designation)), qt(article_key(row.unite)));
+            ids.emplace(keys.back(), 0);
+        }
+        const auto find_known = [&] {
+            std::vector<QString> wanted_keys;
+            std::vector<QString> wanted_units;
+            for (const auto& [key, id] : ids) {
+                if (id != 0)
+                    continue;
+                wanted_keys.push_back(key.first);
+                wanted_units.push_back(key.second);
+            }
+            if (wanted_keys.empty())
+                return;
+            QSqlQuery found = sql.run(
+                QStringLiteral("SELECT a.id, a.cle, a.unite_cle FROM article a JOIN unnest(CAST(? "
+                               "AS text[]), CAST(? AS text[])) AS n(c, u) ON a.cle = n.c AND "
+                               "a.unite_cle = n.u"),
+                {literal_array(wanted_keys), literal_array(wanted_units)});
+            while (found.next())
+                ids[{found.value(1).toString(), found.value(2).toString()}] =
+                    found.value(0).toLongLong();
+        };
+        find_known();
+        std::vector<QString> designations;
+        std::vector<QString> units;
+        std::vector<QString> new_keys;
+        std::vector<QString> unit_keys;
+        std::vector<QString> words;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            auto found = ids.find(keys[i]);
+            if (found->second != 0)
+                continue;
+            found->second = -1; // added once though several rows name it
+            designations.push_back(qt(rows[i].designation));
+            units.push_back(qt(rows[i].unite));
+            new_keys.push_back(keys[i].first);
+            unit_keys.push_back(keys[i].second);
+            words.push_back(text_array(key_words(keys[i].first.toStdString())));
+        }
+        for (auto& [key, id] : ids)
+            id = std::max<qlonglong>(id, 0);
+        if (!new_keys.empty()) {
+            QSqlQuery added = sql.run(
+                QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, mots) "
+                               "SELECT d, u, c, k, CAST(m AS text[]) FROM unnest(CAST(? AS "
+                               "text[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS "
+                               "text[]), CAST(? AS text[])) WITH ORDINALITY AS n(d, u, c, k, m, "
+                               "rang) ORDER BY rang ON CONFLICT (cle, unite_cle) DO NOTHING "
+                               "RETURNING id, cle, unite_cle"),
+                {literal_array(designations), literal_array(units), literal_array(new_keys),
+                 literal_array(unit_keys), literal_array(words)});
+            while (added.next()) {
+                const QString key = added.value(1).toString();
+                ids[{key, added.value(2).toString()}] = added.value(0).toLongLong();
+                word_changes.added(key_words(key.toStdString()));
+            }
+            // Those another writer added meanwhile are seen now that it has committed.
+            find_known();
+        }
+        std::vector<qlonglong> articles;
+        for (const auto& key : keys) {
+            if (ids[key] == 0)
+                throw WriteConflict(postgres_failure(sql.location().shown(), "40001"));
+            articles.push_back(ids[key]);
+        }
+        return articles;
     }
 
     // Removes the articles among `articles` that nothing observes any more: they would only
@@ -480,9 +596,8 @@ LearnReport PriceLibrary::learn_once(const Project& project, const ProjectSource
         source_id = added.toLongLong();
     }
 
-    QSqlQuery observe = sql.prepare(QStringLiteral(
-        "INSERT INTO observation (article, source, ligne, prix, devise) VALUES (?, ?, ?, ?, ?)"));
-    const QString currency = qt(project.currency).trimmed();
+    // Every row is read and checked before any is written.
+    std::vector<LearnedRow> learned;
     for (std::size_t i = 0; i < project.rows.size(); ++i) {
         // The row list holds each price row's unit price as read (0 when absent).
         const double price = project.rows.factors(i).unit_price;
@@ -496,11 +611,11 @@ LearnReport PriceLibrary::learn_once(const Project& project, const ProjectSource
             throw LibraryError((source.file.empty() ? "L" : quoted_path(source.file) + ", l") +
                                "igne " + std::to_string(i + 1) + " : " + *fault +
                                " ; rien n'a été appris.");
-        const qlonglong article =
-            connection_->article_for(designation, ShownMember(fields, kUnite).text());
-        sql.exec(observe, {article, source_id, static_cast<qlonglong>(i + 1), price, currency});
-        ++report.learned;
+        learned.push_back({designation, ShownMember(fields, kUnite).text(),
+                           static_cast<qlonglong>(i + 1), price});
     }
+    connection_->observe(source_id, learned, qt(project.currency).trimmed());
+    report.learned = learned.size();
     connection_->forget_unobserved(earlier_articles);
     connection_->end_write();
     transaction.commit();
