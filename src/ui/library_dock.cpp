@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace bordereau {
@@ -142,11 +143,13 @@ bool LibraryDock::searching() const {
 void LibraryDock::search_again() {
     if (!pause_->isActive()) {
         search_now();
+        same_text_again_ = true;
     }
 }
 
 void LibraryDock::search_now() {
     pause_->stop();
+    same_text_again_ = false;
     QString text = search_->text();
     if (text.trimmed().isEmpty()) {
         worker_.forget_search();
@@ -167,8 +170,18 @@ void LibraryDock::search_now() {
 
 void LibraryDock::show_found(const std::vector<library::SearchHit>& hits, bool read_only) {
     searching_ = false;
+    // Results searched again because the library changed keep the article the user was on.
+    const QModelIndex current = view_->currentIndex();
+    const std::int64_t article =
+        same_text_again_ && current.isValid()
+            ? model_->hits()[static_cast<std::size_t>(current.row())].article
+            : -1;
     model_->set_hits(hits);
-    if (model_->rowCount() > 0) {
+    const auto same = std::find_if(hits.begin(), hits.end(),
+                                   [article](const auto& hit) { return hit.article == article; });
+    if (same != hits.end()) {
+        view_->setCurrentIndex(model_->index(static_cast<int>(same - hits.begin()), 0));
+    } else if (model_->rowCount() > 0) {
         view_->setCurrentIndex(model_->index(0, 0));
     }
     show_count();

@@ -77,6 +77,8 @@ private:
     QLabel* message_ = nullptr;
     QTimer* pause_ = nullptr;
     bool searching_ = false;
+    // The search under way is the text shown, searched again: the user keeps their place.
+    bool same_text_again_ = false;
     // Return pressed before the articles of the text typed came: whether it was Ctrl+Return.
     std::optional<bool> return_waiting_;
 };

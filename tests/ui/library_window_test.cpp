@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -113,6 +115,8 @@ private slots:
     void a_read_only_library_is_searched_and_says_it_cannot_learn();
     void a_pasted_flood_of_prefixes_leaves_the_window_answering();
     void only_the_latest_search_is_shown();
+    void return_at_once_acts_on_the_text_typed();
+    void proposals_for_rows_changed_meanwhile_are_dropped();
 
 private:
     // A window using the library at library_ (chosen as a user would), its dialogs answered
@@ -549,17 +553,19 @@ void LibraryWindowTest::a_read_only_library_is_searched_and_says_it_cannot_learn
     QVERIFY(QFile::setPermissions(archives, writable));
 }
 
-// The search runs on the library's own thread: while it works, the window's event loop goes on
-// turning (a timer ticks) and the articles come once it is done.
+// The search runs on the library's own thread: while another program holds the library's
+// write lock and the window's learning waits for it, a pasted flood of prefixes waits behind,
+// and the window's event loop goes on turning (a timer ticks); the articles come once the lock
+// is released.
 void LibraryWindowTest::a_pasted_flood_of_prefixes_leaves_the_window_answering() {
     {
-        // Many articles whose words start with b, so that every prefix finds work to do.
+        // Articles whose words start with b, so that every prefix finds work to do.
         bordereau::library::PriceLibrary library(bordereau::file_path(library_));
         Project past;
         past.project_name = "Archives";
         const std::vector<std::string> words{"béton",   "bois", "brique",   "bardage",
                                              "bordure", "buse", "badigeon", "bitume"};
-        for (std::size_t i = 0; i < 4000; ++i) {
+        for (std::size_t i = 0; i < 2000; ++i) {
             past.rows.push_back(make_row(words[i % words.size()] + " " +
                                              words[(i / words.size()) % words.size()] + " b" +
                                              std::to_string(i),
@@ -575,26 +581,41 @@ void LibraryWindowTest::a_pasted_flood_of_prefixes_leaves_the_window_answering()
     for (int i = 0; flood.size() < 900; ++i) {
         flood += prefixes[i % prefixes.size()] + QLatin1Char(' ');
     }
-    int ticks_while_searching = 0;
-    QTimer ticker;
-    ticker.setInterval(0);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        if (dock->searching()) {
-            ++ticks_while_searching;
-        }
-    });
-    ticker.start();
+    const QString lock_name = QStringLiteral("autre_programme");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lock_name);
+        other.setDatabaseName(library_);
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        start_with_rows(*app, past_rows());
+        app->actions.learn_prices->trigger();
 
-    QApplication::clipboard()->setText(flood);
-    auto* field = window_part<QLineEdit>(*app, "library_search");
-    dock->focus_search();
-    QTest::keySequence(field, QKeySequence::Paste);
-    QCOMPARE(field->text(), flood);
-    dock->search_now();
-    QVERIFY(dock->searching());
+        int ticks_while_searching = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (dock->searching()) {
+                ++ticks_while_searching;
+            }
+        });
+        ticker.start();
+        QApplication::clipboard()->setText(flood);
+        auto* field = window_part<QLineEdit>(*app, "library_search");
+        dock->focus_search();
+        QTest::keySequence(field, QKeySequence::Paste);
+        QCOMPARE(field->text(), flood);
+        dock->search_now();
+        QTest::qWait(300);
+        QVERIFY(dock->searching());
+        QVERIFY2(ticks_while_searching > 0, "la fenêtre a attendu la recherche");
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(lock_name);
     QTRY_VERIFY(!dock->searching());
-    QVERIFY2(ticks_while_searching > 0, "la fenêtre a attendu la recherche");
     QVERIFY(found(*app) > 0);
+    QTRY_VERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
+                 qPrintable(status_of(*app)));
 }
 
 // A text typed over one whose search has not answered: only the newer one's articles show.
@@ -614,6 +635,39 @@ void LibraryWindowTest::only_the_latest_search_is_shown() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(found(*app), 1);
     QCOMPARE(dock->results().hits().front().designation, kPeinture);
+}
+
+// Return typed before the articles of the last letters came waits for them.
+void LibraryWindowTest::return_at_once_acts_on_the_text_typed() {
+    auto app = window();
+    save_past_job(*app);
+    search(*app, QStringLiteral("enduit"));
+    QTRY_COMPARE(found(*app), 1);
+    const std::size_t before = table_rows(*app).size();
+    app->table().select_positions({0});
+
+    search(*app, QStringLiteral("peint"));
+    QTest::keyClick(window_part<QLineEdit>(*app, "library_search"), Qt::Key_Return);
+    QTRY_COMPARE(table_rows(*app).size(), before + 1);
+    RowList expected;
+    expected.push_back(make_row(kPeinture, "m²", 1.0, 40.0));
+    QCOMPARE(table_rows(*app).text(1), expected.text(0));
+}
+
+// The proposals name rows by their place: rows edited while they were looked for may be
+// others, and no review opens.
+void LibraryWindowTest::proposals_for_rows_changed_meanwhile_are_dropped() {
+    auto app = window();
+    save_past_job(*app);
+    RowList rows;
+    rows.push_back(make_row(kPeinture, "m²", 2.0, 0.0));
+    start_with_rows(*app, rows);
+    app->actions.propose_prices->trigger();
+    bordereau::test::add_row(*app, make_row("Ligne ajoutée", "U", 1.0, 3.0));
+    QTRY_VERIFY2(status_of(*app).contains(QStringLiteral("ont changé")),
+                 qPrintable(status_of(*app)));
+    QVERIFY(app->findChild<ProposalReviewDialog*>() == nullptr);
+    QCOMPARE(app->document().rows().factors(0).unit_price, 0.0);
 }
 
 QTEST_MAIN(LibraryWindowTest)
