@@ -31,6 +31,7 @@
 #include <optional>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 
 namespace bordereau::library {
 
@@ -150,6 +151,28 @@ double median(std::vector<double> prices) {
     std::sort(prices.begin(), prices.end());
     const std::size_t middle = prices.size() / 2;
     return prices.size() % 2 == 1 ? prices[middle] : (prices[middle - 1] + prices[middle]) / 2.0;
+}
+
+// Adds an observation read by `query` (price, currency, date, project and imposed flag from
+// column `at` on), most recent first, to what `hit` says of its article; `prices` gathers
+// those in the last price's currency.
+void add_observation(SearchHit& hit, std::vector<double>& prices, const QSqlQuery& query, int at) {
+    const QString currency = query.value(at + 1).toString();
+    if (prices.empty()) {
+        hit.last_price = query.value(at).toDouble();
+        hit.currency = currency.toStdString();
+        hit.last_date = utf8(query.value(at + 2));
+        hit.project = utf8(query.value(at + 3));
+        hit.imposed = query.value(at + 4).toBool();
+    }
+    if (currency.toStdString() == hit.currency)
+        prices.push_back(query.value(at).toDouble());
+}
+
+void end_summary(SearchHit& hit, std::vector<double> prices) {
+    hit.count = prices.size();
+    if (!prices.empty())
+        hit.median = median(std::move(prices));
 }
 
 } // namespace
@@ -324,6 +347,19 @@ struct PriceLibrary::Connection {
     // Removes the articles among `articles` that nothing observes any more: they would only
     // be found to say nothing.
     void forget_unobserved(const std::vector<qlonglong>& articles) {
+        if (sql.server()) {
+            std::vector<QString> ids;
+            for (const qlonglong article : articles)
+                ids.push_back(QString::number(article));
+            QSqlQuery forgotten = sql.run(
+                QStringLiteral("DELETE FROM article a WHERE a.id = ANY(CAST(? AS bigint[])) AND "
+                               "NOT EXISTS (SELECT 1 FROM observation o WHERE o.article = a.id) "
+                               "RETURNING a.cle"),
+                {literal_array(ids)});
+            while (forgotten.next())
+                word_changes.removed(key_words(utf8(forgotten.value(0))));
+            return;
+        }
         QSqlQuery forget = sql.prepare(
             QStringLiteral("DELETE FROM article WHERE id = ? AND NOT EXISTS (SELECT 1 FROM "
                            "observation WHERE article = ?) RETURNING cle"));
@@ -350,10 +386,17 @@ struct PriceLibrary::Connection {
     void forget_counts() {
         documents.clear();
         totals.reset();
+        held.clear();
     }
 
     // The article's observations, most recent first, summed up as a search shows them.
     SearchHit summary(qlonglong article, const QString& designation, const QString& unite) {
+        if (const auto read = held.find(article); read != held.end()) {
+            SearchHit hit = read->second.hit;
+            hit.designation = designation.toStdString();
+            hit.unite = unite.toStdString();
+            return hit;
+        }
         if (!summary_ready)
             observations =
                 sql.prepare(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose "
@@ -367,23 +410,52 @@ struct PriceLibrary::Connection {
         hit.designation = designation.toStdString();
         hit.unite = unite.toStdString();
         std::vector<double> prices;
-        while (query.next()) {
-            const QString currency = query.value(1).toString();
-            if (prices.empty()) {
-                hit.last_price = query.value(0).toDouble();
-                hit.currency = currency.toStdString();
-                hit.last_date = utf8(query.value(2));
-                hit.project = utf8(query.value(3));
-                hit.imposed = query.value(4).toBool();
-            }
-            if (currency.toStdString() == hit.currency)
-                prices.push_back(query.value(0).toDouble());
-        }
+        while (query.next())
+            add_observation(hit, prices, query, 0);
         query.finish();
-        hit.count = prices.size();
-        if (!prices.empty())
-            hit.median = median(std::move(prices));
+        end_summary(hit, std::move(prices));
         return hit;
+    }
+
+    // On a server, reads the observations of all `articles` in one statement or a few, for
+    // summary() and the proposals' recency to answer from until the next prefetch: one trip
+    // to the server instead of one or two an article. Nothing on SQLite, where a query costs
+    // no trip.
+    void prefetch(const std::vector<qlonglong>& articles) {
+        held.clear();
+        if (!sql.server())
+            return;
+        constexpr std::size_t kChunk = 5000;
+        for (std::size_t start = 0; start < articles.size(); start += kChunk) {
+            std::vector<QString> ids;
+            for (std::size_t i = start; i < std::min(articles.size(), start + kChunk); ++i)
+                ids.push_back(QString::number(articles[i]));
+            QSqlQuery read = sql.run(
+                QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose, o.article, "
+                               "a.designation, a.unite, s.jour, o.id FROM observation o JOIN "
+                               "source s ON s.id = o.source JOIN article a ON a.id = o.article "
+                               "WHERE o.article = ANY(CAST(? AS bigint[])) ORDER BY o.article, "
+                               "s.jour DESC, o.id DESC"),
+                {literal_array(ids)});
+            Held* current = nullptr;
+            std::vector<double> prices;
+            while (read.next()) {
+                const qlonglong article = read.value(5).toLongLong();
+                if (current == nullptr || current->hit.article != article) {
+                    if (current != nullptr)
+                        end_summary(current->hit, std::move(prices));
+                    prices.clear();
+                    current = &held[article];
+                    current->hit.article = article;
+                    current->hit.designation = utf8(read.value(6));
+                    current->hit.unite = utf8(read.value(7));
+                    current->when = {read.value(8).toString(), read.value(9).toLongLong()};
+                }
+                add_observation(current->hit, prices, read, 0);
+            }
+            if (current != nullptr)
+                end_summary(current->hit, std::move(prices));
+        }
     }
 
     // How many articles hold `word` (a key word), from the index's own vocabulary on SQLite,
@@ -448,11 +520,13 @@ struct PriceLibrary::Connection {
             double idf = std::log((rows - holding + 0.5) / (holding + 0.5));
             if (idf <= 0.0)
                 idf = 1e-6;
+            // A whole word's places are found by one call; a prefix's need the words unnested.
             const QString frequency =
-                QStringLiteral("CAST((SELECT count(*) FROM unnest(a.mots) AS w(m) WHERE ") +
-                (word.prefix ? QStringLiteral("starts_with(m, CAST(? AS text))")
-                             : QStringLiteral("m = CAST(? AS text)")) +
-                QStringLiteral(") AS double precision)");
+                word.prefix ? QStringLiteral("CAST((SELECT count(*) FROM unnest(a.mots) AS w(m) "
+                                             "WHERE starts_with(m, CAST(? AS text))) AS double "
+                                             "precision)")
+                            : QStringLiteral("CAST(cardinality(array_positions(a.mots, CAST(? AS "
+                                             "text))) AS double precision)");
             terms.push_back(QStringLiteral("CAST(? AS double precision) * (") + frequency +
                             QStringLiteral(" * CAST(? AS double precision)) / (") + frequency +
                             QStringLiteral(" + CAST(? AS double precision) * (CAST(? AS double "
@@ -482,6 +556,12 @@ struct PriceLibrary::Connection {
     std::map<std::string, qlonglong> documents;            // articles_with, until the next write
     std::optional<std::pair<qlonglong, qlonglong>> totals; // index_totals, likewise
     WordCountChanges word_changes;                         // of the write under way on a server
+    // What prefetch read of each article: its summary, and its last observation's day and id.
+    struct Held {
+        SearchHit hit;
+        std::pair<QString, qlonglong> when;
+    };
+    std::unordered_map<qlonglong, Held> held;
 };
 
 PriceLibrary::PriceLibrary(const std::filesystem::path& file)
@@ -675,6 +755,10 @@ std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_v
     while (found.next())
         articles.emplace_back(found.value(0).toLongLong(), found.value(1).toString(),
                               found.value(2).toString());
+    std::vector<qlonglong> ids;
+    for (const auto& found_article : articles)
+        ids.push_back(std::get<0>(found_article));
+    connection_->prefetch(ids);
     std::vector<SearchHit> hits;
     for (const auto& [id, designation, unite] : articles) {
         SearchHit hit = connection_->summary(id, designation, unite);
@@ -701,6 +785,8 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         QStringLiteral("SELECT s.jour, o.id FROM observation o JOIN source s ON s.id = o.source "
                        "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC LIMIT 1"));
     const auto recency = [&](qlonglong article) {
+        if (const auto read = connection_->held.find(article); read != connection_->held.end())
+            return read->second.when;
         sql.exec(latest, {article});
         std::pair<QString, qlonglong> when;
         if (latest.next())
@@ -709,6 +795,8 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         return when;
     };
     const auto summary = [&](qlonglong article) {
+        if (const auto read = connection_->held.find(article); read != connection_->held.end())
+            return read->second.hit;
         sql.exec(names, {article});
         names.next();
         const QString designation = names.value(0).toString();
@@ -717,10 +805,34 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         return connection_->summary(article, designation, unite);
     };
 
+    // Each row's articles are scored first, so that a server is asked at once for all the
+    // articles a proposal may show: the best ones and the first rivals.
+    constexpr std::size_t kRivalsLookedAt = 8;
+    std::vector<std::vector<ScoredArticle>> all_scored;
+    std::vector<qlonglong> wanted;
+    for (const std::size_t row : positions) {
+        all_scored.emplace_back();
+        if (row >= rows.size() || rows.kind(row) != RowKind::Price)
+            continue;
+        const JsonValue fields = rows[row];
+        all_scored.back() = scores.best(ShownMember(fields, kDesignation).text(),
+                                        ShownMember(fields, kUnite).text(), min_score, kCloseScore);
+        const std::vector<ScoredArticle>& scored = all_scored.back();
+        for (std::size_t k = 0; k < scored.size(); ++k) {
+            if (k <= kRivalsLookedAt + 1 || scored[k].score == scored.front().score)
+                wanted.push_back(scored[k].article);
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    connection_->prefetch(wanted);
+
     const RowOutline outline(rows, false);
     std::vector<Proposal> proposals;
-    for (const std::size_t row : positions) {
-        if (row >= rows.size() || rows.kind(row) != RowKind::Price)
+    for (std::size_t at = 0; at < positions.size(); ++at) {
+        const std::size_t row = positions[at];
+        const std::vector<ScoredArticle>& scored = all_scored[at];
+        if (scored.empty())
             continue;
         const JsonValue fields = rows[row];
         Proposal proposal;
@@ -730,10 +842,6 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
             proposal.numero = std::to_string(outline.number(row));
         proposal.designation = ShownMember(fields, kDesignation).text();
         proposal.line_unite = ShownMember(fields, kUnite).text();
-        const std::vector<ScoredArticle> scored =
-            scores.best(proposal.designation, proposal.line_unite, min_score, kCloseScore);
-        if (scored.empty())
-            continue;
         // The articles scoring as the best, one text and as rare words, are a tie, which goes
         // to the one priced most recently; recency is looked up only when there is one.
         const auto tied = [&](const ScoredArticle& other) {
@@ -770,7 +878,6 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         proposals.push_back(filled(proposal, hit, scored[chosen].score));
         // A close rival at another price is shown beside the best, and neither is taken
         // unasked. Past a few of them at the best's own price, the others likely are too.
-        constexpr std::size_t kRivalsLookedAt = 8;
         for (std::size_t k = 0, looked = 0; k < scored.size() && looked < kRivalsLookedAt; ++k) {
             if (k == chosen)
                 continue;
