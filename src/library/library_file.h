@@ -9,8 +9,9 @@ namespace bordereau::library {
 inline constexpr std::int32_t kLibraryApplicationId = 0x42645078;
 
 /// The version of the library's tables this program writes ("user_version"). Version 1 had
-/// no imposed-bordereau flag and no index of observations by article.
-inline constexpr int kLibraryVersion = 2;
+/// no imposed-bordereau flag and no index of observations by article; version 2 no resource
+/// lines and no build-ups.
+inline constexpr int kLibraryVersion = 3;
 
 /// What is found at a library's path before it is opened for writing.
 enum class LibraryFileState {

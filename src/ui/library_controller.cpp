@@ -1,6 +1,7 @@
 #include "ui/library_controller.h"
 
 #include "library/learned_project.h"
+#include "library/resource_lines.h"
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "model/unit_key.h"
@@ -84,11 +85,13 @@ void LibraryController::insert(const std::vector<library::SearchHit>& hits) {
     }
     RowList block;
     for (const library::SearchHit& hit : hits) {
-        // The quantity is a new row's own; the text, unit and price are the library's.
+        // The quantity is a new row's own; the text, unit, price and build-up are the
+        // library's.
         JsonValue row = new_row();
         set_member(row, kDesignation, hit.designation);
         set_member(row, kUnite, hit.unite);
         set_member(row, kPrixUnit, hit.last_price);
+        library::bring_build_up_along(row, hit.sous_detail);
         block.push_back(row);
     }
     document_.insert_rows(QStringLiteral("Insérer depuis la bibliothèque"), table_.below_current(),
@@ -194,6 +197,12 @@ void LibraryController::learn() {
     emit status(QStringLiteral("Bibliothèque : %1 appris.")
                     .arg(report.learned == 1 ? QStringLiteral("1 prix")
                                              : QStringLiteral("%1 prix").arg(report.learned)));
+}
+
+std::vector<library::SearchHit> LibraryController::resources(const std::string& text,
+                                                             std::optional<Nature> nature) {
+    constexpr std::size_t kResourcesListed = 20;
+    return access_.library().search_resources(text, nature, {}, kResourcesListed);
 }
 
 void LibraryController::learn_after_save() {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class QMenu;
@@ -50,6 +52,10 @@ public:
     ProposalReviewDialog* propose();
     /// Records the priced rows of the project in the library.
     void learn();
+    /// The library's resource lines for `text`, of `nature` or of all (the build-up table's
+    /// search). Throws LibraryError when the library cannot be opened.
+    std::vector<library::SearchHit> resources(const std::string& text,
+                                              std::optional<Nature> nature);
     /// Asks for another library file and uses it once it is accepted as a library.
     void choose();
 

@@ -2,6 +2,8 @@
 #include "library/library_file.h"
 #include "library/price_library.h"
 #include "library_test_support.h"
+#include "model/price_row.h"
+#include "json/json_reader.h"
 
 #include "temp_dir.h"
 #include "test_files.h"
@@ -146,6 +148,20 @@ TEST(LibraryFile, BringsAVersionOneLibraryUpToDateKeepingItsPrices) {
         EXPECT_EQ(after[0].last_price, 2300.0);
         EXPECT_EQ(after[0].count, 2u);
         EXPECT_TRUE(after[0].imposed);
+        // The same designation and unit learned as a resource line is another article.
+        Project built_up =
+            library_project("Fondations", "02/03/2026", {{"Semelles isolées", "m3", 2500.0}});
+        JsonValue row = built_up.rows[0];
+        set_member(row, kSousDetail,
+                   parse_json(R"([{"nature": "MAT", "designation": "Béton armé pour )"
+                              R"(fondations", "unite": "m³", "quantite": 1.1, "prix": 1950}])"));
+        built_up.rows.replace(0, row);
+        EXPECT_EQ(library.learn(built_up, {"projet:fondations", "", false}).resources, 1u);
+        EXPECT_EQ(library.search("fondations").size(), 1u);
+        const std::vector<SearchHit> resources = library.search_resources("fondations");
+        ASSERT_EQ(resources.size(), 1u);
+        EXPECT_EQ(resources[0].last_price, 1950.0);
+        EXPECT_FALSE(library.search("semelles")[0].sous_detail.empty());
     }
     EXPECT_EQ(test::sqlite_value(path, "PRAGMA user_version"), std::to_string(kLibraryVersion));
     EXPECT_EQ(test::sqlite_value(path, "SELECT count(*) FROM sqlite_master WHERE name = "
