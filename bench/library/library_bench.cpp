@@ -197,6 +197,11 @@ int main(int argc, char** argv) {
 
         if (std::getenv("BORDEREAU_BENCH_FILL_ONLY") != nullptr)
             return 0;
+        // What the window and every command pay before anything else: the file's pages are
+        // read before a first write only.
+        const Timer opening;
+        { PriceLibrary again(location); }
+        report("Ouvrir la bibliothèque", opening.elapsed(), opening.cpu(), 100);
         const Project fresh = project(projects, random, kRowsPerProject);
         Timer learning;
         library.learn(fresh, {"projet:nouveau", "", false});

@@ -212,11 +212,17 @@ struct PriceLibrary::Connection {
     Connection(const LibraryLocation& location, SqliteAccess access)
         : sql(location, access, kBusyMilliseconds) {}
 
-    // Throws, before anything is asked of the library, when it can only be read.
-    void require_writable() const {
+    // Throws, before anything is asked of the library, when it can only be read, or when a
+    // file's pages, read once before its first write, are damaged: a write would spread the
+    // damage.
+    void require_writable() {
         if (read_only)
             throw LibraryError(sql.server() ? read_only_server(sql.location().shown())
                                             : read_only_library(sql.file()));
+        if (!sql.server() && !pages_checked) {
+            check_library_pages(sql);
+            pages_checked = true;
+        }
     }
 
     // The article of that nature, designation and unit key, or 0.
@@ -592,6 +598,7 @@ struct PriceLibrary::Connection {
 
     SqlConnection sql;
     bool read_only = false;
+    bool pages_checked = false;
     // Declared after `sql`, so gone before its connection is removed.
     QSqlQuery find;
     QSqlQuery vocabulary;
@@ -638,8 +645,11 @@ PriceLibrary::PriceLibrary(const LibraryLocation& location) {
     if (writable) {
         // Readers never wait for the writer, and a writer that dies leaves the file whole. Only
         // a new file is switched: switching takes a lock that a writer may be holding.
-        if (sql.value(QStringLiteral("PRAGMA journal_mode")).toString() != QStringLiteral("wal"))
+        if (sql.value(QStringLiteral("PRAGMA journal_mode")).toString() != QStringLiteral("wal")) {
+            if (!absent)
+                connection_->require_writable();
             sql.run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        }
         sql.run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
     // SQLite's default page cache is 2 MB; a search or a proposal then spends most of its time
@@ -655,6 +665,7 @@ PriceLibrary::PriceLibrary(const LibraryLocation& location) {
                                " vient d'une version antérieure de Bordereau et est en lecture "
                                "seule : elle ne peut pas être mise à jour pour être lue ; le "
                                "fichier n'a pas été modifié.");
+        connection_->require_writable();
         bring_up_to_date(sql);
     }
     // In the connection's own temporary schema: the file is not changed by it.
