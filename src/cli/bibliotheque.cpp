@@ -2,6 +2,7 @@
 #include "cli/output_guard.h"
 #include "cli/terminal_text.h"
 
+#include "buildup/resource_line.h"
 #include "library/learned_project.h"
 #include "library/price_library.h"
 #include "model/number.h"
@@ -81,6 +82,8 @@ int run_ajouter(const LibraryLocation& file, Arguments projects) {
         const library::LearnReport report = prices.learn(learned[i].project, learned[i].source);
         std::string line =
             std::string(projects[i]) + " : " + std::to_string(report.learned) + " prix appris";
+        if (report.resources > 0)
+            line += " avec " + std::to_string(report.resources) + " ressources de sous-détails";
         if (report.replaced > 0)
             line += " (remplacent les " + std::to_string(report.replaced) +
                     " appris de ce projet auparavant)";
@@ -93,26 +96,36 @@ int run_ajouter(const LibraryLocation& file, Arguments projects) {
 }
 
 JsonValue hit_json(const library::SearchHit& hit) {
-    return JsonValue(JsonObject{
-        {"designation", JsonValue(hit.designation)},
-        {"unite", JsonValue(hit.unite)},
-        {"dernier_prix", JsonValue(hit.last_price)},
-        {"devise", JsonValue(hit.currency)},
-        {"mediane", JsonValue(hit.median)},
-        {"nombre", JsonValue(WholeNumber{std::to_string(hit.count)})},
-        {"derniere_date", JsonValue(hit.last_date)},
-        {"projet", JsonValue(hit.project)},
-        {"bordereau_impose", JsonValue(hit.imposed)},
-    });
+    JsonObject object;
+    if (!hit.nature.empty())
+        object.push_back({"nature", JsonValue(hit.nature)});
+    object.insert(object.end(), {
+                                    {"designation", JsonValue(hit.designation)},
+                                    {"unite", JsonValue(hit.unite)},
+                                    {"dernier_prix", JsonValue(hit.last_price)},
+                                    {"devise", JsonValue(hit.currency)},
+                                    {"mediane", JsonValue(hit.median)},
+                                    {"nombre", JsonValue(WholeNumber{std::to_string(hit.count)})},
+                                    {"derniere_date", JsonValue(hit.last_date)},
+                                    {"projet", JsonValue(hit.project)},
+                                    {"bordereau_impose", JsonValue(hit.imposed)},
+                                });
+    return JsonValue(std::move(object));
 }
 
 int run_chercher(const LibraryLocation& file, Arguments args) {
     std::optional<std::string_view> text;
     std::optional<std::string_view> unit;
+    bool resources = false;
+    std::optional<std::string_view> nature;
     bool as_json = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--unite" && i + 1 < args.size() && !unit)
             unit = args[++i];
+        else if (args[i] == "--ressources" && !resources)
+            resources = true;
+        else if (args[i] == "--nature" && i + 1 < args.size() && !nature)
+            nature = args[++i];
         else if (args[i] == "--json" && !as_json)
             as_json = true;
         else if (!text && !looks_like_option(args[i]))
@@ -122,8 +135,16 @@ int run_chercher(const LibraryLocation& file, Arguments args) {
     }
     if (!text)
         return usage_error();
+    const std::optional<Nature> kind = nature ? nature_of_code(*nature) : std::nullopt;
+    if (nature && !kind) {
+        print_line(stderr, "Nature de ressource inconnue « " + std::string(*nature) +
+                               " » : MO, MAT, MATL, TR, ST ou DIV.");
+        return 2;
+    }
     PriceLibrary prices(file);
-    const std::vector<library::SearchHit> hits = prices.search(*text, unit.value_or(""));
+    const std::vector<library::SearchHit> hits =
+        resources || kind ? prices.search_resources(*text, kind, unit.value_or(""))
+                          : prices.search(*text, unit.value_or(""));
     if (as_json) {
         JsonArray array;
         for (const library::SearchHit& hit : hits)
@@ -131,9 +152,11 @@ int run_chercher(const LibraryLocation& file, Arguments args) {
         return write_out(to_json(JsonValue(std::move(array)), kNativeNewline) + '\n') ? 0 : 1;
     }
     if (hits.empty())
-        print_line(stdout, "Aucun article ne correspond.");
+        print_line(stdout, resources || kind ? "Aucune ressource ne correspond."
+                                             : "Aucun article ne correspond.");
     for (const library::SearchHit& hit : hits)
-        print_line(stdout, hit.designation + " [" + hit.unite +
+        print_line(stdout, (hit.nature.empty() ? "" : hit.nature + ' ') + hit.designation + " [" +
+                               hit.unite +
                                "] : " + printed_amount(hit.last_price, Figures::French) + ' ' +
                                hit.currency + " le " + hit.last_date + " (" + hit.project +
                                ") ; médiane " + printed_amount(hit.median, Figures::French) +

@@ -1,5 +1,7 @@
 #include "library/observation_lines.h"
 
+#include "buildup/build_up_error.h"
+#include "buildup/resource_line.h"
 #include "library/library_error.h"
 #include "library/price_limit.h"
 #include "json/json_reader.h"
@@ -47,6 +49,10 @@ std::string observation_line(const ObservationLine& observation) {
             object.push_back({"bordereau_impose", JsonValue(observation.bordereau_impose)});
     }
     object.push_back({"ligne", JsonValue(WholeNumber{std::to_string(observation.ligne)})});
+    if (!observation.nature.empty())
+        object.insert(object.begin(), {"nature", JsonValue(observation.nature)});
+    if (!observation.sous_detail.empty())
+        object.push_back({"sous_detail", parse_json(observation.sous_detail)});
     return to_json(JsonValue(std::move(object)), "");
 }
 
@@ -87,6 +93,22 @@ ObservationLine read_observation_line(std::string_view line, std::size_t number)
             std::errc() ||
         read.ligne < 1)
         throw line_error(number, "« ligne » n'est pas un numéro de ligne");
+    if (const JsonValue* nature = object.find("nature"); nature != nullptr) {
+        if (!nature->is_text() || !nature_of_code(nature->as_text()))
+            throw line_error(number, "« nature » n'est pas MO, MAT, MATL, TR, ST ou DIV");
+        read.nature = nature->as_text();
+    }
+    if (const JsonValue* build_up = object.find("sous_detail"); build_up != nullptr) {
+        if (build_up->kind() != JsonValue::Kind::Array)
+            throw line_error(number, "« sous_detail » n'est pas une liste de ressources");
+        try {
+            for (std::size_t k = 0; k < build_up->as_array().size(); ++k)
+                read_resource_line(build_up->as_array()[k], "sous_detail", k);
+        } catch (const BuildUpError& error) {
+            throw line_error(number, error.what());
+        }
+        read.sous_detail = to_json(*build_up, "");
+    }
     return read;
 }
 

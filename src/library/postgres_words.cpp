@@ -4,17 +4,25 @@
 
 namespace bordereau::library {
 
-QString literal_array(const std::vector<QString>& values) {
+QString literal_array(const std::vector<std::optional<QString>>& values) {
     QString text = QStringLiteral("{");
-    for (const QString& value : values) {
+    for (const std::optional<QString>& value : values) {
         if (text.size() > 1)
             text += QLatin1Char(',');
-        QString escaped = value;
+        if (!value) {
+            text += QStringLiteral("NULL");
+            continue;
+        }
+        QString escaped = *value;
         escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         text += QLatin1Char('"') + escaped + QLatin1Char('"');
     }
     return text + QLatin1Char('}');
+}
+
+QString literal_array(const std::vector<QString>& values) {
+    return literal_array(std::vector<std::optional<QString>>(values.begin(), values.end()));
 }
 
 QString text_array(const std::vector<std::string>& words) {

@@ -4,6 +4,7 @@
 #include "library/sql_connection.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace bordereau::library {
 /// `values` as a PostgreSQL array value ({"a","b \"c\""}), each element quoted, for a text[]
 /// or, once cast, any other array.
 QString literal_array(const std::vector<QString>& values);
+/// Likewise, an absent value written NULL.
+QString literal_array(const std::vector<std::optional<QString>>& values);
 
 /// The words of `words` as a PostgreSQL text[] value ({"beton","arme"}).
 QString text_array(const std::vector<std::string>& words);

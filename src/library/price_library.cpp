@@ -9,6 +9,7 @@
 #include "library/postgres_schema.h"
 #include "library/postgres_words.h"
 #include "library/price_limit.h"
+#include "library/resource_lines.h"
 #include "library/search_terms.h"
 #include "library/sql_connection.h"
 #include "library/sqlite_errors.h"
@@ -31,6 +32,7 @@
 #include <optional>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 
 namespace bordereau::library {
 
@@ -79,6 +81,25 @@ const Migration kMigrations[] = {
     {2,
      {QStringLiteral("ALTER TABLE source ADD COLUMN impose INTEGER NOT NULL DEFAULT 0"),
       QStringLiteral("CREATE INDEX observation_article ON observation(article)")}},
+    // Resource lines are articles of a nature ('' for a price article): one designation may be
+    // both a price and a resource, so the article's uniqueness takes the nature in, which
+    // only a new table can do. The ids are kept, and with them the text index and the
+    // observations.
+    {3,
+     {QStringLiteral("CREATE TABLE article_3 (id INTEGER PRIMARY KEY, designation TEXT NOT NULL, "
+                     "unite TEXT NOT NULL, cle TEXT NOT NULL, unite_cle TEXT NOT NULL, "
+                     "nature TEXT NOT NULL DEFAULT '', UNIQUE (nature, cle, unite_cle))"),
+      QStringLiteral("INSERT INTO article_3 (id, designation, unite, cle, unite_cle) "
+                     "SELECT id, designation, unite, cle, unite_cle FROM article"),
+      QStringLiteral("DROP TABLE article"),
+      QStringLiteral("ALTER TABLE article_3 RENAME TO article"),
+      QStringLiteral("CREATE TRIGGER article_ajout AFTER INSERT ON article BEGIN INSERT INTO "
+                     "article_texte(rowid, cle) VALUES (new.id, new.cle); END"),
+      QStringLiteral("CREATE TRIGGER article_retrait AFTER DELETE ON article BEGIN INSERT INTO "
+                     "article_texte(article_texte, rowid, cle) VALUES ('delete', old.id, "
+                     "old.cle); END"),
+      // The build-up of the row observed, as compact JSON, when it had one.
+      QStringLiteral("ALTER TABLE observation ADD COLUMN sous_detail TEXT")}},
 };
 
 QString qt(std::string_view text) {
@@ -138,18 +159,44 @@ void bring_up_to_date(SqlConnection& sql) {
     transaction.commit();
 }
 
-// A priced row a project teaches.
+// A priced row a project teaches, or a priced resource line of its build-up.
 struct LearnedRow {
     std::string designation;
     std::string unite;
-    qlonglong line = 0; ///< from 1
+    qlonglong line = 0; ///< the row's, from 1
     double price = 0.0;
+    std::string nature;                  ///< the resource line's, empty for the row
+    std::optional<std::string> build_up; ///< the row's, as compact JSON
 };
 
 double median(std::vector<double> prices) {
     std::sort(prices.begin(), prices.end());
     const std::size_t middle = prices.size() / 2;
     return prices.size() % 2 == 1 ? prices[middle] : (prices[middle - 1] + prices[middle]) / 2.0;
+}
+
+// Adds an observation read by `query` (price, currency, date, project, imposed flag and
+// build-up from column `at` on), most recent first, to what `hit` says of its article; `prices`
+// gathers those in the last price's currency.
+void add_observation(SearchHit& hit, std::vector<double>& prices, const QSqlQuery& query, int at) {
+    const QString currency = query.value(at + 1).toString();
+    if (prices.empty()) {
+        hit.last_price = query.value(at).toDouble();
+        hit.currency = currency.toStdString();
+        hit.last_date = utf8(query.value(at + 2));
+        hit.project = utf8(query.value(at + 3));
+        hit.imposed = query.value(at + 4).toBool();
+    }
+    if (currency.toStdString() == hit.currency)
+        prices.push_back(query.value(at).toDouble());
+    if (hit.sous_detail.empty() && !query.value(at + 5).isNull())
+        hit.sous_detail = utf8(query.value(at + 5));
+}
+
+void end_summary(SearchHit& hit, std::vector<double> prices) {
+    hit.count = prices.size();
+    if (!prices.empty())
+        hit.median = median(std::move(prices));
 }
 
 } // namespace
@@ -165,50 +212,60 @@ struct PriceLibrary::Connection {
     Connection(const LibraryLocation& location, SqliteAccess access)
         : sql(location, access, kBusyMilliseconds) {}
 
-    // Throws, before anything is asked of the library, when it can only be read.
-    void require_writable() const {
+    // Throws, before anything is asked of the library, when it can only be read, or when a
+    // file's pages, read once before its first write, are damaged: a write would spread the
+    // damage.
+    void require_writable() {
         if (read_only)
             throw LibraryError(sql.server() ? read_only_server(sql.location().shown())
                                             : read_only_library(sql.file()));
+        if (!sql.server() && !pages_checked) {
+            check_library_pages(sql);
+            pages_checked = true;
+        }
     }
 
-    // The article of that designation and unit key, or 0.
-    qlonglong find_article(const QString& key, const QString& unit_key) {
+    // The article of that nature, designation and unit key, or 0.
+    qlonglong find_article(const QString& nature, const QString& key, const QString& unit_key) {
         // Prepared on first use: a new library has no tables when the connection opens.
         if (!find_ready)
-            find = sql.prepare(
-                QStringLiteral("SELECT id FROM article WHERE cle = ? AND unite_cle = ?"));
+            find = sql.prepare(QStringLiteral(
+                "SELECT id FROM article WHERE nature = ? AND cle = ? AND unite_cle = ?"));
         find_ready = true;
-        sql.exec(find, {key, unit_key});
+        sql.exec(find, {nature, key, unit_key});
         const qlonglong id = find.next() ? find.value(0).toLongLong() : 0;
         find.finish();
         return id;
     }
 
-    qlonglong article_for(const std::string& designation, const std::string& unite) {
+    // A price article for an empty `nature`, else a resource line of that nature.
+    qlonglong article_for(const std::string& designation, const std::string& unite,
+                          std::string_view nature = {}) {
         const QString key = qt(article_key(designation));
         const QString unit_key = qt(article_key(unite));
-        if (const qlonglong id = find_article(key, unit_key))
+        // A price article's nature is '', not NULL, which is what Qt binds an empty view as.
+        const QString kind = nature.empty() ? QStringLiteral("") : qt(nature);
+        if (const qlonglong id = find_article(kind, key, unit_key))
             return id;
         if (!sql.server())
             return sql
-                .value(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle) "
-                                      "VALUES (?, ?, ?, ?) RETURNING id"),
-                       {qt(designation), qt(unite), key, unit_key})
+                .value(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, "
+                                      "nature) VALUES (?, ?, ?, ?, ?) RETURNING id"),
+                       {qt(designation), qt(unite), key, unit_key, kind})
                 .toLongLong();
         const std::vector<std::string> words = key_words(key.toStdString());
         // Another writer may be adding the same article: this one then waits for it to commit
         // and takes its article.
         const QVariant added =
             sql.value(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, "
-                                     "mots) VALUES (?, ?, ?, ?, CAST(? AS text[])) ON CONFLICT "
-                                     "(cle, unite_cle) DO NOTHING RETURNING id"),
-                      {qt(designation), qt(unite), key, unit_key, text_array(words)});
+                                     "nature, mots) VALUES (?, ?, ?, ?, ?, CAST(? AS text[])) ON "
+                                     "CONFLICT (nature, cle, unite_cle) DO NOTHING RETURNING id"),
+                      {qt(designation), qt(unite), key, unit_key, kind, text_array(words)});
         if (added.isValid()) {
             word_changes.added(words);
             return added.toLongLong();
         }
-        if (const qlonglong id = find_article(key, unit_key))
+        if (const qlonglong id = find_article(kind, key, unit_key))
             return id;
         throw WriteConflict(postgres_failure(sql.location().shown(), "40001"));
     }
@@ -218,30 +275,36 @@ struct PriceLibrary::Connection {
     // to the server and back.
     void observe(qlonglong source, const std::vector<LearnedRow>& rows, const QString& currency) {
         if (!sql.server()) {
-            QSqlQuery insert = sql.prepare(QStringLiteral("INSERT INTO observation (article, "
-                                                          "source, ligne, prix, devise) VALUES "
-                                                          "(?, ?, ?, ?, ?)"));
+            QSqlQuery insert =
+                sql.prepare(QStringLiteral("INSERT INTO observation (article, "
+                                           "source, ligne, prix, devise, "
+                                           "sous_detail) VALUES (?, ?, ?, ?, ?, ?)"));
             for (const LearnedRow& row : rows)
-                sql.exec(insert, {article_for(row.designation, row.unite), source, row.line,
-                                  row.price, currency});
+                sql.exec(insert, {article_for(row.designation, row.unite, row.nature), source,
+                                  row.line, row.price, currency,
+                                  row.build_up ? QVariant(qt(*row.build_up)) : QVariant()});
             return;
         }
         const std::vector<qlonglong> articles = server_articles_for(rows);
         std::vector<QString> prices;
         std::vector<QString> lines;
         std::vector<QString> ids;
+        std::vector<std::optional<QString>> build_ups;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ids.push_back(QString::number(articles[i]));
             lines.push_back(QString::number(rows[i].line));
             // Seventeen digits give back the very same double.
             prices.push_back(QString::number(rows[i].price, 'g', 17));
+            build_ups.push_back(rows[i].build_up ? std::optional(qt(*rows[i].build_up))
+                                                 : std::nullopt);
         }
-        sql.run(
-            QStringLiteral("INSERT INTO observation (article, source, ligne, prix, devise) "
-                           "SELECT a, ?, l, p, ? FROM unnest(CAST(? AS bigint[]), CAST(? AS "
-                           "bigint[]), CAST(? AS double precision[])) WITH ORDINALITY AS "
-                           "n(a, l, p, rang) ORDER BY rang"),
-            {source, currency, literal_array(ids), literal_array(lines), literal_array(prices)});
+        sql.run(QStringLiteral("INSERT INTO observation (article, source, ligne, prix, devise, "
+                               "sous_detail) SELECT a, ?, l, p, ?, b FROM unnest(CAST(? AS "
+                               "bigint[]), CAST(? AS bigint[]), CAST(? AS double precision[]), "
+                               "CAST(? AS text[])) WITH ORDINALITY AS n(a, l, p, b, rang) ORDER "
+                               "BY rang"),
+                {source, currency, literal_array(ids), literal_array(lines), literal_array(prices),
+                 literal_array(build_ups)});
     }
 
     // The article of each row on a server, made when absent: those known found at once, the
@@ -249,35 +312,43 @@ struct PriceLibrary::Connection {
     // (equal ranks go to the lower number). Two writers adding the same articles in other
     // orders may deadlock: the server stops one, which runs again.
     std::vector<qlonglong> server_articles_for(const std::vector<LearnedRow>& rows) {
-        std::map<std::pair<QString, QString>, qlonglong> ids;
-        std::vector<std::pair<QString, QString>> keys;
+        // An article is its nature, key and unit key.
+        using Key = std::tuple<QString, QString, QString>;
+        std::map<Key, qlonglong> ids;
+        std::vector<Key> keys;
         for (const LearnedRow& row : rows) {
-            keys.emplace_back(qt(article_key(row.designation)), qt(article_key(row.unite)));
+            keys.emplace_back(qt(row.nature), qt(article_key(row.designation)),
+                              qt(article_key(row.unite)));
             ids.emplace(keys.back(), 0);
         }
         const auto find_known = [&] {
+            std::vector<QString> wanted_natures;
             std::vector<QString> wanted_keys;
             std::vector<QString> wanted_units;
             for (const auto& [key, id] : ids) {
                 if (id != 0)
                     continue;
-                wanted_keys.push_back(key.first);
-                wanted_units.push_back(key.second);
+                wanted_natures.push_back(std::get<0>(key));
+                wanted_keys.push_back(std::get<1>(key));
+                wanted_units.push_back(std::get<2>(key));
             }
             if (wanted_keys.empty())
                 return;
             QSqlQuery found = sql.run(
-                QStringLiteral("SELECT a.id, a.cle, a.unite_cle FROM article a JOIN unnest(CAST(? "
-                               "AS text[]), CAST(? AS text[])) AS n(c, u) ON a.cle = n.c AND "
-                               "a.unite_cle = n.u"),
-                {literal_array(wanted_keys), literal_array(wanted_units)});
+                QStringLiteral("SELECT a.id, a.nature, a.cle, a.unite_cle FROM article a JOIN "
+                               "unnest(CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[])) "
+                               "AS n(t, c, u) ON a.nature = n.t AND a.cle = n.c AND a.unite_cle "
+                               "= n.u"),
+                {literal_array(wanted_natures), literal_array(wanted_keys),
+                 literal_array(wanted_units)});
             while (found.next())
-                ids[{found.value(1).toString(), found.value(2).toString()}] =
-                    found.value(0).toLongLong();
+                ids[{found.value(1).toString(), found.value(2).toString(),
+                     found.value(3).toString()}] = found.value(0).toLongLong();
         };
         find_known();
         std::vector<QString> designations;
         std::vector<QString> units;
+        std::vector<QString> natures;
         std::vector<QString> new_keys;
         std::vector<QString> unit_keys;
         std::vector<QString> words;
@@ -288,25 +359,27 @@ struct PriceLibrary::Connection {
             found->second = -1; // added once though several rows name it
             designations.push_back(qt(rows[i].designation));
             units.push_back(qt(rows[i].unite));
-            new_keys.push_back(keys[i].first);
-            unit_keys.push_back(keys[i].second);
-            words.push_back(text_array(key_words(keys[i].first.toStdString())));
+            natures.push_back(std::get<0>(keys[i]));
+            new_keys.push_back(std::get<1>(keys[i]));
+            unit_keys.push_back(std::get<2>(keys[i]));
+            words.push_back(text_array(key_words(std::get<1>(keys[i]).toStdString())));
         }
         for (auto& [key, id] : ids)
             id = std::max<qlonglong>(id, 0);
         if (!new_keys.empty()) {
             QSqlQuery added = sql.run(
-                QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, mots) "
-                               "SELECT d, u, c, k, CAST(m AS text[]) FROM unnest(CAST(? AS "
-                               "text[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS "
-                               "text[]), CAST(? AS text[])) WITH ORDINALITY AS n(d, u, c, k, m, "
-                               "rang) ORDER BY rang ON CONFLICT (cle, unite_cle) DO NOTHING "
-                               "RETURNING id, cle, unite_cle"),
-                {literal_array(designations), literal_array(units), literal_array(new_keys),
-                 literal_array(unit_keys), literal_array(words)});
+                QStringLiteral("INSERT INTO article (designation, unite, nature, cle, unite_cle, "
+                               "mots) SELECT d, u, t, c, k, CAST(m AS text[]) FROM unnest(CAST(? "
+                               "AS text[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS "
+                               "text[]), CAST(? AS text[]), CAST(? AS text[])) WITH ORDINALITY "
+                               "AS n(d, u, t, c, k, m, rang) ORDER BY rang ON CONFLICT (nature, "
+                               "cle, unite_cle) DO NOTHING RETURNING id, nature, cle, unite_cle"),
+                {literal_array(designations), literal_array(units), literal_array(natures),
+                 literal_array(new_keys), literal_array(unit_keys), literal_array(words)});
             while (added.next()) {
-                const QString key = added.value(1).toString();
-                ids[{key, added.value(2).toString()}] = added.value(0).toLongLong();
+                const QString key = added.value(2).toString();
+                ids[{added.value(1).toString(), key, added.value(3).toString()}] =
+                    added.value(0).toLongLong();
                 word_changes.added(key_words(key.toStdString()));
             }
             // Those another writer added meanwhile are seen now that it has committed.
@@ -324,6 +397,19 @@ struct PriceLibrary::Connection {
     // Removes the articles among `articles` that nothing observes any more: they would only
     // be found to say nothing.
     void forget_unobserved(const std::vector<qlonglong>& articles) {
+        if (sql.server()) {
+            std::vector<QString> ids;
+            for (const qlonglong article : articles)
+                ids.push_back(QString::number(article));
+            QSqlQuery forgotten = sql.run(
+                QStringLiteral("DELETE FROM article a WHERE a.id = ANY(CAST(? AS bigint[])) AND "
+                               "NOT EXISTS (SELECT 1 FROM observation o WHERE o.article = a.id) "
+                               "RETURNING a.cle"),
+                {literal_array(ids)});
+            while (forgotten.next())
+                word_changes.removed(key_words(utf8(forgotten.value(0))));
+            return;
+        }
         QSqlQuery forget = sql.prepare(
             QStringLiteral("DELETE FROM article WHERE id = ? AND NOT EXISTS (SELECT 1 FROM "
                            "observation WHERE article = ?) RETURNING cle"));
@@ -350,15 +436,23 @@ struct PriceLibrary::Connection {
     void forget_counts() {
         documents.clear();
         totals.reset();
+        held.clear();
     }
 
     // The article's observations, most recent first, summed up as a search shows them.
     SearchHit summary(qlonglong article, const QString& designation, const QString& unite) {
+        if (const auto read = held.find(article); read != held.end()) {
+            SearchHit hit = read->second.hit;
+            hit.designation = designation.toStdString();
+            hit.unite = unite.toStdString();
+            return hit;
+        }
         if (!summary_ready)
             observations =
-                sql.prepare(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose "
-                                           "FROM observation o JOIN source s ON s.id = o.source "
-                                           "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC"));
+                sql.prepare(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose, "
+                                           "o.sous_detail FROM observation o JOIN source s ON "
+                                           "s.id = o.source WHERE o.article = ? ORDER BY s.jour "
+                                           "DESC, o.id DESC"));
         summary_ready = true;
         QSqlQuery& query = observations;
         sql.exec(query, {article});
@@ -367,23 +461,53 @@ struct PriceLibrary::Connection {
         hit.designation = designation.toStdString();
         hit.unite = unite.toStdString();
         std::vector<double> prices;
-        while (query.next()) {
-            const QString currency = query.value(1).toString();
-            if (prices.empty()) {
-                hit.last_price = query.value(0).toDouble();
-                hit.currency = currency.toStdString();
-                hit.last_date = utf8(query.value(2));
-                hit.project = utf8(query.value(3));
-                hit.imposed = query.value(4).toBool();
-            }
-            if (currency.toStdString() == hit.currency)
-                prices.push_back(query.value(0).toDouble());
-        }
+        while (query.next())
+            add_observation(hit, prices, query, 0);
         query.finish();
-        hit.count = prices.size();
-        if (!prices.empty())
-            hit.median = median(std::move(prices));
+        end_summary(hit, std::move(prices));
         return hit;
+    }
+
+    // On a server, reads the observations of all `articles` in one statement or a few, for
+    // summary() and the proposals' recency to answer from until the next prefetch: one trip
+    // to the server instead of one or two an article. Nothing on SQLite, where a query costs
+    // no trip.
+    void prefetch(const std::vector<qlonglong>& articles) {
+        held.clear();
+        if (!sql.server())
+            return;
+        constexpr std::size_t kChunk = 5000;
+        for (std::size_t start = 0; start < articles.size(); start += kChunk) {
+            std::vector<QString> ids;
+            for (std::size_t i = start; i < std::min(articles.size(), start + kChunk); ++i)
+                ids.push_back(QString::number(articles[i]));
+            QSqlQuery read = sql.run(
+                QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose, "
+                               "o.sous_detail, o.article, a.designation, a.unite, s.jour, o.id "
+                               "FROM observation o JOIN "
+                               "source s ON s.id = o.source JOIN article a ON a.id = o.article "
+                               "WHERE o.article = ANY(CAST(? AS bigint[])) ORDER BY o.article, "
+                               "s.jour DESC, o.id DESC"),
+                {literal_array(ids)});
+            Held* current = nullptr;
+            std::vector<double> prices;
+            while (read.next()) {
+                const qlonglong article = read.value(6).toLongLong();
+                if (current == nullptr || current->hit.article != article) {
+                    if (current != nullptr)
+                        end_summary(current->hit, std::move(prices));
+                    prices.clear();
+                    current = &held[article];
+                    current->hit.article = article;
+                    current->hit.designation = utf8(read.value(7));
+                    current->hit.unite = utf8(read.value(8));
+                    current->when = {read.value(9).toString(), read.value(10).toLongLong()};
+                }
+                add_observation(current->hit, prices, read, 0);
+            }
+            if (current != nullptr)
+                end_summary(current->hit, std::move(prices));
+        }
     }
 
     // How many articles hold `word` (a key word), from the index's own vocabulary on SQLite,
@@ -448,11 +572,13 @@ struct PriceLibrary::Connection {
             double idf = std::log((rows - holding + 0.5) / (holding + 0.5));
             if (idf <= 0.0)
                 idf = 1e-6;
+            // A whole word's places are found by one call; a prefix's need the words unnested.
             const QString frequency =
-                QStringLiteral("CAST((SELECT count(*) FROM unnest(a.mots) AS w(m) WHERE ") +
-                (word.prefix ? QStringLiteral("starts_with(m, CAST(? AS text))")
-                             : QStringLiteral("m = CAST(? AS text)")) +
-                QStringLiteral(") AS double precision)");
+                word.prefix ? QStringLiteral("CAST((SELECT count(*) FROM unnest(a.mots) AS w(m) "
+                                             "WHERE starts_with(m, CAST(? AS text))) AS double "
+                                             "precision)")
+                            : QStringLiteral("CAST(cardinality(array_positions(a.mots, CAST(? AS "
+                                             "text))) AS double precision)");
             terms.push_back(QStringLiteral("CAST(? AS double precision) * (") + frequency +
                             QStringLiteral(" * CAST(? AS double precision)) / (") + frequency +
                             QStringLiteral(" + CAST(? AS double precision) * (CAST(? AS double "
@@ -472,6 +598,7 @@ struct PriceLibrary::Connection {
 
     SqlConnection sql;
     bool read_only = false;
+    bool pages_checked = false;
     // Declared after `sql`, so gone before its connection is removed.
     QSqlQuery find;
     QSqlQuery vocabulary;
@@ -482,6 +609,12 @@ struct PriceLibrary::Connection {
     std::map<std::string, qlonglong> documents;            // articles_with, until the next write
     std::optional<std::pair<qlonglong, qlonglong>> totals; // index_totals, likewise
     WordCountChanges word_changes;                         // of the write under way on a server
+    // What prefetch read of each article: its summary, and its last observation's day and id.
+    struct Held {
+        SearchHit hit;
+        std::pair<QString, qlonglong> when;
+    };
+    std::unordered_map<qlonglong, Held> held;
 };
 
 PriceLibrary::PriceLibrary(const std::filesystem::path& file)
@@ -512,8 +645,11 @@ PriceLibrary::PriceLibrary(const LibraryLocation& location) {
     if (writable) {
         // Readers never wait for the writer, and a writer that dies leaves the file whole. Only
         // a new file is switched: switching takes a lock that a writer may be holding.
-        if (sql.value(QStringLiteral("PRAGMA journal_mode")).toString() != QStringLiteral("wal"))
+        if (sql.value(QStringLiteral("PRAGMA journal_mode")).toString() != QStringLiteral("wal")) {
+            if (!absent)
+                connection_->require_writable();
             sql.run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        }
         sql.run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
     // SQLite's default page cache is 2 MB; a search or a proposal then spends most of its time
@@ -529,6 +665,7 @@ PriceLibrary::PriceLibrary(const LibraryLocation& location) {
                                " vient d'une version antérieure de Bordereau et est en lecture "
                                "seule : elle ne peut pas être mise à jour pour être lue ; le "
                                "fichier n'a pas été modifié.");
+        connection_->require_writable();
         bring_up_to_date(sql);
     }
     // In the connection's own temporary schema: the file is not changed by it.
@@ -582,8 +719,11 @@ LearnReport PriceLibrary::learn_once(const Project& project, const ProjectSource
         while (taught.next())
             earlier_articles.push_back(taught.value(0).toLongLong());
         report.replaced = static_cast<std::size_t>(
-            sql.run(QStringLiteral("DELETE FROM observation WHERE source = ?"), {source_id})
-                .numRowsAffected());
+            sql.value(QStringLiteral("SELECT count(*) FROM observation o JOIN article a ON a.id "
+                                     "= o.article WHERE o.source = ? AND a.nature = ''"),
+                      {source_id})
+                .toLongLong());
+        sql.run(QStringLiteral("DELETE FROM observation WHERE source = ?"), {source_id});
     } else {
         const QVariant added =
             sql.value(QStringLiteral(
@@ -597,6 +737,11 @@ LearnReport PriceLibrary::learn_once(const Project& project, const ProjectSource
     }
 
     // Every row is read and checked before any is written.
+    const auto refused = [&source](std::size_t row, const std::string& fault) {
+        return LibraryError((source.file.empty() ? "L" : quoted_path(source.file) + ", l") +
+                            "igne " + std::to_string(row + 1) + " : " + fault +
+                            " ; rien n'a été appris.");
+    };
     std::vector<LearnedRow> learned;
     for (std::size_t i = 0; i < project.rows.size(); ++i) {
         // The row list holds each price row's unit price as read (0 when absent).
@@ -608,14 +753,27 @@ LearnReport PriceLibrary::learn_once(const Project& project, const ProjectSource
         if (article_key(designation).empty())
             continue;
         if (const std::optional<std::string> fault = price_beyond_documents(price))
-            throw LibraryError((source.file.empty() ? "L" : quoted_path(source.file) + ", l") +
-                               "igne " + std::to_string(i + 1) + " : " + *fault +
-                               " ; rien n'a été appris.");
-        learned.push_back({designation, ShownMember(fields, kUnite).text(),
-                           static_cast<qlonglong>(i + 1), price});
+            throw refused(i, *fault);
+        const std::optional<RowResources> resources = row_resources(project.rows.text(i));
+        const qlonglong ligne = static_cast<qlonglong>(i) + 1;
+        learned.push_back({designation,
+                           ShownMember(fields, kUnite).text(),
+                           ligne,
+                           price,
+                           {},
+                           resources ? std::optional(resources->build_up) : std::nullopt});
+        ++report.learned;
+        if (!resources)
+            continue;
+        for (const ResourceLine& line : resources->priced) {
+            if (const std::optional<std::string> fault = price_beyond_documents(*line.prix))
+                throw refused(i, "sous-détail, « " + line.designation + " » : " + *fault);
+            learned.push_back({line.designation, line.unite, ligne, *line.prix,
+                               std::string(nature_name(line.nature).code), std::nullopt});
+            ++report.resources;
+        }
     }
     connection_->observe(source_id, learned, qt(project.currency).trimmed());
-    report.learned = learned.size();
     connection_->forget_unobserved(earlier_articles);
     connection_->end_write();
     transaction.commit();
@@ -624,6 +782,22 @@ LearnReport PriceLibrary::learn_once(const Project& project, const ProjectSource
 
 std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_view unit,
                                             std::size_t limit) {
+    return search_articles(text, unit, "a.nature = ''", {}, limit);
+}
+
+std::vector<SearchHit> PriceLibrary::search_resources(std::string_view text,
+                                                      std::optional<Nature> nature,
+                                                      std::string_view unit, std::size_t limit) {
+    if (nature)
+        return search_articles(text, unit, "a.nature = ?", {std::string(nature_name(*nature).code)},
+                               limit);
+    return search_articles(text, unit, "a.nature <> ''", {}, limit);
+}
+
+std::vector<SearchHit> PriceLibrary::search_articles(std::string_view text, std::string_view unit,
+                                                     std::string_view natures,
+                                                     const std::vector<std::string>& values,
+                                                     std::size_t limit) {
     const std::vector<SearchWord> words = bounded_search_words(text);
     if (words.empty() || limit == 0)
         return {};
@@ -649,35 +823,43 @@ std::vector<SearchHit> PriceLibrary::search(std::string_view text, std::string_v
                             {query, kMostRanked + 1})
                       .toLongLong();
     const bool ranked = !matches || *matches <= kMostRanked;
-    QVariantList values = {query};
+    QVariantList bound = {query};
     QString statement =
-        server ? QStringLiteral("SELECT a.id, a.designation, a.unite FROM article a "
-                                "WHERE a.texte @@ CAST(? AS tsquery)")
-               : QStringLiteral("SELECT a.id, a.designation, a.unite FROM article_texte JOIN "
-                                "article a ON a.id = article_texte.rowid WHERE article_texte "
-                                "MATCH ?");
+        server ? QStringLiteral("SELECT a.id, a.designation, a.unite, a.nature FROM article a "
+                                "WHERE a.texte @@ CAST(? AS tsquery) AND ")
+               : QStringLiteral("SELECT a.id, a.designation, a.unite, a.nature FROM article_texte "
+                                "JOIN article a ON a.id = article_texte.rowid WHERE "
+                                "article_texte MATCH ? AND ");
+    statement += qt(natures);
+    for (const std::string& value : values)
+        bound.push_back(qt(value));
     if (!unit.empty()) {
         statement += QStringLiteral(" AND a.unite_cle = ?");
-        values.push_back(qt(article_key(unit)));
+        bound.push_back(qt(article_key(unit)));
     }
     // Equal ranks go to the article learned first, on both stores alike.
     if (!ranked)
         statement += server ? QStringLiteral(" ORDER BY a.id DESC LIMIT ?")
                             : QStringLiteral(" ORDER BY article_texte.rowid DESC LIMIT ?");
     else if (server)
-        statement += QStringLiteral(" ORDER BY ") + connection_->bm25(words, values) +
+        statement += QStringLiteral(" ORDER BY ") + connection_->bm25(words, bound) +
                      QStringLiteral(" DESC, a.id LIMIT ?");
     else
         statement += QStringLiteral(" ORDER BY article_texte.rank, a.id LIMIT ?");
-    values.push_back(static_cast<qlonglong>(std::min<std::size_t>(limit, 1000000)));
-    QSqlQuery found = sql.run(statement, values);
-    std::vector<std::tuple<qlonglong, QString, QString>> articles;
+    bound.push_back(static_cast<qlonglong>(std::min<std::size_t>(limit, 1000000)));
+    QSqlQuery found = sql.run(statement, bound);
+    std::vector<std::tuple<qlonglong, QString, QString, std::string>> articles;
     while (found.next())
         articles.emplace_back(found.value(0).toLongLong(), found.value(1).toString(),
-                              found.value(2).toString());
+                              found.value(2).toString(), utf8(found.value(3)));
+    std::vector<qlonglong> ids;
+    for (const auto& found_article : articles)
+        ids.push_back(std::get<0>(found_article));
+    connection_->prefetch(ids);
     std::vector<SearchHit> hits;
-    for (const auto& [id, designation, unite] : articles) {
+    for (const auto& [id, designation, unite, nature] : articles) {
         SearchHit hit = connection_->summary(id, designation, unite);
+        hit.nature = nature;
         if (hit.count > 0)
             hits.push_back(std::move(hit));
     }
@@ -691,7 +873,9 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
     // Every article is scored against every row rather than those a first full-text query
     // returns: the best by the score shown may share only the row's commonest words.
     ArticleScores scores;
-    QSqlQuery all = sql.run(QStringLiteral("SELECT id, cle, unite FROM article"));
+    // In the articles' order, which decides between rivals scoring the same on both stores.
+    QSqlQuery all =
+        sql.run(QStringLiteral("SELECT id, cle, unite FROM article WHERE nature = '' ORDER BY id"));
     while (all.next())
         scores.add(all.value(0).toLongLong(), all.value(1).toString().toStdString(),
                    all.value(2).toString().toStdString());
@@ -701,6 +885,8 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         QStringLiteral("SELECT s.jour, o.id FROM observation o JOIN source s ON s.id = o.source "
                        "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC LIMIT 1"));
     const auto recency = [&](qlonglong article) {
+        if (const auto read = connection_->held.find(article); read != connection_->held.end())
+            return read->second.when;
         sql.exec(latest, {article});
         std::pair<QString, qlonglong> when;
         if (latest.next())
@@ -709,6 +895,8 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         return when;
     };
     const auto summary = [&](qlonglong article) {
+        if (const auto read = connection_->held.find(article); read != connection_->held.end())
+            return read->second.hit;
         sql.exec(names, {article});
         names.next();
         const QString designation = names.value(0).toString();
@@ -717,10 +905,34 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         return connection_->summary(article, designation, unite);
     };
 
+    // Each row's articles are scored first, so that a server is asked at once for all the
+    // articles a proposal may show: the best ones and the first rivals.
+    constexpr std::size_t kRivalsLookedAt = 8;
+    std::vector<std::vector<ScoredArticle>> all_scored;
+    std::vector<qlonglong> wanted;
+    for (const std::size_t row : positions) {
+        all_scored.emplace_back();
+        if (row >= rows.size() || rows.kind(row) != RowKind::Price)
+            continue;
+        const JsonValue fields = rows[row];
+        all_scored.back() = scores.best(ShownMember(fields, kDesignation).text(),
+                                        ShownMember(fields, kUnite).text(), min_score, kCloseScore);
+        const std::vector<ScoredArticle>& scored = all_scored.back();
+        for (std::size_t k = 0; k < scored.size(); ++k) {
+            if (k <= kRivalsLookedAt + 1 || scored[k].score == scored.front().score)
+                wanted.push_back(scored[k].article);
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    connection_->prefetch(wanted);
+
     const RowOutline outline(rows, false);
     std::vector<Proposal> proposals;
-    for (const std::size_t row : positions) {
-        if (row >= rows.size() || rows.kind(row) != RowKind::Price)
+    for (std::size_t at = 0; at < positions.size(); ++at) {
+        const std::size_t row = positions[at];
+        const std::vector<ScoredArticle>& scored = all_scored[at];
+        if (scored.empty())
             continue;
         const JsonValue fields = rows[row];
         Proposal proposal;
@@ -730,10 +942,6 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
             proposal.numero = std::to_string(outline.number(row));
         proposal.designation = ShownMember(fields, kDesignation).text();
         proposal.line_unite = ShownMember(fields, kUnite).text();
-        const std::vector<ScoredArticle> scored =
-            scores.best(proposal.designation, proposal.line_unite, min_score, kCloseScore);
-        if (scored.empty())
-            continue;
         // The articles scoring as the best, one text and as rare words, are a tie, which goes
         // to the one priced most recently; recency is looked up only when there is one.
         const auto tied = [&](const ScoredArticle& other) {
@@ -765,12 +973,12 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
             made.last_date = from.last_date;
             made.project = from.project;
             made.doubt = designation_doubt(made.designation, made.matched, score);
+            made.sous_detail = from.sous_detail;
             return made;
         };
         proposals.push_back(filled(proposal, hit, scored[chosen].score));
         // A close rival at another price is shown beside the best, and neither is taken
         // unasked. Past a few of them at the best's own price, the others likely are too.
-        constexpr std::size_t kRivalsLookedAt = 8;
         for (std::size_t k = 0, looked = 0; k < scored.size() && looked < kRivalsLookedAt; ++k) {
             if (k == chosen)
                 continue;
@@ -800,7 +1008,7 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
 void PriceLibrary::export_lines(const TextSink& sink) {
     QSqlQuery all = connection_->sql.run(QStringLiteral(
         "SELECT a.designation, a.unite, o.prix, o.devise, s.projet, s.client, s.date, "
-        "s.fichier, s.impose, s.cle, o.ligne FROM observation o "
+        "s.fichier, s.impose, s.cle, o.ligne, a.nature, o.sous_detail FROM observation o "
         "JOIN article a ON a.id = o.article JOIN source s ON s.id = o.source ORDER BY o.id"));
     while (all.next()) {
         ObservationLine line;
@@ -815,6 +1023,8 @@ void PriceLibrary::export_lines(const TextSink& sink) {
         line.bordereau_impose = all.value(8).toBool();
         line.source = utf8(all.value(9));
         line.ligne = all.value(10).toLongLong();
+        line.nature = utf8(all.value(11));
+        line.sous_detail = utf8(all.value(12));
         sink(observation_line(line) + '\n');
     }
 }
@@ -849,8 +1059,9 @@ ImportReport PriceLibrary::import_once(const std::vector<ObservationLine>& lines
     QSqlQuery same = sql.prepare(
         QStringLiteral("SELECT 1 FROM observation WHERE source = ? AND ligne = ? AND article = ? "
                        "AND prix = ? AND devise = ?"));
-    QSqlQuery observe = sql.prepare(QStringLiteral(
-        "INSERT INTO observation (article, source, ligne, prix, devise) VALUES (?, ?, ?, ?, ?)"));
+    QSqlQuery observe =
+        sql.prepare(QStringLiteral("INSERT INTO observation (article, source, ligne, prix, devise, "
+                                   "sous_detail) VALUES (?, ?, ?, ?, ?, ?)"));
     for (const ObservationLine& line : lines) {
         auto [place, fresh] = sources.try_emplace(line.source, 0);
         if (fresh) {
@@ -868,7 +1079,8 @@ ImportReport PriceLibrary::import_once(const std::vector<ObservationLine>& lines
         }
         if (article_key(line.designation).empty())
             continue;
-        const qlonglong article = connection_->article_for(line.designation, line.unite);
+        const qlonglong article =
+            connection_->article_for(line.designation, line.unite, line.nature);
         const QVariantList values = {place->second, static_cast<qlonglong>(line.ligne), article,
                                      line.prix_unit, qt(line.devise)};
         sql.exec(same, values);
@@ -879,7 +1091,8 @@ ImportReport PriceLibrary::import_once(const std::vector<ObservationLine>& lines
             continue;
         }
         sql.exec(observe, {article, place->second, static_cast<qlonglong>(line.ligne),
-                           line.prix_unit, qt(line.devise)});
+                           line.prix_unit, qt(line.devise),
+                           line.sous_detail.empty() ? QVariant() : QVariant(qt(line.sous_detail))});
         ++report.added;
     }
     connection_->end_write();
@@ -888,17 +1101,27 @@ ImportReport PriceLibrary::import_once(const std::vector<ObservationLine>& lines
 }
 
 std::size_t PriceLibrary::article_count() {
-    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM article")).toULongLong();
+    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM article WHERE nature = ''"))
+        .toULongLong();
 }
 
 std::size_t PriceLibrary::observation_count() {
-    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM observation")).toULongLong();
+    return connection_->sql
+        .value(QStringLiteral("SELECT count(*) FROM observation o JOIN article a ON a.id = "
+                              "o.article WHERE a.nature = ''"))
+        .toULongLong();
+}
+
+std::size_t PriceLibrary::resource_count() {
+    return connection_->sql.value(QStringLiteral("SELECT count(*) FROM article WHERE nature <> ''"))
+        .toULongLong();
 }
 
 void apply_proposals(RowList& rows, const std::vector<Proposal>& proposals) {
     for (const Proposal& proposal : proposals) {
         JsonValue row = parse_json(rows.text(proposal.row));
         set_member(row, kPrixUnit, JsonValue(proposal.price));
+        bring_build_up_along(row, proposal.sous_detail);
         rows.replace(proposal.row, row);
     }
 }

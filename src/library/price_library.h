@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buildup/resource_line.h"
 #include "library/learned_project.h"
 #include "library/library_location.h"
 #include "library/observation_lines.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,9 @@ struct SearchHit {
     std::string last_date; ///< the most recent observation's project date, as typed
     std::string project;   ///< the most recent observation's project name
     bool imposed = false;  ///< whether that project was a buyer's imposed bordereau
+    std::string nature;    ///< a resource line's nature code ("MO"); empty for a price article
+    /// The most recent build-up learned with the article, as compact JSON; empty when none.
+    std::string sous_detail;
 };
 
 /// A price proposed for a row without one: the best matching article of the row's unit, or
@@ -59,12 +64,16 @@ struct Proposal {
     /// A second article for the same row, scoring within kCloseScore of the best at another
     /// price; it follows the best.
     bool alternative = false;
+    /// The article's most recent build-up, as compact JSON; empty when none. It comes along
+    /// with the price into a row that has no build-up.
+    std::string sous_detail;
 };
 
 /// What learning a project did.
 struct LearnReport {
-    std::size_t learned = 0;  ///< observations recorded, one per priced row
-    std::size_t replaced = 0; ///< observations the same project had taught before, dropped
+    std::size_t learned = 0;   ///< observations recorded, one per priced row
+    std::size_t replaced = 0;  ///< observations the same project had taught before, dropped
+    std::size_t resources = 0; ///< resource lines learned from the rows' build-ups
 };
 
 /// What importing library lines did.
@@ -102,7 +111,8 @@ public:
     bool read_only() const;
 
     /// Records every priced row of `project` (a price row with a unit price above 0 and a
-    /// designation), replacing all that the same source taught before, in one transaction.
+    /// designation) with its build-up, and each priced line of that build-up as a resource of
+    /// its nature, replacing all that the same source taught before, in one transaction.
     /// Throws LibraryError.
     LearnReport learn(const Project& project, const ProjectSource& source);
 
@@ -112,6 +122,13 @@ public:
     /// words. Throws LibraryError.
     std::vector<SearchHit> search(std::string_view text, std::string_view unit = {},
                                   std::size_t limit = 20);
+
+    /// The resource lines learned from build-ups whose designation holds every word of
+    /// `text`, found and ranked as search() finds articles; with a `nature`, only resources of
+    /// that nature, and with a `unit`, only those of that unit. Throws LibraryError.
+    std::vector<SearchHit> search_resources(std::string_view text,
+                                            std::optional<Nature> nature = std::nullopt,
+                                            std::string_view unit = {}, std::size_t limit = 20);
 
     /// Proposals for the price rows of `rows` at `positions` (for instance unpriced_rows) that
     /// share a significant word with an article of their unit (by unit_key) scoring at least
@@ -129,19 +146,27 @@ public:
     /// Throws LibraryError naming the line of a line that cannot be read.
     ImportReport import_lines(std::string_view text);
 
+    /// Price articles and their observations; resource lines are counted apart.
     std::size_t article_count();
     std::size_t observation_count();
+    std::size_t resource_count();
 
 private:
     LearnReport learn_once(const Project& project, const ProjectSource& source);
     ImportReport import_once(const std::vector<ObservationLine>& lines);
 
     struct Connection;
+    // `natures` is the SQL condition on the article's nature, `values` what it binds.
+    std::vector<SearchHit> search_articles(std::string_view text, std::string_view unit,
+                                           std::string_view natures,
+                                           const std::vector<std::string>& values,
+                                           std::size_t limit);
     std::unique_ptr<Connection> connection_;
 };
 
 /// Writes each proposal's price into its row's "prix_unit" (in its place, or last when the
-/// row has none), every other member of the row kept as it was.
+/// row has none), and its build-up into the row's "sous_detail" when the row has none, every
+/// other member of the row kept as it was.
 void apply_proposals(RowList& rows, const std::vector<Proposal>& proposals);
 
 } // namespace bordereau::library

@@ -8,6 +8,7 @@
 #include "model/project_checks.h"
 #include "ui/build_up_lines_model.h"
 #include "ui/project_document.h"
+#include "ui/resource_search.h"
 #include "ui/typed_number.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ std::optional<JsonValue> pasted_line(const QStringList& cells, QString& refusal)
 
 BuildUpDock::BuildUpDock(ProjectDocument& document, QWidget* parent)
     : QWidget(parent), document_(document), model_(new BuildUpLinesModel(this)),
-      table_(new QTableView(this)),
+      search_(new ResourceSearch(this)), table_(new QTableView(this)),
       add_(new QPushButton(QStringLiteral("Ajouter une ressource"), this)),
       remove_(new QPushButton(QStringLiteral("Supprimer"), this)), title_(new QLabel(this)),
       figures_(new QLabel(this)) {
@@ -100,6 +101,7 @@ BuildUpDock::BuildUpDock(ProjectDocument& document, QWidget* parent)
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(title_);
+    layout->addWidget(search_);
     layout->addWidget(table_, 1);
     layout->addLayout(buttons);
     layout->addWidget(figures_);
@@ -108,6 +110,8 @@ BuildUpDock::BuildUpDock(ProjectDocument& document, QWidget* parent)
     connect(model_, &BuildUpLinesModel::lines_edited, this,
             [this](const JsonArray& lines) { commit(lines); });
     connect(model_, &BuildUpLinesModel::refused, this, &BuildUpDock::refused);
+    connect(search_, &ResourceSearch::chosen, this, &BuildUpDock::add_resource);
+    connect(search_, &ResourceSearch::failed, this, &BuildUpDock::refused);
     // The row shown may have changed in any way: an edit here, its undo, another row's move.
     connect(&document_, &ProjectDocument::rows_changed, this, &BuildUpDock::refresh);
     connect(&document_, &ProjectDocument::header_changed, this, &BuildUpDock::refresh);
@@ -126,6 +130,7 @@ void BuildUpDock::refresh() {
         row_.reset();
     add_->setEnabled(row_.has_value());
     remove_->setEnabled(row_.has_value());
+    search_->setEnabled(row_.has_value());
     table_->setEnabled(row_.has_value());
     if (!row_) {
         model_->set_lines({});
@@ -192,6 +197,27 @@ void BuildUpDock::add_line() {
     commit(std::move(lines));
     table_->setCurrentIndex(
         model_->index(at, static_cast<int>(BuildUpLinesModel::Column::Designation)));
+}
+
+void BuildUpDock::add_resource(const library::SearchHit& hit) {
+    if (!row_)
+        return;
+    JsonArray lines = model_->lines();
+    const int at = insertion_line();
+    lines.insert(lines.begin() + at,
+                 JsonValue(JsonObject{{std::string(kLineNature), JsonValue(hit.nature)},
+                                      {std::string(kLineDesignation), JsonValue(hit.designation)},
+                                      {std::string(kLineUnite), JsonValue(hit.unite)},
+                                      {std::string(kLineQuantite), JsonValue(0.0)},
+                                      {std::string(kLinePrix), JsonValue(hit.last_price)}}));
+    commit(std::move(lines));
+    if (at >= model_->rowCount())
+        return;
+    const QModelIndex quantity =
+        model_->index(at, static_cast<int>(BuildUpLinesModel::Column::Quantite));
+    table_->setCurrentIndex(quantity);
+    table_->setFocus(Qt::OtherFocusReason);
+    table_->edit(quantity);
 }
 
 void BuildUpDock::remove_lines() {

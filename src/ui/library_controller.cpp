@@ -3,6 +3,7 @@
 #include "library/learned_project.h"
 #include "library/library_error.h"
 #include "library/library_location.h"
+#include "library/resource_lines.h"
 #include "model/price_row.h"
 #include "model/totals.h"
 #include "model/unit_key.h"
@@ -60,7 +61,8 @@ LibraryController::LibraryController(ProjectDocument& document, PriceTableView& 
     // What others learn shows in the panel's results without waiting for the next search.
     connect(&worker_, &LibraryWorker::changed, this, &LibraryController::search_again);
     // The file first: a shared library that does not answer leaves the window with it.
-    worker_.use(LibrarySettings::file());
+    in_use_ = LibrarySettings::file();
+    worker_.use(in_use_);
     const QString server = LibrarySettings::server();
     if (!server.isEmpty()) {
         try_location(server, Opening::SavedServer);
@@ -105,11 +107,13 @@ void LibraryController::insert(const std::vector<library::SearchHit>& hits) {
     }
     RowList block;
     for (const library::SearchHit& hit : hits) {
-        // The quantity is a new row's own; the text, unit and price are the library's.
+        // The quantity is a new row's own; the text, unit, price and build-up are the
+        // library's.
         JsonValue row = new_row();
         set_member(row, kDesignation, hit.designation);
         set_member(row, kUnite, hit.unite);
         set_member(row, kPrixUnit, hit.last_price);
+        library::bring_build_up_along(row, hit.sous_detail);
         block.push_back(row);
     }
     document_.insert_rows(QStringLiteral("Insérer depuis la bibliothèque"), table_.below_current(),
@@ -231,6 +235,17 @@ void LibraryController::learn() {
     ask_learning(Asked::Learning);
 }
 
+std::vector<library::SearchHit> LibraryController::resources(const std::string& text,
+                                                             std::optional<Nature> nature) {
+    constexpr std::size_t kResourcesListed = 20;
+    if (!resource_library_ || resource_library_location_ != in_use_) {
+        resource_library_.reset();
+        resource_library_ = std::make_unique<library::PriceLibrary>(library_location(in_use_));
+        resource_library_location_ = in_use_;
+    }
+    return resource_library_->search_resources(text, nature, {}, kResourcesListed);
+}
+
 void LibraryController::learn_after_save() {
     if (LibrarySettings::learns_on_save()) {
         ask_learning(Asked::LearningOnSave);
@@ -293,6 +308,7 @@ void LibraryController::share() {
 void LibraryController::use_file() {
     LibrarySettings::set_server(QString());
     const QString file = LibrarySettings::file();
+    in_use_ = file;
     worker_.use(file);
     search_again();
     emit status(QStringLiteral("Bibliothèque de prix : ") + file);
@@ -313,6 +329,7 @@ void LibraryController::answer_opened(const QString& location) {
     }
     const Opening opening = found->second;
     opening_.erase(found);
+    in_use_ = location;
     if (opening == Opening::File) {
         LibrarySettings::set_file(location);
         LibrarySettings::set_server(QString());

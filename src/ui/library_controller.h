@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QMenu;
@@ -54,6 +57,11 @@ public:
     void propose();
     /// Has the library record the priced rows of the project; `status` says how many.
     void learn();
+    /// The library's resource lines for `text`, of `nature` or of all (the build-up table's
+    /// search), searched on the window's thread in a library of its own. Throws LibraryError
+    /// when the library cannot be opened.
+    std::vector<library::SearchHit> resources(const std::string& text,
+                                              std::optional<Nature> nature);
     /// Asks for another library file and uses it once it is opened as a library.
     void choose();
     /// Asks for the URL of the office's shared library and uses it once the server answers;
@@ -96,6 +104,10 @@ private:
     RowList proposed_rows_;
     std::size_t proposed_count_ = 0;
     std::map<QString, Opening> opening_;
+    // The library the worker uses, and the build-up table's own on the window's thread.
+    QString in_use_;
+    QString resource_library_location_;
+    std::unique_ptr<library::PriceLibrary> resource_library_;
     LibraryDock* panel_ = nullptr;
     Figures figures_ = Figures::English;
 };

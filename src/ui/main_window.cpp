@@ -14,6 +14,7 @@
 #include "ui/project_document.h"
 #include "ui/project_files.h"
 #include "ui/project_panel.h"
+#include "ui/resource_search.h"
 #include "ui/row_editing.h"
 #include "ui/selling_coefficient_dialog.h"
 #include "ui/situations_view.h"
@@ -386,6 +387,10 @@ void MainWindow::connect_actions() {
         dialog->open();
     });
     connect(build_up_panel_, &BuildUpDock::refused, this, &MainWindow::show_status);
+    build_up_panel_->resource_search().set_finder(
+        [this](const std::string& text, std::optional<Nature> nature) {
+            return library_->resources(text, nature);
+        });
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         const Positions selected = table_->selected_positions();
         build_up_panel_->show_row(selected.empty() ? std::nullopt : std::optional(selected.back()));

@@ -2,6 +2,8 @@
 #include "library/library_file.h"
 #include "library/price_library.h"
 #include "library_test_support.h"
+#include "model/price_row.h"
+#include "json/json_reader.h"
 
 #include "temp_dir.h"
 #include "test_files.h"
@@ -57,17 +59,6 @@ TEST(LibraryFile, RefusesWhatIsNoSoundLibraryAndLeavesItByteForByte) {
              test::write_file(path, bytes.substr(0, bytes.size() / 2));
          },
          "endommagée (fichier tronqué)"},
-        {"pages abîmées",
-         [](const auto& path) {
-             make_library(path);
-             std::string bytes = test::read_file(path);
-             const std::size_t page = 4096;
-             ASSERT_GT(bytes.size(), 6 * page);
-             for (std::size_t i = 2 * page; i < 5 * page; ++i)
-                 bytes[i] = static_cast<char>(0xA5);
-             test::write_file(path, bytes);
-         },
-         "est une bibliothèque de prix endommagée"},
         {"version future",
          [](const auto& path) {
              make_library(path, 3);
@@ -90,6 +81,32 @@ TEST(LibraryFile, RefusesWhatIsNoSoundLibraryAndLeavesItByteForByte) {
         }
         EXPECT_EQ(test::read_file(path), before);
     }
+}
+
+// Its pages are read before its first write, not when it is opened: a damaged library may be
+// opened, and is refused untouched when it would be written.
+TEST(LibraryFile, ADamagedLibraryIsRefusedUntouchedBeforeItsFirstWrite) {
+    test::TempDir folder;
+    const std::filesystem::path path = folder / "bibliotheque.sqlite";
+    make_library(path);
+    std::string bytes = test::read_file(path);
+    const std::size_t page = 4096;
+    ASSERT_GT(bytes.size(), 6 * page);
+    for (std::size_t i = 2 * page; i < 5 * page; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    test::write_file(path, bytes);
+    try {
+        PriceLibrary library(path);
+        library.learn(library_project("Nouveau", "01/01/2026", {{"Enduit", "m²", 40}}),
+                      {"projet:nouveau", "", false});
+        ADD_FAILURE() << "appris";
+    } catch (const LibraryError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "« " + path.string() +
+                      " » est une bibliothèque de prix endommagée ; le fichier n'a pas été "
+                      "modifié.");
+    }
+    EXPECT_EQ(test::read_file(path), bytes);
 }
 
 TEST(LibraryFile, MakesANewLibraryInAFolderThatDoesNotExistYet) {
@@ -146,6 +163,20 @@ TEST(LibraryFile, BringsAVersionOneLibraryUpToDateKeepingItsPrices) {
         EXPECT_EQ(after[0].last_price, 2300.0);
         EXPECT_EQ(after[0].count, 2u);
         EXPECT_TRUE(after[0].imposed);
+        // The same designation and unit learned as a resource line is another article.
+        Project built_up =
+            library_project("Fondations", "02/03/2026", {{"Semelles isolées", "m3", 2500.0}});
+        JsonValue row = built_up.rows[0];
+        set_member(row, kSousDetail,
+                   parse_json(R"([{"nature": "MAT", "designation": "Béton armé pour )"
+                              R"(fondations", "unite": "m³", "quantite": 1.1, "prix": 1950}])"));
+        built_up.rows.replace(0, row);
+        EXPECT_EQ(library.learn(built_up, {"projet:fondations", "", false}).resources, 1u);
+        EXPECT_EQ(library.search("fondations").size(), 1u);
+        const std::vector<SearchHit> resources = library.search_resources("fondations");
+        ASSERT_EQ(resources.size(), 1u);
+        EXPECT_EQ(resources[0].last_price, 1950.0);
+        EXPECT_FALSE(library.search("semelles")[0].sous_detail.empty());
     }
     EXPECT_EQ(test::sqlite_value(path, "PRAGMA user_version"), std::to_string(kLibraryVersion));
     EXPECT_EQ(test::sqlite_value(path, "SELECT count(*) FROM sqlite_master WHERE name = "

@@ -1,5 +1,6 @@
 #include "library/learned_project.h"
 #include "library/library_error.h"
+#include "library/library_file.h"
 #include "library/price_library.h"
 #include "library_test_support.h"
 
@@ -34,7 +35,7 @@ std::vector<std::string> shown(const std::vector<SearchHit>& hits) {
         lines.push_back(h.designation + '|' + h.unite + '|' + std::to_string(h.last_price) + '|' +
                         h.currency + '|' + std::to_string(h.median) + '|' +
                         std::to_string(h.count) + '|' + h.last_date + '|' + h.project + '|' +
-                        (h.imposed ? "imposé" : ""));
+                        (h.imposed ? "imposé" : "") + '|' + h.nature + '|' + h.sous_detail);
     return lines;
 }
 
@@ -57,8 +58,9 @@ TEST(PostgresLibrary, SearchesAndProposalsAreTheSameAsOnSqlite) {
     {
         PriceLibrary file(folder / "bibliotheque.sqlite");
         PriceLibrary server(LibraryLocation::parse(database_url("memes")));
-        for (const char* name : {"refection-route.json", "immeuble-lots.json",
-                                 "grand-chantier-2000-lignes.json", "villa-r1.json"}) {
+        for (const char* name :
+             {"refection-route.json", "immeuble-lots.json", "grand-chantier-2000-lignes.json",
+              "villa-r1.json", "maison-sous-detail.json"}) {
             const LearnedProject learned = read_learned_project(kExamples / name);
             file.learn(learned.project, learned.source);
             server.learn(learned.project, learned.source);
@@ -73,11 +75,16 @@ TEST(PostgresLibrary, SearchesAndProposalsAreTheSameAsOnSqlite) {
         server.learn(changed, villa.source);
         EXPECT_EQ(file.article_count(), server.article_count());
         EXPECT_EQ(file.observation_count(), server.observation_count());
-        for (const char* text : {"beton", "beton arme", "b*", "enduit", "m*", "fouille* terre",
-                                 "c* b* p*", "beton arm* poteaux", "2", "zzz", "de"}) {
-            for (const char* unit : {"", "m³", "m²"})
+        for (const char* text :
+             {"beton", "beton arme", "b*", "enduit", "m*", "fouille* terre", "manoeuvre", "e*",
+              "mini pelle", "c* b* p*", "beton arm* poteaux", "2", "zzz", "de"}) {
+            for (const char* unit : {"", "m³", "m²"}) {
                 EXPECT_EQ(shown(server.search(text, unit, 50)), shown(file.search(text, unit, 50)))
                     << text << " / " << unit;
+                EXPECT_EQ(shown(server.search_resources(text, std::nullopt, unit, 50)),
+                          shown(file.search_resources(text, std::nullopt, unit, 50)))
+                    << text << " / " << unit;
+            }
         }
         Project wanting = read_project(kExamples / "villa-r1.json");
         std::vector<std::size_t> rows(wanting.rows.size());
@@ -144,7 +151,7 @@ TEST(PostgresLibrary, AReadOnlyRoleSearchesAndCannotLearn) {
 struct RefusedDatabase {
     const char* database;
     std::vector<std::string> statements;
-    const char* message;
+    std::string message;
 };
 
 // A database of another program's, or a library a newer version wrote, is refused untouched;
@@ -158,8 +165,8 @@ TEST(PostgresLibrary, ForeignNewerOrUnreachableLibrariesAreRefusedInFrench) {
         {"future",
          {"CREATE TABLE bibliotheque_version (version integer)",
           "INSERT INTO bibliotheque_version VALUES (9)"},
-         " » vient d'une version plus récente de Bordereau (format 9, celle-ci lit jusqu'au 2) ; "
-         "rien n'a été modifié."},
+         " » vient d'une version plus récente de Bordereau (format 9, celle-ci lit jusqu'au " +
+             std::to_string(kLibraryVersion) + ") ; rien n'a été modifié."},
     };
     for (const RefusedDatabase& c : cases) {
         test::run_postgres(kCluster, "bibliotheque",

@@ -1,8 +1,11 @@
+#include "buildup/resource_line.h"
 #include "fake_dialogs.h"
 #include "library/learned_project.h"
 #include "library/price_library.h"
 #include "model/price_row.h"
 #include "model/project.h"
+#include "ui/build_up_dock.h"
+#include "ui/build_up_lines_model.h"
 #include "ui/file_path.h"
 #include "ui/library_dock.h"
 #include "ui/library_results_model.h"
@@ -11,16 +14,22 @@
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
 #include "ui/proposal_review_dialog.h"
+#include "ui/resource_search.h"
 #include "window_parts.h"
+#include "json/json_reader.h"
+#include "json/json_writer.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -66,6 +75,39 @@ RowList past_rows() {
     rows.push_back(make_row("Menuiserie aluminium", "U", 4.0, 2500.0));
     rows.push_back(make_row("Ligne sans prix", "U", 1.0, 0.0));
     return rows;
+}
+
+// The concrete's build-up in the past job: labour, material with waste, and plant.
+constexpr std::string_view kBetonBuildUp =
+    R"([{"nature": "MO", "designation": "Maçon qualifié", "unite": "h", "quantite": 0.8, )"
+    R"("prix": 45.0}, {"nature": "MAT", "designation": "Béton prêt à l'emploi B25", "unite": )"
+    R"("m³", "quantite": 1.0, "prix": 880.0, "perte": 0.05}, {"nature": "MATL", )"
+    R"("designation": "Bétonnière 350 l", "unite": "h", "quantite": 0.2, "prix": 35.0}])";
+
+// `row` with `build_up` (a JSON list) as its "sous_detail".
+bordereau::JsonValue with_build_up(bordereau::JsonValue row, std::string_view build_up) {
+    bordereau::set_member(row, bordereau::kSousDetail, bordereau::parse_json(build_up));
+    return row;
+}
+
+// The past job whose concrete was priced from its build-up.
+RowList built_up_past_rows() {
+    RowList rows = past_rows();
+    rows.replace(0, with_build_up(rows[0], kBetonBuildUp));
+    return rows;
+}
+
+// Row `row`'s build-up as compact JSON, "absent" when it has none.
+std::string build_up_of(const RowList& rows, std::size_t row) {
+    const bordereau::JsonValue fields = bordereau::parse_json(rows.text(row));
+    const bordereau::JsonValue* build_up = fields.find(bordereau::kSousDetail);
+    return build_up == nullptr
+               ? std::string("absent")
+               : bordereau::to_json(bordereau::parse_json(bordereau::to_json(*build_up, "")), "");
+}
+
+std::string compact(std::string_view json) {
+    return bordereau::to_json(bordereau::parse_json(json), "");
 }
 
 QString status_of(const MainWindow& app) {
@@ -117,13 +159,15 @@ private slots:
     void only_the_latest_search_is_shown();
     void return_at_once_acts_on_the_text_typed();
     void proposals_for_rows_changed_meanwhile_are_dropped();
+    void a_build_up_comes_along_when_inserted_or_proposed();
+    void resources_are_found_and_added_to_the_build_up_by_keyboard();
 
 private:
     // A window using the library at library_ (chosen as a user would), its dialogs answered
     // by dialogs_.
     std::unique_ptr<MainWindow> window();
     // Saves `rows` as the project "Villa Haddad" in the temporary folder, through the window.
-    void save_past_job(MainWindow& app);
+    void save_past_job(MainWindow& app, RowList rows = past_rows());
     // Shows the panel and types `text` in its search field.
     static void search(MainWindow& app, const QString& text);
 
@@ -158,14 +202,19 @@ std::unique_ptr<MainWindow> LibraryWindowTest::window() {
     return app;
 }
 
-void LibraryWindowTest::save_past_job(MainWindow& app) {
+void LibraryWindowTest::save_past_job(MainWindow& app, RowList rows) {
     Project project = app.document().project();
     project.project_name = "Villa Haddad";
-    project.rows = past_rows();
+    project.rows = std::move(rows);
     bordereau::test::show_project(app, std::move(project));
     dialogs_.file_answers << folder_->filePath(QStringLiteral("villa.json"));
     app.actions.save_as->trigger();
     QVERIFY(!app.document().is_modified());
+    // Learned on the library's thread: done once the window says so.
+    if (app.actions.learn_on_save->isChecked()) {
+        QTRY_VERIFY2(status_of(app).contains(QStringLiteral("prix appris")),
+                     qPrintable(status_of(app)));
+    }
 }
 
 void LibraryWindowTest::search(MainWindow& app, const QString& text) {
@@ -668,6 +717,112 @@ void LibraryWindowTest::proposals_for_rows_changed_meanwhile_are_dropped() {
                  qPrintable(status_of(*app)));
     QVERIFY(app->findChild<ProposalReviewDialog*>() == nullptr);
     QCOMPARE(app->document().rows().factors(0).unit_price, 0.0);
+}
+
+// An article learned with its build-up brings it into the row it is inserted as, and into a
+// proposed row that has none; a row's own build-up is never replaced.
+void LibraryWindowTest::a_build_up_comes_along_when_inserted_or_proposed() {
+    auto app = window();
+    save_past_job(*app, built_up_past_rows());
+    const std::string own =
+        R"([{"nature": "ST", "designation": "Béton coulé par un sous-traitant", "unite": "m³", )"
+        R"("quantite": 1.0, "prix": 1000.0}])";
+    RowList rows;
+    rows.push_back(make_row("Béton armé pour les fondations", "m³", 2.0, 0.0));
+    rows.push_back(with_build_up(make_row(kBeton, "m³", 3.0, 0.0), own));
+    start_with_rows(*app, rows);
+
+    app->actions.propose_prices->trigger();
+    QTRY_VERIFY2(app->findChild<ProposalReviewDialog*>() != nullptr, qPrintable(status_of(*app)));
+    auto* review = app->findChild<ProposalReviewDialog*>();
+    QCOMPARE(review->table()->rowCount(), 2);
+    review->accept_all_button()->click();
+    const RowList& proposed = table_rows(*app);
+    QCOMPARE(build_up_of(proposed, 0), compact(kBetonBuildUp));
+    QCOMPARE(build_up_of(proposed, 1), compact(own));
+    // The price stays the library's, whatever the build-up gives at this project's K.
+    QCOMPARE(proposed.factors(0).unit_price, 1200.0);
+    QCOMPARE(proposed.factors(1).unit_price, 1200.0);
+    QCOMPARE(app->document().undo_stack().count(), 1);
+    app->actions.undo->trigger();
+    QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
+
+    search(*app, QStringLiteral("beton fond"));
+    QTRY_COMPARE(found(*app), 1);
+    app->table().select_positions({1});
+    QTest::keyClick(window_part<QLineEdit>(*app, "library_search"), Qt::Key_Return);
+    QCOMPARE(table_rows(*app).size(), 3u);
+    QCOMPARE(build_up_of(table_rows(*app), 2), compact(kBetonBuildUp));
+    QCOMPARE(table_rows(*app).factors(2).unit_price, 1200.0);
+}
+
+// The search above the build-up table finds the library's resources as they are typed, and
+// Return adds the chosen one as a line whose quantity is then typed: two steps to undo.
+void LibraryWindowTest::resources_are_found_and_added_to_the_build_up_by_keyboard() {
+    auto app = window();
+    save_past_job(*app, built_up_past_rows());
+    RowList rows;
+    rows.push_back(make_row("Poteaux en béton armé", "m³", 4.0, 0.0));
+    start_with_rows(*app, rows);
+    app->build_up_dock()->show();
+    bordereau::test::price_table(*app)->setCurrentIndex(
+        bordereau::test::price_table(*app)->model()->index(0, 1));
+    bordereau::BuildUpDock& dock = app->build_up_panel();
+    QCOMPARE(dock.row(), std::optional<std::size_t>(0));
+    bordereau::ResourceSearch& search = dock.resource_search();
+    const int steps = app->document().undo_stack().count();
+
+    const auto found_resources = [&search](const QString& text, int nature) {
+        search.nature()->setCurrentIndex(nature);
+        search.field()->clear();
+        QTest::keyClicks(search.field(), text);
+        QStringList designations;
+        for (const bordereau::library::SearchHit& hit : search.hits()) {
+            designations << QString::fromStdString(hit.designation);
+        }
+        designations.sort();
+        return designations;
+    };
+    QCOMPARE(found_resources(QStringLiteral("MACO"), 0), QStringList{"Maçon qualifié"});
+    QCOMPARE(found_resources(QStringLiteral("beton"), 0),
+             (QStringList{"Béton prêt à l'emploi B25", "Bétonnière 350 l"}));
+    QCOMPARE(found_resources(QStringLiteral("beton"), 3), QStringList{"Bétonnière 350 l"});
+    QCOMPARE(found_resources(QStringLiteral("fondations"), 0), QStringList{});
+    QCOMPARE(found_resources(QStringLiteral("bet"), 0).size(), 2);
+    QVERIFY(search.results()->isVisibleTo(&dock));
+
+    // Down picks the second, Return adds it and opens its quantity.
+    search.field()->setFocus();
+    QTest::keyClick(search.field(), Qt::Key_Down);
+    const std::string picked = search.hits()[1].designation;
+    QTest::keyClick(search.field(), Qt::Key_Return);
+    QCOMPARE(dock.lines_model().rowCount(), 1);
+    QCOMPARE(app->document().undo_stack().count(), steps + 1);
+    QVERIFY(search.field()->text().isEmpty());
+    const QModelIndex quantity = dock.table()->currentIndex();
+    QCOMPARE(quantity.column(), static_cast<int>(bordereau::BuildUpLinesModel::Column::Quantite));
+    QWidget* editor = dock.table()->indexWidget(quantity);
+    QVERIFY(editor != nullptr);
+    QTest::keyClicks(editor, QStringLiteral("0,25"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text on once the key is done with.
+    QTRY_COMPARE(app->document().undo_stack().count(), steps + 2);
+
+    const bordereau::JsonValue line = dock.lines_model().lines().front();
+    const auto member = [&line](std::string_view key) {
+        return bordereau::to_json(*line.find(key), "");
+    };
+    QCOMPARE(QString::fromStdString(member(bordereau::kLineDesignation)),
+             QString::fromStdString(bordereau::to_json(bordereau::JsonValue(picked), "")));
+    const bool mixer = picked == "Bétonnière 350 l";
+    QCOMPARE(member(bordereau::kLineNature), std::string(mixer ? "\"MATL\"" : "\"MAT\""));
+    QCOMPARE(member(bordereau::kLineUnite), std::string(mixer ? "\"h\"" : "\"m³\""));
+    QCOMPARE(member(bordereau::kLinePrix), std::string(mixer ? "35.0" : "880.0"));
+    QCOMPARE(member(bordereau::kLineQuantite), std::string("0.25"));
+
+    app->actions.undo->trigger();
+    app->actions.undo->trigger();
+    QCOMPARE(row_texts(table_rows(*app)), row_texts(rows));
 }
 
 QTEST_MAIN(LibraryWindowTest)
