@@ -1,7 +1,13 @@
 // Times the price library on a generated library of 200,000 prices over 50,000 articles:
 // search, proposals for 1,000 rows and learning a 2,000-row project, against their goals.
+//
+//     library_bench [FOLDER]            a SQLite file, kept in FOLDER when given
+//     library_bench postgresql://…      a PostgreSQL database (see postgres_bench.sh): with
+//                                       1,000,000 prices, and two writers adding 10,000
+//                                       prices each at once
 
 #include "library/learned_project.h"
+#include "library/library_location.h"
 #include "library/price_library.h"
 #include "model/price_row.h"
 #include "model/totals.h"
@@ -15,17 +21,21 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using bordereau::Project;
+using bordereau::library::LibraryLocation;
 using bordereau::library::PriceLibrary;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kArticles = 50000;
 constexpr std::size_t kProjects = 100;
+// On a server: 1,000,000 prices.
+constexpr std::size_t kServerProjects = 500;
 constexpr std::size_t kRowsPerProject = 2000;
 
 struct Work {
@@ -128,24 +138,57 @@ void report(const char* what, double measured, double cpu, double goal) {
                 goal, measured <= goal ? "OK" : "DÉPASSÉ", cpu);
 }
 
+// Two programs adding 10,000 prices each at the same time, through connections of their own:
+// every price is kept. What they added is then forgotten, so that the library stays as filled.
+void two_writers(const LibraryLocation& location, PriceLibrary& library) {
+    constexpr std::size_t kWriterProjects = 5;
+    const std::size_t before = library.observation_count();
+    const auto write = [&location](char writer) {
+        PriceLibrary own(location);
+        std::mt19937 random(static_cast<unsigned>(writer));
+        for (std::size_t p = 0; p < kWriterProjects; ++p)
+            own.learn(project(kServerProjects + p, random, kRowsPerProject),
+                      {std::string("ecrivain:") + writer + std::to_string(p), "", false});
+    };
+    const Timer writing;
+    std::thread first(write, 'a');
+    std::thread second(write, 'b');
+    first.join();
+    second.join();
+    const double elapsed = writing.elapsed();
+    const std::size_t added = library.observation_count() - before;
+    std::printf("Deux écrivains à la fois, 10 000 prix chacun : %zu prix ajoutés sur 20 000 en "
+                "%.0f ms %s\n",
+                added, elapsed, added == 2 * kWriterProjects * kRowsPerProject ? "OK" : "PERDUS");
+    for (const char writer : {'a', 'b'})
+        for (std::size_t p = 0; p < kWriterProjects; ++p)
+            library.learn(Project{},
+                          {std::string("ecrivain:") + writer + std::to_string(p), "", false});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool server = argc > 1 && LibraryLocation::parse(argv[1]).is_server();
     // With a folder argument, the library is left there to be looked at.
-    const bool keep = argc > 1;
+    const bool keep = argc > 1 && !server;
     const std::filesystem::path folder =
         keep ? std::filesystem::path(argv[1])
              : std::filesystem::temp_directory_path() /
                    ("bordereau-library-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / "bibliotheque.sqlite";
+    if (!server)
+        std::filesystem::create_directories(folder);
+    const LibraryLocation location =
+        server ? LibraryLocation::parse(argv[1]) : LibraryLocation(folder / "bibliotheque.sqlite");
+    const std::size_t projects = server ? kServerProjects : kProjects;
     std::mt19937 random(20260501);
-    // A library left by an earlier run in the same folder is timed again as it is.
-    const bool filled = keep && std::filesystem::exists(file);
     {
-        PriceLibrary library(file);
+        PriceLibrary library(location);
+        // A library left by an earlier run in the same folder, or on the server, is timed
+        // again as it is.
+        const bool filled = library.observation_count() >= projects * kRowsPerProject;
         const Clock::time_point filling = Clock::now();
-        for (std::size_t p = 0; p < (filled ? 0 : kProjects); ++p)
+        for (std::size_t p = 0; p < (filled ? 0 : projects); ++p)
             library.learn(project(p, random, kRowsPerProject),
                           {"projet:" + std::to_string(p), "", false});
         std::printf("Bibliothèque : %zu articles, %zu prix, remplie en %.1f s\n",
@@ -154,7 +197,12 @@ int main(int argc, char** argv) {
 
         if (std::getenv("BORDEREAU_BENCH_FILL_ONLY") != nullptr)
             return 0;
-        const Project fresh = project(kProjects, random, kRowsPerProject);
+        // What the window and every command pay before anything else: the file's pages are
+        // read before a first write only.
+        const Timer opening;
+        { PriceLibrary again(location); }
+        report("Ouvrir la bibliothèque", opening.elapsed(), opening.cpu(), 100);
+        const Project fresh = project(projects, random, kRowsPerProject);
         Timer learning;
         library.learn(fresh, {"projet:nouveau", "", false});
         report("Apprendre un projet de 2 000 lignes", learning.elapsed(), learning.cpu(), 500);
@@ -197,7 +245,7 @@ int main(int argc, char** argv) {
         std::printf("Recherche : médiane %.2f ms, maximum %.2f ms\n", searches[searches.size() / 2],
                     searches.back());
         report("Recherche, 95e centile (400 recherches)", searches[searches.size() * 95 / 100],
-               search_cpu[search_cpu.size() * 95 / 100], 20);
+               search_cpu[search_cpu.size() * 95 / 100], server ? 30 : 20);
 
         // Texts that once kept a search running for seconds or minutes: hundreds of the same
         // prefix, thousands of different ones, one-letter prefixes, a pasted block of text.
@@ -242,7 +290,11 @@ int main(int argc, char** argv) {
         const auto proposals = library.propose(wanting.rows, rows);
         report("Propositions pour 1 000 lignes", proposing.elapsed(), proposing.cpu(), 1000);
         std::printf("  (%zu prix proposés)\n", proposals.size());
+        if (server)
+            two_writers(location, library);
     }
+    if (server)
+        return 0;
     std::uintmax_t size = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         size += entry.file_size();

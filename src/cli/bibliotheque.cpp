@@ -24,11 +24,13 @@ namespace bordereau::cli {
 
 namespace {
 
+using library::LibraryLocation;
 using library::PriceLibrary;
 
-// Where the library is, and the arguments left once "--bibliotheque FICHIER" is taken out.
+// Where the library is, and the arguments left once "--bibliotheque FICHIER" (or a server's
+// URL) is taken out.
 struct LibraryArguments {
-    std::filesystem::path file;
+    LibraryLocation file = library::default_library_path();
     std::vector<std::string_view> rest;
 };
 
@@ -42,11 +44,8 @@ std::optional<LibraryArguments> library_arguments(Arguments args) {
         }
         if (named || i + 1 == args.size())
             return std::nullopt;
-        read.file = std::string(args[++i]);
+        read.file = LibraryLocation::parse(args[++i]);
         named = true;
-    }
-    if (!named) {
-        read.file = library::default_library_path();
     }
     return read;
 }
@@ -70,7 +69,7 @@ std::string read_whole_file(const std::filesystem::path& path) {
     return std::move(text).str();
 }
 
-int run_ajouter(const std::filesystem::path& file, Arguments projects) {
+int run_ajouter(const LibraryLocation& file, Arguments projects) {
     if (projects.empty() || std::any_of(projects.begin(), projects.end(), looks_like_option))
         return usage_error();
     // Every project is read and checked before the library learns any: a refused file
@@ -90,8 +89,8 @@ int run_ajouter(const std::filesystem::path& file, Arguments projects) {
                     " appris de ce projet auparavant)";
         print_line(stdout, line + '.');
     }
-    print_line(stdout, "Bibliothèque " + quoted_path(file) + " : " +
-                           std::to_string(prices.article_count()) + " articles, " +
+    print_line(stdout, "Bibliothèque « " + file.shown() +
+                           " » : " + std::to_string(prices.article_count()) + " articles, " +
                            std::to_string(prices.observation_count()) + " prix.");
     return 0;
 }
@@ -114,7 +113,7 @@ JsonValue hit_json(const library::SearchHit& hit) {
     return JsonValue(std::move(object));
 }
 
-int run_chercher(const std::filesystem::path& file, Arguments args) {
+int run_chercher(const LibraryLocation& file, Arguments args) {
     std::optional<std::string_view> text;
     std::optional<std::string_view> unit;
     bool resources = false;
@@ -183,7 +182,7 @@ std::string proposal_line(const library::Proposal& proposal, const std::string& 
     return line;
 }
 
-int run_proposer(const std::filesystem::path& file, Arguments args) {
+int run_proposer(const LibraryLocation& file, Arguments args) {
     const std::optional<InputAndOutput> files = input_and_output(args);
     if (!files)
         return usage_error();
@@ -212,7 +211,7 @@ int run_proposer(const std::filesystem::path& file, Arguments args) {
     return write_out(project_json(learned.project, kNativeNewline)) ? 0 : 1;
 }
 
-int run_exporter_bibliotheque(const std::filesystem::path& file, Arguments args) {
+int run_exporter_bibliotheque(const LibraryLocation& file, Arguments args) {
     std::optional<std::string> output;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o" && i + 1 < args.size() && !output)
@@ -236,7 +235,7 @@ int run_exporter_bibliotheque(const std::filesystem::path& file, Arguments args)
     return 1;
 }
 
-int run_importer(const std::filesystem::path& file, Arguments args) {
+int run_importer(const LibraryLocation& file, Arguments args) {
     if (args.size() != 1 || looks_like_option(args[0]))
         return usage_error();
     const std::string lines = read_whole_file(std::string(args[0]));
@@ -249,7 +248,7 @@ int run_importer(const std::filesystem::path& file, Arguments args) {
 
 struct Subcommand {
     std::string_view name;
-    int (*run)(const std::filesystem::path&, Arguments);
+    int (*run)(const LibraryLocation&, Arguments);
     /// Whether the subcommand only reads the library: a library that does not exist is then a
     /// mistyped path, never a new empty library to make.
     bool reads_only;
@@ -284,8 +283,12 @@ std::optional<std::string> library_log_written(const std::filesystem::path& outp
 // The subcommands that write: ajouter and importer the library, from the files they read;
 // proposer and exporter their -o, from the library (proposer may rewrite its project).
 std::optional<std::string> library_written_over_input(std::string_view subcommand,
-                                                      const std::filesystem::path& library,
+                                                      const LibraryLocation& location,
                                                       Arguments args) {
+    // A library on a server is no file a command could write over.
+    if (location.is_server())
+        return std::nullopt;
+    const std::filesystem::path& library = location.file();
     const NamedFiles files = named_files(args, {"--unite"});
     if (subcommand == "ajouter" || subcommand == "importer")
         return output_among_inputs(library, files.inputs);
@@ -312,8 +315,10 @@ int run_bibliotheque(Arguments args) {
             return 1;
         }
         std::error_code unknown;
-        if (subcommand.reads_only && !std::filesystem::exists(read->file, unknown) && !unknown) {
-            print_line(stderr, "La bibliothèque de prix " + quoted_path(read->file) +
+        // A server says itself that a database does not exist.
+        if (subcommand.reads_only && !read->file.is_server() &&
+            !std::filesystem::exists(read->file.file(), unknown) && !unknown) {
+            print_line(stderr, "La bibliothèque de prix " + quoted_path(read->file.file()) +
                                    " n'existe pas : vérifiez le chemin donné à --bibliotheque, ou "
                                    "apprenez d'abord des prix avec « bibliotheque ajouter ». Rien "
                                    "n'a été créé.");

@@ -57,7 +57,7 @@ int run_situation(Arguments args);
 int run_en_lettres(Arguments args);
 
 /// The price library: ajouter, chercher, proposer, exporter, importer, each with an optional
-/// --bibliotheque FICHIER.
+/// --bibliotheque FICHIER or a PostgreSQL server's URL.
 int run_bibliotheque(Arguments args);
 
 /// Prints the usage text on standard error and returns 2.

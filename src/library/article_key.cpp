@@ -127,6 +127,14 @@ std::vector<std::string> significant_words(std::string_view text) {
 }
 
 std::vector<std::string> significant_key_words(std::string_view key) {
+    std::vector<std::string> words = key_words(key);
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::erase_if(words, [](const std::string& word) { return is_stop_word(word); });
+    return words;
+}
+
+std::vector<std::string> key_words(std::string_view key) {
     std::vector<std::string> words;
     std::size_t at = 0;
     std::size_t start = std::string_view::npos;
@@ -142,9 +150,6 @@ std::vector<std::string> significant_key_words(std::string_view key) {
         }
         at += std::max<std::size_t>(length, 1);
     }
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    std::erase_if(words, [](const std::string& word) { return is_stop_word(word); });
     return words;
 }
 

@@ -20,6 +20,10 @@ std::vector<std::string> significant_words(std::string_view text);
 /// is already folded, so this costs a split and no normalisation.
 std::vector<std::string> significant_key_words(std::string_view key);
 
+/// Every word of the key `key` as the full-text index splits it, in order, repeats and the
+/// words that say nothing included: what the index counts of an article.
+std::vector<std::string> key_words(std::string_view key);
+
 /// A word of the user's search text, as its key, and whether a * ending it asks for a prefix.
 struct SearchWord {
     std::string word;

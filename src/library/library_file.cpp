@@ -87,9 +87,23 @@ LibraryFileState check_library_file(const std::filesystem::path& path) {
     const int tables = read("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name "
                             "IN ('article', 'source', 'observation', 'article_texte')")
                            .toInt();
-    if (tables != 4 || version < 1 || read("PRAGMA quick_check").toString() != "ok")
+    if (tables != 4 || version < 1)
         throw refuse_damaged();
     return LibraryFileState::Library;
+}
+
+void check_library_pages(SqlConnection& connection) {
+    const auto damaged = [&connection] {
+        return untouched(connection.file(), "est une bibliothèque de prix endommagée");
+    };
+    QVariant result;
+    try {
+        result = connection.value(QStringLiteral("PRAGMA quick_check"));
+    } catch (const LibraryError&) {
+        throw damaged();
+    }
+    if (result.toString() != QStringLiteral("ok"))
+        throw damaged();
 }
 
 } // namespace bordereau::library

@@ -5,6 +5,8 @@
 
 namespace bordereau::library {
 
+class SqlConnection;
+
 /// The mark a price library carries in its SQLite header ("application_id"): "BdPx".
 inline constexpr std::int32_t kLibraryApplicationId = 0x42645078;
 
@@ -20,9 +22,14 @@ enum class LibraryFileState {
 };
 
 /// Looks at the file at `path` without writing anything: its SQLite header, its mark, its
-/// version, its tables and the integrity of its pages. Throws LibraryError with a French
-/// message for a folder, an unreadable file, a text or other non-SQLite file, a truncated or
-/// damaged file, another program's database, or a library of a newer version.
+/// version and its tables. Throws LibraryError with a French message for a folder, an
+/// unreadable file, a text or other non-SQLite file, a truncated file, another program's
+/// database, or a library of a newer version.
 LibraryFileState check_library_file(const std::filesystem::path& path);
+
+/// Reads every page of the library open on `connection` (SQLite's quick_check: up to a second
+/// on a large library, so done before a first write only, never to open or search). Throws
+/// LibraryError, naming the file and saying it was not changed, when a page is damaged.
+void check_library_pages(SqlConnection& connection);
 
 } // namespace bordereau::library

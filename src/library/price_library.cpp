@@ -5,6 +5,9 @@
 #include "library/library_error.h"
 #include "library/library_file.h"
 #include "library/observation_lines.h"
+#include "library/postgres_errors.h"
+#include "library/postgres_schema.h"
+#include "library/postgres_words.h"
 #include "library/price_limit.h"
 #include "library/resource_lines.h"
 #include "library/search_terms.h"
@@ -26,8 +29,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 
 namespace bordereau::library {
 
@@ -154,10 +159,44 @@ void bring_up_to_date(SqlConnection& sql) {
     transaction.commit();
 }
 
+// A priced row a project teaches, or a priced resource line of its build-up.
+struct LearnedRow {
+    std::string designation;
+    std::string unite;
+    qlonglong line = 0; ///< the row's, from 1
+    double price = 0.0;
+    std::string nature;                  ///< the resource line's, empty for the row
+    std::optional<std::string> build_up; ///< the row's, as compact JSON
+};
+
 double median(std::vector<double> prices) {
     std::sort(prices.begin(), prices.end());
     const std::size_t middle = prices.size() / 2;
     return prices.size() % 2 == 1 ? prices[middle] : (prices[middle - 1] + prices[middle]) / 2.0;
+}
+
+// Adds an observation read by `query` (price, currency, date, project, imposed flag and
+// build-up from column `at` on), most recent first, to what `hit` says of its article; `prices`
+// gathers those in the last price's currency.
+void add_observation(SearchHit& hit, std::vector<double>& prices, const QSqlQuery& query, int at) {
+    const QString currency = query.value(at + 1).toString();
+    if (prices.empty()) {
+        hit.last_price = query.value(at).toDouble();
+        hit.currency = currency.toStdString();
+        hit.last_date = utf8(query.value(at + 2));
+        hit.project = utf8(query.value(at + 3));
+        hit.imposed = query.value(at + 4).toBool();
+    }
+    if (currency.toStdString() == hit.currency)
+        prices.push_back(query.value(at).toDouble());
+    if (hit.sous_detail.empty() && !query.value(at + 5).isNull())
+        hit.sous_detail = utf8(query.value(at + 5));
+}
+
+void end_summary(SearchHit& hit, std::vector<double> prices) {
+    hit.count = prices.size();
+    if (!prices.empty())
+        hit.median = median(std::move(prices));
 }
 
 } // namespace
@@ -170,13 +209,20 @@ std::filesystem::path default_library_path() {
 }
 
 struct PriceLibrary::Connection {
-    Connection(const std::filesystem::path& file, SqliteAccess access)
-        : sql(file, access, kBusyMilliseconds) {}
+    Connection(const LibraryLocation& location, SqliteAccess access)
+        : sql(location, access, kBusyMilliseconds) {}
 
-    // Throws, before anything is asked of the file, when it can only be read.
-    void require_writable() const {
+    // Throws, before anything is asked of the library, when it can only be read, or when a
+    // file's pages, read once before its first write, are damaged: a write would spread the
+    // damage.
+    void require_writable() {
         if (read_only)
-            throw LibraryError(read_only_library(sql.file()));
+            throw LibraryError(sql.server() ? read_only_server(sql.location().shown())
+                                            : read_only_library(sql.file()));
+        if (!sql.server() && !pages_checked) {
+            check_library_pages(sql);
+            pages_checked = true;
+        }
     }
 
     // The article of that nature, designation and unit key, or 0.
@@ -201,15 +247,206 @@ struct PriceLibrary::Connection {
         const QString kind = nature.empty() ? QStringLiteral("") : qt(nature);
         if (const qlonglong id = find_article(kind, key, unit_key))
             return id;
-        QSqlQuery insert = sql.run(
-            QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, nature) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {qt(designation), qt(unite), key, unit_key, kind});
-        return insert.lastInsertId().toLongLong();
+        if (!sql.server())
+            return sql
+                .value(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, "
+                                      "nature) VALUES (?, ?, ?, ?, ?) RETURNING id"),
+                       {qt(designation), qt(unite), key, unit_key, kind})
+                .toLongLong();
+        const std::vector<std::string> words = key_words(key.toStdString());
+        // Another writer may be adding the same article: this one then waits for it to commit
+        // and takes its article.
+        const QVariant added =
+            sql.value(QStringLiteral("INSERT INTO article (designation, unite, cle, unite_cle, "
+                                     "nature, mots) VALUES (?, ?, ?, ?, ?, CAST(? AS text[])) ON "
+                                     "CONFLICT (nature, cle, unite_cle) DO NOTHING RETURNING id"),
+                      {qt(designation), qt(unite), key, unit_key, kind, text_array(words)});
+        if (added.isValid()) {
+            word_changes.added(words);
+            return added.toLongLong();
+        }
+        if (const qlonglong id = find_article(kind, key, unit_key))
+            return id;
+        throw WriteConflict(postgres_failure(sql.location().shown(), "40001"));
+    }
+
+    // Records the observations of `rows` for the source `source`, their articles made when
+    // absent. On a server, in a few statements rather than two or three a row: each is a trip
+    // to the server and back.
+    void observe(qlonglong source, const std::vector<LearnedRow>& rows, const QString& currency) {
+        if (!sql.server()) {
+            QSqlQuery insert =
+                sql.prepare(QStringLiteral("INSERT INTO observation (article, "
+                                           "source, ligne, prix, devise, "
+                                           "sous_detail) VALUES (?, ?, ?, ?, ?, ?)"));
+            for (const LearnedRow& row : rows)
+                sql.exec(insert, {article_for(row.designation, row.unite, row.nature), source,
+                                  row.line, row.price, currency,
+                                  row.build_up ? QVariant(qt(*row.build_up)) : QVariant()});
+            return;
+        }
+        const std::vector<qlonglong> articles = server_articles_for(rows);
+        std::vector<QString> prices;
+        std::vector<QString> lines;
+        std::vector<QString> ids;
+        std::vector<std::optional<QString>> build_ups;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ids.push_back(QString::number(articles[i]));
+            lines.push_back(QString::number(rows[i].line));
+            // Seventeen digits give back the very same double.
+            prices.push_back(QString::number(rows[i].price, 'g', 17));
+            build_ups.push_back(rows[i].build_up ? std::optional(qt(*rows[i].build_up))
+                                                 : std::nullopt);
+        }
+        sql.run(QStringLiteral("INSERT INTO observation (article, source, ligne, prix, devise, "
+                               "sous_detail) SELECT a, ?, l, p, ?, b FROM unnest(CAST(? AS "
+                               "bigint[]), CAST(? AS bigint[]), CAST(? AS double precision[]), "
+                               "CAST(? AS text[])) WITH ORDINALITY AS n(a, l, p, b, rang) ORDER "
+                               "BY rang"),
+                {source, currency, literal_array(ids), literal_array(lines), literal_array(prices),
+                 literal_array(build_ups)});
+    }
+
+    // The article of each row on a server, made when absent: those known found at once, the
+    // others added in the rows' order, so that articles are numbered as SQLite numbers them
+    // (equal ranks go to the lower number). Two writers adding the same articles in other
+    // orders may deadlock: the server stops one, which runs again.
+    std::vector<qlonglong> server_articles_for(const std::vector<LearnedRow>& rows) {
+        // An article is its nature, key and unit key.
+        using Key = std::tuple<QString, QString, QString>;
+        std::map<Key, qlonglong> ids;
+        std::vector<Key> keys;
+        for (const LearnedRow& row : rows) {
+            keys.emplace_back(qt(row.nature), qt(article_key(row.designation)),
+                              qt(article_key(row.unite)));
+            ids.emplace(keys.back(), 0);
+        }
+        const auto find_known = [&] {
+            std::vector<QString> wanted_natures;
+            std::vector<QString> wanted_keys;
+            std::vector<QString> wanted_units;
+            for (const auto& [key, id] : ids) {
+                if (id != 0)
+                    continue;
+                wanted_natures.push_back(std::get<0>(key));
+                wanted_keys.push_back(std::get<1>(key));
+                wanted_units.push_back(std::get<2>(key));
+            }
+            if (wanted_keys.empty())
+                return;
+            QSqlQuery found = sql.run(
+                QStringLiteral("SELECT a.id, a.nature, a.cle, a.unite_cle FROM article a JOIN "
+                               "unnest(CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[])) "
+                               "AS n(t, c, u) ON a.nature = n.t AND a.cle = n.c AND a.unite_cle "
+                               "= n.u"),
+                {literal_array(wanted_natures), literal_array(wanted_keys),
+                 literal_array(wanted_units)});
+            while (found.next())
+                ids[{found.value(1).toString(), found.value(2).toString(),
+                     found.value(3).toString()}] = found.value(0).toLongLong();
+        };
+        find_known();
+        std::vector<QString> designations;
+        std::vector<QString> units;
+        std::vector<QString> natures;
+        std::vector<QString> new_keys;
+        std::vector<QString> unit_keys;
+        std::vector<QString> words;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            auto found = ids.find(keys[i]);
+            if (found->second != 0)
+                continue;
+            found->second = -1; // added once though several rows name it
+            designations.push_back(qt(rows[i].designation));
+            units.push_back(qt(rows[i].unite));
+            natures.push_back(std::get<0>(keys[i]));
+            new_keys.push_back(std::get<1>(keys[i]));
+            unit_keys.push_back(std::get<2>(keys[i]));
+            words.push_back(text_array(key_words(std::get<1>(keys[i]).toStdString())));
+        }
+        for (auto& [key, id] : ids)
+            id = std::max<qlonglong>(id, 0);
+        if (!new_keys.empty()) {
+            QSqlQuery added = sql.run(
+                QStringLiteral("INSERT INTO article (designation, unite, nature, cle, unite_cle, "
+                               "mots) SELECT d, u, t, c, k, CAST(m AS text[]) FROM unnest(CAST(? "
+                               "AS text[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS "
+                               "text[]), CAST(? AS text[]), CAST(? AS text[])) WITH ORDINALITY "
+                               "AS n(d, u, t, c, k, m, rang) ORDER BY rang ON CONFLICT (nature, "
+                               "cle, unite_cle) DO NOTHING RETURNING id, nature, cle, unite_cle"),
+                {literal_array(designations), literal_array(units), literal_array(natures),
+                 literal_array(new_keys), literal_array(unit_keys), literal_array(words)});
+            while (added.next()) {
+                const QString key = added.value(2).toString();
+                ids[{added.value(1).toString(), key, added.value(3).toString()}] =
+                    added.value(0).toLongLong();
+                word_changes.added(key_words(key.toStdString()));
+            }
+            // Those another writer added meanwhile are seen now that it has committed.
+            find_known();
+        }
+        std::vector<qlonglong> articles;
+        for (const auto& key : keys) {
+            if (ids[key] == 0)
+                throw WriteConflict(postgres_failure(sql.location().shown(), "40001"));
+            articles.push_back(ids[key]);
+        }
+        return articles;
+    }
+
+    // Removes the articles among `articles` that nothing observes any more: they would only
+    // be found to say nothing.
+    void forget_unobserved(const std::vector<qlonglong>& articles) {
+        if (sql.server()) {
+            std::vector<QString> ids;
+            for (const qlonglong article : articles)
+                ids.push_back(QString::number(article));
+            QSqlQuery forgotten = sql.run(
+                QStringLiteral("DELETE FROM article a WHERE a.id = ANY(CAST(? AS bigint[])) AND "
+                               "NOT EXISTS (SELECT 1 FROM observation o WHERE o.article = a.id) "
+                               "RETURNING a.cle"),
+                {literal_array(ids)});
+            while (forgotten.next())
+                word_changes.removed(key_words(utf8(forgotten.value(0))));
+            return;
+        }
+        QSqlQuery forget = sql.prepare(
+            QStringLiteral("DELETE FROM article WHERE id = ? AND NOT EXISTS (SELECT 1 FROM "
+                           "observation WHERE article = ?) RETURNING cle"));
+        for (const qlonglong article : articles) {
+            sql.exec(forget, {article, article});
+            if (forget.next())
+                word_changes.removed(key_words(utf8(forget.value(0))));
+            forget.finish();
+        }
+    }
+
+    // Ends a write: the index made compact on SQLite, the word counts written on a server,
+    // and the windows that listen told once it commits.
+    void end_write() {
+        if (sql.server()) {
+            word_changes.write(sql);
+            sql.run(QStringLiteral("NOTIFY ") + QLatin1String(kLibraryChannel));
+        } else {
+            optimize_index();
+        }
+        forget_counts();
+    }
+
+    void forget_counts() {
+        documents.clear();
+        totals.reset();
+        held.clear();
     }
 
     // The article's observations, most recent first, summed up as a search shows them.
     SearchHit summary(qlonglong article, const QString& designation, const QString& unite) {
+        if (const auto read = held.find(article); read != held.end()) {
+            SearchHit hit = read->second.hit;
+            hit.designation = designation.toStdString();
+            hit.unite = unite.toStdString();
+            return hit;
+        }
         if (!summary_ready)
             observations =
                 sql.prepare(QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose, "
@@ -224,35 +461,65 @@ struct PriceLibrary::Connection {
         hit.designation = designation.toStdString();
         hit.unite = unite.toStdString();
         std::vector<double> prices;
-        while (query.next()) {
-            const QString currency = query.value(1).toString();
-            if (prices.empty()) {
-                hit.last_price = query.value(0).toDouble();
-                hit.currency = currency.toStdString();
-                hit.last_date = utf8(query.value(2));
-                hit.project = utf8(query.value(3));
-                hit.imposed = query.value(4).toBool();
-            }
-            if (currency.toStdString() == hit.currency)
-                prices.push_back(query.value(0).toDouble());
-            if (hit.sous_detail.empty() && !query.value(5).isNull())
-                hit.sous_detail = utf8(query.value(5));
-        }
+        while (query.next())
+            add_observation(hit, prices, query, 0);
         query.finish();
-        hit.count = prices.size();
-        if (!prices.empty())
-            hit.median = median(std::move(prices));
+        end_summary(hit, std::move(prices));
         return hit;
     }
 
-    // How many articles hold `word` (a key word), from the index's own vocabulary.
+    // On a server, reads the observations of all `articles` in one statement or a few, for
+    // summary() and the proposals' recency to answer from until the next prefetch: one trip
+    // to the server instead of one or two an article. Nothing on SQLite, where a query costs
+    // no trip.
+    void prefetch(const std::vector<qlonglong>& articles) {
+        held.clear();
+        if (!sql.server())
+            return;
+        constexpr std::size_t kChunk = 5000;
+        for (std::size_t start = 0; start < articles.size(); start += kChunk) {
+            std::vector<QString> ids;
+            for (std::size_t i = start; i < std::min(articles.size(), start + kChunk); ++i)
+                ids.push_back(QString::number(articles[i]));
+            QSqlQuery read = sql.run(
+                QStringLiteral("SELECT o.prix, o.devise, s.date, s.projet, s.impose, "
+                               "o.sous_detail, o.article, a.designation, a.unite, s.jour, o.id "
+                               "FROM observation o JOIN "
+                               "source s ON s.id = o.source JOIN article a ON a.id = o.article "
+                               "WHERE o.article = ANY(CAST(? AS bigint[])) ORDER BY o.article, "
+                               "s.jour DESC, o.id DESC"),
+                {literal_array(ids)});
+            Held* current = nullptr;
+            std::vector<double> prices;
+            while (read.next()) {
+                const qlonglong article = read.value(6).toLongLong();
+                if (current == nullptr || current->hit.article != article) {
+                    if (current != nullptr)
+                        end_summary(current->hit, std::move(prices));
+                    prices.clear();
+                    current = &held[article];
+                    current->hit.article = article;
+                    current->hit.designation = utf8(read.value(7));
+                    current->hit.unite = utf8(read.value(8));
+                    current->when = {read.value(9).toString(), read.value(10).toLongLong()};
+                }
+                add_observation(current->hit, prices, read, 0);
+            }
+            if (current != nullptr)
+                end_summary(current->hit, std::move(prices));
+        }
+    }
+
+    // How many articles hold `word` (a key word), from the index's own vocabulary on SQLite,
+    // from the counts the writes keep on a server.
     qlonglong articles_with(const std::string& word) {
         const auto known = documents.find(word);
         if (known != documents.end())
             return known->second;
         if (!vocabulary_ready)
-            vocabulary =
-                sql.prepare(QStringLiteral("SELECT doc FROM temp.article_mots WHERE term = ?"));
+            vocabulary = sql.prepare(
+                sql.server() ? QStringLiteral("SELECT articles FROM mot WHERE mot = ?")
+                             : QStringLiteral("SELECT doc FROM temp.article_mots WHERE term = ?"));
         vocabulary_ready = true;
         sql.exec(vocabulary, {qt(word)});
         const qlonglong count = vocabulary.next() ? vocabulary.value(0).toLongLong() : 0;
@@ -261,15 +528,77 @@ struct PriceLibrary::Connection {
         return count;
     }
 
+    // How many articles hold a word starting with `prefix`, on a server.
+    qlonglong articles_with_prefix(const std::string& prefix) {
+        const std::string held = prefix + '*';
+        const auto known = documents.find(held);
+        if (known != documents.end())
+            return known->second;
+        const qlonglong count =
+            sql.value(QStringLiteral("SELECT count(*) FROM article WHERE texte @@ CAST(? AS "
+                                     "tsquery)"),
+                      {words_tsquery({{prefix, true}})})
+                .toLongLong();
+        documents.emplace(held, count);
+        return count;
+    }
+
+    // The articles and their words on a server, as its index's totals.
+    std::pair<qlonglong, qlonglong> index_totals() {
+        if (!totals) {
+            QSqlQuery read = sql.run(QStringLiteral("SELECT articles, mots FROM totaux"));
+            totals.emplace(0, 0);
+            if (read.next())
+                totals.emplace(read.value(0).toLongLong(), read.value(1).toLongLong());
+        }
+        return *totals;
+    }
+
+    // SQLite's bm25 rank of an article, as its full-text index computes it (k1 = 1.2,
+    // b = 0.75, a word most articles hold weighing 1e-6), negated: on a server, from the
+    // counts the writes keep and the key words of each article. The arithmetic is SQLite's,
+    // step for step, so that equal ranks stay equal and the order is the same. Appends the
+    // values it binds to `values`.
+    QString bm25(const std::vector<SearchWord>& words, QVariantList& values) {
+        constexpr double kK1 = 1.2;
+        constexpr double kB = 0.75;
+        const auto [articles, total_words] = index_totals();
+        const auto rows = static_cast<double>(articles);
+        const double average = articles > 0 ? static_cast<double>(total_words) / rows : 1.0;
+        QStringList terms;
+        for (const SearchWord& word : words) {
+            const auto holding = static_cast<double>(word.prefix ? articles_with_prefix(word.word)
+                                                                 : articles_with(word.word));
+            double idf = std::log((rows - holding + 0.5) / (holding + 0.5));
+            if (idf <= 0.0)
+                idf = 1e-6;
+            // A whole word's places are found by one call; a prefix's need the words unnested.
+            const QString frequency =
+                word.prefix ? QStringLiteral("CAST((SELECT count(*) FROM unnest(a.mots) AS w(m) "
+                                             "WHERE starts_with(m, CAST(? AS text))) AS double "
+                                             "precision)")
+                            : QStringLiteral("CAST(cardinality(array_positions(a.mots, CAST(? AS "
+                                             "text))) AS double precision)");
+            terms.push_back(QStringLiteral("CAST(? AS double precision) * (") + frequency +
+                            QStringLiteral(" * CAST(? AS double precision)) / (") + frequency +
+                            QStringLiteral(" + CAST(? AS double precision) * (CAST(? AS double "
+                                           "precision) + CAST(? AS double precision) * "
+                                           "cardinality(a.mots) / CAST(? AS double precision)))"));
+            const QString spelled = qt(word.word);
+            values << idf << spelled << kK1 + 1.0 << spelled << kK1 << 1 - kB << kB << average;
+        }
+        return QLatin1Char('(') + terms.join(QStringLiteral(" + ")) + QLatin1Char(')');
+    }
+
     // Merges the index's segments into one: a query then reads one list a word instead of
     // one per transaction that added articles, four times quicker on a large library.
     void optimize_index() {
         sql.run(QStringLiteral("INSERT INTO article_texte(article_texte) VALUES ('optimize')"));
-        documents.clear();
     }
 
     SqlConnection sql;
     bool read_only = false;
+    bool pages_checked = false;
     // Declared after `sql`, so gone before its connection is removed.
     QSqlQuery find;
     QSqlQuery vocabulary;
@@ -277,10 +606,28 @@ struct PriceLibrary::Connection {
     bool find_ready = false;
     bool vocabulary_ready = false;
     bool summary_ready = false;
-    std::map<std::string, qlonglong> documents; // articles_with, until the next write
+    std::map<std::string, qlonglong> documents;            // articles_with, until the next write
+    std::optional<std::pair<qlonglong, qlonglong>> totals; // index_totals, likewise
+    WordCountChanges word_changes;                         // of the write under way on a server
+    // What prefetch read of each article: its summary, and its last observation's day and id.
+    struct Held {
+        SearchHit hit;
+        std::pair<QString, qlonglong> when;
+    };
+    std::unordered_map<qlonglong, Held> held;
 };
 
-PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
+PriceLibrary::PriceLibrary(const std::filesystem::path& file)
+    : PriceLibrary(LibraryLocation(file)) {}
+
+PriceLibrary::PriceLibrary(const LibraryLocation& location) {
+    if (location.is_server()) {
+        connection_ = std::make_unique<Connection>(location, SqliteAccess::ReadWrite);
+        bring_server_up_to_date(connection_->sql);
+        connection_->read_only = !server_writable(connection_->sql);
+        return;
+    }
+    const std::filesystem::path& file = location.file();
     const bool absent = check_library_file(file) == LibraryFileState::Absent;
     if (absent && file.has_parent_path()) {
         std::error_code error;
@@ -291,15 +638,18 @@ PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
     }
     // A library no one may write is still read: an archived job's folder, a read-only share.
     const bool writable = absent || library_writable(file);
-    connection_ = std::make_unique<Connection>(file, writable ? SqliteAccess::ReadWrite
-                                                              : reading_access(file));
+    connection_ = std::make_unique<Connection>(location, writable ? SqliteAccess::ReadWrite
+                                                                  : reading_access(file));
     connection_->read_only = !writable;
     SqlConnection& sql = connection_->sql;
     if (writable) {
         // Readers never wait for the writer, and a writer that dies leaves the file whole. Only
         // a new file is switched: switching takes a lock that a writer may be holding.
-        if (sql.value(QStringLiteral("PRAGMA journal_mode")).toString() != QStringLiteral("wal"))
+        if (sql.value(QStringLiteral("PRAGMA journal_mode")).toString() != QStringLiteral("wal")) {
+            if (!absent)
+                connection_->require_writable();
             sql.run(QStringLiteral("PRAGMA journal_mode = WAL"));
+        }
         sql.run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
     // SQLite's default page cache is 2 MB; a search or a proposal then spends most of its time
@@ -315,6 +665,7 @@ PriceLibrary::PriceLibrary(const std::filesystem::path& file) {
                                " vient d'une version antérieure de Bordereau et est en lecture "
                                "seule : elle ne peut pas être mise à jour pour être lue ; le "
                                "fichier n'a pas été modifié.");
+        connection_->require_writable();
         bring_up_to_date(sql);
     }
     // In the connection's own temporary schema: the file is not changed by it.
@@ -328,22 +679,37 @@ const std::filesystem::path& PriceLibrary::file() const {
     return connection_->sql.file();
 }
 
+const LibraryLocation& PriceLibrary::location() const {
+    return connection_->sql.location();
+}
+
 bool PriceLibrary::read_only() const {
     return connection_->read_only;
 }
 
 LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& source) {
     connection_->require_writable();
+    LearnReport report;
+    with_write_retries(connection_->sql, [&] { report = learn_once(project, source); });
+    return report;
+}
+
+LearnReport PriceLibrary::learn_once(const Project& project, const ProjectSource& source) {
     SqlConnection& sql = connection_->sql;
-    connection_->documents.clear();
+    connection_->forget_counts();
+    connection_->word_changes = {};
     WriteTransaction transaction(sql);
     LearnReport report;
     const QVariantList facts = {qt(project.project_name), qt(project.client_name),
                                 qt(project.date),         sortable_day(project.date),
                                 qt(source.file),          source.imposed ? 1 : 0};
     std::vector<qlonglong> earlier_articles;
+    // The update locks a known project's row: another program learning the same project
+    // waits for this one, then replaces what it taught.
     const QVariant known =
-        sql.value(QStringLiteral("SELECT id FROM source WHERE cle = ?"), {qt(source.key)});
+        sql.value(QStringLiteral("UPDATE source SET projet = ?, client = ?, date = ?, jour = ?, "
+                                 "fichier = ?, impose = ? WHERE cle = ? RETURNING id"),
+                  facts + QVariantList{qt(source.key)});
     qlonglong source_id = 0;
     if (known.isValid()) {
         source_id = known.toLongLong();
@@ -358,26 +724,25 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
                       {source_id})
                 .toLongLong());
         sql.run(QStringLiteral("DELETE FROM observation WHERE source = ?"), {source_id});
-        sql.run(QStringLiteral("UPDATE source SET projet = ?, client = ?, date = ?, jour = ?, "
-                               "fichier = ?, impose = ? WHERE id = ?"),
-                facts + QVariantList{source_id});
     } else {
-        source_id = sql.run(QStringLiteral("INSERT INTO source (projet, client, date, jour, "
-                                           "fichier, impose, cle) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                            facts + QVariantList{qt(source.key)})
-                        .lastInsertId()
-                        .toLongLong();
+        const QVariant added =
+            sql.value(QStringLiteral(
+                          "INSERT INTO source (projet, client, date, jour, fichier, impose, cle) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (cle) DO NOTHING RETURNING id"),
+                      facts + QVariantList{qt(source.key)});
+        // Another program learned the same project meanwhile: this one runs again after it.
+        if (!added.isValid())
+            throw WriteConflict(postgres_failure(sql.location().shown(), "40001"));
+        source_id = added.toLongLong();
     }
 
-    QSqlQuery observe =
-        sql.prepare(QStringLiteral("INSERT INTO observation (article, source, ligne, prix, devise, "
-                                   "sous_detail) VALUES (?, ?, ?, ?, ?, ?)"));
-    const QString currency = qt(project.currency).trimmed();
+    // Every row is read and checked before any is written.
     const auto refused = [&source](std::size_t row, const std::string& fault) {
         return LibraryError((source.file.empty() ? "L" : quoted_path(source.file) + ", l") +
                             "igne " + std::to_string(row + 1) + " : " + fault +
                             " ; rien n'a été appris.");
     };
+    std::vector<LearnedRow> learned;
     for (std::size_t i = 0; i < project.rows.size(); ++i) {
         // The row list holds each price row's unit price as read (0 when absent).
         const double price = project.rows.factors(i).unit_price;
@@ -390,29 +755,27 @@ LearnReport PriceLibrary::learn(const Project& project, const ProjectSource& sou
         if (const std::optional<std::string> fault = price_beyond_documents(price))
             throw refused(i, *fault);
         const std::optional<RowResources> resources = row_resources(project.rows.text(i));
-        const qlonglong article =
-            connection_->article_for(designation, ShownMember(fields, kUnite).text());
         const qlonglong ligne = static_cast<qlonglong>(i) + 1;
-        sql.exec(observe, {article, source_id, ligne, price, currency,
-                           resources ? QVariant(qt(resources->build_up)) : QVariant()});
+        learned.push_back({designation,
+                           ShownMember(fields, kUnite).text(),
+                           ligne,
+                           price,
+                           {},
+                           resources ? std::optional(resources->build_up) : std::nullopt});
         ++report.learned;
         if (!resources)
             continue;
         for (const ResourceLine& line : resources->priced) {
             if (const std::optional<std::string> fault = price_beyond_documents(*line.prix))
                 throw refused(i, "sous-détail, « " + line.designation + " » : " + *fault);
-            const qlonglong resource = connection_->article_for(line.designation, line.unite,
-                                                                nature_name(line.nature).code);
-            sql.exec(observe, {resource, source_id, ligne, *line.prix, currency, QVariant()});
+            learned.push_back({line.designation, line.unite, ligne, *line.prix,
+                               std::string(nature_name(line.nature).code), std::nullopt});
             ++report.resources;
         }
     }
-    // An article nothing observes any more would only be found to say nothing.
-    QSqlQuery forget = sql.prepare(QStringLiteral("DELETE FROM article WHERE id = ? AND NOT EXISTS "
-                                                  "(SELECT 1 FROM observation WHERE article = ?)"));
-    for (const qlonglong article : earlier_articles)
-        sql.exec(forget, {article, article});
-    connection_->optimize_index();
+    connection_->observe(source_id, learned, qt(project.currency).trimmed());
+    connection_->forget_unobserved(earlier_articles);
+    connection_->end_write();
     transaction.commit();
     return report;
 }
@@ -436,9 +799,11 @@ std::vector<SearchHit> PriceLibrary::search_articles(std::string_view text, std:
                                                      const std::vector<std::string>& values,
                                                      std::size_t limit) {
     const std::vector<SearchWord> words = bounded_search_words(text);
-    const std::string query = search_words_query(words);
-    if (query.empty() || limit == 0)
+    if (words.empty() || limit == 0)
         return {};
+    SqlConnection& sql = connection_->sql;
+    const bool server = sql.server();
+    const QString query = server ? words_tsquery(words) : qt(search_words_query(words));
     // Every article matching holds every whole word, so the rarest bounds the matches.
     std::optional<qlonglong> matches;
     for (const SearchWord& word : words) {
@@ -446,18 +811,25 @@ std::vector<SearchHit> PriceLibrary::search_articles(std::string_view text, std:
             matches = std::min(matches.value_or(connection_->articles_with(word.word)),
                                connection_->articles_with(word.word));
     }
-    SqlConnection& sql = connection_->sql;
     // A prefix's articles are counted nowhere: a query of prefixes alone ("b*") may match most
     // of the library, so its matches are counted, up to the bound, before ranking any.
     if (!matches)
-        matches = sql.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM article_texte "
-                                           "WHERE article_texte MATCH ? LIMIT ?)"),
-                            {qt(query), kMostRanked + 1})
+        matches = sql.value(server ? QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM article "
+                                                    "WHERE texte @@ CAST(? AS tsquery) LIMIT ?) "
+                                                    "AS correspondants")
+                                   : QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM "
+                                                    "article_texte WHERE article_texte MATCH ? "
+                                                    "LIMIT ?)"),
+                            {query, kMostRanked + 1})
                       .toLongLong();
-    QVariantList bound = {qt(query)};
-    QString statement = QStringLiteral(
-        "SELECT a.id, a.designation, a.unite, a.nature FROM article_texte JOIN article a ON a.id "
-        "= article_texte.rowid WHERE article_texte MATCH ? AND ");
+    const bool ranked = !matches || *matches <= kMostRanked;
+    QVariantList bound = {query};
+    QString statement =
+        server ? QStringLiteral("SELECT a.id, a.designation, a.unite, a.nature FROM article a "
+                                "WHERE a.texte @@ CAST(? AS tsquery) AND ")
+               : QStringLiteral("SELECT a.id, a.designation, a.unite, a.nature FROM article_texte "
+                                "JOIN article a ON a.id = article_texte.rowid WHERE "
+                                "article_texte MATCH ? AND ");
     statement += qt(natures);
     for (const std::string& value : values)
         bound.push_back(qt(value));
@@ -465,15 +837,25 @@ std::vector<SearchHit> PriceLibrary::search_articles(std::string_view text, std:
         statement += QStringLiteral(" AND a.unite_cle = ?");
         bound.push_back(qt(article_key(unit)));
     }
-    statement += matches && *matches > kMostRanked
-                     ? QStringLiteral(" ORDER BY article_texte.rowid DESC LIMIT ?")
-                     : QStringLiteral(" ORDER BY article_texte.rank LIMIT ?");
+    // Equal ranks go to the article learned first, on both stores alike.
+    if (!ranked)
+        statement += server ? QStringLiteral(" ORDER BY a.id DESC LIMIT ?")
+                            : QStringLiteral(" ORDER BY article_texte.rowid DESC LIMIT ?");
+    else if (server)
+        statement += QStringLiteral(" ORDER BY ") + connection_->bm25(words, bound) +
+                     QStringLiteral(" DESC, a.id LIMIT ?");
+    else
+        statement += QStringLiteral(" ORDER BY article_texte.rank, a.id LIMIT ?");
     bound.push_back(static_cast<qlonglong>(std::min<std::size_t>(limit, 1000000)));
     QSqlQuery found = sql.run(statement, bound);
     std::vector<std::tuple<qlonglong, QString, QString, std::string>> articles;
     while (found.next())
         articles.emplace_back(found.value(0).toLongLong(), found.value(1).toString(),
                               found.value(2).toString(), utf8(found.value(3)));
+    std::vector<qlonglong> ids;
+    for (const auto& found_article : articles)
+        ids.push_back(std::get<0>(found_article));
+    connection_->prefetch(ids);
     std::vector<SearchHit> hits;
     for (const auto& [id, designation, unite, nature] : articles) {
         SearchHit hit = connection_->summary(id, designation, unite);
@@ -492,8 +874,10 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
     // returns: the best by the score shown may share only the row's commonest words.
     ArticleScores scores;
     // The resource lines are skipped here rather than by the query, which would read the
-    // articles through the index of natures, one look-up each.
-    QSqlQuery all = sql.run(QStringLiteral("SELECT id, cle, unite, nature FROM article"));
+    // articles through the index of natures, one look-up each. In the articles' order, which
+    // decides between rivals scoring the same, on both stores alike.
+    QSqlQuery all =
+        sql.run(QStringLiteral("SELECT id, cle, unite, nature FROM article ORDER BY id"));
     while (all.next())
         if (all.value(3).toString().isEmpty())
             scores.add(all.value(0).toLongLong(), all.value(1).toString().toStdString(),
@@ -504,6 +888,8 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         QStringLiteral("SELECT s.jour, o.id FROM observation o JOIN source s ON s.id = o.source "
                        "WHERE o.article = ? ORDER BY s.jour DESC, o.id DESC LIMIT 1"));
     const auto recency = [&](qlonglong article) {
+        if (const auto read = connection_->held.find(article); read != connection_->held.end())
+            return read->second.when;
         sql.exec(latest, {article});
         std::pair<QString, qlonglong> when;
         if (latest.next())
@@ -512,6 +898,8 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         return when;
     };
     const auto summary = [&](qlonglong article) {
+        if (const auto read = connection_->held.find(article); read != connection_->held.end())
+            return read->second.hit;
         sql.exec(names, {article});
         names.next();
         const QString designation = names.value(0).toString();
@@ -520,10 +908,34 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         return connection_->summary(article, designation, unite);
     };
 
+    // Each row's articles are scored first, so that a server is asked at once for all the
+    // articles a proposal may show: the best ones and the first rivals.
+    constexpr std::size_t kRivalsLookedAt = 8;
+    std::vector<std::vector<ScoredArticle>> all_scored;
+    std::vector<qlonglong> wanted;
+    for (const std::size_t row : positions) {
+        all_scored.emplace_back();
+        if (row >= rows.size() || rows.kind(row) != RowKind::Price)
+            continue;
+        const JsonValue fields = rows[row];
+        all_scored.back() = scores.best(ShownMember(fields, kDesignation).text(),
+                                        ShownMember(fields, kUnite).text(), min_score, kCloseScore);
+        const std::vector<ScoredArticle>& scored = all_scored.back();
+        for (std::size_t k = 0; k < scored.size(); ++k) {
+            if (k <= kRivalsLookedAt + 1 || scored[k].score == scored.front().score)
+                wanted.push_back(scored[k].article);
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    connection_->prefetch(wanted);
+
     const RowOutline outline(rows, false);
     std::vector<Proposal> proposals;
-    for (const std::size_t row : positions) {
-        if (row >= rows.size() || rows.kind(row) != RowKind::Price)
+    for (std::size_t at = 0; at < positions.size(); ++at) {
+        const std::size_t row = positions[at];
+        const std::vector<ScoredArticle>& scored = all_scored[at];
+        if (scored.empty())
             continue;
         const JsonValue fields = rows[row];
         Proposal proposal;
@@ -533,10 +945,6 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
             proposal.numero = std::to_string(outline.number(row));
         proposal.designation = ShownMember(fields, kDesignation).text();
         proposal.line_unite = ShownMember(fields, kUnite).text();
-        const std::vector<ScoredArticle> scored =
-            scores.best(proposal.designation, proposal.line_unite, min_score, kCloseScore);
-        if (scored.empty())
-            continue;
         // The articles scoring as the best, one text and as rare words, are a tie, which goes
         // to the one priced most recently; recency is looked up only when there is one.
         const auto tied = [&](const ScoredArticle& other) {
@@ -574,7 +982,6 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
         proposals.push_back(filled(proposal, hit, scored[chosen].score));
         // A close rival at another price is shown beside the best, and neither is taken
         // unasked. Past a few of them at the best's own price, the others likely are too.
-        constexpr std::size_t kRivalsLookedAt = 8;
         for (std::size_t k = 0, looked = 0; k < scored.size() && looked < kRivalsLookedAt; ++k) {
             if (k == chosen)
                 continue;
@@ -627,7 +1034,6 @@ void PriceLibrary::export_lines(const TextSink& sink) {
 
 ImportReport PriceLibrary::import_lines(std::string_view text) {
     connection_->require_writable();
-    connection_->documents.clear();
     // Every line is read before anything is written: a bad line adds nothing.
     std::vector<ObservationLine> lines;
     std::size_t number = 0;
@@ -641,8 +1047,15 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
         if (line.find_first_not_of(" \t") != std::string_view::npos)
             lines.push_back(read_observation_line(line, number));
     }
+    ImportReport report;
+    with_write_retries(connection_->sql, [&] { report = import_once(lines); });
+    return report;
+}
 
+ImportReport PriceLibrary::import_once(const std::vector<ObservationLine>& lines) {
     SqlConnection& sql = connection_->sql;
+    connection_->forget_counts();
+    connection_->word_changes = {};
     WriteTransaction transaction(sql);
     ImportReport report;
     std::map<std::string, qlonglong> sources;
@@ -655,18 +1068,17 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
     for (const ObservationLine& line : lines) {
         auto [place, fresh] = sources.try_emplace(line.source, 0);
         if (fresh) {
-            const QVariant known =
-                sql.value(QStringLiteral("SELECT id FROM source WHERE cle = ?"), {qt(line.source)});
-            place->second =
-                known.isValid()
-                    ? known.toLongLong()
-                    : sql.run(QStringLiteral("INSERT INTO source (projet, client, date, jour, "
-                                             "fichier, impose, cle) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                              {qt(line.projet), qt(line.client), qt(line.date),
-                               sortable_day(line.date), qt(line.fichier),
-                               line.bordereau_impose ? 1 : 0, qt(line.source)})
-                          .lastInsertId()
-                          .toLongLong();
+            // Another program adding the same project meanwhile has it found once committed.
+            QVariant id = sql.value(
+                QStringLiteral("INSERT INTO source (projet, client, date, jour, fichier, impose, "
+                               "cle) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (cle) DO NOTHING "
+                               "RETURNING id"),
+                {qt(line.projet), qt(line.client), qt(line.date), sortable_day(line.date),
+                 qt(line.fichier), line.bordereau_impose ? 1 : 0, qt(line.source)});
+            if (!id.isValid())
+                id = sql.value(QStringLiteral("SELECT id FROM source WHERE cle = ?"),
+                               {qt(line.source)});
+            place->second = id.toLongLong();
         }
         if (article_key(line.designation).empty())
             continue;
@@ -686,7 +1098,7 @@ ImportReport PriceLibrary::import_lines(std::string_view text) {
                            line.sous_detail.empty() ? QVariant() : QVariant(qt(line.sous_detail))});
         ++report.added;
     }
-    connection_->optimize_index();
+    connection_->end_write();
     transaction.commit();
     return report;
 }

@@ -2,6 +2,8 @@
 
 #include "buildup/resource_line.h"
 #include "library/learned_project.h"
+#include "library/library_location.h"
+#include "library/observation_lines.h"
 #include "library/proposal_doubt.h"
 #include "model/atomic_file.h"
 #include "model/row_list.h"
@@ -80,22 +82,31 @@ struct ImportReport {
     std::size_t already_known = 0; ///< lines identical to an observation already held
 };
 
-/// The prices of past projects, in one SQLite file that several programs may use at once
-/// (each write waits for the others, up to half a minute). Single-threaded: one object per
-/// thread.
+/// The prices of past projects, in one SQLite file or one PostgreSQL database that several
+/// programs may use at once: on a file each write waits for the others, up to half a minute;
+/// on a server writers run side by side, one clashing with another running again. Readers
+/// never wait for a writer. Single-threaded: one object per thread.
 class PriceLibrary {
 public:
     /// Opens the library at `file`, creating it and its folder when absent, and brings one
     /// written by an earlier version up to date. A file that is not a library, is damaged or
     /// comes from a newer version is refused byte for byte untouched. Throws LibraryError.
     explicit PriceLibrary(const std::filesystem::path& file);
+    /// Opens the library at `location`: a file as above, or a database on a PostgreSQL server,
+    /// whose tables are made on first use. A server that cannot be reached is given up after
+    /// 3 s; a database holding another program's tables or a newer library is
+    /// refused untouched. Throws LibraryError naming the file or the server.
+    explicit PriceLibrary(const LibraryLocation& location);
     ~PriceLibrary();
     PriceLibrary(const PriceLibrary&) = delete;
     PriceLibrary& operator=(const PriceLibrary&) = delete;
 
+    /// The library's file, empty on a server.
     const std::filesystem::path& file() const;
+    const LibraryLocation& location() const;
 
-    /// Whether the library can only be read (its file or folder is read-only): it is searched
+    /// Whether the library can only be read (its file or folder is read-only, or the server's
+    /// role may not write it): it is searched
     /// and proposes, and learn and import_lines throw a LibraryError that says so.
     bool read_only() const;
 
@@ -141,6 +152,9 @@ public:
     std::size_t resource_count();
 
 private:
+    LearnReport learn_once(const Project& project, const ProjectSource& source);
+    ImportReport import_once(const std::vector<ObservationLine>& lines);
+
     struct Connection;
     // `natures` is the SQL condition on the article's nature, `values` what it binds.
     std::vector<SearchHit> search_articles(std::string_view text, std::string_view unit,

@@ -1,9 +1,13 @@
 #include "library/sql_connection.h"
 
 #include "library/library_error.h"
+#include "library/postgres_errors.h"
 #include "library/sqlite_errors.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QThread>
 #include <QUrl>
 
 #include <atomic>
@@ -14,8 +18,32 @@ namespace {
 
 std::atomic<unsigned> connection_count{0};
 
-LibraryError sql_error(const std::filesystem::path& file, const QSqlError& error) {
-    return LibraryError(sqlite_failure(file, error.nativeErrorCode().toInt()));
+// A value as libpq reads it in its key=value list.
+QString quoted_option(const std::string& value) {
+    QString text = QString::fromStdString(value);
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+void open_server(QSqlDatabase& database, const LibraryLocation& location) {
+    if (!database.isValid())
+        throw LibraryError("La bibliothèque de prix « " + location.shown() +
+                           " » ne peut pas être ouverte : le pilote PostgreSQL de Qt (paquet "
+                           "libqt6sql6-psql) n'est pas installé.");
+    database.setHostName(QString::fromStdString(location.host()));
+    database.setPort(location.port());
+    database.setUserName(QString::fromStdString(location.user()));
+    database.setDatabaseName(QString::fromStdString(location.database()));
+    // The URL's own options come after, so that one of them may ask for a longer wait.
+    QStringList options = {QStringLiteral("connect_timeout=%1").arg(kConnectSeconds),
+                           QStringLiteral("application_name=bordereau")};
+    for (const auto& [key, value] : location.options())
+        options.push_back(QString::fromStdString(key) + QLatin1Char('=') + quoted_option(value));
+    database.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!database.open())
+        throw LibraryError(
+            postgres_unreachable(location.shown(), database.lastError().text().toStdString()));
 }
 
 // The name SQLite opens `file` under: the path itself, or for an unshared reading a URI that
@@ -30,8 +58,15 @@ QString database_name(const std::filesystem::path& file, SqliteAccess access) {
 
 } // namespace
 
-SqlConnection::SqlConnection(const std::filesystem::path& file, SqliteAccess access, int busy_ms)
-    : file_(file), name_(QStringLiteral("bordereau-bibliotheque-%1").arg(++connection_count)) {
+SqlConnection::SqlConnection(const LibraryLocation& location, SqliteAccess access, int busy_ms)
+    : location_(location),
+      name_(QStringLiteral("bordereau-bibliotheque-%1").arg(++connection_count)) {
+    if (location.is_server()) {
+        database_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+        open_server(database_, location);
+        return;
+    }
+    const std::filesystem::path& file = location.file();
     database_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     if (!database_.isValid())
         throw LibraryError("La bibliothèque de prix ne peut pas être ouverte : le pilote SQLite "
@@ -44,7 +79,7 @@ SqlConnection::SqlConnection(const std::filesystem::path& file, SqliteAccess acc
         options += QStringLiteral(";QSQLITE_OPEN_URI");
     database_.setConnectOptions(options);
     if (!database_.open())
-        throw sql_error(file, database_.lastError());
+        throw LibraryError(sqlite_failure(file, database_.lastError().nativeErrorCode().toInt()));
 }
 
 SqlConnection::~SqlConnection() {
@@ -71,8 +106,30 @@ void SqlConnection::exec(QSqlQuery& query, const QVariantList& values) {
 }
 
 QSqlQuery SqlConnection::run(const QString& sql, const QVariantList& values) {
-    QSqlQuery query = prepare(sql);
-    exec(query, values);
+    if (!server()) {
+        QSqlQuery query = prepare(sql);
+        exec(query, values);
+        return query;
+    }
+    // Qt prepares a statement on the server, runs it and drops it: three trips for one, and
+    // BEGIN or NOTIFY cannot be prepared. The values are written into the text instead, as
+    // the driver quotes them; no statement here holds a ? of its own.
+    QString text;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c != QLatin1Char('?') || next == values.size()) {
+            text += c;
+            continue;
+        }
+        const QVariant& value = values[next++];
+        QSqlField field(QString(), value.metaType());
+        field.setValue(value);
+        text += database_.driver()->formatValue(field);
+    }
+    QSqlQuery query(database_);
+    query.setForwardOnly(true);
+    if (!query.exec(text))
+        fail(query);
     return query;
 }
 
@@ -82,11 +139,18 @@ QVariant SqlConnection::value(const QString& sql, const QVariantList& values) {
 }
 
 void SqlConnection::fail(const QSqlQuery& query) const {
-    throw sql_error(file_, query.lastError());
+    const QString code = query.lastError().nativeErrorCode();
+    if (!server())
+        throw LibraryError(sqlite_failure(file(), code.toInt()));
+    const std::string sqlstate = code.toStdString();
+    if (postgres_conflict(sqlstate))
+        throw WriteConflict(postgres_failure(location_.shown(), sqlstate));
+    throw LibraryError(postgres_failure(location_.shown(), sqlstate));
 }
 
 WriteTransaction::WriteTransaction(SqlConnection& connection) : connection_(connection) {
-    connection_.run(QStringLiteral("BEGIN IMMEDIATE"));
+    connection_.run(connection.server() ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
+                                        : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 WriteTransaction::~WriteTransaction() {
@@ -99,6 +163,22 @@ WriteTransaction::~WriteTransaction() {
 void WriteTransaction::commit() {
     connection_.run(QStringLiteral("COMMIT"));
     open_ = false;
+}
+
+void with_write_retries(SqlConnection& connection, const std::function<void()>& write) {
+    // Two writers clash only when they touch the same rows at the same instant: a few tries,
+    // each after a longer wait, see one of them through.
+    constexpr int kAttempts = 12;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            write();
+            return;
+        } catch (const WriteConflict&) {
+            if (attempt == kAttempts || !connection.server())
+                throw;
+            QThread::msleep(static_cast<unsigned long>(10 * attempt * attempt));
+        }
+    }
 }
 
 } // namespace bordereau::library

@@ -10,11 +10,9 @@
 
 namespace bordereau {
 
-namespace {
-
 // Our own errors carry a French sentence for the user; anything else is a fault of the
 // program, shown with what little it says.
-QString reason_of(const std::exception_ptr& failure) {
+QString failure_reason(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const UserError& e) {
@@ -29,15 +27,13 @@ QString reason_of(const std::exception_ptr& failure) {
     }
 }
 
-} // namespace
-
 bool ActionGuard::run(QWidget* parent, const QString& failure,
                       const std::function<void()>& action) {
     try {
         action();
         return true;
     } catch (...) {
-        const QString reason = reason_of(std::current_exception());
+        const QString reason = failure_reason(std::current_exception());
         const std::string report =
             "bordereau: " + failure.toStdString() + " " + reason.toStdString() + "\n";
         std::fputs(report.c_str(), stderr);

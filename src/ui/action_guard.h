@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -9,6 +10,10 @@ class QWidget;
 namespace bordereau {
 
 class Dialogs;
+
+/// What `failure` says to the user: our own errors' French sentence, or a general one for a
+/// fault of the program.
+QString failure_reason(const std::exception_ptr& failure);
 
 /// Runs user actions so that no exception escapes into the event loop: a failure is
 /// reported on standard error and shown to the user in an "Erreur" message box.

@@ -1,6 +1,8 @@
 #include "ui/library_controller.h"
 
 #include "library/learned_project.h"
+#include "library/library_error.h"
+#include "library/library_location.h"
 #include "library/resource_lines.h"
 #include "model/price_row.h"
 #include "model/totals.h"
@@ -8,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/file_path.h"
 #include "ui/library_dock.h"
+#include "ui/library_settings.h"
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
 #include "ui/proposal_review_dialog.h"
@@ -26,13 +29,18 @@ namespace bordereau {
 
 namespace {
 
-// What went wrong, for the status bar: the user's own message, or a general one.
-QString reason_of(const std::exception& error) {
-    if (dynamic_cast<const UserError*>(&error) != nullptr) {
-        return QString::fromStdString(error.what());
+// The URL as the settings keep it: read as libpq reads it, and holding no password. Throws
+// LibraryError.
+QString shared_library_url(const QString& typed) {
+    const QString url = typed.trimmed();
+    const library::LibraryLocation location = library_location(url);
+    if (!location.is_server()) {
+        throw library::LibraryError(
+            "« " + url.toStdString() +
+            " » n'est pas l'adresse d'une bibliothèque partagée : elle commence par "
+            "postgresql://, comme postgresql://UTILISATEUR@HÔTE:PORT/BASE.");
     }
-    return QStringLiteral("Erreur interne du programme (%1).")
-        .arg(QString::fromStdString(error.what()));
+    return QString::fromStdString(location.shown());
 }
 
 // The resources learned beside the prices, as the status bar adds them; nothing for none.
@@ -55,13 +63,27 @@ LibraryController::LibraryController(ProjectDocument& document, PriceTableView& 
                                      Dialogs& dialogs, QObject* parent)
     : QObject(parent), document_(document), table_(table), dialogs_(dialogs), guard_(dialogs) {
     connect(&document_, &ProjectDocument::saved, this, [this] { learn_after_save(); });
+    connect(&worker_, &LibraryWorker::proposed, this, &LibraryController::review);
+    connect(&worker_, &LibraryWorker::learned, this, &LibraryController::answer_learned);
+    connect(&worker_, &LibraryWorker::failed, this, &LibraryController::answer_failed);
+    connect(&worker_, &LibraryWorker::opened, this, &LibraryController::answer_opened);
+    connect(&worker_, &LibraryWorker::refused, this, &LibraryController::answer_refused);
+    // What others learn shows in the panel's results without waiting for the next search.
+    connect(&worker_, &LibraryWorker::changed, this, &LibraryController::search_again);
+    // The file first: a shared library that does not answer leaves the window with it.
+    in_use_ = LibrarySettings::file();
+    worker_.use(in_use_);
+    const QString server = LibrarySettings::server();
+    if (!server.isEmpty()) {
+        try_location(server, Opening::SavedServer);
+    }
 }
 
 LibraryDock* LibraryController::panel(QMenu* menu, QWidget* parent) {
     if (panel_ != nullptr) {
         return panel_;
     }
-    panel_ = new LibraryDock(access_, menu, parent);
+    panel_ = new LibraryDock(worker_, menu, parent);
     panel_->set_figures(figures_);
     connect(panel_, &LibraryDock::insert_requested, this,
             [this](const std::vector<library::SearchHit>& hits) {
@@ -146,7 +168,7 @@ void LibraryController::apply_price(const library::SearchHit& hit) {
                          QString::fromStdString(hit.currency), rows_text(count)));
 }
 
-ProposalReviewDialog* LibraryController::propose() {
+void LibraryController::propose() {
     const RowList& rows = document_.rows();
     const Positions selected = table_.selected_positions();
     std::vector<std::size_t> unpriced;
@@ -163,16 +185,34 @@ ProposalReviewDialog* LibraryController::propose() {
         emit status(selected.size() > 1
                         ? QStringLiteral("Aucune ligne sans prix parmi les lignes sélectionnées.")
                         : QStringLiteral("Aucune ligne sans prix."));
-        return nullptr;
+        return;
     }
-    std::vector<library::Proposal> proposals = access_.library().propose(rows, unpriced);
+    proposed_rows_ = rows;
+    proposed_count_ = unpriced.size();
+    proposals_asked_ = worker_.propose(rows, unpriced);
+    asked_[proposals_asked_] = Asked::Proposals;
+    emit status(QStringLiteral("Recherche des prix dans la bibliothèque…"));
+}
+
+void LibraryController::review(std::uint64_t request, std::vector<library::Proposal> proposals) {
+    asked_.erase(request);
+    if (request != proposals_asked_) {
+        return;
+    }
+    // The proposals name rows by their place: edited meanwhile, the rows may be others.
+    if (!(document_.rows() == proposed_rows_)) {
+        emit status(QStringLiteral("Les lignes ont changé pendant la recherche des prix : "
+                                   "relancez « Proposer les prix »."));
+        return;
+    }
     if (proposals.empty()) {
         emit status(QStringLiteral("La bibliothèque n'a aucun prix pour %1 sans prix.")
-                        .arg(unpriced.size() == 1
+                        .arg(proposed_count_ == 1
                                  ? QStringLiteral("la ligne")
-                                 : QStringLiteral("les %1 lignes").arg(unpriced.size())));
-        return nullptr;
+                                 : QStringLiteral("les %1 lignes").arg(proposed_count_)));
+        return;
     }
+    emit status(QString());
     auto* review = new ProposalReviewDialog(std::move(proposals), figures_, table_.window());
     review->setAttribute(Qt::WA_DeleteOnClose);
     connect(review, &QDialog::accepted, this, [this, review] {
@@ -191,44 +231,67 @@ ProposalReviewDialog* LibraryController::propose() {
     // Modal to the window, so that the rows stay as proposed until the review ends, yet
     // returning at once.
     review->open();
-    return review;
 }
 
-library::LearnReport LibraryController::learned() {
+void LibraryController::ask_learning(Asked asked) {
     const Project& project = document_.project();
     const QString& file = document_.file();
     const library::ProjectSource source = library::project_source(
         project, file.isEmpty() ? std::filesystem::path() : file_path(file), project.imposed);
-    return access_.library().learn(project, source);
+    asked_[worker_.learn(project, source)] = asked;
 }
 
 void LibraryController::learn() {
-    const library::LearnReport report = learned();
-    emit status(QStringLiteral("Bibliothèque : %1 appris%2.")
-                    .arg(report.learned == 1 ? QStringLiteral("1 prix")
-                                             : QStringLiteral("%1 prix").arg(report.learned),
-                         resources_text(report)));
+    ask_learning(Asked::Learning);
 }
 
 std::vector<library::SearchHit> LibraryController::resources(const std::string& text,
                                                              std::optional<Nature> nature) {
     constexpr std::size_t kResourcesListed = 20;
-    return access_.library().search_resources(text, nature, {}, kResourcesListed);
+    if (!resource_library_ || resource_library_location_ != in_use_) {
+        resource_library_.reset();
+        resource_library_ = std::make_unique<library::PriceLibrary>(library_location(in_use_));
+        resource_library_location_ = in_use_;
+    }
+    return resource_library_->search_resources(text, nature, {}, kResourcesListed);
 }
 
 void LibraryController::learn_after_save() {
-    if (!LibraryAccess::learns_on_save()) {
+    if (LibrarySettings::learns_on_save()) {
+        ask_learning(Asked::LearningOnSave);
+    }
+}
+
+void LibraryController::answer_learned(std::uint64_t request, const library::LearnReport& report) {
+    const Asked asked = asked_[request];
+    asked_.erase(request);
+    emit status(asked == Asked::LearningOnSave
+                    ? QStringLiteral("Projet enregistré ; bibliothèque : %1 prix appris%2.")
+                          .arg(report.learned)
+                          .arg(resources_text(report))
+                    : QStringLiteral("Bibliothèque : %1 prix appris%2.")
+                          .arg(report.learned)
+                          .arg(resources_text(report)));
+    search_again();
+}
+
+void LibraryController::answer_failed(std::uint64_t request, const QString& reason) {
+    const auto found = asked_.find(request);
+    if (found == asked_.end()) {
         return;
     }
-    try {
-        const library::LearnReport report = learned();
-        emit status(QStringLiteral("Projet enregistré ; bibliothèque : %1 prix appris%2.")
-                        .arg(report.learned)
-                        .arg(resources_text(report)));
-    } catch (const std::exception& error) {
+    const Asked asked = found->second;
+    asked_.erase(found);
+    if (asked == Asked::LearningOnSave) {
         emit status(QStringLiteral("Projet enregistré, mais ses prix n'ont pas été appris : ") +
-                    reason_of(error));
+                    reason);
+        return;
     }
+    if (asked == Asked::Proposals && request != proposals_asked_) {
+        return;
+    }
+    dialogs_.error(table_.window(), QStringLiteral("Erreur"),
+                   QStringLiteral("La bibliothèque de prix n'a pas pu être utilisée.\n") + reason);
 }
 
 void LibraryController::choose() {
@@ -236,14 +299,89 @@ void LibraryController::choose() {
         table_.window(), QStringLiteral("Choisir la bibliothèque de prix"),
         {{QStringLiteral("Bibliothèque de prix"), QStringLiteral("*.sqlite")},
          {QStringLiteral("Tous"), QStringLiteral("*.*")}});
-    if (!path) {
+    if (path) {
+        try_location(*path, Opening::File);
+    }
+}
+
+void LibraryController::share() {
+    const QString saved = LibrarySettings::server();
+    const std::optional<QString> typed = dialogs_.ask_text(
+        table_.window(), QStringLiteral("Bibliothèque partagée"),
+        QStringLiteral("Adresse de la bibliothèque du bureau sur son serveur PostgreSQL\n"
+                       "(postgresql://UTILISATEUR@HÔTE:PORT/BASE ; le mot de passe vient de "
+                       "PGPASSWORD ou de ~/.pgpass) :"),
+        saved.isEmpty() ? QStringLiteral("postgresql://") : saved);
+    if (!typed || typed->trimmed().isEmpty()) {
         return;
     }
-    access_.choose(*path);
+    try_location(shared_library_url(*typed), Opening::Server);
+}
+
+void LibraryController::use_file() {
+    LibrarySettings::set_server(QString());
+    const QString file = LibrarySettings::file();
+    in_use_ = file;
+    worker_.use(file);
+    search_again();
+    emit status(QStringLiteral("Bibliothèque de prix : ") + file);
+}
+
+void LibraryController::try_location(const QString& location, Opening opening) {
+    opening_[location] = opening;
+    emit status(opening == Opening::File
+                    ? QStringLiteral("Ouverture de la bibliothèque « %1 »…").arg(location)
+                    : QStringLiteral("Connexion à la bibliothèque partagée « %1 »…").arg(location));
+    worker_.try_location(location);
+}
+
+void LibraryController::answer_opened(const QString& location) {
+    const auto found = opening_.find(location);
+    if (found == opening_.end()) {
+        return;
+    }
+    const Opening opening = found->second;
+    opening_.erase(found);
+    in_use_ = location;
+    if (opening == Opening::File) {
+        LibrarySettings::set_file(location);
+        LibrarySettings::set_server(QString());
+        emit status(QStringLiteral("Bibliothèque de prix : ") + location);
+    } else {
+        LibrarySettings::set_server(location);
+        emit status(QStringLiteral("Bibliothèque partagée : ") + location);
+    }
     if (panel_ != nullptr) {
         panel_->refresh();
     }
-    emit status(QStringLiteral("Bibliothèque de prix : ") + *path);
+}
+
+void LibraryController::answer_refused(const QString& location, const QString& reason) {
+    const auto found = opening_.find(location);
+    if (found == opening_.end()) {
+        return;
+    }
+    const Opening opening = found->second;
+    opening_.erase(found);
+    if (opening == Opening::File) {
+        dialogs_.error(table_.window(), QStringLiteral("Erreur"),
+                       QStringLiteral("La bibliothèque n'a pas pu être ouverte.\n") + reason);
+        return;
+    }
+    const QString message =
+        QStringLiteral("Bibliothèque partagée non ouverte : %1 La fenêtre continue avec la "
+                       "bibliothèque « %2 ».")
+            .arg(reason, LibrarySettings::file());
+    emit status(message);
+    if (opening == Opening::Server) {
+        dialogs_.warn(table_.window(), QStringLiteral("Bibliothèque partagée"), message);
+    }
+}
+
+void LibraryController::search_again() {
+    if (panel_ != nullptr) {
+        panel_->search_again();
+    }
 }
 
 } // namespace bordereau

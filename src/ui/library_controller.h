@@ -3,11 +3,15 @@
 #include "library/price_library.h"
 #include "model/printed_number.h"
 #include "ui/action_guard.h"
-#include "ui/library_access.h"
+#include "ui/library_worker.h"
 
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +27,10 @@ class PriceTableView;
 class ProjectDocument;
 class ProposalReviewDialog;
 
-/// The price library as the user reaches it: its file, its search panel, the prices it
-/// proposes for the rows without one, and what it learns from the project, by hand or each
-/// time the project is saved. What it did or why it could not is said by `status`.
+/// The price library as the user reaches it: its file or the office's shared library, its
+/// search panel, the prices it proposes for the rows without one, and what it learns from the
+/// project, by hand or each time the project is saved; all of it on the worker's thread.
+/// What it did or why it could not is said by `status`.
 class LibraryController : public QObject {
     Q_OBJECT
 
@@ -47,33 +52,62 @@ public:
     /// when one of them has another unit (by unit_key).
     void apply_price(const library::SearchHit& hit);
     /// Asks the library for prices for the rows without one (the selected ones when several
-    /// rows are selected) and opens their review, returning at once; null when there is
-    /// nothing to review. The prices accepted are one undoable step.
-    ProposalReviewDialog* propose();
-    /// Records the priced rows of the project in the library.
+    /// rows are selected) and returns at once; their review opens when they come, unless the
+    /// rows changed meanwhile. The prices accepted are one undoable step.
+    void propose();
+    /// Has the library record the priced rows of the project; `status` says how many.
     void learn();
     /// The library's resource lines for `text`, of `nature` or of all (the build-up table's
-    /// search). Throws LibraryError when the library cannot be opened.
+    /// search), searched on the window's thread in a library of its own. Throws LibraryError
+    /// when the library cannot be opened.
     std::vector<library::SearchHit> resources(const std::string& text,
                                               std::optional<Nature> nature);
-    /// Asks for another library file and uses it once it is accepted as a library.
+    /// Asks for another library file and uses it once it is opened as a library.
     void choose();
+    /// Asks for the URL of the office's shared library and uses it once the server answers;
+    /// one that cannot be reached is said and the library in use stays.
+    void share();
+    /// Goes back from the shared library to the library file.
+    void use_file();
 
 signals:
     /// A sentence for the status bar.
     void status(const QString& message);
 
 private:
+    enum class Asked { Proposals, Learning, LearningOnSave };
+    // What the worker was asked to open: the user's file, the user's server, or the server
+    // the settings keep, tried at start.
+    enum class Opening { File, Server, SavedServer };
+
     // Teaches the library the project just saved, when the user wants it; a failure is said
     // by `status`, never stopping the save.
     void learn_after_save();
-    library::LearnReport learned();
+    void ask_learning(Asked asked);
+    void review(std::uint64_t request, std::vector<library::Proposal> proposals);
+    void answer_learned(std::uint64_t request, const library::LearnReport& report);
+    void answer_failed(std::uint64_t request, const QString& reason);
+    void try_location(const QString& location, Opening opening);
+    void answer_opened(const QString& location);
+    void answer_refused(const QString& location, const QString& reason);
+    // Searches the panel's text again: the library changed.
+    void search_again();
 
     ProjectDocument& document_;
     PriceTableView& table_;
     Dialogs& dialogs_;
     ActionGuard guard_;
-    LibraryAccess access_;
+    LibraryWorker worker_;
+    std::map<std::uint64_t, Asked> asked_;
+    // The latest proposals asked for, and the rows they were asked for, as they were then.
+    std::uint64_t proposals_asked_ = 0;
+    RowList proposed_rows_;
+    std::size_t proposed_count_ = 0;
+    std::map<QString, Opening> opening_;
+    // The library the worker uses, and the build-up table's own on the window's thread.
+    QString in_use_;
+    QString resource_library_location_;
+    std::unique_ptr<library::PriceLibrary> resource_library_;
     LibraryDock* panel_ = nullptr;
     Figures figures_ = Figures::English;
 };

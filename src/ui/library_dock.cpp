@@ -1,7 +1,7 @@
 #include "ui/library_dock.h"
 
-#include "ui/library_access.h"
 #include "ui/library_results_model.h"
+#include "ui/library_worker.h"
 #include "ui/theme.h"
 #include "ui/theme_widgets.h"
 
@@ -19,7 +19,7 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <exception>
+#include <cstdint>
 #include <utility>
 
 namespace bordereau {
@@ -44,8 +44,8 @@ bool is_return(const QKeyEvent& key) {
 
 } // namespace
 
-LibraryDock::LibraryDock(LibraryAccess& access, QMenu* menu, QWidget* parent)
-    : QFrame(parent), access_(access), model_(new LibraryResultsModel(this)),
+LibraryDock::LibraryDock(LibraryWorker& worker, QMenu* menu, QWidget* parent)
+    : QFrame(parent), worker_(worker), model_(new LibraryResultsModel(this)),
       pause_(new QTimer(this)) {
     setObjectName(QStringLiteral("library_dock"));
     setStyleSheet(QStringLiteral("#library_dock { background: %1; }").arg(css(SURFACE)));
@@ -114,6 +114,8 @@ LibraryDock::LibraryDock(LibraryAccess& access, QMenu* menu, QWidget* parent)
     connect(pause_, &QTimer::timeout, this, &LibraryDock::search_now);
     connect(search_, &QLineEdit::textChanged, pause_, qOverload<>(&QTimer::start));
     connect(unit_, &QLineEdit::textChanged, pause_, qOverload<>(&QTimer::start));
+    connect(&worker_, &LibraryWorker::found, this, &LibraryDock::show_found);
+    connect(&worker_, &LibraryWorker::search_failed, this, &LibraryDock::show_failure);
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         const auto& hits = model_->hits();
         emit insert_requested({hits[static_cast<std::size_t>(index.row())]});
@@ -134,10 +136,25 @@ void LibraryDock::refresh() {
     search_now();
 }
 
+bool LibraryDock::searching() const {
+    return searching_ || pause_->isActive();
+}
+
+void LibraryDock::search_again() {
+    if (!pause_->isActive()) {
+        search_now();
+        same_text_again_ = true;
+    }
+}
+
 void LibraryDock::search_now() {
     pause_->stop();
+    same_text_again_ = false;
     QString text = search_->text();
     if (text.trimmed().isEmpty()) {
+        worker_.forget_search();
+        searching_ = false;
+        return_waiting_.reset();
         model_->set_hits({});
         message_->clear();
         return;
@@ -147,27 +164,47 @@ void LibraryDock::search_now() {
     if (!text.back().isSpace() && text.back() != QLatin1Char('*')) {
         text += QLatin1Char('*');
     }
-    try {
-        model_->set_hits(access_.library().search(
-            text.toStdString(), unit_->text().trimmed().toStdString(), kResultsMax));
-    } catch (const std::exception& error) {
-        // The reason stays in the panel, where the results would be, as well as in the window.
-        model_->set_hits({});
-        const QString reason = QString::fromStdString(error.what());
-        message_->setText(reason);
-        emit failed(reason);
-        return;
-    }
-    if (model_->rowCount() > 0) {
+    searching_ = true;
+    worker_.search(text, unit_->text().trimmed(), kResultsMax);
+}
+
+void LibraryDock::show_found(const std::vector<library::SearchHit>& hits, bool read_only) {
+    searching_ = false;
+    // Results searched again because the library changed keep the article the user was on.
+    const QModelIndex current = view_->currentIndex();
+    const std::int64_t article =
+        same_text_again_ && current.isValid()
+            ? model_->hits()[static_cast<std::size_t>(current.row())].article
+            : -1;
+    model_->set_hits(hits);
+    const auto same = std::find_if(hits.begin(), hits.end(),
+                                   [article](const auto& hit) { return hit.article == article; });
+    if (same != hits.end()) {
+        view_->setCurrentIndex(model_->index(static_cast<int>(same - hits.begin()), 0));
+    } else if (model_->rowCount() > 0) {
         view_->setCurrentIndex(model_->index(0, 0));
     }
     show_count();
     // Said where the user looks, before a save finds that nothing was learned.
-    if (access_.library().read_only()) {
+    if (read_only) {
         message_->setText(message_->text() +
                           QStringLiteral(" Bibliothèque en lecture seule : on y cherche, mais "
                                          "elle n'apprend rien."));
     }
+    if (return_waiting_) {
+        const bool apply = *return_waiting_;
+        return_waiting_.reset();
+        act_on_return(apply);
+    }
+}
+
+void LibraryDock::show_failure(const QString& reason) {
+    searching_ = false;
+    return_waiting_.reset();
+    // The reason stays in the panel, where the results would be, as well as in the window.
+    model_->set_hits({});
+    message_->setText(reason);
+    emit failed(reason);
 }
 
 void LibraryDock::show_count() {
@@ -199,27 +236,37 @@ std::vector<library::SearchHit> LibraryDock::chosen() const {
     return picked;
 }
 
+void LibraryDock::act_on_return(bool apply) {
+    const std::vector<library::SearchHit> hits = chosen();
+    if (hits.empty()) {
+        return;
+    }
+    if (apply) {
+        const QModelIndex current = view_->currentIndex();
+        emit apply_requested(current.isValid()
+                                 ? model_->hits()[static_cast<std::size_t>(current.row())]
+                                 : hits.front());
+    } else {
+        emit insert_requested(hits);
+    }
+}
+
 bool LibraryDock::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) {
         return QFrame::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
     if (is_return(*key)) {
-        // Return right after the last letter finds what was typed, not what was there before.
+        const bool apply = key->modifiers().testFlag(Qt::ControlModifier);
+        // Return right after the last letter acts on what was typed, not on what was there
+        // before: once its articles come.
         if (pause_->isActive()) {
             search_now();
         }
-        std::vector<library::SearchHit> hits = chosen();
-        if (hits.empty()) {
-            return true;
-        }
-        if (key->modifiers().testFlag(Qt::ControlModifier)) {
-            const QModelIndex current = view_->currentIndex();
-            emit apply_requested(current.isValid()
-                                     ? model_->hits()[static_cast<std::size_t>(current.row())]
-                                     : hits.front());
+        if (searching_) {
+            return_waiting_ = apply;
         } else {
-            emit insert_requested(hits);
+            act_on_return(apply);
         }
         return true;
     }

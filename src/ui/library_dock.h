@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -15,20 +16,20 @@ class QTimer;
 
 namespace bordereau {
 
-class LibraryAccess;
+class LibraryWorker;
 class LibraryResultsModel;
 
 /// The "Bibliothèque" side panel: a search field that searches the price library as the
-/// user types, a unit filter and the articles found. Return or a double-click asks for the
-/// chosen articles to be inserted, Ctrl+Return for the current one's last price to be applied;
-/// the window decides what that does to the project.
+/// user types, a unit filter and the articles found. The searches run on the worker's thread
+/// and only the latest one's articles are shown. Return or a double-click asks for the chosen
+/// articles to be inserted, Ctrl+Return for the current one's last price to be applied; the
+/// window decides what that does to the project.
 class LibraryDock : public QFrame {
     Q_OBJECT
 
 public:
-    /// Searches the library of `access`; its menu button shows `menu`. Both must outlive
-    /// the dock.
-    LibraryDock(LibraryAccess& access, QMenu* menu, QWidget* parent = nullptr);
+    /// Searches through `worker`; its menu button shows `menu`. Both must outlive the dock.
+    LibraryDock(LibraryWorker& worker, QMenu* menu, QWidget* parent = nullptr);
 
     /// Writes the prices in `figures` (window_amount).
     void set_figures(Figures figures);
@@ -38,6 +39,11 @@ public:
     void search_now();
     /// Drops the results, as after another library is chosen, and searches again.
     void refresh();
+    /// Searches the field's text again, the results shown until the new ones come: another
+    /// estimator may have taught the library new prices.
+    void search_again();
+    /// Whether a search was asked, by typing or otherwise, and its articles have not come yet.
+    bool searching() const;
 
     LibraryResultsModel& results() const { return *model_; }
     /// The articles selected in the results, in order; the current one when none is.
@@ -57,15 +63,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void show_found(const std::vector<library::SearchHit>& hits, bool read_only);
+    void show_failure(const QString& reason);
     void show_count();
+    // Return, or Ctrl+Return when `apply`, on the articles shown.
+    void act_on_return(bool apply);
 
-    LibraryAccess& access_;
+    LibraryWorker& worker_;
     LibraryResultsModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
     QLineEdit* unit_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* message_ = nullptr;
     QTimer* pause_ = nullptr;
+    bool searching_ = false;
+    // The search under way is the text shown, searched again: the user keeps their place.
+    bool same_text_again_ = false;
+    // Return pressed before the articles of the text typed came: whether it was Ctrl+Return.
+    std::optional<bool> return_waiting_;
 };
 
 } // namespace bordereau

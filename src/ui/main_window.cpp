@@ -7,9 +7,9 @@
 #include "ui/adjustments_dialog.h"
 #include "ui/build_up_dock.h"
 #include "ui/dialogs.h"
-#include "ui/library_access.h"
 #include "ui/library_controller.h"
 #include "ui/library_dock.h"
+#include "ui/library_settings.h"
 #include "ui/price_table_model.h"
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
@@ -267,7 +267,8 @@ void MainWindow::build_menus() {
     library_menu_->setObjectName(QStringLiteral("library_menu"));
     library_menu_->addActions({actions.library_dock, actions.propose_prices, actions.learn_prices});
     library_menu_->addSeparator();
-    library_menu_->addActions({actions.learn_on_save, actions.choose_library});
+    library_menu_->addActions({actions.learn_on_save, actions.choose_library,
+                               actions.shared_library, actions.library_file});
 
     QMenu* help = bar->addMenu(QStringLiteral("&Aide"));
     help->addAction(actions.about);
@@ -459,9 +460,9 @@ void MainWindow::set_selling_coefficient(const std::optional<SellingCoefficient>
 }
 
 void MainWindow::connect_library() {
-    actions.learn_on_save->setChecked(LibraryAccess::learns_on_save());
+    actions.learn_on_save->setChecked(LibrarySettings::learns_on_save());
     connect(actions.learn_on_save, &QAction::toggled, this,
-            [](bool on) { LibraryAccess::set_learns_on_save(on); });
+            [](bool on) { LibrarySettings::set_learns_on_save(on); });
     connect(actions.library_dock, &QAction::toggled, this,
             [this](bool shown) { show_library(shown); });
     const QString failure = QStringLiteral("La bibliothèque de prix n'a pas pu être utilisée.");
@@ -475,6 +476,13 @@ void MainWindow::connect_library() {
         ActionGuard(dialogs_).run(this, QStringLiteral("La bibliothèque n'a pas pu être ouverte."),
                                   [this] { library_->choose(); });
     });
+    connect(actions.shared_library, &QAction::triggered, this, [this] {
+        ActionGuard(dialogs_).run(this,
+                                  QStringLiteral("La bibliothèque partagée n'a pas pu être "
+                                                 "ouverte."),
+                                  [this] { library_->share(); });
+    });
+    connect(actions.library_file, &QAction::triggered, library_, &LibraryController::use_file);
     connect(library_, &LibraryController::status, this, &MainWindow::show_status);
 }
 

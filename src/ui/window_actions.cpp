@@ -109,6 +109,10 @@ WindowActions make_window_actions(QObject* owner, QUndoStack& history) {
     a.learn_on_save->setCheckable(true);
     a.choose_library =
         make(owner, QStringLiteral("Choisir la bibliothèque…"), {}, "choose_library_action");
+    a.shared_library =
+        make(owner, QStringLiteral("Bibliothèque partagée…"), {}, "shared_library_action");
+    a.library_file = make(owner, QStringLiteral("Revenir au fichier de la bibliothèque"), {},
+                          "library_file_action");
     a.kind_bpde = make(owner, QStringLiteral("BPDE — bordereau des prix - détail estimatif"), {},
                        "kind_bpde_action");
     a.kind_bpu = make(owner, QStringLiteral("BPU — bordereau des prix unitaires (prix en lettres)"),

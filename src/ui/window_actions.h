@@ -66,6 +66,10 @@ struct WindowActions {
     QAction* learn_on_save = nullptr;
     /// Asks which file is the price library.
     QAction* choose_library = nullptr;
+    /// Asks for the URL of the office's library on a PostgreSQL server and uses it.
+    QAction* shared_library = nullptr;
+    /// Goes back from the shared library to the library file.
+    QAction* library_file = nullptr;
     /// Checkable, one of them checked (the bpde at first): the document kind that the generate
     /// actions write. The attachement and the décompte are those of the statement chosen in
     /// the "Situations" mode.

@@ -59,17 +59,6 @@ TEST(LibraryFile, RefusesWhatIsNoSoundLibraryAndLeavesItByteForByte) {
              test::write_file(path, bytes.substr(0, bytes.size() / 2));
          },
          "endommagée (fichier tronqué)"},
-        {"pages abîmées",
-         [](const auto& path) {
-             make_library(path);
-             std::string bytes = test::read_file(path);
-             const std::size_t page = 4096;
-             ASSERT_GT(bytes.size(), 6 * page);
-             for (std::size_t i = 2 * page; i < 5 * page; ++i)
-                 bytes[i] = static_cast<char>(0xA5);
-             test::write_file(path, bytes);
-         },
-         "est une bibliothèque de prix endommagée"},
         {"version future",
          [](const auto& path) {
              make_library(path, 3);
@@ -92,6 +81,32 @@ TEST(LibraryFile, RefusesWhatIsNoSoundLibraryAndLeavesItByteForByte) {
         }
         EXPECT_EQ(test::read_file(path), before);
     }
+}
+
+// Its pages are read before its first write, not when it is opened: a damaged library may be
+// opened, and is refused untouched when it would be written.
+TEST(LibraryFile, ADamagedLibraryIsRefusedUntouchedBeforeItsFirstWrite) {
+    test::TempDir folder;
+    const std::filesystem::path path = folder / "bibliotheque.sqlite";
+    make_library(path);
+    std::string bytes = test::read_file(path);
+    const std::size_t page = 4096;
+    ASSERT_GT(bytes.size(), 6 * page);
+    for (std::size_t i = 2 * page; i < 5 * page; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    test::write_file(path, bytes);
+    try {
+        PriceLibrary library(path);
+        library.learn(library_project("Nouveau", "01/01/2026", {{"Enduit", "m²", 40}}),
+                      {"projet:nouveau", "", false});
+        ADD_FAILURE() << "appris";
+    } catch (const LibraryError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "« " + path.string() +
+                      " » est une bibliothèque de prix endommagée ; le fichier n'a pas été "
+                      "modifié.");
+    }
+    EXPECT_EQ(test::read_file(path), bytes);
 }
 
 TEST(LibraryFile, MakesANewLibraryInAFolderThatDoesNotExistYet) {

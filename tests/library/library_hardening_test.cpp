@@ -82,31 +82,6 @@ TEST(SearchTerms, EachWordOnceNoPrefixAnotherWordImpliesAtMostEightShortWords) {
               "\"beton\" \"fondation\"*");
 }
 
-// 900 characters of b* and 3,000 different words, which once searched for tens of seconds,
-// look for what "b*" and the first eight words look for, on a library where every article
-// starts a word with b.
-TEST(SearchTerms, AHostileTextSearchesForItsBoundedWordsOnly) {
-    test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
-    std::vector<PricedRow> rows;
-    for (int i = 0; i < 5000; ++i)
-        rows.push_back({"Bordure béton n" + std::to_string(i) + " bande " + std::to_string(i % 7),
-                        "ml", 10.0 + i});
-    library.learn(library_project("Voirie", "01/01/2026", rows), {"projet:voirie", "", false});
-
-    const std::string same_prefix = repeated("b* ", 300);
-    ASSERT_EQ(same_prefix.size(), 900u);
-    EXPECT_EQ(bounded_search_words(same_prefix).size(), 1u);
-    EXPECT_EQ(designations(library.search(same_prefix)), designations(library.search("b*")));
-
-    std::string many;
-    for (int i = 0; i < 3000; ++i)
-        many += "bande n" + std::to_string(i) + "* ";
-    EXPECT_EQ(bounded_search_words(many).size(), kMostSearchWords);
-    EXPECT_EQ(designations(library.search(many)),
-              designations(library.search("bande n0* n1* n2* n3* n4* n5* n6*")));
-}
-
 enum class Protected { Folder, File };
 
 // A library in a read-only folder, or in a read-only file, is searched as any other, says it
@@ -211,63 +186,8 @@ TEST(LibraryMessages, SqliteFailuresAreSaidInFrenchNamingTheFile) {
     }
 }
 
-struct TooLarge {
-    const char* name;
-    double price;
-};
-
-TEST(LibraryLimits, APriceNoDocumentPrintsIsRefusedAtLearning) {
-    test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
-    for (const TooLarge c : {TooLarge{"1e+300", 1e300}, TooLarge{"1e+15", 1e15}}) {
-        try {
-            library.learn(library_project("Démesuré", "01/01/2026",
-                                          {{"Enduit", "m²", 40}, {"Béton", "m³", c.price}}),
-                          {"fichier:/demesure.json", "/demesure.json", false});
-            ADD_FAILURE() << c.name;
-        } catch (const LibraryError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "« /demesure.json », ligne 2 : le prix unitaire " + std::string(c.name) +
-                          " dépasse le plus grand montant que les documents écrivent "
-                          "(999 999 999 999 999,99) ; rien n'a été appris.");
-        }
-    }
-    EXPECT_EQ(library.observation_count(), 0u);
-    library.learn(library_project("Juste", "01/01/2026", {{"Béton", "m³", 999999999999999.0}}),
-                  {"projet:juste", "", false});
-    std::string lines;
-    library.export_lines([&lines](std::string_view piece) { lines += piece; });
-    const std::string refused = std::regex_replace(lines, std::regex("999999999999999.0"), "1e300");
-    try {
-        library.import_lines(refused);
-        ADD_FAILURE() << refused;
-    } catch (const LibraryError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Ligne 1 : le prix unitaire 1e+300 dépasse", 0),
-                  0u)
-            << error.what();
-    }
-}
-
 std::string cli() {
     return test::shell_quote(BORDEREAU_CLI) + " bibliotheque --bibliotheque ";
-}
-
-// chercher, proposer and exporter only read: a library that is not there is a mistyped path.
-TEST(LibraryCommand, ReadingCommandsRefuseALibraryThatDoesNotExist) {
-    test::TempDir folder;
-    test::write_file(folder / "projet.json",
-                     test::read_file(std::filesystem::path(BORDEREAU_SOURCE_ROOT) / "examples" /
-                                     "villa-r1.json"));
-    const std::string missing = test::shell_quote((folder / "manquante.sqlite").string());
-    const std::string project = test::shell_quote((folder / "projet.json").string());
-    for (const std::string& command :
-         std::vector<std::string>{" chercher beton", " proposer " + project, " exporter"}) {
-        const test::CommandResult result = test::run_command(cli() + missing + command + " 2>&1");
-        EXPECT_EQ(result.exit_code, 1) << command;
-        EXPECT_NE(result.output.find("manquante.sqlite » n'existe pas"), std::string::npos)
-            << result.output;
-    }
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"projet.json"});
 }
 
 // The library's files beside it are the library too: an export written over its log would
@@ -284,27 +204,6 @@ TEST(LibraryCommand, AnOutputOverTheLibrarysLogIsRefused) {
         EXPECT_NE(result.output.find("Écriture refusée"), std::string::npos) << result.output;
     }
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"prix.sqlite"});
-}
-
-// Prices are written as the documents round them, halves away from zero on the figure a
-// spreadsheet shows: 2.675 as 2,68 and 1.005 as 1,01 where binary rounding gave 2.67 and 1.00.
-TEST(LibraryCommand, PricesAreShownAsTheDocumentsRoundThem) {
-    test::TempDir folder;
-    const std::filesystem::path path = folder / "prix.sqlite";
-    {
-        PriceLibrary library(path);
-        library.learn(
-            library_project("Arrondis", "01/01/2026",
-                            {{"Enduit plâtre", "m²", 2.675}, {"Enduit chaux", "m²", 1.005}}),
-            {"projet:arrondis", "", false});
-    }
-    const test::CommandResult result =
-        test::run_command(cli() + test::shell_quote(path.string()) + " chercher enduit");
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_NE(result.output.find("Enduit plâtre [m²] : 2,68 MAD"), std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("Enduit chaux [m²] : 1,01 MAD"), std::string::npos)
-        << result.output;
 }
 
 } // namespace

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
 namespace bordereau::test {
 
 Project library_project(const std::string& name, const std::string& date,
@@ -53,6 +58,74 @@ std::string sqlite_value(const std::filesystem::path& path, const std::string& s
     }
     QSqlDatabase::removeDatabase(name);
     return value;
+}
+
+std::string postgres_folder() {
+    const char* folder = std::getenv("BORDEREAU_TEST_POSTGRES");
+    return folder == nullptr ? std::string() : std::string(folder);
+}
+
+std::string postgres_url(const std::string& folder, const std::string& database) {
+    std::string host;
+    for (const char c : folder)
+        host += c == '/' ? std::string("%2F") : std::string(1, c);
+    return "postgresql://bordereau@" + host + "/" + database;
+}
+
+void run_postgres(const std::string& folder, const std::string& database,
+                  const std::vector<std::string>& statements) {
+    const QString name = QStringLiteral("test-pg-") + QString::fromStdString(database);
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        connection.setHostName(QString::fromStdString(folder));
+        connection.setUserName(QStringLiteral("bordereau"));
+        connection.setDatabaseName(QString::fromStdString(database));
+        ASSERT_TRUE(connection.open()) << connection.lastError().text().toStdString();
+        for (const std::string& statement : statements) {
+            QSqlQuery query(connection);
+            EXPECT_TRUE(query.exec(QString::fromStdString(statement)))
+                << statement << ": " << query.lastError().text().toStdString();
+        }
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+std::string postgres_value(const std::string& folder, const std::string& database,
+                           const std::string& sql) {
+    const QString name = QStringLiteral("test-pg-value-") + QString::fromStdString(database);
+    std::string value;
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        connection.setHostName(QString::fromStdString(folder));
+        connection.setUserName(QStringLiteral("bordereau"));
+        connection.setDatabaseName(QString::fromStdString(database));
+        if (connection.open()) {
+            QSqlQuery query(connection);
+            if (query.exec(QString::fromStdString(sql)) && query.next())
+                value = query.value(0).toString().toStdString();
+        }
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+LibraryPlace::LibraryPlace(const std::filesystem::path& folder, const std::string& name)
+    : location_(folder / (name + ".sqlite")) {
+    const std::string cluster = postgres_folder();
+    if (cluster.empty())
+        return;
+    static std::atomic<unsigned> made{0};
+    database_ = name + "_" + std::to_string(getpid()) + "_" + std::to_string(++made);
+    run_postgres(cluster, "bibliotheque", {"CREATE DATABASE " + database_});
+    location_ = library::LibraryLocation::parse(postgres_url(cluster, database_));
+}
+
+LibraryPlace::~LibraryPlace() {
+    if (!database_.empty())
+        run_postgres(postgres_folder(), "bibliotheque",
+                     {"DROP DATABASE " + database_ + " WITH (FORCE)"});
 }
 
 } // namespace bordereau::test

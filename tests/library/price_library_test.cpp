@@ -34,7 +34,8 @@ std::vector<std::string> designations(const std::vector<SearchHit>& hits) {
 class PriceLibraryTest : public ::testing::Test {
 protected:
     test::TempDir folder_;
-    PriceLibrary library_{folder_ / "bibliotheque.sqlite"};
+    test::LibraryPlace place_{folder_.path()};
+    PriceLibrary library_{place_.location()};
 
     void learn_chantier() {
         library_.learn(library_project("Chantier A", "10/01/2026",
@@ -160,7 +161,8 @@ TEST(PriceLibraryProposals, BestArticleSharesTheLargestPartOfTheWords) {
     for (const ProposalCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir folder;
-        PriceLibrary library(folder / "bibliotheque.sqlite");
+        test::LibraryPlace place(folder.path());
+        PriceLibrary library(place.location());
         std::vector<test::PricedRow> rows = unrelated_rows();
         for (const char* article : c.articles)
             rows.push_back({article, "m²", 100});
@@ -176,7 +178,8 @@ TEST(PriceLibraryProposals, BestArticleSharesTheLargestPartOfTheWords) {
 // However many articles rank equal, the one priced most recently is proposed.
 TEST(PriceLibraryProposals, AmongManyEqualArticlesTheLastPricedIsProposed) {
     test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
+    test::LibraryPlace place(folder.path());
+    PriceLibrary library(place.location());
     std::vector<test::PricedRow> rows;
     for (int room = 1; room <= 12; ++room)
         rows.push_back({"Peinture acrylique salle " + std::to_string(room), "m²", 100});
@@ -204,7 +207,8 @@ TEST(PriceLibraryProposals, AmongManyEqualArticlesTheLastPricedIsProposed) {
 // article sharing a word is scored, and the best by the score shown is proposed.
 TEST(PriceLibraryProposals, TheBestScoringArticleEvenWhenTheRarestWordsPointElsewhere) {
     test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
+    test::LibraryPlace place(folder.path());
+    PriceLibrary library(place.location());
     std::vector<test::PricedRow> rows = unrelated_rows();
     for (const char* work : {"dalles", "voiles", "longrines", "radier", "escaliers"})
         rows.push_back({std::string("Béton armé pour ") + work, "m³", 2000});
@@ -230,7 +234,8 @@ TEST(PriceLibraryProposals, TheBestScoringArticleEvenWhenTheRarestWordsPointElse
 // The review reads first the rows whose best article does not have their very text.
 TEST(PriceLibraryProposals, RowsBelowAFullScoreComeFirst) {
     test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
+    test::LibraryPlace place(folder.path());
+    PriceLibrary library(place.location());
     std::vector<test::PricedRow> rows = unrelated_rows();
     rows.push_back({"Enduit de façade au mortier", "m²", 80});
     rows.push_back({"Peinture vinylique sur murs", "m²", 25});
@@ -283,7 +288,8 @@ TEST(ProposalDoubt, NumbersDimensionsAndContrariesAreNotTakenUnasked) {
 
 TEST(PriceLibraryExamples, ProposesForAHeldOutProjectWhatTheOthersPriced) {
     test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
+    test::LibraryPlace place(folder.path());
+    PriceLibrary library(place.location());
     for (const char* name :
          {"refection-route.json", "immeuble-lots.json", "grand-chantier-2000-lignes.json"}) {
         const LearnedProject learned = read_learned_project(kExamples / name);
@@ -339,7 +345,9 @@ TEST_F(PriceLibraryTest, ExportedLinesImportIntoAnotherLibraryOnce) {
     library_.export_lines([&lines](std::string_view piece) { lines += piece; });
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 5);
 
-    PriceLibrary other(folder_ / "autre.sqlite");
+    test::LibraryPlace other_place(folder_.path(), "autre");
+
+    PriceLibrary other(other_place.location());
     const ImportReport first = other.import_lines(lines);
     EXPECT_EQ(first.added, 5u);
     const ImportReport second = other.import_lines(lines);
@@ -374,7 +382,8 @@ TEST_F(PriceLibraryTest, ABadLineImportsNothingAndIsNamed) {
         {replaced("false", "0"), "Ligne 2 : « bordereau_impose » ne vaut ni true ni false."},
         {replaced("\"ligne\": 1", "\"ligne\": 1.5"), "Ligne 2 : « ligne » n'est pas un numéro"},
     };
-    PriceLibrary other(folder_ / "autre.sqlite");
+    test::LibraryPlace other_place(folder_.path(), "autre");
+    PriceLibrary other(other_place.location());
     for (const auto& [bad, message] : cases) {
         try {
             other.import_lines(first_line + bad + "\n");
@@ -389,8 +398,8 @@ TEST_F(PriceLibraryTest, ABadLineImportsNothingAndIsNamed) {
 TEST(LibraryCommand, ProposerChangesOnlyThePricesItProposes) {
     test::TempDir folder;
     const std::string cli = test::shell_quote(BORDEREAU_CLI);
-    const std::string library =
-        " --bibliotheque " + test::shell_quote((folder / "b.sqlite").string());
+    const test::LibraryPlace place(folder.path(), "b");
+    const std::string library = " --bibliotheque " + test::shell_quote(place.shown());
     const std::string lots = test::shell_quote((kExamples / "immeuble-lots.json").string());
     ASSERT_EQ(test::run_command(cli + " bibliotheque" + library + " ajouter " + lots).exit_code, 0);
 
@@ -423,8 +432,8 @@ TEST(LibraryCommand, ProposerChangesOnlyThePricesItProposes) {
 TEST(LibraryCommand, ProposerListsAsTheReviewAndTakesOnlyTheSureOnes) {
     test::TempDir folder;
     const std::string cli = test::shell_quote(BORDEREAU_CLI);
-    const std::string library =
-        " --bibliotheque " + test::shell_quote((folder / "b.sqlite").string());
+    const test::LibraryPlace place(folder.path(), "b");
+    const std::string library = " --bibliotheque " + test::shell_quote(place.shown());
     save_project(folder / "appris.json",
                  library_project("Appris", "01/01/2026",
                                  {{"Mur de clôture, hauteur 2,00 m", "ml", 450},

@@ -69,7 +69,8 @@ void PrintTo(const Found& f, std::ostream* out) {
 
 TEST(ResourceLines, BuildUpLinesAreLearnedAsResourcesAndSearchedByPrefixAndNature) {
     test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
+    test::LibraryPlace place(folder.path());
+    PriceLibrary library(place.location());
     const LearnReport report =
         library.learn(built_up_project(kWallBuildUp), {"projet:B", "", false});
     EXPECT_EQ(report.learned, 3u);
@@ -118,7 +119,8 @@ TEST(ResourceLines, BuildUpLinesAreLearnedAsResourcesAndSearchedByPrefixAndNatur
 // that has its own; the price is the proposal's either way.
 TEST(ResourceLines, AProposalBringsTheBuildUpAlongIntoARowWithoutOne) {
     test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
+    test::LibraryPlace place(folder.path());
+    PriceLibrary library(place.location());
     library.learn(built_up_project(kWallBuildUp), {"projet:B", "", false});
 
     const std::string own =
@@ -148,9 +150,10 @@ TEST(ResourceLines, AProposalBringsTheBuildUpAlongIntoARowWithoutOne) {
 TEST(LibraryCommand, ChercherFindsResourcesWithTheirNature) {
     test::TempDir folder;
     save_project(folder / "chantier.json", built_up_project(kWallBuildUp));
+    const test::LibraryPlace place(folder.path(), "b");
     const std::string bibliotheque = test::shell_quote(BORDEREAU_CLI) +
                                      " bibliotheque --bibliotheque " +
-                                     test::shell_quote((folder / "b.sqlite").string()) + ' ';
+                                     test::shell_quote(place.shown()) + ' ';
     const test::CommandResult learned = test::run_command(
         bibliotheque + "ajouter " + test::shell_quote((folder / "chantier.json").string()));
     EXPECT_EQ(learned.exit_code, 0);
@@ -183,7 +186,8 @@ TEST(LibraryCommand, ChercherFindsResourcesWithTheirNature) {
 // learns them from it once.
 TEST(ResourceLines, ExportedLinesCarryTheResourcesAndTheBuildUps) {
     test::TempDir folder;
-    PriceLibrary library(folder / "bibliotheque.sqlite");
+    test::LibraryPlace place(folder.path());
+    PriceLibrary library(place.location());
     library.learn(built_up_project(kWallBuildUp), {"projet:B", "", false});
     std::string lines;
     library.export_lines([&lines](std::string_view text) { lines += text; });
@@ -192,7 +196,9 @@ TEST(ResourceLines, ExportedLinesCarryTheResourcesAndTheBuildUps) {
               std::string::npos)
         << lines;
 
-    PriceLibrary other(folder / "autre.sqlite");
+    test::LibraryPlace other_place(folder.path(), "autre");
+
+    PriceLibrary other(other_place.location());
     const ImportReport imported = other.import_lines(lines);
     EXPECT_EQ(imported.added, 7u);
     EXPECT_EQ(other.article_count(), 3u);

@@ -1,11 +1,15 @@
 #include "buildup/resource_line.h"
 #include "fake_dialogs.h"
+#include "library/learned_project.h"
+#include "library/price_library.h"
 #include "model/price_row.h"
 #include "model/project.h"
 #include "ui/build_up_dock.h"
 #include "ui/build_up_lines_model.h"
+#include "ui/file_path.h"
 #include "ui/library_dock.h"
 #include "ui/library_results_model.h"
+#include "ui/library_settings.h"
 #include "ui/main_window.h"
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
@@ -17,6 +21,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -26,10 +32,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <memory>
@@ -145,6 +155,10 @@ private slots:
     void learning_on_save_can_be_turned_off();
     void the_default_library_is_the_command_line_s();
     void a_read_only_library_is_searched_and_says_it_cannot_learn();
+    void a_pasted_flood_of_prefixes_leaves_the_window_answering();
+    void only_the_latest_search_is_shown();
+    void return_at_once_acts_on_the_text_typed();
+    void proposals_for_rows_changed_meanwhile_are_dropped();
     void a_build_up_comes_along_when_inserted_or_proposed();
     void resources_are_found_and_added_to_the_build_up_by_keyboard();
 
@@ -181,6 +195,10 @@ std::unique_ptr<MainWindow> LibraryWindowTest::window() {
     auto app = std::make_unique<MainWindow>(dialogs_);
     dialogs_.file_answers << library_;
     app->actions.choose_library->trigger();
+    // Opened on the library's thread; chosen once the settings keep it.
+    if (!QTest::qWaitFor([this] { return bordereau::LibrarySettings::file() == library_; })) {
+        QTest::qFail("la bibliothèque choisie n'a pas été ouverte", __FILE__, __LINE__);
+    }
     return app;
 }
 
@@ -192,6 +210,11 @@ void LibraryWindowTest::save_past_job(MainWindow& app, RowList rows) {
     dialogs_.file_answers << folder_->filePath(QStringLiteral("villa.json"));
     app.actions.save_as->trigger();
     QVERIFY(!app.document().is_modified());
+    // Learned on the library's thread: done once the window says so.
+    if (app.actions.learn_on_save->isChecked()) {
+        QTRY_VERIFY2(status_of(app).contains(QStringLiteral("prix appris")),
+                     qPrintable(status_of(app)));
+    }
 }
 
 void LibraryWindowTest::search(MainWindow& app, const QString& text) {
@@ -235,8 +258,8 @@ void LibraryWindowTest::results_model_holds_to_the_model_rules() {
 void LibraryWindowTest::saving_teaches_the_panel_which_inserts_in_one_step() {
     auto app = window();
     save_past_job(*app);
-    QVERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
-             qPrintable(status_of(*app)));
+    QTRY_VERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
+                 qPrintable(status_of(*app)));
 
     // Accents and case aside, a word's start is enough; the unit narrows.
     search(*app, QStringLiteral("beton fondation"));
@@ -366,8 +389,8 @@ void LibraryWindowTest::proposals_reviewed_and_undone_in_one_step() {
     app->table().select_positions(selected);
 
     app->actions.propose_prices->trigger();
+    QTRY_VERIFY2(app->findChild<ProposalReviewDialog*>() != nullptr, qPrintable(status_of(*app)));
     auto* review = app->findChild<ProposalReviewDialog*>();
-    QVERIFY2(review != nullptr, qPrintable(status_of(*app)));
     QCOMPARE(review->table()->rowCount(), proposed);
     review->set_checked(0, false);
     if (answer == QStringLiteral("all")) {
@@ -418,8 +441,8 @@ void LibraryWindowTest::proposals_reviewed_by_keyboard_alone() {
     start_with_rows(*app, rows);
 
     app->actions.propose_prices->trigger();
+    QTRY_VERIFY2(app->findChild<ProposalReviewDialog*>() != nullptr, qPrintable(status_of(*app)));
     auto* review = app->findChild<ProposalReviewDialog*>();
-    QVERIFY2(review != nullptr, qPrintable(status_of(*app)));
     QTableWidget* table = review->table();
     QCOMPARE(table->rowCount(), 3);
     const auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
@@ -498,7 +521,7 @@ void LibraryWindowTest::a_damaged_library_is_refused_untouched_and_never_stops_s
     dialogs_.messages.clear();
     dialogs_.file_answers << damaged;
     app->actions.choose_library->trigger();
-    QCOMPARE(dialogs_.messages.size(), 1);
+    QTRY_COMPARE(dialogs_.messages.size(), 1);
     QCOMPARE(dialogs_.messages.front().kind, FakeDialogs::Kind::Error);
     QVERIFY2(dialogs_.messages.front().text.contains(damaged),
              qPrintable(dialogs_.messages.front().text));
@@ -519,7 +542,7 @@ void LibraryWindowTest::a_damaged_library_is_refused_untouched_and_never_stops_s
     next.actions.save_as->trigger();
     QVERIFY(QFile::exists(saved));
     QVERIFY(!next.document().is_modified());
-    QVERIFY2(status_of(next).contains(library_), qPrintable(status_of(next)));
+    QTRY_VERIFY2(status_of(next).contains(library_), qPrintable(status_of(next)));
     QCOMPARE(file_bytes(library_), bytes);
 }
 
@@ -545,6 +568,8 @@ void LibraryWindowTest::the_default_library_is_the_command_line_s() {
     MainWindow app(dialogs_);
     start_with_rows(app, past_rows());
     app.actions.learn_prices->trigger();
+    QTRY_VERIFY2(status_of(app).contains(QStringLiteral("5 prix appris")),
+                 qPrintable(status_of(app)));
     QVERIFY2(dialogs_.messages.isEmpty(), qPrintable(dialogs_.messages.value(0).text));
     QVERIFY(
         QFile::exists(folder_->filePath(QStringLiteral("donnees/bordereau/bibliotheque.sqlite"))));
@@ -570,11 +595,128 @@ void LibraryWindowTest::a_read_only_library_is_searched_and_says_it_cannot_learn
     dialogs_.file_answers << folder_->filePath(QStringLiteral("autre.json"));
     next.actions.save_as->trigger();
     QVERIFY(!next.document().is_modified());
-    QVERIFY2(status_of(next).contains(library_ + QStringLiteral(" » est en lecture seule")),
-             qPrintable(status_of(next)));
+    QTRY_VERIFY2(status_of(next).contains(library_ + QStringLiteral(" » est en lecture seule")),
+                 qPrintable(status_of(next)));
     QCOMPARE(QDir(archives).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("bibliotheque.sqlite")});
     QVERIFY(QFile::setPermissions(archives, writable));
+}
+
+// The search runs on the library's own thread: while another program holds the library's
+// write lock and the window's learning waits for it, a pasted flood of prefixes waits behind,
+// and the window's event loop goes on turning (a timer ticks); the articles come once the lock
+// is released.
+void LibraryWindowTest::a_pasted_flood_of_prefixes_leaves_the_window_answering() {
+    {
+        // Articles whose words start with b, so that every prefix finds work to do.
+        bordereau::library::PriceLibrary library(bordereau::file_path(library_));
+        Project past;
+        past.project_name = "Archives";
+        const std::vector<std::string> words{"béton",   "bois", "brique",   "bardage",
+                                             "bordure", "buse", "badigeon", "bitume"};
+        for (std::size_t i = 0; i < 2000; ++i) {
+            past.rows.push_back(make_row(words[i % words.size()] + " " +
+                                             words[(i / words.size()) % words.size()] + " b" +
+                                             std::to_string(i),
+                                         "m²", 1.0, 10.0 + static_cast<double>(i)));
+        }
+        library.learn(past, bordereau::library::project_source(past, {}, false));
+    }
+    auto app = window();
+    app->actions.library_dock->trigger();
+    LibraryDock* dock = app->library_dock();
+    QString flood;
+    const QStringList prefixes{"b*", "bé*", "bo*", "b1*"};
+    for (int i = 0; flood.size() < 900; ++i) {
+        flood += prefixes[i % prefixes.size()] + QLatin1Char(' ');
+    }
+    const QString lock_name = QStringLiteral("autre_programme");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lock_name);
+        other.setDatabaseName(library_);
+        QVERIFY(other.open());
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        start_with_rows(*app, past_rows());
+        app->actions.learn_prices->trigger();
+
+        int ticks_while_searching = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (dock->searching()) {
+                ++ticks_while_searching;
+            }
+        });
+        ticker.start();
+        QApplication::clipboard()->setText(flood);
+        auto* field = window_part<QLineEdit>(*app, "library_search");
+        dock->focus_search();
+        QTest::keySequence(field, QKeySequence::Paste);
+        QCOMPARE(field->text(), flood);
+        dock->search_now();
+        QTest::qWait(300);
+        QVERIFY(dock->searching());
+        QVERIFY2(ticks_while_searching > 0, "la fenêtre a attendu la recherche");
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(lock_name);
+    QTRY_VERIFY(!dock->searching());
+    QVERIFY(found(*app) > 0);
+    QTRY_VERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
+                 qPrintable(status_of(*app)));
+}
+
+// A text typed over one whose search has not answered: only the newer one's articles show.
+void LibraryWindowTest::only_the_latest_search_is_shown() {
+    auto app = window();
+    save_past_job(*app);
+    app->actions.library_dock->trigger();
+    LibraryDock* dock = app->library_dock();
+    QSignalSpy shown(&dock->results(), &QAbstractItemModel::modelReset);
+    auto* field = window_part<QLineEdit>(*app, "library_search");
+    for (const QString& text : QStringList{"beton", "enduit", "fouilles", "peinture"}) {
+        field->setText(text);
+        dock->search_now();
+    }
+    QTRY_VERIFY(!dock->searching());
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(found(*app), 1);
+    QCOMPARE(dock->results().hits().front().designation, kPeinture);
+}
+
+// Return typed before the articles of the last letters came waits for them.
+void LibraryWindowTest::return_at_once_acts_on_the_text_typed() {
+    auto app = window();
+    save_past_job(*app);
+    search(*app, QStringLiteral("enduit"));
+    QTRY_COMPARE(found(*app), 1);
+    const std::size_t before = table_rows(*app).size();
+    app->table().select_positions({0});
+
+    search(*app, QStringLiteral("peint"));
+    QTest::keyClick(window_part<QLineEdit>(*app, "library_search"), Qt::Key_Return);
+    QTRY_COMPARE(table_rows(*app).size(), before + 1);
+    RowList expected;
+    expected.push_back(make_row(kPeinture, "m²", 1.0, 40.0));
+    QCOMPARE(table_rows(*app).text(1), expected.text(0));
+}
+
+// The proposals name rows by their place: rows edited while they were looked for may be
+// others, and no review opens.
+void LibraryWindowTest::proposals_for_rows_changed_meanwhile_are_dropped() {
+    auto app = window();
+    save_past_job(*app);
+    RowList rows;
+    rows.push_back(make_row(kPeinture, "m²", 2.0, 0.0));
+    start_with_rows(*app, rows);
+    app->actions.propose_prices->trigger();
+    bordereau::test::add_row(*app, make_row("Ligne ajoutée", "U", 1.0, 3.0));
+    QTRY_VERIFY2(status_of(*app).contains(QStringLiteral("ont changé")),
+                 qPrintable(status_of(*app)));
+    QVERIFY(app->findChild<ProposalReviewDialog*>() == nullptr);
+    QCOMPARE(app->document().rows().factors(0).unit_price, 0.0);
 }
 
 // An article learned with its build-up brings it into the row it is inserted as, and into a
@@ -593,8 +735,8 @@ void LibraryWindowTest::a_build_up_comes_along_when_inserted_or_proposed() {
     start_with_rows(*app, rows);
 
     app->actions.propose_prices->trigger();
+    QTRY_VERIFY2(app->findChild<ProposalReviewDialog*>() != nullptr, qPrintable(status_of(*app)));
     auto* review = app->findChild<ProposalReviewDialog*>();
-    QVERIFY2(review != nullptr, qPrintable(status_of(*app)));
     QCOMPARE(review->table()->rowCount(), 2);
     review->accept_all_button()->click();
     const RowList& proposed = table_rows(*app);

@@ -128,7 +128,9 @@ void LockedRowsTest::init() {
     file.close();
     app_->files().open_file(path_);
     app_->actions.save->trigger(); // the file as this program writes it
-    // Saving says what the price library learnt; the tests read the line for refusals only.
+    // Saving says what the price library learnt, once it has; the tests read the line for
+    // refusals only.
+    QTRY_VERIFY(app_->status_line()->currentMessage().contains(QStringLiteral("prix appris")));
     app_->status_line()->clearMessage();
     app_->show();
     QVERIFY(QTest::qWaitForWindowActive(app_.get()));

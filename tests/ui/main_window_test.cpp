@@ -161,6 +161,8 @@ void MainWindowTest::every_action_is_in_a_menu_with_its_keys() {
                               a.learn_prices,
                               a.learn_on_save,
                               a.choose_library,
+                              a.shared_library,
+                              a.library_file,
                               a.kind_bpde,
                               a.kind_bpu,
                               a.kind_dqe,
