@@ -873,12 +873,15 @@ std::vector<Proposal> PriceLibrary::propose(const RowList& rows,
     // Every article is scored against every row rather than those a first full-text query
     // returns: the best by the score shown may share only the row's commonest words.
     ArticleScores scores;
-    // In the articles' order, which decides between rivals scoring the same on both stores.
+    // The resource lines are skipped here rather than by the query, which would read the
+    // articles through the index of natures, one look-up each. In the articles' order, which
+    // decides between rivals scoring the same, on both stores alike.
     QSqlQuery all =
-        sql.run(QStringLiteral("SELECT id, cle, unite FROM article WHERE nature = '' ORDER BY id"));
+        sql.run(QStringLiteral("SELECT id, cle, unite, nature FROM article ORDER BY id"));
     while (all.next())
-        scores.add(all.value(0).toLongLong(), all.value(1).toString().toStdString(),
-                   all.value(2).toString().toStdString());
+        if (all.value(3).toString().isEmpty())
+            scores.add(all.value(0).toLongLong(), all.value(1).toString().toStdString(),
+                       all.value(2).toString().toStdString());
     QSqlQuery names =
         sql.prepare(QStringLiteral("SELECT designation, unite FROM article WHERE id = ?"));
     QSqlQuery latest = sql.prepare(

@@ -35,6 +35,16 @@ QString reason_of(const std::exception& error) {
         .arg(QString::fromStdString(error.what()));
 }
 
+// The resources learned beside the prices, as the status bar adds them; nothing for none.
+QString resources_text(const library::LearnReport& report) {
+    if (report.resources == 0) {
+        return {};
+    }
+    return report.resources == 1
+               ? QStringLiteral(" avec 1 ressource de sous-détail")
+               : QStringLiteral(" avec %1 ressources de sous-détails").arg(report.resources);
+}
+
 QString rows_text(std::size_t count) {
     return count == 1 ? QStringLiteral("1 ligne") : QStringLiteral("%1 lignes").arg(count);
 }
@@ -194,9 +204,10 @@ library::LearnReport LibraryController::learned() {
 
 void LibraryController::learn() {
     const library::LearnReport report = learned();
-    emit status(QStringLiteral("Bibliothèque : %1 appris.")
+    emit status(QStringLiteral("Bibliothèque : %1 appris%2.")
                     .arg(report.learned == 1 ? QStringLiteral("1 prix")
-                                             : QStringLiteral("%1 prix").arg(report.learned)));
+                                             : QStringLiteral("%1 prix").arg(report.learned),
+                         resources_text(report)));
 }
 
 std::vector<library::SearchHit> LibraryController::resources(const std::string& text,
@@ -211,8 +222,9 @@ void LibraryController::learn_after_save() {
     }
     try {
         const library::LearnReport report = learned();
-        emit status(QStringLiteral("Projet enregistré ; bibliothèque : %1 prix appris.")
-                        .arg(report.learned));
+        emit status(QStringLiteral("Projet enregistré ; bibliothèque : %1 prix appris%2.")
+                        .arg(report.learned)
+                        .arg(resources_text(report)));
     } catch (const std::exception& error) {
         emit status(QStringLiteral("Projet enregistré, mais ses prix n'ont pas été appris : ") +
                     reason_of(error));

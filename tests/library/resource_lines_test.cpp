@@ -220,6 +220,32 @@ TEST(ResourceLines, ExportedLinesCarryTheResourcesAndTheBuildUps) {
     }
 }
 
+TEST(LibraryCommand, ProposerBringsTheBuildUpAlong) {
+    test::TempDir folder;
+    save_project(folder / "chantier.json", built_up_project(kWallBuildUp));
+    Project next = test::library_project("Chantier C", "01/04/2026", {});
+    next.rows.push_back(make_row("Maçonnerie en parpaings de 20 cm", "m²", 12.0, 0.0));
+    save_project(folder / "suivant.json", next);
+    const test::LibraryPlace place(folder.path(), "b");
+    const std::string bibliotheque = test::shell_quote(BORDEREAU_CLI) +
+                                     " bibliotheque --bibliotheque " +
+                                     test::shell_quote(place.shown()) + ' ';
+    ASSERT_EQ(test::run_command(bibliotheque + "ajouter " +
+                                test::shell_quote((folder / "chantier.json").string()))
+                  .exit_code,
+              0);
+    ASSERT_EQ(test::run_command(bibliotheque + "proposer " +
+                                test::shell_quote((folder / "suivant.json").string()) + " -o " +
+                                test::shell_quote((folder / "sortie.json").string()))
+                  .exit_code,
+              0);
+    const Project proposed = read_project(folder / "sortie.json");
+    const JsonValue row = parse_json(proposed.rows.text(0));
+    ASSERT_NE(row.find(kSousDetail), nullptr);
+    EXPECT_EQ(parse_json(to_json(*row.find(kSousDetail), "")), parse_json(kWallBuildUp));
+    EXPECT_EQ(proposed.rows.factors(0).unit_price, 145.0);
+}
+
 TEST(ResourceLines, ARowWithoutABuildUpOrWithOneThatDoesNotReadTeachesNoResource) {
     EXPECT_FALSE(row_resources(to_json(make_row("Enduit", "m²", 1.0, 95.0), "")));
     for (const std::string_view build_up :

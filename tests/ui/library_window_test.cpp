@@ -582,6 +582,8 @@ void LibraryWindowTest::a_read_only_library_is_searched_and_says_it_cannot_learn
 void LibraryWindowTest::a_build_up_comes_along_when_inserted_or_proposed() {
     auto app = window();
     save_past_job(*app, built_up_past_rows());
+    QCOMPARE(status_of(*app), QStringLiteral("Projet enregistré ; bibliothèque : 5 prix appris "
+                                             "avec 3 ressources de sous-détails."));
     const std::string own =
         R"([{"nature": "ST", "designation": "Béton coulé par un sous-traitant", "unite": "m³", )"
         R"("quantite": 1.0, "prix": 1000.0}])";

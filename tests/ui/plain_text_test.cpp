@@ -79,10 +79,10 @@ void PlainTextTest::every_label_is_plain() {
     app.actions.add->trigger();
     const QList<QLabel*> window_labels = app.findChildren<QLabel*>();
     // A label per header field, the headings and the totals, the count of unpriced rows among
-    // them, the sign of a locked list, the Sous-détail panel's row and figures, and the statements
-    // mode's selector, over-runs and fault.
+    // them, the sign of a locked list, the Sous-détail panel's row, figures and resource search
+    // message, and the statements mode's selector, over-runs and fault.
     QCOMPARE(window_labels.size(),
-             13 + static_cast<qsizetype>(std::size(bordereau::kHeaderFields)));
+             14 + static_cast<qsizetype>(std::size(bordereau::kHeaderFields)));
     auto* dialog = app.row_editing().open_editor(0);
     const QList<QLabel*> dialog_labels = dialog->findChildren<QLabel*>();
     QCOMPARE(dialog_labels.size(), 5);
