@@ -399,6 +399,7 @@ struct PriceLibrary::Connection {
     void forget_unobserved(const std::vector<qlonglong>& articles) {
         if (sql.server()) {
             std::vector<QString> ids;
+            ids.reserve(articles.size());
             for (const qlonglong article : articles)
                 ids.push_back(QString::number(article));
             QSqlQuery forgotten = sql.run(
@@ -853,6 +854,7 @@ std::vector<SearchHit> PriceLibrary::search_articles(std::string_view text, std:
         articles.emplace_back(found.value(0).toLongLong(), found.value(1).toString(),
                               found.value(2).toString(), utf8(found.value(3)));
     std::vector<qlonglong> ids;
+    ids.reserve(articles.size());
     for (const auto& found_article : articles)
         ids.push_back(std::get<0>(found_article));
     connection_->prefetch(ids);

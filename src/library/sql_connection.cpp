@@ -168,15 +168,15 @@ void WriteTransaction::commit() {
 void with_write_retries(SqlConnection& connection, const std::function<void()>& write) {
     // Two writers clash only when they touch the same rows at the same instant: a few tries,
     // each after a longer wait, see one of them through.
-    constexpr int kAttempts = 12;
-    for (int attempt = 1;; ++attempt) {
+    constexpr unsigned long kAttempts = 12;
+    for (unsigned long attempt = 1;; ++attempt) {
         try {
             write();
             return;
         } catch (const WriteConflict&) {
             if (attempt == kAttempts || !connection.server())
                 throw;
-            QThread::msleep(static_cast<unsigned long>(10 * attempt * attempt));
+            QThread::msleep(10 * attempt * attempt);
         }
     }
 }

@@ -49,6 +49,7 @@ TEST(SearchTerms, AHostileTextSearchesForItsBoundedWordsOnly) {
     test::LibraryPlace place(folder.path());
     PriceLibrary library(place.location());
     std::vector<PricedRow> rows;
+    rows.reserve(5000);
     for (int i = 0; i < 5000; ++i)
         rows.push_back({"Bordure béton n" + std::to_string(i) + " bande " + std::to_string(i % 7),
                         "ml", 10.0 + i});
@@ -159,6 +160,7 @@ TEST(LibraryCommand, ProgramsLearningAtOnceLoseNothing) {
     for (int p = 0; p < 4; ++p) {
         const int project = p == 3 ? 0 : p;
         std::vector<PricedRow> rows;
+        rows.reserve(kRows);
         for (int i = 0; i < kRows; ++i)
             rows.push_back({"Béton armé pour ouvrage " + std::to_string(i) + " du lot " +
                                 std::to_string(project) + " mot" + std::to_string(i % 13),

@@ -226,9 +226,10 @@ TEST(LibraryCommand, ProposerBringsTheBuildUpAlong) {
     Project next = test::library_project("Chantier C", "01/04/2026", {});
     next.rows.push_back(make_row("Maçonnerie en parpaings de 20 cm", "m²", 12.0, 0.0));
     save_project(folder / "suivant.json", next);
+    const test::LibraryPlace place(folder.path(), "b");
     const std::string bibliotheque = test::shell_quote(BORDEREAU_CLI) +
                                      " bibliotheque --bibliotheque " +
-                                     test::shell_quote((folder / "b.sqlite").string()) + ' ';
+                                     test::shell_quote(place.shown()) + ' ';
     ASSERT_EQ(test::run_command(bibliotheque + "ajouter " +
                                 test::shell_quote((folder / "chantier.json").string()))
                   .exit_code,
