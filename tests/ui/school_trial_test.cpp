@@ -291,8 +291,9 @@ void SchoolTrialTest::review_proposals() {
     QCOMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->activeAction(),
              app_->actions.propose_prices);
     key(Qt::Key_Return);
+    // The proposals come from the library's thread; the review opens when they arrive.
+    QTRY_VERIFY(app_->findChild<ProposalReviewDialog*>() != nullptr);
     auto* review = app_->findChild<ProposalReviewDialog*>();
-    QVERIFY(review != nullptr);
     QTRY_VERIFY(review->isActiveWindow());
     QTableWidget* table = review->table();
     QCOMPARE(table->rowCount(), 33);
