@@ -78,6 +78,7 @@ struct PlannedLine {
     LineKind kind = LineKind::Skipped;
     SkipReason reason = SkipReason::None;
     double rate = 0.0; ///< an adjustment's rate (0.015 for 1,5 %, negative for a discount)
+    AdjustmentBase base = AdjustmentBase::Running; ///< what an adjustment's rate applies to
 };
 
 /// The project header proposed from the text lines above the heading row.

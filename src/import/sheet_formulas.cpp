@@ -10,7 +10,7 @@ SheetFormulas::SheetFormulas(const SheetTable& table, std::string sheet_name) : 
     for (std::size_t i = 0; i < table.row_count(); ++i) {
         for (const SheetCell& cell : table.cells(i)) {
             FormulaValue stored;
-            if (cell.kind == SheetCell::Kind::Number)
+            if (cell.kind == SheetCell::Kind::Number || cell.date)
                 stored = FormulaValue::of_number(cell.number);
             else if (cell.kind == SheetCell::Kind::Bool)
                 stored = FormulaValue::of_bool(cell.number != 0.0);

@@ -14,7 +14,8 @@ namespace bordereau {
 
 /// One non-empty cell of a sheet: a text (kept once in its table, however many cells show it),
 /// a number or a boolean, with its column counted from 0, and the formula that gives it if any.
-/// A formula cell the file stores no result for is the empty text.
+/// A formula cell the file stores no result for is the empty text. A date is a text (the date it
+/// shows, "2026-01-01") that keeps its day count from 1899-12-30 in `number`, for formulas.
 struct SheetCell {
     enum class Kind : unsigned char { Text, Number, Bool };
 
@@ -24,6 +25,7 @@ struct SheetCell {
     Kind kind = Kind::Text;
     /// The formula's index in SheetTable::text, kEmptyText when the cell holds none.
     std::uint32_t formula = 0;
+    bool date = false; ///< a text that shows a date-formatted number
 };
 
 /// A sheet as read: its non-empty rows in order, each with its number in the sheet (from 1)

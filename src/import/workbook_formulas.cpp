@@ -22,7 +22,10 @@ void add_table_cells(FormulaWorkbook& workbook, std::uint32_t sheet, const Sheet
                 value = FormulaValue::of_bool(cell.number != 0.0);
                 break;
             case SheetCell::Kind::Text:
-                if (cell.text != SheetTable::kEmptyText)
+                // A spreadsheet computes with a date's day count.
+                if (cell.date)
+                    value = FormulaValue::of_number(cell.number);
+                else if (cell.text != SheetTable::kEmptyText)
                     value = FormulaValue::of_text(table.text(cell.text));
                 break;
             }

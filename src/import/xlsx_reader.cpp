@@ -270,6 +270,8 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
                     // A date is no quantity nor price: it reads as the date it shows, never
                     // as its day count.
                     cell.text = table.keep_text(date_text(*number));
+                    cell.number = *number;
+                    cell.date = true;
                 } else if (number) {
                     cell.kind = SheetCell::Kind::Number;
                     cell.number = *number;
