@@ -412,13 +412,16 @@ std::string labelled_value(const SheetTable& table, std::size_t row,
     return {};
 }
 
+std::string objet_at(const SheetTable& table, std::size_t row) {
+    return labelled_value(
+        table, row, {"objet", "objet du marche", "objet de l appel d offres", "objet des travaux"});
+}
+
 ProposedHeader proposed_header(const SheetTable& table, std::size_t heading) {
     ProposedHeader header;
     for (std::size_t row = 0; row < heading; ++row) {
         if (header.objet.empty())
-            header.objet = labelled_value(
-                table, row,
-                {"objet", "objet du marche", "objet de l appel d offres", "objet des travaux"});
+            header.objet = objet_at(table, row);
         if (header.project_name.empty())
             header.project_name = labelled_value(
                 table, row,
@@ -741,6 +744,15 @@ bool amounts_rounded(const ImportPlan& plan) {
 
 } // namespace
 
+std::string stated_objet(const SheetTable& table) {
+    for (std::size_t row = 0; row < std::min(table.row_count(), kHeadingSearchRows); ++row) {
+        std::string objet = objet_at(table, row);
+        if (!objet.empty())
+            return objet;
+    }
+    return {};
+}
+
 std::optional<LineCounts> bordereau_counts(const SheetTable& table) {
     ImportPlan plan;
     const std::optional<std::size_t> heading = find_heading(table, plan.mapping);
@@ -792,6 +804,11 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
     }
     if (plan.heading)
         plan.header = proposed_header(table, *plan.heading);
+    if (plan.header.objet.empty() && !plan.sheet.cover_objet.empty()) {
+        plan.header.objet = plan.sheet.cover_objet;
+        if (plan.header.project_name.empty())
+            plan.header.project_name = plan.sheet.cover_objet;
+    }
     for (std::size_t row = plan.heading ? *plan.heading + 1 : 0; row < table.row_count(); ++row)
         plan.lines.push_back(PlannedLine{row, LineKind::Skipped, SkipReason::None});
     guess_kinds(plan);

@@ -180,6 +180,9 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
         EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015},
                                            {"Remise", -0.02, AdjustmentBase::TotalHt}}),
                   result.project.ajustements);
+        // The sheet states no object: its cover sheet's "Objet :" names the project.
+        EXPECT_EQ("Rénovation du gymnase", result.project.objet);
+        EXPECT_EQ("Rénovation du gymnase", result.project.project_name);
         EXPECT_EQ(1u, result.summary.bidder_quantities);
         EXPECT_EQ(2u, result.summary.mentions);
         EXPECT_TRUE(result.summary.unread.empty());
