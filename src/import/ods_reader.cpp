@@ -113,6 +113,9 @@ CellValue cell_value(XmlPart& xml) {
 
 void read_row(XmlPart& xml, SheetTable& table, std::uint32_t& row_number) {
     const std::uint32_t repeats = repeat_count(xml, u"number-rows-repeated");
+    // Rows hidden by hand (collapse) or by a filter.
+    const bool hidden =
+        xml.attribute(u"visibility") == u"collapse" || xml.attribute(u"visibility") == u"filter";
     std::vector<SheetCell> cells;
     std::uint32_t column = 0;
     while (xml.next() && !xml.ends(u"table-row")) {
@@ -157,7 +160,7 @@ void read_row(XmlPart& xml, SheetTable& table, std::uint32_t& row_number) {
     // A repeated row that holds something is kept as often as it is repeated; the table's
     // budget bounds how often that can be.
     for (std::uint32_t r = 0; r < repeats && row_number < SheetTable::kMaxRows; ++r) {
-        table.start_row(++row_number);
+        table.start_row(++row_number, hidden);
         for (const SheetCell& cell : cells)
             table.add_cell(cell);
     }

@@ -51,6 +51,7 @@ public:
         std::uint32_t number = 0;
         std::size_t first = 0;
         std::size_t count = 0;
+        bool hidden = false; ///< hidden in the sheet: a SUBTOTAL(109) leaves it out
     };
 
     std::size_t row_count() const { return rows_.size(); }
@@ -71,7 +72,7 @@ public:
     std::uint32_t keep_text(std::string text);
     /// Starts row `number` (from 1), after every row added so far; a row left without cells
     /// is not kept.
-    void start_row(std::uint32_t number);
+    void start_row(std::uint32_t number, bool hidden = false);
     /// Adds a cell to the row started last, after its cells so far; a column at or beyond
     /// kMaxColumns is ignored. Throws ImportError past the budget.
     void add_cell(const SheetCell& cell);
@@ -99,6 +100,7 @@ private:
     std::size_t budget_;
     std::size_t held_ = 0;
     std::uint32_t pending_row_ = 0; // started, kept once it gets a cell
+    bool pending_hidden_ = false;
     std::string described_;
 };
 

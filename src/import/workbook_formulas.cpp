@@ -12,6 +12,8 @@ void add_table_cells(FormulaWorkbook& workbook, std::uint32_t sheet, const Sheet
     workbook.reserve(sheet, cells);
     for (std::size_t i = 0; i < table.row_count(); ++i) {
         const std::uint32_t row = table.row(i).number;
+        if (table.row(i).hidden)
+            workbook.hide_row(sheet, row);
         for (const SheetCell& cell : table.cells(i)) {
             FormulaValue value;
             switch (cell.kind) {

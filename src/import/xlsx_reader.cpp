@@ -224,7 +224,8 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
             row_number = number && given > row_number ? given : row_number + 1;
             if (row_number > SheetTable::kMaxRows)
                 break;
-            table.start_row(row_number);
+            const QStringView hidden = xml.attribute(u"hidden");
+            table.start_row(row_number, hidden == u"1" || hidden == u"true");
             next_column = 0;
         } else if (xml.starts(u"c")) {
             const std::uint32_t column =
