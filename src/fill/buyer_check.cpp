@@ -1,6 +1,7 @@
 #include "fill/buyer_check.h"
 
 #include "fill/line_matching.h"
+#include "fill/total_lines.h"
 #include "import/import_plan.h"
 #include "import/spreadsheet.h"
 #include "import/workbook_formulas.h"
@@ -30,25 +31,6 @@ std::string lower(std::string text) {
     for (char& c : text)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return text;
-}
-
-enum class TotalKind { Subtotal, Ht, Tva, Ttc };
-
-// What a total line's label says it is; nothing for a line carried forward or unknown.
-std::optional<TotalKind> total_kind(const std::string& label) {
-    const std::string text = lower(label);
-    if (text.find("report") != std::string::npos)
-        return std::nullopt;
-    if (text.find("ttc") != std::string::npos || text.find("t.t.c") != std::string::npos)
-        return TotalKind::Ttc;
-    if (text.find("tva") != std::string::npos || text.find("t.v.a") != std::string::npos)
-        return TotalKind::Tva;
-    if (text.find("sous-total") != std::string::npos ||
-        text.find("sous total") != std::string::npos || text.find("total lot") != std::string::npos)
-        return TotalKind::Subtotal;
-    if (text.find("total") != std::string::npos)
-        return TotalKind::Ht;
-    return std::nullopt;
 }
 
 // Whether a cell says something: a number, or a text with a letter or a digit (dots, colons
@@ -157,11 +139,7 @@ std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
             taxed += value.number;
         if (line.reason != SkipReason::Total || !value.is(FormulaValue::Kind::Number))
             continue;
-        std::string text = cell_text_at(table, line.row, plan.mapping[ImportField::Designation]);
-        for (const SheetCell& cell : table.cells(line.row)) {
-            if (text.empty() && cell.kind == SheetCell::Kind::Text)
-                text = table.text(cell.text);
-        }
+        const std::string text = line_label(table, line.row, plan.mapping);
         const std::optional<TotalKind> kind = total_kind(text);
         if (!kind)
             continue;
@@ -215,6 +193,10 @@ std::vector<std::string> buyer_file_findings(const std::filesystem::path& buyer,
         findings.push_back(prefix + "son total HT " + ht->cell + " donne " + amount(ht->value) +
                            ", celui du projet " + amount(totals.ht) + " (écart " +
                            amount(ht->value - totals.ht) + ").");
+    if (tva && differs(tva->value, totals.tva))
+        findings.push_back(prefix + "sa TVA " + tva->cell + " donne " + amount(tva->value) +
+                           ", celle du projet " + amount(totals.tva) + " (écart " +
+                           amount(tva->value - totals.tva) + ").");
     if (ttc && differs(ttc->value, totals.ttc))
         findings.push_back(prefix + "son total TTC " + ttc->cell + " donne " + amount(ttc->value) +
                            ", celui du projet " + amount(totals.ttc) + " (écart " +

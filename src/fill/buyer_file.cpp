@@ -4,6 +4,7 @@
 #include "fill/fill_error.h"
 #include "fill/line_matching.h"
 #include "fill/part_rewrite.h"
+#include "fill/total_lines.h"
 #include "import/import_error.h"
 #include "import/spreadsheet.h"
 #include "import/workbook_formulas.h"
@@ -133,8 +134,13 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
     summary.unpriced = match.unpriced;
     summary.unpaired = match.unpaired;
 
+    // The buyer's totals written as plain numbers would keep the buyer's figures: the
+    // project's are written there.
+    std::vector<CellWrite> numbers = match.writes;
+    for (CellWrite& total : plain_total_writes(plan, project, match.writes))
+        numbers.push_back(std::move(total));
     std::map<std::string, std::vector<CellWrite>> writes =
-        with_results(workbook, summary.sheet_name, match.writes, summary);
+        with_results(workbook, summary.sheet_name, numbers, summary);
 
     ZipArchive archive(bytes, label);
     std::map<std::string, std::string> replaced;
@@ -148,6 +154,10 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
             filled_ods_content(whole_part(archive, "content.xml"), "content.xml", writes, done);
     } else {
         const XlsxLayout layout = read_xlsx_layout(archive);
+        const std::string styles = layout.styles.empty() || !archive.has(layout.styles)
+                                       ? std::string()
+                                       : whole_part(archive, layout.styles);
+        XlsxNumberStyles number_styles(styles, layout.styles);
         std::set<std::string> seen;
         for (std::size_t i = 0; i < layout.sheets.size(); ++i) {
             const std::string& part = layout.sheet_parts[i];
@@ -156,11 +166,13 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
             const auto sheet_writes = writes.find(layout.sheets[i].name);
             if (sheet_writes == writes.end())
                 continue;
-            std::optional<std::string> rewritten =
-                rewritten_worksheet(whole_part(archive, part), part, sheet_writes->second, done);
+            std::optional<std::string> rewritten = rewritten_worksheet(
+                whole_part(archive, part), part, sheet_writes->second, number_styles, done);
             if (rewritten)
                 replaced[part] = std::move(*rewritten);
         }
+        if (std::optional<std::string> restyled = number_styles.rewritten())
+            replaced[layout.styles] = std::move(*restyled);
         // Spreadsheets that compute recompute every formula; the others show the results.
         replaced[layout.workbook] =
             recalculated_workbook(whole_part(archive, layout.workbook), layout.workbook);
@@ -168,6 +180,7 @@ FillSummary fill_buyer_file(const std::filesystem::path& buyer, const Project& p
     summary.prices = done.prices;
     summary.amounts = done.amounts;
     summary.quantities = done.quantities;
+    summary.totals = done.totals;
 
     write_file_atomically(output, rewritten_archive(bytes, replaced));
     return summary;
@@ -182,6 +195,9 @@ std::vector<std::string> fill_summary_lines(const FillSummary& summary) {
                     " ; montants écrits : " + std::to_string(summary.amounts) +
                     " ; montants calculés par les formules de l'acheteur : " +
                     std::to_string(summary.amount_formulas) + ".");
+    if (summary.totals > 0)
+        lines.push_back("Totaux de l'acheteur écrits en nombres, remplacés par ceux du projet : " +
+                        std::to_string(summary.totals) + ".");
     if (summary.quantities > 0)
         lines.push_back(
             "Quantités du soumissionnaire écrites : " + std::to_string(summary.quantities) + ".");

@@ -19,6 +19,9 @@ struct FillSummary {
     std::size_t prices = 0;
     std::size_t amounts = 0;
     std::size_t quantities = 0; ///< the bidder's, written in the buyer's empty quantity cells
+    /// The buyer's totals, adjustments, TVA and TTC written as plain numbers, given the
+    /// project's figures (see plain_total_writes).
+    std::size_t totals = 0;
     /// Amount cells left as they were because they hold a formula: their stored results, and
     /// those of every formula that depends on a written cell, are computed anew.
     std::size_t amount_formulas = 0;

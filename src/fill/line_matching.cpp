@@ -25,6 +25,7 @@ struct BuyerLine {
     std::string designation;
     std::string unite;
     std::optional<double> quantite;
+    bool dated = false; // the quantity cell holds a date, which the import leaves to the bidder
     bool price = false; // guessed a price line, as the import guesses it
     bool used = false;
 };
@@ -39,6 +40,8 @@ std::optional<double> quantity_at(const ImportPlan& plan, std::size_t row,
     bool unread = false;
     const std::optional<double> stored = cell_number(table, row, column, unread);
     const SheetCell* cell = column ? table.cell(row, *column) : nullptr;
+    if (cell != nullptr && cell->date)
+        return std::nullopt;
     if (stored || cell == nullptr || !SheetTable::has_formula(*cell) ||
         !trimmed(cell_text(table, *cell)).empty())
         return stored;
@@ -143,8 +146,14 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
                        cell_text_at(table, planned.row, mapping[ImportField::Designation]),
                        cell_text_at(table, planned.row, mapping[ImportField::Unite]),
                        quantity_at(plan, planned.row, formulas),
+                       false,
                        planned.kind == LineKind::Price,
                        false};
+        if (const SheetCell* quantity =
+                mapping[ImportField::Quantite]
+                    ? table.cell(planned.row, *mapping[ImportField::Quantite])
+                    : nullptr)
+            line.dated = quantity->date && !SheetTable::has_formula(*quantity);
         if (line.designation.empty() && line.numero.empty())
             continue;
         if (!line.numero.empty())
@@ -251,7 +260,8 @@ LineMatch match_lines(const ImportPlan& plan, const Project& project) {
                                              false,
                                              line_name,
                                              {},
-                                             true});
+                                             true,
+                                             line.dated});
         // A mention (PM, Inclus…) stays in the buyer's price and amount cells as written.
         if (mention)
             continue;

@@ -22,6 +22,10 @@ struct CellWrite {
     /// For a formula cell: the result to store, its formula kept; NotComputed stores none.
     std::optional<FormulaValue> result{};
     bool quantity = false; ///< the bidder's quantity
+    /// Written over a date (a quantity cell the buyer formatted as one): the number takes a
+    /// number format, so that it does not show as a date.
+    bool over_date = false;
+    bool total = false; ///< a total, adjustment, TVA or TTC the buyer wrote as a plain number
 };
 
 /// What pairing the project's price rows with the buyer's lines gives.

@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kOfficeNamespace = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr std::string_view kTableNamespace = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr std::string_view kTextNamespace = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kStyleNamespace = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
 constexpr std::string_view kCalcextNamespace =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
@@ -44,7 +45,7 @@ std::string shown_number(double value) {
 
 // The prefixes the document binds to the OpenDocument namespaces, as its root declares them.
 struct Prefixes {
-    std::string office, table, text, calcext;
+    std::string office, table, text, calcext, style;
 
     std::string name(const std::string& prefix, std::string_view local) const {
         return prefix + ":" + std::string(local);
@@ -66,9 +67,109 @@ Prefixes root_prefixes(const XmlTags& tags) {
             prefixes.text = prefix;
         else if (uri == kCalcextNamespace)
             prefixes.calcext = prefix;
+        else if (uri == kStyleNamespace)
+            prefixes.style = prefix;
     }
     return prefixes;
 }
+
+// The content's automatic cell styles, so that a number written over a date gets a copy of
+// its cell's style without the date's number format (which would show the number as a date).
+class NumberStyles {
+public:
+    NumberStyles(std::string_view xml, const std::string& part, const Prefixes& ns)
+        : xml_(xml), part_(part) {
+        if (ns.style.empty())
+            return;
+        style_element_ = ns.name(ns.style, "style");
+        name_ = ns.name(ns.style, "name");
+        data_style_ = ns.name(ns.style, "data-style-name");
+        const std::string automatic = ns.name(ns.office, "automatic-styles");
+        const std::string body = ns.name(ns.office, "body");
+        XmlTags tags(xml, part);
+        while (tags.next()) {
+            if (tags.name() == body) {
+                body_ = tags.begin();
+                return;
+            }
+            if (tags.name() == automatic) {
+                if (tags.is_end())
+                    list_end_ = tags.begin();
+                else if (tags.is_empty())
+                    empty_list_ = Span{tags.begin(), tags.end()};
+                continue;
+            }
+            const std::optional<std::string_view> name =
+                tags.is_start() || tags.is_empty() ? tags.attribute(name_) : std::nullopt;
+            if (!name)
+                continue;
+            const bool style = tags.name() == style_element_;
+            const std::size_t begin = tags.begin();
+            tags.skip_element();
+            names_.insert(xml_unescaped(*name));
+            if (style && list_end_ == 0)
+                styles_.emplace(xml_unescaped(*name), Span{begin, tags.end()});
+        }
+    }
+
+    // The name of the copy of automatic style `style` without a number format; `style` itself
+    // when it is no automatic style with one.
+    std::string number_style(const std::string& style) {
+        const auto known = copies_.find(style);
+        if (known != copies_.end())
+            return known->second;
+        const auto found = styles_.find(style);
+        if (found == styles_.end())
+            return style;
+        const std::string_view element =
+            xml_.substr(found->second.begin, found->second.end - found->second.begin);
+        XmlTags tags(element, part_);
+        tags.next();
+        const SavedTag start(tags);
+        if (!start.attribute(data_style_))
+            return style;
+        std::string copy = style + "-nombre";
+        for (int k = 2; names_.count(copy) > 0; ++k)
+            copy = style + "-nombre" + std::to_string(k);
+        names_.insert(copy);
+        added_ += start.rebuilt({name_, data_style_},
+                                " " + name_ + "=\"" + xml_escaped(copy) + "\"", start.empty);
+        added_.append(element.substr(tags.end()));
+        copies_.emplace(style, copy);
+        return copy;
+    }
+
+    // `out`, a copy of the content whose bytes before its body are as they were, with the
+    // copies added to its automatic styles.
+    void add_to(std::string& out, const std::string& office_prefix) const {
+        if (added_.empty())
+            return;
+        const std::string list = office_prefix + ":automatic-styles";
+        if (list_end_ != 0)
+            out.insert(list_end_, added_);
+        else if (empty_list_.end != 0)
+            out.replace(empty_list_.begin, empty_list_.end - empty_list_.begin,
+                        "<" + list + ">" + added_ + "</" + list + ">");
+        else if (body_ != 0)
+            out.insert(body_, "<" + list + ">" + added_ + "</" + list + ">");
+    }
+
+private:
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::string_view xml_;
+    std::string part_;
+    std::string style_element_, name_, data_style_;
+    std::map<std::string, Span, std::less<>> styles_;
+    std::set<std::string, std::less<>> names_;
+    std::map<std::string, std::string, std::less<>> copies_;
+    std::string added_;
+    std::size_t list_end_ = 0;
+    Span empty_list_;
+    std::size_t body_ = 0;
+};
 
 } // namespace
 
@@ -103,6 +204,8 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
     const std::string string_value = ns.name(ns.office, "string-value");
     const std::string currency = ns.name(ns.office, "currency");
     const std::string paragraph = ns.text.empty() ? std::string() : ns.name(ns.text, "p");
+    NumberStyles number_styles(xml, part, ns);
+    const std::string style_name = ns.name(ns.table, "style-name");
     const std::initializer_list<std::string_view> value_attributes = {
         columns_repeated, value_type,   value,    date_value,   time_value,
         boolean_value,    string_value, currency, calcext_type,
@@ -157,7 +260,16 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
             " " + value_type + "=\"float\" " + value + "=\"" + number_text(write.value) + "\"";
         if (!ns.calcext.empty())
             added += " " + calcext_type + "=\"float\"";
-        out += like.rebuilt(value_attributes, added, false);
+        const std::optional<std::string_view> style = like.attribute(style_name);
+        if (write.over_date && style) {
+            std::vector<std::string_view> dropped(value_attributes);
+            dropped.push_back(style_name);
+            added += " " + style_name + "=\"" +
+                     xml_escaped(number_styles.number_style(xml_unescaped(*style))) + "\"";
+            out += like.rebuilt(dropped, added, false);
+        } else {
+            out += like.rebuilt(value_attributes, added, false);
+        }
         out += content_with(content, shown_number(write.value));
         out.append("</").append(like.name).append(">");
         done.count(write);
@@ -379,6 +491,7 @@ std::string filled_ods_content(std::string_view xml, const std::string& part,
                             (*writes)[next_write].line + ".");
     }
     copy_to(xml.size());
+    number_styles.add_to(out, ns.office);
     for (const auto& [name, wanted] : sheets) {
         const bool numbers = std::any_of(wanted.begin(), wanted.end(),
                                          [](const CellWrite& write) { return !write.result; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fill/line_matching.h"
+#include "fill/xlsx_number_styles.h"
 
 #include <cstddef>
 #include <map>
@@ -16,20 +17,22 @@ struct SheetFill {
     std::size_t prices = 0;
     std::size_t amounts = 0;
     std::size_t quantities = 0;
+    std::size_t totals = 0;
 
     void count(const CellWrite& write) {
-        ++(write.quantity ? quantities : write.amount ? amounts : prices);
+        ++(write.quantity ? quantities : write.total ? totals : write.amount ? amounts : prices);
     }
 };
 
 /// A worksheet part of an .xlsx (`xml`, named `part`) with `writes` made: numbers keeping
-/// their cell's style (a cell that did not exist takes its row's or its column's style), and
+/// their cell's style (a cell that did not exist takes its row's or its column's style; one
+/// written over a date takes the copy of its style that `number_styles` gives), and
 /// the new stored results of formula cells, their formulas kept; every other byte as it was.
 /// Nothing when there is nothing to change. Throws FillError when a number is to be written
 /// over a formula.
 std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::string& part,
                                                const std::vector<CellWrite>& writes,
-                                               SheetFill& done);
+                                               XlsxNumberStyles& number_styles, SheetFill& done);
 
 /// The workbook part of an .xlsx with its calculation properties asking for a full
 /// calculation on opening (fullCalcOnLoad), every other byte as it was.

@@ -105,7 +105,7 @@ struct ColumnStyle {
 
 std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::string& part,
                                                const std::vector<CellWrite>& writes,
-                                               SheetFill& done) {
+                                               XlsxNumberStyles& number_styles, SheetFill& done) {
     XmlTags tags(xml, part);
     std::string out;
     out.reserve(xml.size() + writes.size() * 48);
@@ -251,7 +251,12 @@ std::optional<std::string> rewritten_worksheet(std::string_view xml, const std::
                                 ") contient une formule, qui serait perdue : rien n'a été "
                                 "écrit. Ôtez la formule du fichier de l'acheteur ou "
                                 "indiquez une autre colonne (prix_unit=…).");
-            std::string attributes = start.rebuilt({"t"}, {}, false);
+            const std::optional<std::string_view> style = start.attribute("s");
+            std::string attributes =
+                write.over_date && style
+                    ? start.rebuilt({"t", "s"}, " s=\"" + number_styles.number_style(*style) + "\"",
+                                    false)
+                    : start.rebuilt({"t"}, {}, false);
             attributes =
                 attributes.substr(1 + start.name.size(), attributes.size() - start.name.size() - 2);
             new_cell(write, attributes);

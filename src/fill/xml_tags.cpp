@@ -244,6 +244,12 @@ std::optional<std::string_view> SavedTag::attribute(std::string_view qualified) 
 
 std::string SavedTag::rebuilt(std::initializer_list<std::string_view> dropped,
                               std::string_view added, bool as_empty) const {
+    return rebuilt(std::span<const std::string_view>(dropped.begin(), dropped.size()), added,
+                   as_empty);
+}
+
+std::string SavedTag::rebuilt(std::span<const std::string_view> dropped, std::string_view added,
+                              bool as_empty) const {
     std::string tag = "<";
     tag += name;
     for (const XmlTags::Attribute& one : attributes) {

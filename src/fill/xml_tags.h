@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,8 @@ struct SavedTag {
     /// `dropped`, then `added` (written as given, each with its leading blank), and `>`, or
     /// `/>` when `as_empty`.
     std::string rebuilt(std::initializer_list<std::string_view> dropped, std::string_view added,
+                        bool as_empty) const;
+    std::string rebuilt(std::span<const std::string_view> dropped, std::string_view added,
                         bool as_empty) const;
 };
 

@@ -13,6 +13,10 @@ namespace {
 using Kind = FormulaValue::Kind;
 using Op = FormulaNode::Operator;
 
+// The cells of its areas a sum leaves out: none (SUM), the other SUBTOTALs' (SUBTOTAL 9), and
+// also those of the rows hidden in the sheet (SUBTOTAL 109).
+enum class LeftOut : unsigned char { Nothing, Subtotals, SubtotalsAndHiddenRows };
+
 // What a node gives: a value, or cells of an area that functions read as a range.
 struct Result {
     FormulaValue value;
@@ -239,8 +243,9 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
             find(FormulaCell{*sheet, area.first_row, area.first_column});
         return cell ? entries_[*cell].value : FormulaValue{};
     };
-    // Calls `take(value, from_area)` with each value an argument gives; false when it stopped.
-    const auto each_value = [&](const Result& result, bool skip_subtotals, auto&& take) {
+    // Calls `take(value, from_area)` with each value an argument gives, but the cells a
+    // SUBTOTAL leaves out; false when it stopped.
+    const auto each_value = [&](const Result& result, LeftOut left_out, auto&& take) {
         if (!result.area)
             return take(result.value, false);
         const FormulaArea& area = formula.areas[*result.area];
@@ -249,7 +254,10 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
             return take(FormulaValue::not_computed(), true);
         bool going = true;
         each_cell(*sheet, area, [&](std::uint32_t cell) {
-            if (going && !(skip_subtotals && entries_[cell].subtotal))
+            const bool out = (left_out != LeftOut::Nothing && entries_[cell].subtotal) ||
+                             (left_out == LeftOut::SubtotalsAndHiddenRows &&
+                              sheets_[*sheet].hidden_rows.count(entries_[cell].at.row) > 0);
+            if (going && !out)
                 going = take(entries_[cell].value, true);
         });
         return going;
@@ -257,29 +265,29 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
 
     // Numbers of the arguments as SUM reads them: numbers and booleans given directly, texts
     // given directly when they read as numbers, and only the numbers of areas.
-    const auto numbers = [&](const FormulaNode& call, std::uint32_t first, bool skip_subtotals,
+    const auto numbers = [&](const FormulaNode& call, std::uint32_t first, LeftOut left_out,
                              FormulaValue& stop, auto&& take) {
         for (std::uint32_t k = first; k < call.count; ++k) {
             const Result& argument = results[formula.arguments[call.index + k]];
-            const bool going = each_value(argument, skip_subtotals,
-                                          [&](const FormulaValue& value, bool from_area) {
-                                              if (stops(value)) {
-                                                  stop = value;
-                                                  return false;
-                                              }
-                                              if (from_area) {
-                                                  if (value.is(Kind::Number))
-                                                      take(value.number);
-                                                  return true;
-                                              }
-                                              const FormulaValue number = as_number(value);
-                                              if (stops(number)) {
-                                                  stop = number;
-                                                  return false;
-                                              }
-                                              take(number.number);
-                                              return true;
-                                          });
+            const bool going =
+                each_value(argument, left_out, [&](const FormulaValue& value, bool from_area) {
+                    if (stops(value)) {
+                        stop = value;
+                        return false;
+                    }
+                    if (from_area) {
+                        if (value.is(Kind::Number))
+                            take(value.number);
+                        return true;
+                    }
+                    const FormulaValue number = as_number(value);
+                    if (stops(number)) {
+                        stop = number;
+                        return false;
+                    }
+                    take(number.number);
+                    return true;
+                });
             if (!going)
                 return false;
         }
@@ -297,14 +305,16 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
         case FormulaFunction::Subtotal: {
             std::uint32_t first = 0;
             const bool subtotal = node.function == FormulaFunction::Subtotal;
+            LeftOut left_out = LeftOut::Nothing;
             if (subtotal) {
                 FormulaValue kind = as_number(scalar(0));
                 if (stops(kind))
                     return kind;
-                // Only the sums, with (9) and without (109) hidden lines alike: this program
-                // reads no hidden lines.
+                // Only the sums, with (9) and without (109) the rows hidden in the sheet.
                 if (node.count < 2 || (kind.number != 9.0 && kind.number != 109.0))
                     return FormulaValue::not_computed();
+                left_out =
+                    kind.number == 9.0 ? LeftOut::Subtotals : LeftOut::SubtotalsAndHiddenRows;
                 for (std::uint32_t k = 1; k < node.count; ++k) {
                     if (!argument(k).area)
                         return FormulaValue::not_computed();
@@ -312,7 +322,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
                 first = 1;
             }
             double sum = 0.0;
-            if (!numbers(node, first, subtotal, stop,
+            if (!numbers(node, first, left_out, stop,
                          [&](double value) { sum = approx_add(sum, value); }))
                 return stop;
             return finite(sum);
@@ -320,7 +330,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
         case FormulaFunction::Product: {
             double product = 1.0;
             bool any = false;
-            if (!numbers(node, 0, false, stop, [&](double value) {
+            if (!numbers(node, 0, LeftOut::Nothing, stop, [&](double value) {
                     product *= value;
                     any = true;
                 }))
@@ -331,7 +341,7 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
         case FormulaFunction::Max: {
             const bool min = node.function == FormulaFunction::Min;
             std::optional<double> best;
-            if (!numbers(node, 0, false, stop, [&](double value) {
+            if (!numbers(node, 0, LeftOut::Nothing, stop, [&](double value) {
                     if (!best || (min ? value < *best : value > *best))
                         best = value;
                 }))
@@ -383,8 +393,8 @@ FormulaValue FormulaWorkbook::evaluate(std::uint32_t entry) {
             bool result = all;
             bool any = false;
             for (std::uint32_t k = 0; k < node.count; ++k) {
-                const bool going =
-                    each_value(argument(k), false, [&](const FormulaValue& value, bool from_area) {
+                const bool going = each_value(
+                    argument(k), LeftOut::Nothing, [&](const FormulaValue& value, bool from_area) {
                         if (stops(value)) {
                             stop = value;
                             return false;

@@ -27,6 +27,11 @@ std::uint32_t FormulaWorkbook::add_sheet(std::string name) {
     return static_cast<std::uint32_t>(sheets_.size() - 1);
 }
 
+void FormulaWorkbook::hide_row(std::uint32_t sheet, std::uint32_t row) {
+    sheets_.at(sheet).hidden_rows.insert(row);
+    forget_results();
+}
+
 std::optional<std::uint32_t> FormulaWorkbook::sheet_named(std::string_view name) const {
     for (std::size_t i = 0; i < sheets_.size(); ++i) {
         if (same_name(sheets_[i].name, name))

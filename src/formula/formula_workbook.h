@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace bordereau {
@@ -34,6 +35,9 @@ public:
     std::optional<std::uint32_t> sheet_named(std::string_view name) const;
     std::size_t sheet_count() const { return sheets_.size(); }
     const std::string& sheet_name(std::uint32_t sheet) const { return sheets_.at(sheet).name; }
+
+    /// Marks row `row` of sheet `sheet` hidden, which SUBTOTAL(109) leaves out.
+    void hide_row(std::uint32_t sheet, std::uint32_t row);
 
     /// Makes room for `cells` more cells on sheet `sheet`.
     void reserve(std::uint32_t sheet, std::size_t cells);
@@ -76,6 +80,7 @@ private:
         // Per column, its cells as (row, entry), sorted by row when `sorted`.
         std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> columns;
         bool sorted = true;
+        std::unordered_set<std::uint32_t> hidden_rows{};
     };
     struct RangeUse {
         FormulaArea area; // its sheet resolved into `sheet`

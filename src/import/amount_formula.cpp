@@ -57,7 +57,11 @@ std::vector<std::uint32_t> own_row_columns(std::string_view formula, std::uint32
 }
 
 bool rounds_to_centime(std::string_view formula) {
-    const std::vector<FormulaToken> tokens = formula_tokens(formula_body(formula));
+    std::vector<FormulaToken> tokens = formula_tokens(formula_body(formula));
+    // A discount's rounded amount is often negated as a whole: -ROUND(F4*2%;2).
+    if (!tokens.empty() && tokens.front().kind == FormulaToken::Kind::Operator &&
+        (tokens.front().text == "-" || tokens.front().text == "+"))
+        tokens.erase(tokens.begin());
     if (tokens.size() < 5 || tokens.front().kind != FormulaToken::Kind::Function)
         return false;
     const std::string name = upper(tokens.front().text);

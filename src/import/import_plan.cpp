@@ -1,5 +1,6 @@
 #include "import/import_plan.h"
 
+#include "formula/formula_parser.h"
 #include "import/amount_formula.h"
 #include "import/buyer_mention.h"
 #include "import/import_error.h"
@@ -172,6 +173,7 @@ struct LineGuess {
     LineKind kind;
     SkipReason reason;
     double rate = 0.0;
+    AdjustmentBase base = AdjustmentBase::Running;
 };
 
 // Counts one line: a skipped one under its reason, a blank one not at all.
@@ -199,14 +201,14 @@ LineGuess skipped(SkipReason reason) {
     return LineGuess{LineKind::Skipped, reason};
 }
 
-// The rate of an adjustment line: as its label states it, else its amount over the total HT
-// above it, to the millionth so that 1 500 / 100 000 gives 0.015 and no float noise.
+// The rate of an adjustment line: as its label states it, else its amount over its base, to
+// the millionth so that 1 500 / 100 000 gives 0.015 and no float noise.
 std::optional<double> adjustment_rate(std::string_view label, std::optional<double> amount,
-                                      std::optional<double> total_ht) {
+                                      std::optional<double> base) {
     std::optional<double> rate = label_rate(label);
-    if (!rate && amount && total_ht && *total_ht != 0.0) {
+    if (!rate && amount && base && *base != 0.0) {
         constexpr double kMillionth = 1e6;
-        rate = std::round(*amount / *total_ht * kMillionth) / kMillionth;
+        rate = std::round(*amount / *base * kMillionth) / kMillionth;
     }
     if (!rate || !std::isfinite(*rate) || *rate == 0.0)
         return std::nullopt;
@@ -248,9 +250,14 @@ public:
         if (!unit && !quantity && is_recap_words(text))
             in_recap_ = true;
         if (!unit && after_total_ht_ && is_adjustment_label(text)) {
-            if (const std::optional<double> rate =
-                    adjustment_rate(text, line_amount(row), total_ht_))
-                return LineGuess{LineKind::Skipped, SkipReason::Adjustment, *rate};
+            const std::optional<double> amount = line_amount(row);
+            const AdjustmentBase base = adjustment_base(row, amount, text);
+            const std::optional<double> on = base == AdjustmentBase::TotalHt ? total_ht_ : running_;
+            if (const std::optional<double> rate = adjustment_rate(text, amount, on)) {
+                running_ = running_.value_or(0.0) + amount.value_or(*rate * on.value_or(0.0));
+                ++adjustments_;
+                return LineGuess{LineKind::Skipped, SkipReason::Adjustment, *rate, base};
+            }
         }
         // A numbered line with no unit and no price titles what follows, whatever its
         // quantity cell computes (often a copy of a cell above, giving 0).
@@ -262,6 +269,9 @@ public:
             if (is_total_before_tax(text)) {
                 after_total_ht_ = true;
                 total_ht_ = line_amount(row);
+                total_ht_row_ = table_.row(row).number;
+                running_ = total_ht_;
+                adjustments_ = 0;
             } else if (is_total_with_tax(text)) {
                 after_total_ht_ = false;
             }
@@ -325,6 +335,37 @@ private:
         return formulas_->number(row, *mapping_[ImportField::Montant]);
     }
 
+    // What an adjustment after the first is a percentage of: the total HT alone when its
+    // formula names no cell but the total HT's row (=-ROUND(F4*2%;2)), or, written as a number,
+    // when that is what its amount is a percentage of; else the running total.
+    AdjustmentBase adjustment_base(std::size_t row, std::optional<double> amount,
+                                   std::string_view label) const {
+        if (adjustments_ == 0 || total_ht_row_ == 0)
+            return AdjustmentBase::Running;
+        const SheetCell* cell = mapping_[ImportField::Montant]
+                                    ? table_.cell(row, *mapping_[ImportField::Montant])
+                                    : nullptr;
+        if (cell != nullptr && SheetTable::has_formula(*cell)) {
+            const ParsedFormula formula = parse_formula(table_.formula(*cell));
+            const bool on_total_ht =
+                formula.computable && !formula.areas.empty() &&
+                std::all_of(formula.areas.begin(), formula.areas.end(), [&](const FormulaArea& a) {
+                    return a.sheet.empty() && a.first_row == total_ht_row_ &&
+                           a.last_row == total_ht_row_;
+                });
+            return on_total_ht ? AdjustmentBase::TotalHt : AdjustmentBase::Running;
+        }
+        if (!amount || !total_ht_ || !running_)
+            return AdjustmentBase::Running;
+        const std::optional<double> stated = label_rate(label);
+        if (!stated)
+            return AdjustmentBase::TotalHt; // its rate is then its amount over the total HT
+        const double rate = is_discount_label(label) ? -std::abs(*stated) : std::abs(*stated);
+        return std::fabs(*total_ht_ * rate - *amount) < std::fabs(*running_ * rate - *amount)
+                   ? AdjustmentBase::TotalHt
+                   : AdjustmentBase::Running;
+    }
+
     bool zero_quantity(std::size_t row) const {
         const SheetCell* cell = table_.cell(row, *mapping_[ImportField::Quantite]);
         return cell != nullptr && cell->kind == SheetCell::Kind::Number && cell->number == 0.0;
@@ -339,6 +380,9 @@ private:
     bool in_recap_ = false;
     bool after_total_ht_ = false;
     std::optional<double> total_ht_;
+    std::uint32_t total_ht_row_ = 0; // the total HT's sheet row, from 1
+    std::optional<double> running_;  // the total HT with the adjustments read since
+    std::size_t adjustments_ = 0;    // adjustments read since the total HT
 };
 
 // A label of the header lines ("Objet :", "Maître d'ouvrage :") and the value after it: the
@@ -368,13 +412,16 @@ std::string labelled_value(const SheetTable& table, std::size_t row,
     return {};
 }
 
+std::string objet_at(const SheetTable& table, std::size_t row) {
+    return labelled_value(
+        table, row, {"objet", "objet du marche", "objet de l appel d offres", "objet des travaux"});
+}
+
 ProposedHeader proposed_header(const SheetTable& table, std::size_t heading) {
     ProposedHeader header;
     for (std::size_t row = 0; row < heading; ++row) {
         if (header.objet.empty())
-            header.objet = labelled_value(
-                table, row,
-                {"objet", "objet du marche", "objet de l appel d offres", "objet des travaux"});
+            header.objet = objet_at(table, row);
         if (header.project_name.empty())
             header.project_name = labelled_value(
                 table, row,
@@ -547,6 +594,7 @@ void guess_kinds(ImportPlan& plan) {
         line.kind = guess.kind;
         line.reason = guess.reason;
         line.rate = guess.rate;
+        line.base = guess.base;
     }
 }
 
@@ -696,6 +744,15 @@ bool amounts_rounded(const ImportPlan& plan) {
 
 } // namespace
 
+std::string stated_objet(const SheetTable& table) {
+    for (std::size_t row = 0; row < std::min(table.row_count(), kHeadingSearchRows); ++row) {
+        std::string objet = objet_at(table, row);
+        if (!objet.empty())
+            return objet;
+    }
+    return {};
+}
+
 std::optional<LineCounts> bordereau_counts(const SheetTable& table) {
     ImportPlan plan;
     const std::optional<std::size_t> heading = find_heading(table, plan.mapping);
@@ -747,6 +804,11 @@ ImportPlan plan_import(ImportedSheet sheet, const ColumnMapping& overrides) {
     }
     if (plan.heading)
         plan.header = proposed_header(table, *plan.heading);
+    if (plan.header.objet.empty() && !plan.sheet.cover_objet.empty()) {
+        plan.header.objet = plan.sheet.cover_objet;
+        if (plan.header.project_name.empty())
+            plan.header.project_name = plan.sheet.cover_objet;
+    }
     for (std::size_t row = plan.heading ? *plan.heading + 1 : 0; row < table.row_count(); ++row)
         plan.lines.push_back(PlannedLine{row, LineKind::Skipped, SkipReason::None});
     guess_kinds(plan);
@@ -799,7 +861,15 @@ JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMappi
                                " », formule sans résultat enregistré que ce programme ne sait "
                                "pas calculer",
                            row_text(table, line)});
-        if (unread)
+        if (unread && cell->date)
+            summary.unread.push_back(ImportNote{
+                sheet_row,
+                std::string(what) + " « " + cut(cell_text_at(table, line, mapping[field]), 40) +
+                    " » : la cellule " + column_letters(*mapping[field]) +
+                    std::to_string(sheet_row) + " est au format date (le tableur y compte " +
+                    french_number(cell->number) + ") ; quantité à donner par le soumissionnaire",
+                row_text(table, line)});
+        else if (unread)
             summary.unread.push_back(
                 ImportNote{sheet_row,
                            std::string(what) + " « " +
@@ -824,9 +894,12 @@ JsonValue price_row(const SheetTable& table, std::size_t line, const ColumnMappi
     const SheetCell* quantity = mapping[ImportField::Quantite]
                                     ? table.cell(line, *mapping[ImportField::Quantite])
                                     : nullptr;
+    // A date where a quantity belongs is no quantity the buyer gave: a spreadsheet would count
+    // its day count (46023 for 2026-01-01), so the bidder gives the quantity instead.
     if (mapping[ImportField::Quantite] &&
         (quantity == nullptr ||
-         (!SheetTable::has_formula(*quantity) && trimmed(cell_text(table, *quantity)).empty()))) {
+         (!SheetTable::has_formula(*quantity) &&
+          (quantity->date || trimmed(cell_text(table, *quantity)).empty())))) {
         ++summary.bidder_quantities;
         row.push_back(JsonMember{std::string(kQuantiteSoumissionnaire), JsonValue(true)});
     }
@@ -885,8 +958,16 @@ ImportResult build_project(const ImportPlan& plan) {
             if (line.reason == SkipReason::Adjustment) {
                 const std::string label =
                     cell_text_at(table, line.row, mapping[ImportField::Designation]);
-                project.ajustements.push_back(
-                    Adjustment{label.empty() ? first_text(table, line.row) : label, line.rate});
+                Adjustment adjustment{label.empty() ? first_text(table, line.row) : label,
+                                      line.rate, line.base};
+                // Its formula rounds or not, whatever the lines' amounts do.
+                const SheetCell* amount = mapping[ImportField::Montant]
+                                              ? table.cell(line.row, *mapping[ImportField::Montant])
+                                              : nullptr;
+                if (amount != nullptr && SheetTable::has_formula(*amount) &&
+                    rounds_to_centime(table.formula(*amount)) != summary.amounts_rounded)
+                    adjustment.arrondi = !summary.amounts_rounded;
+                project.ajustements.push_back(std::move(adjustment));
                 summary.adjustments.push_back(project.ajustements.back());
             }
             break;
@@ -960,7 +1041,7 @@ std::vector<std::string> summary_lines(const ImportSummary& summary) {
                         "résultat : " +
                         std::to_string(summary.computed) + ".");
     if (summary.bidder_quantities > 0)
-        lines.push_back("Quantités à donner par le soumissionnaire (cellule vide) : " +
+        lines.push_back("Quantités à donner par le soumissionnaire (cellule vide ou date) : " +
                         std::to_string(summary.bidder_quantities) + " ligne(s).");
     if (summary.mentions > 0)
         lines.push_back("Mentions à la place du prix (PM, Inclus…) : " +

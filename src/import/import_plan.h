@@ -78,9 +78,11 @@ struct PlannedLine {
     LineKind kind = LineKind::Skipped;
     SkipReason reason = SkipReason::None;
     double rate = 0.0; ///< an adjustment's rate (0.015 for 1,5 %, negative for a discount)
+    AdjustmentBase base = AdjustmentBase::Running; ///< what an adjustment's rate applies to
 };
 
-/// The project header proposed from the text lines above the heading row.
+/// The project header proposed from the text lines above the heading row, the object of a
+/// cover sheet (ImportedSheet::cover_objet) standing in when they state none.
 struct ProposedHeader {
     std::string project_name; ///< after "Objet :" (or "Projet :")
     std::string client_name;  ///< after "Maître d'ouvrage :" (or "Client :")
@@ -202,6 +204,10 @@ std::optional<double> cell_number(const SheetTable& table, std::size_t row,
 /// source (file, sheet, SHA-256, and the lines set aside by the user or shaped as price lines
 /// without a designation). Each line's kind is taken as the plan says.
 ImportResult build_project(const ImportPlan& plan);
+
+/// The object a sheet's first rows state after "Objet :" (or "Objet du marché :"…); empty when
+/// none does.
+std::string stated_objet(const SheetTable& table);
 
 /// How many lines of each kind the sheet holds when read as a bordereau, without overrides:
 /// nothing when it has no heading row naming a designation column.

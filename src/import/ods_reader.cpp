@@ -3,6 +3,9 @@
 #include "import/xml_part.h"
 #include "import/zip_archive.h"
 
+#include <QDate>
+#include <QDateTime>
+
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -59,8 +62,20 @@ struct CellValue {
     SheetCell::Kind kind = SheetCell::Kind::Text;
     double number = 0.0;
     QString text;
-    QString formula; ///< as the file writes it, "of:=[.D10]*[.E10]"
+    QString formula;   ///< as the file writes it, "of:=[.D10]*[.E10]"
+    bool date = false; ///< a date: its paragraphs, and its day count in `number`
 };
+
+// An office:date-value ("2026-01-01", "2026-01-01T08:30:00") as a day count from 1899-12-30,
+// as spreadsheets compute with dates.
+std::optional<double> date_serial(QStringView value) {
+    const QDateTime moment = QDateTime::fromString(value.toString(), Qt::ISODate);
+    const QDate day = moment.isValid() ? moment.date() : QDate::fromString(value, Qt::ISODate);
+    if (!day.isValid())
+        return std::nullopt;
+    const double seconds = moment.isValid() ? moment.time().msecsSinceStartOfDay() / 1000.0 : 0.0;
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(day)) + seconds / 86400.0;
+}
 
 CellValue cell_value(XmlPart& xml) {
     CellValue value;
@@ -70,6 +85,10 @@ CellValue cell_value(XmlPart& xml) {
     if (type == u"float" || type == u"percentage" || type == u"currency") {
         value.number = xml.attribute(u"value").toDouble(&numeric);
         value.kind = SheetCell::Kind::Number;
+    } else if (type == u"date") {
+        const std::optional<double> serial = date_serial(xml.attribute(u"date-value"));
+        value.date = serial.has_value();
+        value.number = serial.value_or(0.0);
     } else if (type == u"boolean") {
         value.number = xml.attribute(u"boolean-value") == u"true" ? 1.0 : 0.0;
         value.kind = SheetCell::Kind::Bool;
@@ -94,6 +113,9 @@ CellValue cell_value(XmlPart& xml) {
 
 void read_row(XmlPart& xml, SheetTable& table, std::uint32_t& row_number) {
     const std::uint32_t repeats = repeat_count(xml, u"number-rows-repeated");
+    // Rows hidden by hand (collapse) or by a filter.
+    const bool hidden =
+        xml.attribute(u"visibility") == u"collapse" || xml.attribute(u"visibility") == u"filter";
     std::vector<SheetCell> cells;
     std::uint32_t column = 0;
     while (xml.next() && !xml.ends(u"table-row")) {
@@ -113,6 +135,7 @@ void read_row(XmlPart& xml, SheetTable& table, std::uint32_t& row_number) {
                 SheetCell cell;
                 cell.kind = value.kind;
                 cell.number = value.number;
+                cell.date = value.date && !value.text.isEmpty();
                 if (value.kind == SheetCell::Kind::Text && !value.text.isEmpty())
                     cell.text = table.keep_text(utf8(value.text));
                 if (!value.formula.isEmpty())
@@ -137,7 +160,7 @@ void read_row(XmlPart& xml, SheetTable& table, std::uint32_t& row_number) {
     // A repeated row that holds something is kept as often as it is repeated; the table's
     // budget bounds how often that can be.
     for (std::uint32_t r = 0; r < repeats && row_number < SheetTable::kMaxRows; ++r) {
-        table.start_row(++row_number);
+        table.start_row(++row_number, hidden);
         for (const SheetCell& cell : cells)
             table.add_cell(cell);
     }

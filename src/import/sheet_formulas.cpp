@@ -8,9 +8,11 @@ namespace bordereau {
 SheetFormulas::SheetFormulas(const SheetTable& table, std::string sheet_name) : table_(table) {
     const std::uint32_t sheet = workbook_.add_sheet(std::move(sheet_name));
     for (std::size_t i = 0; i < table.row_count(); ++i) {
+        if (table.row(i).hidden)
+            workbook_.hide_row(sheet, table.row(i).number);
         for (const SheetCell& cell : table.cells(i)) {
             FormulaValue stored;
-            if (cell.kind == SheetCell::Kind::Number)
+            if (cell.kind == SheetCell::Kind::Number || cell.date)
                 stored = FormulaValue::of_number(cell.number);
             else if (cell.kind == SheetCell::Kind::Bool)
                 stored = FormulaValue::of_bool(cell.number != 0.0);

@@ -42,8 +42,9 @@ std::uint32_t SheetTable::keep_text(std::string text) {
     return static_cast<std::uint32_t>(texts_.size() - 1);
 }
 
-void SheetTable::start_row(std::uint32_t number) {
+void SheetTable::start_row(std::uint32_t number, bool hidden) {
     pending_row_ = number;
+    pending_hidden_ = hidden;
 }
 
 void SheetTable::add_cell(const SheetCell& cell) {
@@ -53,7 +54,7 @@ void SheetTable::add_cell(const SheetCell& cell) {
     if (pending_row_ != 0) {
         // Rows take room only once they hold a cell: a million empty rows cost nothing.
         hold(sizeof(Row) * 2);
-        rows_.push_back(Row{pending_row_, cells_.size(), 0});
+        rows_.push_back(Row{pending_row_, cells_.size(), 0, pending_hidden_});
         pending_row_ = 0;
     }
     Row& row = rows_.back();

@@ -14,7 +14,8 @@ namespace bordereau {
 
 /// One non-empty cell of a sheet: a text (kept once in its table, however many cells show it),
 /// a number or a boolean, with its column counted from 0, and the formula that gives it if any.
-/// A formula cell the file stores no result for is the empty text.
+/// A formula cell the file stores no result for is the empty text. A date is a text (the date it
+/// shows, "2026-01-01") that keeps its day count from 1899-12-30 in `number`, for formulas.
 struct SheetCell {
     enum class Kind : unsigned char { Text, Number, Bool };
 
@@ -24,6 +25,7 @@ struct SheetCell {
     Kind kind = Kind::Text;
     /// The formula's index in SheetTable::text, kEmptyText when the cell holds none.
     std::uint32_t formula = 0;
+    bool date = false; ///< a text that shows a date-formatted number
 };
 
 /// A sheet as read: its non-empty rows in order, each with its number in the sheet (from 1)
@@ -49,6 +51,7 @@ public:
         std::uint32_t number = 0;
         std::size_t first = 0;
         std::size_t count = 0;
+        bool hidden = false; ///< hidden in the sheet: a SUBTOTAL(109) leaves it out
     };
 
     std::size_t row_count() const { return rows_.size(); }
@@ -69,7 +72,7 @@ public:
     std::uint32_t keep_text(std::string text);
     /// Starts row `number` (from 1), after every row added so far; a row left without cells
     /// is not kept.
-    void start_row(std::uint32_t number);
+    void start_row(std::uint32_t number, bool hidden = false);
     /// Adds a cell to the row started last, after its cells so far; a column at or beyond
     /// kMaxColumns is ignored. Throws ImportError past the budget.
     void add_cell(const SheetCell& cell);
@@ -97,6 +100,7 @@ private:
     std::size_t budget_;
     std::size_t held_ = 0;
     std::uint32_t pending_row_ = 0; // started, kept once it gets a cell
+    bool pending_hidden_ = false;
     std::string described_;
 };
 

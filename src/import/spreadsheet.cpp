@@ -80,8 +80,11 @@ ImportedSheet bordereau_sheet(ImportedSheet first, const EmptySheet& empty_sheet
         else if (is_first)
             first_read.swap(other); // kept to be read when no sheet is a bordereau
     }
+    const bool cover = found && first_read;
     ImportedSheet chosen = found ? std::move(*found) : std::move(*first_read);
     chosen.candidates = std::move(candidates);
+    if (cover)
+        chosen.cover_objet = stated_objet(first_read->table);
     return chosen;
 }
 

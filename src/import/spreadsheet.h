@@ -23,6 +23,9 @@ struct ImportedSheet {
     /// When the sheet was found rather than chosen: each sheet that reads as a bordereau, with
     /// its count of price lines, in the order they were looked at.
     std::vector<std::pair<std::string, std::size_t>> candidates{};
+    /// The object a cover sheet states ("Objet : Rénovation du gymnase") when the sheet found
+    /// is not the first visible one, which is that cover; empty otherwise.
+    std::string cover_objet{};
 };
 
 /// The whole file at `path`, named `label` in messages; refused past 256 MB, a bound far above

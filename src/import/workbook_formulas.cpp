@@ -12,6 +12,8 @@ void add_table_cells(FormulaWorkbook& workbook, std::uint32_t sheet, const Sheet
     workbook.reserve(sheet, cells);
     for (std::size_t i = 0; i < table.row_count(); ++i) {
         const std::uint32_t row = table.row(i).number;
+        if (table.row(i).hidden)
+            workbook.hide_row(sheet, row);
         for (const SheetCell& cell : table.cells(i)) {
             FormulaValue value;
             switch (cell.kind) {
@@ -22,7 +24,10 @@ void add_table_cells(FormulaWorkbook& workbook, std::uint32_t sheet, const Sheet
                 value = FormulaValue::of_bool(cell.number != 0.0);
                 break;
             case SheetCell::Kind::Text:
-                if (cell.text != SheetTable::kEmptyText)
+                // A spreadsheet computes with a date's day count.
+                if (cell.date)
+                    value = FormulaValue::of_number(cell.number);
+                else if (cell.text != SheetTable::kEmptyText)
                     value = FormulaValue::of_text(table.text(cell.text));
                 break;
             }

@@ -224,7 +224,8 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
             row_number = number && given > row_number ? given : row_number + 1;
             if (row_number > SheetTable::kMaxRows)
                 break;
-            table.start_row(row_number);
+            const QStringView hidden = xml.attribute(u"hidden");
+            table.start_row(row_number, hidden == u"1" || hidden == u"true");
             next_column = 0;
         } else if (xml.starts(u"c")) {
             const std::uint32_t column =
@@ -270,6 +271,8 @@ void read_sheet(ZipArchive& archive, const std::string& part, SheetTable& table,
                     // A date is no quantity nor price: it reads as the date it shows, never
                     // as its day count.
                     cell.text = table.keep_text(date_text(*number));
+                    cell.number = *number;
+                    cell.date = true;
                 } else if (number) {
                     cell.kind = SheetCell::Kind::Number;
                     cell.number = *number;

@@ -42,11 +42,21 @@ struct ProjectSource {
     friend bool operator==(const ProjectSource&, const ProjectSource&) = default;
 };
 
+/// What an adjustment's rate is a percentage of.
+enum class AdjustmentBase : unsigned char {
+    Running, ///< the total HT with the adjustments before it added (the file says nothing)
+    TotalHt, ///< the total HT alone ("base": "total_ht"), as a buyer's =-ROUND(F4*2%;2)
+};
+
 /// A percentage of the running total HT between the total HT and the TVA ("ajustements"):
 /// a prorata, a discount (negative rate), management fees.
 struct Adjustment {
     std::string libelle; ///< the line's label as printed, "Prorata 1,5 %"
     double taux = 0.0;   ///< 0.015 for 1,5 %; negative for a discount
+    AdjustmentBase base = AdjustmentBase::Running;
+    /// Whether its amount is rounded to the centime ("arrondi"), as the buyer's formula does or
+    /// not; absent, as the project counts (arrondi_centime).
+    std::optional<bool> arrondi = std::nullopt;
 
     friend bool operator==(const Adjustment&, const Adjustment&) = default;
 };
@@ -103,6 +113,10 @@ inline constexpr std::string_view kIgnoredRowsKey = "lignes_ignorees";
 inline constexpr std::string_view kAdjustmentsKey = "ajustements";
 inline constexpr std::string_view kAdjustmentLabelKey = "libelle";
 inline constexpr std::string_view kAdjustmentRateKey = "taux";
+inline constexpr std::string_view kAdjustmentBaseKey = "base";
+inline constexpr std::string_view kAdjustmentOnTotalHt = "total_ht";
+inline constexpr std::string_view kAdjustmentOnRunningTotal = "cumul";
+inline constexpr std::string_view kAdjustmentRoundingKey = "arrondi";
 /// The project file keys of the selling coefficient and of its members.
 inline constexpr std::string_view kSellingCoefficientKey = "coefficient_vente";
 inline constexpr std::string_view kCoefficientKKey = "k";

@@ -123,7 +123,22 @@ std::vector<Adjustment> project_adjustments(const JsonValue& value) {
         const std::optional<double> taux = finite_number(object.find(kAdjustmentRateKey));
         if (!taux)
             throw ProjectError(where + "« taux » doit être un nombre fini (0.015 pour 1,5 %).");
-        adjustments.push_back(Adjustment{label->as_text(), *taux});
+        Adjustment adjustment{label->as_text(), *taux};
+        if (const JsonValue* base = object.find(kAdjustmentBaseKey)) {
+            if (!base->is_text() || (base->as_text() != kAdjustmentOnTotalHt &&
+                                     base->as_text() != kAdjustmentOnRunningTotal))
+                throw ProjectError(where + "« base » doit être « total_ht » (le total HT seul) "
+                                           "ou « cumul » (le total HT et les ajustements "
+                                           "précédents).");
+            adjustment.base = base->as_text() == kAdjustmentOnTotalHt ? AdjustmentBase::TotalHt
+                                                                      : AdjustmentBase::Running;
+        }
+        if (const JsonValue* rounding = object.find(kAdjustmentRoundingKey)) {
+            if (rounding->kind() != JsonValue::Kind::Bool)
+                throw ProjectError(where + "« arrondi » doit être true ou false.");
+            adjustment.arrondi = rounding->as_bool();
+        }
+        adjustments.push_back(std::move(adjustment));
     }
     return adjustments;
 }
@@ -393,6 +408,16 @@ void append_adjustments(std::string& out, const std::vector<Adjustment>& adjustm
         out += ',';
         append_member_start(out, kAdjustmentRateKey, newline, 3);
         append_json_double(out, adjustment.taux);
+        if (adjustment.base == AdjustmentBase::TotalHt) {
+            out += ',';
+            append_member_start(out, kAdjustmentBaseKey, newline, 3);
+            append_json_string(out, kAdjustmentOnTotalHt);
+        }
+        if (adjustment.arrondi) {
+            out += ',';
+            append_member_start(out, kAdjustmentRoundingKey, newline, 3);
+            out += *adjustment.arrondi ? "true" : "false";
+        }
         out += newline;
         out += "    }";
         separator = ",";

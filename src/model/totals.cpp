@@ -75,8 +75,10 @@ Totals totals_from_ht(double ht, double rate, bool centimes,
     amounts.reserve(adjustments.size());
     double running = ht;
     for (const Adjustment& adjustment : adjustments) {
-        const double amount = running * adjustment.taux;
-        amounts.push_back(centimes ? round_to_centime(amount) : amount);
+        const double base = adjustment.base == AdjustmentBase::TotalHt ? ht : running;
+        const double amount = base * adjustment.taux;
+        amounts.push_back(adjustment.arrondi.value_or(centimes) ? round_to_centime(amount)
+                                                                : amount);
         running += amounts.back();
     }
     Totals totals = totals_from_ht(running, rate, centimes);

@@ -49,8 +49,9 @@ Totals totals_from_ht(double ht, double rate);
 /// As above, with the TVA amount rounded to the centime when `centimes`.
 Totals totals_from_ht(double ht, double rate, bool centimes);
 
-/// As above, the adjustments applied in order first: each adds running total × taux (rounded to
-/// the centime when `centimes`) to the running total HT, and the TVA is counted on the last.
+/// As above, the adjustments applied in order first: each adds its base (the running total, or
+/// the total HT alone) × taux, rounded to the centime as its arrondi says (else when
+/// `centimes`), to the running total HT, and the TVA is counted on the last.
 Totals totals_from_ht(double ht, double rate, bool centimes,
                       const std::vector<Adjustment>& adjustments);
 

@@ -22,6 +22,9 @@ QString cell_text(const QTableWidget& table, int row, int column) {
 }
 
 // A rate as the user typed it in percent: 0.015 shows as 1,5.
+constexpr int kBaseRole = Qt::UserRole;
+constexpr int kRoundingRole = Qt::UserRole + 1;
+
 QString percent_text(double rate) {
     return QString::number(rate * 100.0, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
@@ -40,6 +43,11 @@ AdjustmentsDialog::AdjustmentsDialog(const std::vector<Adjustment>& adjustments,
     table_->verticalHeader()->hide();
     for (const Adjustment& adjustment : adjustments) {
         add_line(QString::fromStdString(adjustment.libelle), percent_text(adjustment.taux));
+        // The base and the rounding the import read from the buyer's formula stay with the line.
+        QTableWidgetItem* label = table_->item(table_->rowCount() - 1, kLabel);
+        label->setData(kBaseRole, adjustment.base == AdjustmentBase::TotalHt);
+        if (adjustment.arrondi)
+            label->setData(kRoundingRole, *adjustment.arrondi);
     }
     // A label from a buyer's file is shown as it is written, never as markup.
     error_->setTextFormat(Qt::PlainText);
@@ -109,8 +117,14 @@ std::optional<std::vector<Adjustment>> AdjustmentsDialog::adjustments() const {
         if (!refusal(row).isEmpty()) {
             return std::nullopt;
         }
-        read.push_back({cell_text(*table_, row, kLabel).toStdString(),
-                        *typed_number(cell_text(*table_, row, kRate)) / 100.0});
+        const QTableWidgetItem* label = table_->item(row, kLabel);
+        Adjustment adjustment{cell_text(*table_, row, kLabel).toStdString(),
+                              *typed_number(cell_text(*table_, row, kRate)) / 100.0};
+        if (label != nullptr && label->data(kBaseRole).toBool())
+            adjustment.base = AdjustmentBase::TotalHt;
+        if (label != nullptr && label->data(kRoundingRole).isValid())
+            adjustment.arrondi = label->data(kRoundingRole).toBool();
+        read.push_back(std::move(adjustment));
     }
     return read;
 }

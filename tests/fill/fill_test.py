@@ -323,6 +323,11 @@ def check_openpyxl(where, buyer, filled, priced, total_cell, sums):
         amount = before[sheet.title].cell(r + 1, MONTANT + 1).value
         if not (isinstance(amount, str) and amount.startswith("=")):
             expected[(r + 1, MONTANT + 1)] = row.get("quantite", 0) * row["prix_unit"]
+    values = [list(line) + [None] * 6 for line in
+              before[sheet.title].iter_rows(values_only=True)]
+    amounts = {r + 1: row.get("quantite", 0) * row["prix_unit"]
+               for row, r in zip(priced, rows) if r is not None}
+    expected.update(total_cells(values, amounts, sums))
     for name in before.sheetnames:
         old, new = before[name], after[name]
         if (old.sheet_state, old.merged_cells.ranges, old.print_area, old.print_title_rows,
@@ -361,6 +366,44 @@ def check_openpyxl(where, buyer, filled, priced, total_cell, sums):
         ttc = stored[total_cell].value
         if not isinstance(ttc, (int, float)) or abs(ttc - sums["Total TTC"]) > 0.006:
             fail(where, f"stored total TTC {ttc!r}, verifier says {sums['Total TTC']}")
+
+
+def total_cells(values, amounts, sums):
+    """The buyer's totals written as plain numbers, and the project's figures the fill writes
+    there: {(row, column) from 1: number}. A sub-total adds the line amounts (`amounts`, by
+    row) since the previous total, or since its lot's title when there are none (a lot's
+    after its chapters'); a summary line named as a lot, that lot's; the total HT, the TVA and
+    the TTC are `verifier`'s (`sums`)."""
+    def between(first, last):
+        found = [v for r, v in amounts.items() if first < r < last]
+        return sum(found) if found else None
+    expected, lots, last_total = {}, [], 0
+    for r, line in enumerate(values, start=1):
+        texts = [str(c).strip() for c in line if isinstance(c, str) and str(c).strip()]
+        label = str(line[DESIGNATION]).strip() if line[DESIGNATION] else \
+            (texts[0] if texts else "")
+        amount = line[MONTANT]
+        if label.upper().startswith("LOT ") and amount is None:
+            lots.append((label, r))
+        if r in amounts or not label or not isinstance(amount, (int, float)) or \
+                isinstance(amount, bool) or r < min(amounts, default=0):
+            continue
+        folded = label.lower()
+        since, last_total = between(last_total, r), r
+        key = total_key(label, sums)
+        if key:
+            expected[(r, MONTANT + 1)] = sums[key]
+        elif "sous-total" in folded or "total lot" in folded:
+            figure = since if since is not None else \
+                (between(lots[-1][1], r) if lots else None)
+            if figure is not None:
+                expected[(r, MONTANT + 1)] = figure
+        else:
+            for k, (title, start) in enumerate(lots):
+                end = lots[k + 1][1] if k + 1 < len(lots) else r
+                if title == label and between(start, end) is not None:
+                    expected[(r, MONTANT + 1)] = between(start, end)
+    return expected
 
 
 def sheet_csv(path):
@@ -731,6 +774,7 @@ def check_buyer(cli, folder, work):
                "600,00, le sous-total F8 n'y est pas).",
                "F10 « TVA à 20,00 % » donne 24,00, au taux du projet (20 %) F9 donne 240,00.",
                "son total HT F9 donne 1\u00a0200,00, celui du projet 1\u00a0800,00",
+               "sa TVA F10 donne 24,00, celle du projet 360,00",
                "son total TTC F11 donne 1\u00a0440,00, celui du projet 2\u00a0160,00"]),
              ("juste.xlsx", "=F5+F8", "=F9*20%", []),
              ("prorata.xlsx", "=F5+F8", "=(F9+F10)*20%", []),
@@ -800,9 +844,11 @@ def check_shapes(cli, folder, work):
         for row in data["rows"]:
             if "section" in row or "mention" in row:
                 continue
+            # The bidder's quantities, those the buyer left empty or formatted as a date.
             if row.get("quantite_soumissionnaire"):
                 row["quantite"] = 3 + len(priced)
-            # A quantity the import could not read is left to the user: no price either.
+            # A quantity of a formula this program cannot compute, which the import listed, is
+            # the buyer's: no price either.
             if "quantite" in row:
                 row["prix_unit"] = round(10 + 7.35 * (len(priced) + 1), 2)
                 priced.append(row)
@@ -841,6 +887,39 @@ def check_shapes(cli, folder, work):
                 amounts += amount or 0.0
             if abs(amounts - sums["Total HT"]) > 0.006:
                 fail(where, f"amounts add up to {amounts}, verifier says HT {sums['Total HT']}")
+            # The buyer's totals, whether formulas or plain numbers the fill wrote, each as
+            # verifier prints it.
+            label_at = ord(columns["designation"]) - ord("A")
+            shown = {}
+            for line in cells:
+                key = total_key(line[label_at] if label_at < len(line) else "", sums)
+                if key and amount_at < len(line):
+                    shown[key] = line[amount_at]
+            for key, text in shown.items():
+                try:
+                    wrong = abs(float(text) - sums[key]) > 0.006
+                except ValueError:
+                    wrong = True
+                if wrong:
+                    fail(where, f"{key} shows {text!r}, verifier says {sums[key]}")
+            if "Total HT" in sums and len(sums) > 3 and "Total TTC" not in shown:
+                fail(where, f"no total TTC found among {sorted(shown)}")
+
+
+def total_key(label, sums):
+    """The line of verifier's output that a total line of the buyer's sheet labelled `label`
+    stands for: an adjustment by its label, the total HT, the TVA or the TTC."""
+    label = label.strip()
+    folded = label.lower()
+    if label in sums:
+        return label
+    if "ttc" in folded or "t.t.c" in folded:
+        return "Total TTC"
+    if folded.startswith("tva"):
+        return "TVA"
+    if folded.startswith("total") and ("ht" in folded.split() or "h.t." in folded):
+        return "Total HT"
+    return None
 
 
 def check_usage(cli, folder, work):

@@ -2,6 +2,7 @@
 """Writes the formula tests' workbooks into FOLDER: a hand-made .xlsx with shared formulas, and
 a table of formulas written by openpyxl then saved again by LibreOffice as .xlsx and .ods, so
 that the results those two files store are LibreOffice's own."""
+import datetime
 import os
 import subprocess
 import sys
@@ -24,6 +25,8 @@ FORMULAS = [
     ("=SUM(B2:C6,10,-1)", "calculé"),
     ("=SUBTOTAL(9,B2:B6)", "calculé"),
     ("=SUBTOTAL(109,B2:B6)", "calculé"),
+    ("=SUBTOTAL(109,D2:D7)", "calculé"),
+    ("=H2+1", "calculé"),
     ("=IF(B2>3,\"grand\",\"petit\")", "calculé"),
     ("=IF(B2<3,\"grand\")", "calculé"),
     ("=AND(B2>0,C2>0)", "calculé"),
@@ -121,6 +124,10 @@ def formula_table(path):
         row = ws.max_row + 1
         ws.append([text or None, number, factor, f"=B{row}*C{row}"])
     ws["D7"] = "=SUBTOTAL(9,D2:D6)"
+    # A row hidden by hand, which SUBTOTAL(109) leaves out and SUBTOTAL(9) counts.
+    ws.row_dimensions[4].hidden = True
+    # A date, which formulas count as its day number.
+    ws["H2"] = datetime.date(2026, 1, 1)
     for i, (formula, expected) in enumerate(FORMULAS):
         ws.cell(row=10 + i, column=6, value=formula)
         ws.cell(row=10 + i, column=7, value=expected)

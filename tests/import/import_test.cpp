@@ -176,8 +176,13 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
         ASSERT_EQ(kDpgf.size(), result.project.rows.size());
         for (std::size_t i = 0; i < kDpgf.size(); ++i)
             EXPECT_EQ(kDpgf[i], row_json(result.project, i)) << "row " << i;
-        EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015}, {"Remise", -0.02}}),
+        // The discount's amount is 2 % of the total HT alone, not of the total with the prorata.
+        EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015},
+                                           {"Remise", -0.02, AdjustmentBase::TotalHt}}),
                   result.project.ajustements);
+        // The sheet states no object: its cover sheet's "Objet :" names the project.
+        EXPECT_EQ("Rénovation du gymnase", result.project.objet);
+        EXPECT_EQ("Rénovation du gymnase", result.project.project_name);
         EXPECT_EQ(1u, result.summary.bidder_quantities);
         EXPECT_EQ(2u, result.summary.mentions);
         EXPECT_TRUE(result.summary.unread.empty());
@@ -220,6 +225,8 @@ TEST_F(Corpus, ABuyersDpgfIsReadAsLaidOut) {
 // without a stored result is computed, and one formatted as a date is listed, never read as a
 // day count.
 TEST_F(Corpus, TheQuantityIsTheOneTheAmountFormulaUses) {
+    const char* const kDated = "quantité « 2026-01-01 » : la cellule E5 est au format date (le "
+                               "tableur y compte 46023) ; quantité à donner par le soumissionnaire";
     struct Case {
         const char* file;
         const char* sable; // its quantity of a function computed by LibreOffice only
@@ -228,11 +235,11 @@ TEST_F(Corpus, TheQuantityIsTheOneTheAmountFormulaUses) {
     const Case cases[] = {
         {"two-quantities.xlsx",
          R"({"numero": "5", "designation": "Sable", "unite": "m3", "ligne_source": 6})",
-         {"quantité « 2026-01-01 »", "quantité « =SQRT(36) », formule sans résultat enregistré "
-                                     "que ce programme ne sait pas calculer"}},
+         {kDated, "quantité « =SQRT(36) », formule sans résultat enregistré que ce programme ne "
+                  "sait pas calculer"}},
         {"two-quantities.ods",
          R"({"numero": "5", "designation": "Sable", "unite": "m3", "quantite": 6.0, "ligne_source": 6})",
-         {"quantité « 2026-01-01 »"}},
+         {kDated}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -254,6 +261,10 @@ TEST_F(Corpus, TheQuantityIsTheOneTheAmountFormulaUses) {
         EXPECT_EQ(
             R"({"numero": "3", "designation": "Acier", "unite": "kg", "quantite": 6.0, "ligne_source": 4})",
             row_json(result.project, 2));
+        // A date where the quantity belongs is the bidder's to give.
+        EXPECT_EQ(
+            R"({"numero": "4", "designation": "Joint", "unite": "ml", "quantite_soumissionnaire": true, "ligne_source": 5})",
+            row_json(result.project, 3));
         EXPECT_EQ(c.sable, row_json(result.project, 4));
         std::vector<std::string> unread;
         for (const ImportNote& note : result.summary.unread)
@@ -265,8 +276,10 @@ TEST_F(Corpus, TheQuantityIsTheOneTheAmountFormulaUses) {
 }
 
 TEST_F(Corpus, AnAdjustmentsRateComesFromItsFormula) {
-    // Neither label states a rate and openpyxl stores no result: the formulas are computed.
-    EXPECT_EQ((std::vector<Adjustment>{{"Compte prorata", 0.015}, {"Rabais consenti", -0.02}}),
+    // Neither label states a rate and openpyxl stores no result: the formulas are computed. The
+    // discount, =-ROUND(F4*2%,2), is rounded and counted on the total HT alone.
+    EXPECT_EQ((std::vector<Adjustment>{{"Compte prorata", 0.015},
+                                       {"Rabais consenti", -0.02, AdjustmentBase::TotalHt, true}}),
               import_spreadsheet(file("prorata-formulas.xlsx")).project.ajustements);
 }
 
@@ -277,6 +290,8 @@ TEST(AmountFormula, TheLinesOwnCellsAndTheRounding) {
     EXPECT_TRUE(rounds_to_centime("ROUND(D5*E5,2)"));
     EXPECT_TRUE(rounds_to_centime("of:=ROUND([.D5]*[.E5];2)"));
     EXPECT_FALSE(rounds_to_centime("ROUND(D5*E5,0)"));
+    EXPECT_TRUE(rounds_to_centime("-ROUND(F4*2%,2)"));
+    EXPECT_FALSE(rounds_to_centime("-F4*2%+ROUND(F5,2)"));
     EXPECT_FALSE(rounds_to_centime("ROUND(D5,2)*E5"));
     EXPECT_FALSE(rounds_to_centime("D5*E5"));
 }

@@ -102,7 +102,9 @@ const std::string kBuyerMembers = "{\n"
                                   "    },\n"
                                   "    {\n"
                                   "      \"libelle\": \"Remise\",\n"
-                                  "      \"taux\": -0.1\n"
+                                  "      \"taux\": -0.1,\n"
+                                  "      \"base\": \"total_ht\",\n"
+                                  "      \"arrondi\": true\n"
                                   "    }\n"
                                   "  ],\n"
                                   "  \"rows\": [\n"
@@ -120,7 +122,9 @@ TEST(ProjectSource, BuyerMembersReadAndSavedAsWritten) {
     const Project p = parse_project(kBuyerMembers);
     ASSERT_TRUE(p.source.has_value());
     EXPECT_EQ((std::vector<std::uint32_t>{4, 19}), p.source->lignes_ignorees);
-    EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015}, {"Remise", -0.1}}), p.ajustements);
+    EXPECT_EQ((std::vector<Adjustment>{{"Prorata 1,5 %", 0.015},
+                                       {"Remise", -0.1, AdjustmentBase::TotalHt, true}}),
+              p.ajustements);
     EXPECT_EQ(kBuyerMembers, project_json(p, "\n"));
     std::string streamed;
     write_project_json(check_project_text(kBuyerMembers, "\n"),
@@ -131,7 +135,8 @@ TEST(ProjectSource, BuyerMembersReadAndSavedAsWritten) {
     const std::string spelled =
         R"({"source": {"note": "relue", "fichier": "dpgf.xlsx", "coef": 1.50, "feuille": "DPGF",)"
         R"( "lignes_ignorees": [4, 19], "vu": {"par": ["A"]}}, "ajustements": [{"taux": 0.015,)"
-        R"( "libelle": "Prorata 1,5 %"}, {"libelle": "Remise", "taux": -0.1}], "rows": [{)"
+        R"( "libelle": "Prorata 1,5 %", "base": "cumul"}, {"arrondi": true, "libelle": "Remise",)"
+        R"( "base": "total_ht", "taux": -0.1}], "rows": [{)"
         R"("designation": "a", "quantite": 1, "mention": "PM", "ligne_source": 12,)"
         R"( "quantite_soumissionnaire": true}]})";
     EXPECT_EQ(kBuyerMembers, project_json(parse_project(spelled), "\n"));
@@ -169,6 +174,11 @@ TEST(ProjectSource, WrongTypesAreRefused) {
         {R"({"ajustements": [{"libelle": "Prorata", "taux": 0.015}, 3]})",
          "Le membre « ajustements », ajustement 2 : objet attendu ({\"libelle\": texte, "
          "\"taux\": nombre})."},
+        {R"({"ajustements": [{"libelle": "Remise", "taux": -0.02, "base": "HT"}]})",
+         "Le membre « ajustements », ajustement 1 : « base » doit être « total_ht » (le total HT "
+         "seul) ou « cumul » (le total HT et les ajustements précédents)."},
+        {R"({"ajustements": [{"libelle": "Remise", "taux": -0.02, "arrondi": 2}]})",
+         "Le membre « ajustements », ajustement 1 : « arrondi » doit être true ou false."},
         {R"({"ajustements": [{"taux": 0.015}]})",
          "Le membre « ajustements », ajustement 1 : « libelle » doit être un texte."},
         {R"({"ajustements": [{"libelle": "Prorata", "taux": "0.015"}]})",

@@ -259,6 +259,22 @@ TEST(Totals, AdjustmentsApplyInOrderBeforeTheTva) {
          1096.2},
         // 1 234,57 × 1,5 % = 18,51855: to the centime, 18,52, and the TVA on 1 253,09.
         {"to the centime", 1234.57, {{"Prorata", 0.015}}, true, {18.52}, 250.62, 1503.71},
+        // A buyer's =-ROUND(F4*2%;2) after its prorata: 2 % of the total HT alone, rounded though
+        // the project does not count to the centime.
+        {"a rounded discount on the total HT alone",
+         1234.57,
+         {{"Prorata", 0.015}, {"Remise", -0.02, AdjustmentBase::TotalHt, true}},
+         false,
+         {1234.57 * 0.015, -24.69},
+         (1234.57 + 1234.57 * 0.015 - 24.69) * 0.2,
+         (1234.57 + 1234.57 * 0.015 - 24.69) * 1.2},
+        {"an adjustment not rounded in a project counted to the centime",
+         1234.57,
+         {{"Prorata", 0.015, AdjustmentBase::Running, false}},
+         true,
+         {1234.57 * 0.015},
+         250.62,
+         1234.57 + 1234.57 * 0.015 + 250.62},
         {"not to the centime",
          1234.57,
          {{"Prorata", 0.015}},
