@@ -20,16 +20,9 @@
 namespace bordereau::library {
 namespace {
 
+using test::designations;
 using test::library_project;
 using test::PricedRow;
-
-std::vector<std::string> designations(const std::vector<SearchHit>& hits) {
-    std::vector<std::string> found;
-    found.reserve(hits.size());
-    for (const SearchHit& hit : hits)
-        found.push_back(hit.designation);
-    return found;
-}
 
 std::vector<std::string> entries_of(const std::filesystem::path& folder) {
     std::vector<std::string> names;

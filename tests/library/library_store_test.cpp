@@ -19,16 +19,9 @@
 namespace bordereau::library {
 namespace {
 
+using test::designations;
 using test::library_project;
 using test::PricedRow;
-
-std::vector<std::string> designations(const std::vector<SearchHit>& hits) {
-    std::vector<std::string> found;
-    found.reserve(hits.size());
-    for (const SearchHit& hit : hits)
-        found.push_back(hit.designation);
-    return found;
-}
 
 std::string repeated(const std::string& piece, std::size_t times) {
     std::string text;

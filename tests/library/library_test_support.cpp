@@ -15,6 +15,14 @@
 
 namespace bordereau::test {
 
+std::vector<std::string> designations(const std::vector<library::SearchHit>& hits) {
+    std::vector<std::string> found;
+    found.reserve(hits.size());
+    for (const library::SearchHit& hit : hits)
+        found.push_back(hit.designation);
+    return found;
+}
+
 Project library_project(const std::string& name, const std::string& date,
                         const std::vector<PricedRow>& rows) {
     Project project;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/library_location.h"
+#include "library/price_library.h"
 #include "model/project.h"
 
 #include <filesystem>
@@ -15,6 +16,9 @@ struct PricedRow {
     std::string unite;
     double prix_unit;
 };
+
+/// The designations of `hits`, in their order.
+std::vector<std::string> designations(const std::vector<library::SearchHit>& hits);
 
 /// A project in MAD named `name`, dated `date`, with one row of quantity 1 per priced row.
 Project library_project(const std::string& name, const std::string& date,

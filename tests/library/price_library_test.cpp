@@ -19,17 +19,10 @@
 namespace bordereau::library {
 namespace {
 
+using test::designations;
 using test::library_project;
 
 const std::filesystem::path kExamples = std::filesystem::path(BORDEREAU_SOURCE_ROOT) / "examples";
-
-std::vector<std::string> designations(const std::vector<SearchHit>& hits) {
-    std::vector<std::string> found;
-    found.reserve(hits.size());
-    for (const SearchHit& hit : hits)
-        found.push_back(hit.designation);
-    return found;
-}
 
 class PriceLibraryTest : public ::testing::Test {
 protected:
