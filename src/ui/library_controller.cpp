@@ -14,6 +14,7 @@
 #include "ui/price_table_view.h"
 #include "ui/project_document.h"
 #include "ui/proposal_review_dialog.h"
+#include "ui/resource_search.h"
 #include "ui/window_figures.h"
 #include "json/errors.h"
 
@@ -245,15 +246,14 @@ void LibraryController::learn() {
     ask_learning(Asked::Learning);
 }
 
-std::vector<library::SearchHit> LibraryController::resources(const std::string& text,
-                                                             std::optional<Nature> nature) {
+void LibraryController::serve_resources(ResourceSearch& search) {
     constexpr std::size_t kResourcesListed = 20;
-    if (!resource_library_ || resource_library_location_ != in_use_) {
-        resource_library_.reset();
-        resource_library_ = std::make_unique<library::PriceLibrary>(library_location(in_use_));
-        resource_library_location_ = in_use_;
-    }
-    return resource_library_->search_resources(text, nature, {}, kResourcesListed);
+    search.set_finder([this](const std::string& text, std::optional<Nature> nature) {
+        worker_.search_resources(QString::fromStdString(text), nature, kResourcesListed);
+    });
+    connect(&worker_, &LibraryWorker::resources_found, &search,
+            [&search](const std::vector<library::SearchHit>& hits) { search.show_found(hits); });
+    connect(&worker_, &LibraryWorker::resources_failed, &search, &ResourceSearch::show_failed);
 }
 
 void LibraryController::learn_after_save() {

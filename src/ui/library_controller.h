@@ -26,6 +26,7 @@ class LibraryDock;
 class PriceTableView;
 class ProjectDocument;
 class ProposalReviewDialog;
+class ResourceSearch;
 
 /// The price library as the user reaches it: its file or the office's shared library, its
 /// search panel, the prices it proposes for the rows without one, and what it learns from the
@@ -57,11 +58,9 @@ public:
     void propose();
     /// Has the library record the priced rows of the project; `status` says how many.
     void learn();
-    /// The library's resource lines for `text`, of `nature` or of all (the build-up table's
-    /// search), searched on the window's thread in a library of its own. Throws LibraryError
-    /// when the library cannot be opened.
-    std::vector<library::SearchHit> resources(const std::string& text,
-                                              std::optional<Nature> nature);
+    /// Has `search` (the build-up table's) find the library's resource lines, on the
+    /// library's reading thread like every other search.
+    void serve_resources(ResourceSearch& search);
     /// Asks for another library file and uses it once it is opened as a library.
     void choose();
     /// Asks for the URL of the office's shared library and uses it once the server answers;
@@ -104,10 +103,8 @@ private:
     RowList proposed_rows_;
     std::size_t proposed_count_ = 0;
     std::map<QString, Opening> opening_;
-    // The library the worker uses, and the build-up table's own on the window's thread.
+    // The library the worker uses.
     QString in_use_;
-    QString resource_library_location_;
-    std::unique_ptr<library::PriceLibrary> resource_library_;
     LibraryDock* panel_ = nullptr;
     Figures figures_ = Figures::English;
 };

@@ -22,29 +22,35 @@ library::PriceLibrary& LibraryWorker::Store::opened() {
     return *library;
 }
 
-LibraryWorker::LibraryWorker(QObject* parent) : QObject(parent), context_(new QObject) {
-    thread_.setObjectName(QStringLiteral("bibliotheque"));
-    context_->moveToThread(&thread_);
-    thread_.start();
+LibraryWorker::Lane::Lane(const QString& name) : context(new QObject) {
+    thread.setObjectName(name);
+    context->moveToThread(&thread);
+    thread.start();
 }
+
+LibraryWorker::Lane::~Lane() {
+    // The library's connection belongs to the thread that opened it: it is closed there.
+    QMetaObject::invokeMethod(
+        context,
+        [this] {
+            store.watcher.reset();
+            store.library.reset();
+        },
+        Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    delete context;
+}
+
+LibraryWorker::LibraryWorker(QObject* parent) : QObject(parent) {}
 
 LibraryWorker::~LibraryWorker() {
     ++latest_search_;
-    // The library's connection belongs to the thread that opened it: it is closed there.
-    QMetaObject::invokeMethod(
-        context_,
-        [this] {
-            store_.watcher.reset();
-            store_.library.reset();
-        },
-        Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-    delete context_;
+    ++latest_resource_search_;
 }
 
-template <typename Job> void LibraryWorker::on_thread(Job job) {
-    QMetaObject::invokeMethod(context_, std::move(job), Qt::QueuedConnection);
+template <typename Job> void LibraryWorker::on_thread(Lane& lane, Job job) {
+    QMetaObject::invokeMethod(lane.context, std::move(job), Qt::QueuedConnection);
 }
 
 template <typename Answer> void LibraryWorker::answer(Answer answer) {
@@ -52,26 +58,34 @@ template <typename Answer> void LibraryWorker::answer(Answer answer) {
 }
 
 void LibraryWorker::use(const QString& location) {
-    on_thread([this, location] {
-        store_.watcher.reset();
-        store_.library.reset();
-        store_.location = location;
-    });
+    for (Lane* lane : {&reading_, &learning_}) {
+        on_thread(*lane, [lane, location] {
+            lane->store.watcher.reset();
+            lane->store.library.reset();
+            lane->store.location = location;
+        });
+    }
 }
 
 void LibraryWorker::try_location(const QString& location) {
-    on_thread([this, location] {
+    on_thread(reading_, [this, location] {
+        Store& store = reading_.store;
         try {
             auto tried = std::make_unique<library::PriceLibrary>(library_location(location));
-            store_.watcher.reset();
-            store_.library = std::move(tried);
-            store_.location = location;
-            watch(store_.library->location());
+            store.watcher.reset();
+            store.library = std::move(tried);
+            store.location = location;
+            watch(store.library->location());
         } catch (...) {
             const QString reason = failure_reason(std::current_exception());
             answer([this, location, reason] { emit refused(location, reason); });
             return;
         }
+        // Learning follows, opening the library there on its next request.
+        on_thread(learning_, [this, location] {
+            learning_.store.library.reset();
+            learning_.store.location = location;
+        });
         answer([this, location] { emit opened(location); });
     });
 }
@@ -81,26 +95,26 @@ void LibraryWorker::watch(const library::LibraryLocation& location) {
         return;
     }
     try {
-        store_.watcher = std::make_unique<library::LibraryWatcher>(location);
+        reading_.store.watcher = std::make_unique<library::LibraryWatcher>(location);
     } catch (const library::LibraryError&) {
         // The library itself answered: it is used all the same, its panel refreshed by the
         // user's next search.
         return;
     }
     // Made on this thread, the watcher hears the server through this thread's event loop.
-    connect(store_.watcher.get(), &library::LibraryWatcher::changed, this,
+    connect(reading_.store.watcher.get(), &library::LibraryWatcher::changed, this,
             [this] { emit changed(); });
 }
 
 void LibraryWorker::search(const QString& text, const QString& unit, std::size_t limit) {
     const std::uint64_t request = ++latest_search_;
-    on_thread([this, request, text, unit, limit] {
+    on_thread(reading_, [this, request, text, unit, limit] {
         // Replaced while it waited: the newer search answers instead.
         if (request != latest_search_) {
             return;
         }
         try {
-            library::PriceLibrary& library = store_.opened();
+            library::PriceLibrary& library = reading_.store.opened();
             std::vector<library::SearchHit> hits =
                 library.search(text.toStdString(), unit.toStdString(), limit);
             const bool read_only = library.read_only();
@@ -124,11 +138,37 @@ void LibraryWorker::forget_search() {
     ++latest_search_;
 }
 
-template <typename Job> std::uint64_t LibraryWorker::request(Job job) {
-    const std::uint64_t number = ++requests_;
-    on_thread([this, number, job = std::move(job)] {
+void LibraryWorker::search_resources(const QString& text, std::optional<Nature> nature,
+                                     std::size_t limit) {
+    const std::uint64_t request = ++latest_resource_search_;
+    on_thread(reading_, [this, request, text, nature, limit] {
+        if (request != latest_resource_search_) {
+            return;
+        }
         try {
-            job(number, store_.opened());
+            std::vector<library::SearchHit> hits =
+                reading_.store.opened().search_resources(text.toStdString(), nature, {}, limit);
+            answer([this, request, hits = std::move(hits)] {
+                if (request == latest_resource_search_) {
+                    emit resources_found(hits);
+                }
+            });
+        } catch (...) {
+            const QString reason = failure_reason(std::current_exception());
+            answer([this, request, reason] {
+                if (request == latest_resource_search_) {
+                    emit resources_failed(reason);
+                }
+            });
+        }
+    });
+}
+
+template <typename Job> std::uint64_t LibraryWorker::request(Lane& lane, Job job) {
+    const std::uint64_t number = ++requests_;
+    on_thread(lane, [this, &lane, number, job = std::move(job)] {
+        try {
+            job(number, lane.store.opened());
         } catch (...) {
             const QString reason = failure_reason(std::current_exception());
             answer([this, number, reason] { emit failed(number, reason); });
@@ -139,18 +179,21 @@ template <typename Job> std::uint64_t LibraryWorker::request(Job job) {
 
 std::uint64_t LibraryWorker::propose(const RowList& rows,
                                      const std::vector<std::size_t>& positions) {
-    return request([this, rows, positions](std::uint64_t number, library::PriceLibrary& library) {
-        std::vector<library::Proposal> proposals = library.propose(rows, positions);
-        answer(
-            [this, number, proposals = std::move(proposals)] { emit proposed(number, proposals); });
-    });
+    return request(reading_,
+                   [this, rows, positions](std::uint64_t number, library::PriceLibrary& library) {
+                       std::vector<library::Proposal> proposals = library.propose(rows, positions);
+                       answer([this, number, proposals = std::move(proposals)] {
+                           emit proposed(number, proposals);
+                       });
+                   });
 }
 
 std::uint64_t LibraryWorker::learn(const Project& project, const library::ProjectSource& source) {
-    return request([this, project, source](std::uint64_t number, library::PriceLibrary& library) {
-        const library::LearnReport report = library.learn(project, source);
-        answer([this, number, report] { emit learned(number, report); });
-    });
+    return request(learning_,
+                   [this, project, source](std::uint64_t number, library::PriceLibrary& library) {
+                       const library::LearnReport report = library.learn(project, source);
+                       answer([this, number, report] { emit learned(number, report); });
+                   });
 }
 
 } // namespace bordereau

@@ -391,10 +391,7 @@ void MainWindow::connect_actions() {
         dialog->open();
     });
     connect(build_up_panel_, &BuildUpDock::refused, this, &MainWindow::show_status);
-    build_up_panel_->resource_search().set_finder(
-        [this](const std::string& text, std::optional<Nature> nature) {
-            return library_->resources(text, nature);
-        });
+    library_->serve_resources(build_up_panel_->resource_search());
     // Rows that come or go above the selection move it without a change of the current index:
     // the dock follows it after every change of the rows too.
     const auto show_build_up = [this] {

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include <exception>
 #include <utility>
 
 namespace bordereau {
@@ -67,7 +66,9 @@ void ResourceSearch::set_finder(ResourceFinder finder) {
 void ResourceSearch::search() {
     QString text = field_->text();
     message_->hide();
+    chosen_while_searching_ = false;
     if (text.trimmed().isEmpty() || !finder_) {
+        searching_ = false;
         show_hits({});
         return;
     }
@@ -78,19 +79,38 @@ void ResourceSearch::search() {
     const std::optional<Nature> nature =
         picked > 0 ? std::optional(kNatureNames[static_cast<std::size_t>(picked - 1)].nature)
                    : std::nullopt;
-    try {
-        show_hits(finder_(text.toStdString(), nature));
-    } catch (const std::exception& error) {
-        show_hits({});
-        const QString reason = QString::fromStdString(error.what());
-        message_->setText(reason);
-        message_->show();
-        emit failed(reason);
-        return;
-    }
+    searching_ = true;
+    finder_(text.toStdString(), nature);
+}
+
+void ResourceSearch::show_found(std::vector<library::SearchHit> hits) {
+    searching_ = false;
+    show_hits(std::move(hits));
     if (hits_.empty()) {
+        chosen_while_searching_ = false;
         message_->setText(QStringLiteral("Aucune ressource trouvée."));
         message_->show();
+    } else if (chosen_while_searching_) {
+        chosen_while_searching_ = false;
+        choose_current();
+    }
+}
+
+void ResourceSearch::show_failed(const QString& reason) {
+    searching_ = false;
+    chosen_while_searching_ = false;
+    show_hits({});
+    message_->setText(reason);
+    message_->show();
+    emit failed(reason);
+}
+
+void ResourceSearch::choose_current() {
+    const int row = results_->currentRow();
+    if (row >= 0 && static_cast<std::size_t>(row) < hits_.size()) {
+        const library::SearchHit hit = hits_[static_cast<std::size_t>(row)];
+        field_->clear();
+        emit chosen(hit);
     }
 }
 
@@ -112,12 +132,12 @@ bool ResourceSearch::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        const int row = results_->currentRow();
-        if (row >= 0 && static_cast<std::size_t>(row) < hits_.size()) {
-            const library::SearchHit hit = hits_[static_cast<std::size_t>(row)];
-            field_->clear();
-            emit chosen(hit);
-        }
+        // The lines shown are the previous text's until the search answers: Return then
+        // waits for it.
+        if (searching_)
+            chosen_while_searching_ = true;
+        else
+            choose_current();
         return true;
     }
     if (watched == field_ && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up ||

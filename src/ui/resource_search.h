@@ -17,10 +17,9 @@ class QListWidget;
 
 namespace bordereau {
 
-/// Finds the library's resource lines holding every word of a text (the last one as a
-/// prefix), of one nature or of all. Throws with a French message when it cannot.
-using ResourceFinder =
-    std::function<std::vector<library::SearchHit>(const std::string&, std::optional<Nature>)>;
+/// Asks for the library's resource lines holding every word of a text (the last one as a
+/// prefix), of one nature or of all; show_found() or show_failed() answers later.
+using ResourceFinder = std::function<void(const std::string&, std::optional<Nature>)>;
 
 /// The search field above the "Sous-détail" table: it searches the library's resource lines as
 /// the user types (accents and case aside, a word's start being enough), narrowed to a nature
@@ -34,11 +33,17 @@ public:
 
     /// Searches with `finder` from now on; nothing is found without one.
     void set_finder(ResourceFinder finder);
+    /// The lines the latest search found; a Return pressed while it ran takes the first.
+    void show_found(std::vector<library::SearchHit> hits);
+    /// The latest search failed; `reason` says why, in French.
+    void show_failed(const QString& reason);
 
     QLineEdit* field() const { return field_; }
     QComboBox* nature() const { return nature_; }
     QListWidget* results() const { return results_; }
     const std::vector<library::SearchHit>& hits() const { return hits_; }
+    /// Whether a search was asked for and has not answered yet.
+    bool searching() const { return searching_; }
 
 signals:
     /// Return on this resource.
@@ -52,6 +57,7 @@ protected:
 private:
     void search();
     void show_hits(std::vector<library::SearchHit> hits);
+    void choose_current();
 
     ResourceFinder finder_;
     QLineEdit* field_;
@@ -59,6 +65,8 @@ private:
     QListWidget* results_;
     QLabel* message_;
     std::vector<library::SearchHit> hits_;
+    bool searching_ = false;
+    bool chosen_while_searching_ = false;
 };
 
 } // namespace bordereau

@@ -155,7 +155,7 @@ private slots:
     void learning_on_save_can_be_turned_off();
     void the_default_library_is_the_command_line_s();
     void a_read_only_library_is_searched_and_says_it_cannot_learn();
-    void a_pasted_flood_of_prefixes_leaves_the_window_answering();
+    void a_pasted_flood_is_searched_while_learning_waits_for_the_lock();
     void only_the_latest_search_is_shown();
     void return_at_once_acts_on_the_text_typed();
     void proposals_for_rows_changed_meanwhile_are_dropped();
@@ -602,11 +602,10 @@ void LibraryWindowTest::a_read_only_library_is_searched_and_says_it_cannot_learn
     QVERIFY(QFile::setPermissions(archives, writable));
 }
 
-// The search runs on the library's own thread: while another program holds the library's
-// write lock and the window's learning waits for it, a pasted flood of prefixes waits behind,
-// and the window's event loop goes on turning (a timer ticks); the articles come once the lock
-// is released.
-void LibraryWindowTest::a_pasted_flood_of_prefixes_leaves_the_window_answering() {
+// Searches and learning each run on a thread of their own: while another program holds the
+// library's write lock and the window's learning waits for it, a pasted flood of prefixes is
+// still searched and answered; the learning ends once the lock is released.
+void LibraryWindowTest::a_pasted_flood_is_searched_while_learning_waits_for_the_lock() {
     {
         // Articles whose words start with b, so that every prefix finds work to do.
         bordereau::library::PriceLibrary library(bordereau::file_path(library_));
@@ -640,29 +639,19 @@ void LibraryWindowTest::a_pasted_flood_of_prefixes_leaves_the_window_answering()
         start_with_rows(*app, past_rows());
         app->actions.learn_prices->trigger();
 
-        int ticks_while_searching = 0;
-        QTimer ticker;
-        ticker.setInterval(0);
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (dock->searching()) {
-                ++ticks_while_searching;
-            }
-        });
-        ticker.start();
         QApplication::clipboard()->setText(flood);
         auto* field = window_part<QLineEdit>(*app, "library_search");
         dock->focus_search();
         QTest::keySequence(field, QKeySequence::Paste);
         QCOMPARE(field->text(), flood);
         dock->search_now();
-        QTest::qWait(300);
-        QVERIFY(dock->searching());
-        QVERIFY2(ticks_while_searching > 0, "la fenêtre a attendu la recherche");
+        QTRY_VERIFY(!dock->searching());
+        QVERIFY(found(*app) > 0);
+        QVERIFY2(!status_of(*app).contains(QStringLiteral("prix appris")),
+                 qPrintable(status_of(*app)));
         QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
     }
     QSqlDatabase::removeDatabase(lock_name);
-    QTRY_VERIFY(!dock->searching());
-    QVERIFY(found(*app) > 0);
     QTRY_VERIFY2(status_of(*app).contains(QStringLiteral("5 prix appris")),
                  qPrintable(status_of(*app)));
 }
@@ -778,6 +767,10 @@ void LibraryWindowTest::resources_are_found_and_added_to_the_build_up_by_keyboar
         search.nature()->setCurrentIndex(nature);
         search.field()->clear();
         QTest::keyClicks(search.field(), text);
+        // The search runs on the library's thread and answers later.
+        if (!QTest::qWaitFor([&search] { return !search.searching(); })) {
+            return QStringList{QStringLiteral("(pas de réponse)")};
+        }
         QStringList designations;
         for (const bordereau::library::SearchHit& hit : search.hits()) {
             designations << QString::fromStdString(hit.designation);
@@ -821,6 +814,16 @@ void LibraryWindowTest::resources_are_found_and_added_to_the_build_up_by_keyboar
     QCOMPARE(member(bordereau::kLineUnite), std::string(mixer ? "\"h\"" : "\"m³\""));
     QCOMPARE(member(bordereau::kLinePrix), std::string(mixer ? "35.0" : "880.0"));
     QCOMPARE(member(bordereau::kLineQuantite), std::string("0.25"));
+
+    // Return pressed before the search answers takes the first line it finds.
+    search.field()->setFocus();
+    QTest::keyClicks(search.field(), QStringLiteral("maco"));
+    QTest::keyClick(search.field(), Qt::Key_Return);
+    QTRY_COMPARE(dock.lines_model().rowCount(), 2);
+    QCOMPARE(QString::fromStdString(bordereau::to_json(
+                 *dock.lines_model().lines().back().find(bordereau::kLineDesignation), "")),
+             QStringLiteral("\"Maçon qualifié\""));
+    app->actions.undo->trigger();
 
     app->actions.undo->trigger();
     app->actions.undo->trigger();
