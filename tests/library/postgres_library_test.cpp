@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <numeric>
 
 namespace bordereau::library {
@@ -197,6 +202,32 @@ TEST(PostgresLibrary, ForeignNewerOrUnreachableLibrariesAreRefusedInFrench) {
                       " » ne peut pas être jointe : le serveur est injoignable ou refuse la "
                       "connexion (adresse, port, dossier de socket ou pare-feu).");
     }
+}
+
+// A server that takes the connection and never answers (a hung machine, a stopped process)
+// is given up after the connection's wait, with the same French message: the program does
+// not hang on it.
+TEST(PostgresLibrary, AServerThatNeverAnswersIsGivenUp) {
+    test::TempDir folder;
+    const std::string socket_path = (folder.path() / ".s.PGSQL.5432").string();
+    const int silent = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // Listening but never accepting: the kernel queues the connection and nobody answers it.
+    ASSERT_EQ(listen(silent, 4), 0);
+    const std::string url = test::postgres_url(folder.path().string(), "prix");
+    try {
+        PriceLibrary library(LibraryLocation::parse(url));
+        ADD_FAILURE() << url;
+    } catch (const LibraryError& error) {
+        EXPECT_NE(std::string(error.what()).find(" » ne peut pas être jointe"), std::string::npos)
+            << error.what();
+    }
+    close(silent);
 }
 
 // A window listening on the library's channel hears of every write once it commits.
