@@ -10,6 +10,7 @@ Exits 1 with the reasons when a check fails.
 """
 
 import glob
+import json
 import os
 import queue
 import re
@@ -226,6 +227,15 @@ def check_cli(root, version, folder, project):
             fail(where, f"exit {result.returncode}, out {result.stdout!r}, err {result.stderr!r}")
         elif run(*reader, document).returncode != 0:
             fail(where, f"{reader[0]} refuses what it wrote")
+    # The price library works from the package alone: an embedded file, no database server
+    # and no PostgreSQL driver needed.
+    library = os.path.join(folder, "bibliotheque.sqlite")
+    for args in (["ajouter", project], ["chercher", "--json", "a*"]):
+        result = run(cli, "bibliotheque", "--bibliotheque", library, *args, cwd=folder)
+        if result.returncode != 0 or result.stderr or \
+                (args[0] == "chercher" and not json.loads(result.stdout)):
+            fail(f"bordereau-cli bibliotheque {args[0]}",
+                 f"exit {result.returncode}, out {result.stdout!r}, err {result.stderr!r}")
 
 
 def window_environment():
