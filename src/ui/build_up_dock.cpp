@@ -9,6 +9,7 @@
 #include "ui/build_up_lines_model.h"
 #include "ui/project_document.h"
 #include "ui/resource_search.h"
+#include "ui/shown_text.h"
 #include "ui/typed_number.h"
 
 #include <QApplication>
@@ -28,12 +29,8 @@ namespace bordereau {
 
 namespace {
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString amount(double value) {
-    return utf8(printed_amount(value, Figures::English));
+    return utf8_text(printed_amount(value, Figures::English));
 }
 
 JsonValue new_line() {
@@ -139,8 +136,8 @@ void BuildUpDock::refresh() {
         return;
     }
     const std::string label = finding_label(rows.text(*row_), *row_);
-    title_->setText(utf8(label) + QStringLiteral(" : ") +
-                    utf8(ShownMember(rows[*row_], kDesignation).text()));
+    title_->setText(utf8_text(label) + QStringLiteral(" : ") +
+                    utf8_text(ShownMember(rows[*row_], kDesignation).text()));
     try {
         std::optional<JsonArray> lines = build_up_values(rows.text(*row_), label);
         model_->set_lines(lines ? std::move(*lines) : JsonArray{});
@@ -156,17 +153,17 @@ void BuildUpDock::refresh() {
         for (const NatureName& nature : kNatureNames) {
             const double subtotal = figured.subtotals[static_cast<std::size_t>(nature.nature)];
             if (subtotal != 0.0)
-                text += utf8(nature.label) + QStringLiteral(" : ") + amount(subtotal) + '\n';
+                text += utf8_text(nature.label) + QStringLiteral(" : ") + amount(subtotal) + '\n';
         }
         text += QStringLiteral("Déboursé sec : %1\nK : %2\nPrix dérivé : %3\nPart main-d'œuvre : "
                                "%4 %")
-                    .arg(amount(figured.debourse_sec), utf8(coefficient_text(figured.k)),
+                    .arg(amount(figured.debourse_sec), utf8_text(coefficient_text(figured.k)),
                          amount(figured.prix_derive),
-                         utf8(printed_decimal(figured.labour_share * 100, 1)));
+                         utf8_text(printed_decimal(figured.labour_share * 100, 1)));
         figures_->setText(text);
     } catch (const BuildUpError& error) {
         model_->set_lines({});
-        figures_->setText(utf8(error.what()));
+        figures_->setText(utf8_text(error.what()));
     }
 }
 
@@ -179,7 +176,7 @@ void BuildUpDock::commit(JsonArray lines) {
         const double k = selling_coefficient(document_.project().coefficient_vente);
         document_.edit_row(*row_, row_with_build_up(rows.text(*row_), std::move(lines), k, label));
     } catch (const BuildUpError& error) {
-        emit refused(utf8(error.what()));
+        emit refused(utf8_text(error.what()));
     }
 }
 

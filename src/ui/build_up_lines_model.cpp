@@ -6,6 +6,7 @@
 #include "model/number.h"
 #include "model/price_row.h"
 #include "model/printed_number.h"
+#include "ui/shown_text.h"
 #include "ui/typed_number.h"
 
 #include <array>
@@ -31,10 +32,6 @@ constexpr std::array<ColumnInfo, BuildUpLinesModel::kColumnCount> kColumns{{
     {"Montant", {}, Qt::AlignRight | Qt::AlignVCenter},
 }};
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A member as its cell shows it: texts as they are, numbers as the documents print them, the
 // waste in percent.
 QString member_text(const JsonValue& line, BuildUpLinesModel::Column column) {
@@ -42,17 +39,17 @@ QString member_text(const JsonValue& line, BuildUpLinesModel::Column column) {
     if (value == nullptr || value->is_null())
         return {};
     if (value->is_text())
-        return utf8(value->as_text());
+        return utf8_text(value->as_text());
     if (value->kind() != JsonValue::Kind::Whole && value->kind() != JsonValue::Kind::Double)
-        return utf8(value_text(*value));
+        return utf8_text(value_text(*value));
     const double number = read_number(*value);
     switch (column) {
     case BuildUpLinesModel::Column::Perte:
-        return utf8(printed_decimal(number * 100, 2));
+        return utf8_text(printed_decimal(number * 100, 2));
     case BuildUpLinesModel::Column::Quantite:
-        return utf8(printed_quantity(number, Figures::English));
+        return utf8_text(printed_quantity(number, Figures::English));
     default:
-        return utf8(printed_amount(number, Figures::English));
+        return utf8_text(printed_amount(number, Figures::English));
     }
 }
 
@@ -85,7 +82,7 @@ QVariant BuildUpLinesModel::data(const QModelIndex& index, int role) const {
         if (column != Column::Cout)
             return member_text(line, column);
         try {
-            return utf8(
+            return utf8_text(
                 printed_amount(line_cost(read_resource_line(line, {}, 0)), Figures::English));
         } catch (const BuildUpError&) {
             return {};

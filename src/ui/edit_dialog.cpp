@@ -5,6 +5,7 @@
 #include "ui/action_guard.h"
 #include "ui/dialogs.h"
 #include "ui/padding.h"
+#include "ui/shown_text.h"
 #include "ui/text_entry.h"
 #include "ui/theme.h"
 #include "ui/typed_number.h"
@@ -41,10 +42,6 @@ static_assert(std::count_if(kRowFields.begin(), kRowFields.end(),
                   EditDialog::kEntryCount,
               "one entry for each row field with an entry label");
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 constexpr int kEntryChars = 30;
 constexpr int kEntryBorder = 4;
 
@@ -78,13 +75,13 @@ EditDialog::EditDialog(std::size_t idx, const JsonValue& row, Dialogs& dialogs, 
         const int line = static_cast<int>(i);
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
-        label->setText(utf8(typed.entry_label));
+        label->setText(utf8_text(typed.entry_label));
         label->setFont(body);
         grid->addLayout(padded(label, 16, 8, 16, 8), line, 0, Qt::AlignLeft);
 
         auto* entry = new TextEntry(this);
         entry->set_whole_text(QString::fromStdString(edit_text(row, typed.member)));
-        entry->setObjectName(utf8(typed.member));
+        entry->setObjectName(utf8_text(typed.member));
         entry->setFont(body);
         entry->setStyleSheet(entry_style);
         entry->setFixedWidth(entry_width);

@@ -1,6 +1,7 @@
 #include "ui/header_commands.h"
 
 #include "model/project.h"
+#include "ui/shown_text.h"
 
 #include <utility>
 
@@ -11,15 +12,11 @@ namespace {
 // Command ids: one per header field, so that only typing in the same field merges.
 constexpr int kFirstHeaderId = 1000;
 
-QString label_of(std::string_view label) {
-    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-}
-
 } // namespace
 
 SetHeaderCommand::SetHeaderCommand(std::size_t field, std::string before, std::string after,
                                    Apply apply)
-    : QUndoCommand(QStringLiteral("Modifier « %1 »").arg(label_of(kHeaderFields[field].label))),
+    : QUndoCommand(QStringLiteral("Modifier « %1 »").arg(utf8_text(kHeaderFields[field].label))),
       field_(field), before_(std::move(before)), after_(std::move(after)),
       apply_(std::move(apply)) {}
 
@@ -46,7 +43,7 @@ bool SetHeaderCommand::mergeWith(const QUndoCommand* other) {
 }
 
 SetOptionCommand::SetOptionCommand(std::size_t option, bool on, Apply apply)
-    : QUndoCommand(label_of(kOptionFields[option].label)), option_(option), on_(on),
+    : QUndoCommand(utf8_text(kOptionFields[option].label)), option_(option), on_(on),
       apply_(std::move(apply)) {}
 
 void SetOptionCommand::redo() {

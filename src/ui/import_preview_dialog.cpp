@@ -33,10 +33,6 @@ constexpr int kKindColumnWidth = 100;
 constexpr int kCellColumnWidth = 140;
 constexpr QSize kStartSize{1000, 680};
 
-QString from_utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QLabel* plain_label(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -132,7 +128,7 @@ ImportPreviewDialog::ImportPreviewDialog(ImportPlan plan, ReadSheet read_sheet, 
         label->setWordWrap(false);
         auto* box = new QComboBox(this);
         const std::string_view name = import_field_name(field);
-        box->setObjectName(QStringLiteral("column_") + from_utf8(name));
+        box->setObjectName(QStringLiteral("column_") + utf8_text(name));
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(kHeadingChars / 2);
         apply_palette(*box, Surface::Window);
@@ -312,7 +308,7 @@ void ImportPreviewDialog::show_counts() {
     for (std::size_t i = 0; i < counts.by_reason.size(); ++i) {
         if (counts.by_reason[i] > 0)
             reasons << QStringLiteral("%1 (%2)")
-                           .arg(from_utf8(skip_reason_text(static_cast<SkipReason>(i))))
+                           .arg(utf8_text(skip_reason_text(static_cast<SkipReason>(i))))
                            .arg(counts.by_reason[i]);
     }
     skipped_label_->setText(

@@ -39,14 +39,10 @@ constexpr std::string_view kTvaKey = "tva";
 constexpr std::string_view kCurrencyKey = "currency";
 const QString kUnreadableTva = QStringLiteral("Taux illisible : la TVA compte pour 0 %");
 
-QString text_of(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The entry's object name is the window's name for the text: the file key, with "_var"
 // after it except for the two names.
 QString entry_name(std::string_view key) {
-    const QString name = text_of(key);
+    const QString name = utf8_text(key);
     return name.endsWith(QStringLiteral("_name")) ? name : name + QStringLiteral("_var");
 }
 
@@ -175,7 +171,7 @@ void ProjectPanel::build(const WindowActions& actions) {
     for (const HeaderField& field : kHeaderFields) {
         if (field.tender) {
             tender_label_width =
-                std::max(tender_label_width, small.horizontalAdvance(text_of(field.label)));
+                std::max(tender_label_width, small.horizontalAdvance(utf8_text(field.label)));
         }
     }
 
@@ -184,7 +180,7 @@ void ProjectPanel::build(const WindowActions& actions) {
     for (std::size_t i = 0; i < std::size(kHeaderFields); ++i) {
         const HeaderField& field = kHeaderFields[i];
         QWidget* const owner = field.tender ? tender_group : host;
-        QLabel* label = make_label(text_of(field.label), FONT_SMALL, TEXT_DIM, owner);
+        QLabel* label = make_label(utf8_text(field.label), FONT_SMALL, TEXT_DIM, owner);
         auto* entry = new TextEntry(owner);
         entry->setObjectName(entry_name(field.key));
         entry->setFont(theme_font(FONT_BODY));

@@ -1,6 +1,7 @@
 #include "ui/resource_search.h"
 
 #include "model/printed_number.h"
+#include "ui/shown_text.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int kResultRowsShown = 6;
 
-QString utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 ResourceSearch::ResourceSearch(QWidget* parent)
@@ -34,7 +31,7 @@ ResourceSearch::ResourceSearch(QWidget* parent)
     nature_->setObjectName(QStringLiteral("build_up_search_nature"));
     nature_->addItem(QStringLiteral("Toutes natures"));
     for (const NatureName& name : kNatureNames)
-        nature_->addItem(utf8(name.code) + QStringLiteral(" — ") + utf8(name.label));
+        nature_->addItem(utf8_text(name.code) + QStringLiteral(" — ") + utf8_text(name.label));
     results_->setObjectName(QStringLiteral("build_up_search_results"));
     results_->installEventFilter(this);
     results_->setMaximumHeight(results_->fontMetrics().lineSpacing() * kResultRowsShown +
@@ -118,10 +115,11 @@ void ResourceSearch::show_hits(std::vector<library::SearchHit> hits) {
     hits_ = std::move(hits);
     results_->clear();
     for (const library::SearchHit& hit : hits_)
-        results_->addItem(utf8(hit.nature) + QStringLiteral("  ") + utf8(hit.designation) +
-                          QStringLiteral(" [") + utf8(hit.unite) + QStringLiteral("] — ") +
-                          utf8(printed_amount(hit.last_price, Figures::English)) +
-                          QLatin1Char(' ') + utf8(hit.currency));
+        results_->addItem(utf8_text(hit.nature) + QStringLiteral("  ") +
+                          utf8_text(hit.designation) + QStringLiteral(" [") + utf8_text(hit.unite) +
+                          QStringLiteral("] — ") +
+                          utf8_text(printed_amount(hit.last_price, Figures::English)) +
+                          QLatin1Char(' ') + utf8_text(hit.currency));
     if (!hits_.empty())
         results_->setCurrentRow(0);
     results_->setVisible(!hits_.empty());

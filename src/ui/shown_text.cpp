@@ -2,6 +2,10 @@
 
 namespace bordereau {
 
+QString utf8_text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 namespace {
 
 constexpr QChar kEllipsis(0x2026);

@@ -6,6 +6,9 @@
 
 namespace bordereau {
 
+/// UTF-8 `text` as a QString, whole.
+QString utf8_text(std::string_view text);
+
 /// The most characters of one text that the window shows; the rest is kept, edited and saved.
 inline constexpr qsizetype kShownCharsMax = 1000;
 
