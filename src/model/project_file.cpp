@@ -359,7 +359,7 @@ private:
     std::optional<std::string> error_;
 };
 
-// Starts the line of a member at `depth`, after the members before it.
+// The "source" member: where the project was imported from.
 void append_source(std::string& out, const ProjectSource& source, std::string_view newline) {
     append_member_start(out, kSourceKey, newline, 1);
     out += '{';
